@@ -1,0 +1,33 @@
+// The values of WENDAX.CFG with their defaults: one Settings record for the whole run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace wx {
+
+// Six text attributes, background in the high nibble, foreground in the low one.
+struct ColorSet {
+  uint8_t NormalColor = 0x13;     // menu items and text
+  uint8_t BarColor = 0x70;        // the selection bar
+  uint8_t BorderColor = 0x17;     // frames and window interiors
+  uint8_t TitleColor = 0x1E;      // titles and status lines
+  uint8_t HighlightColor = 0x1B;  // hot letters and highlighted text
+  uint8_t TmNiceColor = 0x1A;     // its foreground: the hot letter inside the bar
+};
+
+struct Settings {
+  uint8_t Delay = 0;                // seconds of the start-up countdown
+  bool EncKludge = true;            // add the ENC kludge line to an encrypted message
+  std::string ViewCommand;          // at most 40 characters; "!F" and "!W" placeholders
+  std::string Editor;               // at most 40 characters; "!F" and "!W" placeholders
+  uint8_t KeyComment = 0;           // Comment: lines above an inserted key (0, 1, 2)
+  bool ExplodeWindows = true;
+  bool TaglineInSignature = true;   // the tagline above the tear line goes to PGP
+  std::string PgpVersion = "2.6.2"; // compared with "2.3" and "2.6.3"
+  std::string PgpOptions = " ";     // " " or " value ", pasted between two arguments
+  bool EncryptToSelf = false;
+  ColorSet Colors;
+};
+
+}  // namespace wx

@@ -1,0 +1,43 @@
+// The 80 x 25 text screen held in memory: a code page 437 byte and an attribute byte per
+// cell, and the hardware cursor. Everything the system draws writes these cells; a
+// Terminal presents them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace wx {
+
+constexpr int ScreenCols = 80;
+constexpr int ScreenRows = 25;
+constexpr int ScreenCells = ScreenCols * ScreenRows;
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;  // bits 0-3 foreground, 4-6 background, 7 blink
+  bool operator==(const Cell&) const = default;
+};
+
+struct CursorState {
+  int col = 1;  // screen column, 1-based
+  int row = 1;  // screen row, 1-based
+  bool visible = true;
+  uint8_t start = 6;  // scan lines of the cell the cursor covers: 6-7 underline, 0-8 block
+  uint8_t end = 7;
+  bool IsBlock() const { return end - start >= 3; }
+  bool operator==(const CursorState&) const = default;
+};
+
+struct ScreenBuffer {
+  std::array<Cell, ScreenCells> cells{};
+  CursorState cursor;
+
+  // 1-based screen column and row; callers keep inside the screen.
+  Cell& At(int col, int row) { return cells[(row - 1) * ScreenCols + (col - 1)]; }
+  const Cell& At(int col, int row) const { return cells[(row - 1) * ScreenCols + (col - 1)]; }
+  static bool OnScreen(int col, int row) {
+    return col >= 1 && col <= ScreenCols && row >= 1 && row <= ScreenRows;
+  }
+};
+
+}  // namespace wx

@@ -1,0 +1,35 @@
+// What the user interface needs of a terminal: present the cell buffer, deliver decoded
+// input events. The real terminal (tty_terminal) and the in-memory test terminal
+// (test_terminal) implement it; nothing above platform/ knows which one it has.
+#pragma once
+
+#include <optional>
+
+#include "platform/input_event.h"
+#include "platform/screen_buffer.h"
+
+namespace wx {
+
+struct HeldModifiers {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Shows the buffer (cells and cursor); a real terminal sends only what changed.
+  virtual void Present(const ScreenBuffer& screen) = 0;
+  // Waits at most timeoutMs for the next event; false when none came.
+  virtual bool ReadEvent(InputEvent& event, int timeoutMs) = 0;
+  // Drops every decoded event and every pending undecoded byte.
+  virtual void DiscardInput() = 0;
+  // Whether a mouse can report (an interactive terminal with mouse reporting).
+  virtual bool MousePresent() const = 0;
+  // The modifiers held right now, where the terminal can tell without a key (the Linux
+  // console); nullopt elsewhere.
+  virtual std::optional<HeldModifiers> QueryHeldModifiers() { return std::nullopt; }
+};
+
+}  // namespace wx

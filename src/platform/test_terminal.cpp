@@ -1,0 +1,74 @@
+#include "platform/test_terminal.h"
+
+#include <algorithm>
+
+namespace wx {
+
+void TestTerminal::Present(const ScreenBuffer& screen) {
+  presented_ = screen;
+  ++present_count_;
+}
+
+bool TestTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
+  const uint64_t timeout = static_cast<uint64_t>(std::max(timeoutMs, 0));
+  if (!script_.empty()) {
+    const uint64_t due = script_.front().at_ms;
+    if (due > clock_.NowMs()) {
+      const uint64_t wait = std::min(timeout, due - clock_.NowMs());
+      clock_.Advance(wait);
+      if (due > clock_.NowMs()) return false;
+    }
+    event = script_.front().event;
+    script_.pop_front();
+    idle_ms_ = 0;
+    return true;
+  }
+  clock_.Advance(timeout);
+  idle_ms_ += std::max<uint64_t>(timeout, 1);
+  if (idle_ms_ > idle_limit_ms_) throw ScriptExhausted();
+  return false;
+}
+
+void TestTerminal::DiscardInput() {
+  // Only what is due now has "been typed"; later events are still to come.
+  while (!script_.empty() && script_.front().at_ms <= clock_.NowMs()) script_.pop_front();
+}
+
+void TestTerminal::Push(const InputEvent& event, uint64_t atMs) {
+  script_.push_back({event, atMs});
+}
+
+void TestTerminal::Key(uint16_t code, bool shift, bool ctrl, bool alt) {
+  Push(InputEvent::Key(code, shift, ctrl, alt));
+}
+
+void TestTerminal::Keys(std::initializer_list<uint16_t> codes) {
+  for (uint16_t c : codes) Key(c);
+}
+
+void TestTerminal::Type(const std::string& text) {
+  for (unsigned char c : text) {
+    InputEvent e = InputEvent::Key(static_cast<uint16_t>(c << 8));
+    e.unicode = c < 0x80 ? c : 0;
+    Push(e);
+  }
+}
+
+void TestTerminal::MousePress(int button, int col, int row, uint64_t atMs) {
+  Push(InputEvent::Mouse(InputEvent::Type::MousePress, button, col, row), atMs);
+}
+
+void TestTerminal::MouseDrag(int button, int col, int row, uint64_t atMs) {
+  Push(InputEvent::Mouse(InputEvent::Type::MouseDrag, button, col, row), atMs);
+}
+
+void TestTerminal::MouseRelease(int button, int col, int row, uint64_t atMs) {
+  Push(InputEvent::Mouse(InputEvent::Type::MouseRelease, button, col, row), atMs);
+}
+
+void TestTerminal::Click(int button, int col, int row) {
+  MousePress(button, col, row);
+  MouseRelease(button, col, row);
+}
+
+}  // namespace wx
