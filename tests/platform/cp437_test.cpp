@@ -12,7 +12,9 @@ TEST(Cp437, AllBytesRoundTripAndGlyphsAreDistinct) {
   for (int b = 1; b < 256; ++b) {
     const char32_t u = Cp437ToUnicode(static_cast<uint8_t>(b));
     EXPECT_TRUE(seen.insert(u).second) << b;
-    if (b >= 32) EXPECT_EQ(UnicodeToCp437(u), b) << b;
+    if (b >= 32) {
+      EXPECT_EQ(UnicodeToCp437(u), b) << b;
+    }
   }
 }
 
