@@ -1,0 +1,102 @@
+// The console: the screen's cells, the current output region, the cursor and the text
+// attribute, text output, clearing, timed waits, the cursor's shape, and the whole-screen
+// services (save and restore with wipe effects, dimming, reading the characters shown).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/screen_buffer.h"
+#include "platform/terminal.h"
+
+namespace wx {
+
+struct Region {
+  int left = 1, top = 1, right = ScreenCols, bottom = ScreenRows;
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+};
+
+class Console {
+ public:
+  Console(Terminal& term, Clock& clock);
+  ~Console();
+
+  Terminal& Term() { return term_; }
+  Clock& Time() { return clock_; }
+  ScreenBuffer& Screen() { return screen_; }
+  const ScreenBuffer& Screen() const { return screen_; }
+
+  // Region. SetRegion accepts only a rectangle inside the screen and then homes the
+  // cursor; SetRegionRaw (for the window layer) also takes one that reaches past the right
+  // or bottom edge by a shadow, and keeps the cursor where it is told.
+  bool SetRegion(int x1, int y1, int x2, int y2);
+  void SetRegionRaw(const Region& region, int cursorX, int cursorY);
+  const Region& GetRegion() const { return region_; }
+
+  void GotoXY(int x, int y);  // outside the region: ignored
+  int WhereX() const { return cx_; }
+  int WhereY() const { return cy_; }
+
+  uint8_t TextAttr() const { return attr_; }
+  void SetTextAttr(uint8_t attr) { attr_ = attr; }
+  void SetForeground(uint8_t color);  // AND 15; 16 or more also sets blink, less clears it
+  void SetBackground(uint8_t color);  // AND 7; foreground and blink stay
+
+  void WriteText(std::string_view s);
+  void WriteText(std::string_view s, int width);  // right-aligned in width columns
+  void WriteLine(std::string_view s = {});
+  void ClearRegion();
+  void ClearToLineEnd();
+  void ClearRect(int x1, int y1, int x2, int y2, uint8_t attr);  // screen coordinates
+  void WriteCharAt(int x, int y, uint8_t ch);  // region position; the cursor stays
+
+  // Waits. The screen is presented before every wait so that effects are visible.
+  void Delay(int ms);
+  void Flush();
+
+  // Text cursor.
+  void SetCursorShape(uint8_t start, uint8_t end);
+  void CursorOff();
+  void CursorOn();
+  void CursorUnderline();
+  void CursorBlock();
+  bool CursorVisible() const { return screen_.cursor.visible; }
+
+  // Whole screen. One save slot: a save is followed by its restore before the next save.
+  void SaveScreen();
+  void RestoreScreen();
+  void RestoreScreenWiped();
+  void DimCells(int first, int count, uint8_t attr);
+  uint8_t ScreenCharAt(int x, int y) const;
+  std::string ScreenText() const;  // 2000 characters, row after row
+
+  // For tests of the memory-failure path: the next SaveScreen finds no memory.
+  void FailNextSaveForTest() { fail_next_save_ = true; }
+
+ private:
+  struct SavedScreen {
+    ScreenBuffer cells;
+    int cx, cy;
+  };
+  void PutCell(int x, int y, uint8_t ch);  // region position, only if on screen
+  void NewLine();
+  void ScrollUp();
+  void SyncCursor();
+  void FinishRestore(int cx, int cy);
+
+  Terminal& term_;
+  Clock& clock_;
+  ScreenBuffer screen_;
+  Region region_;
+  int cx_ = 1, cy_ = 1;
+  uint8_t attr_ = 0x07;
+  std::unique_ptr<SavedScreen> saved_;
+  bool save_failed_ = false;
+  bool fail_next_save_ = false;
+};
+
+}  // namespace wx

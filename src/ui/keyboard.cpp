@@ -1,0 +1,85 @@
+#include "ui/keyboard.h"
+
+namespace wx {
+
+bool Keyboard::KeyWaiting() {
+  if (pending_scan_ >= 0 || !pump_.Keys().empty()) return true;
+  pump_.PumpOne();
+  return !pump_.Keys().empty();
+}
+
+uint16_t Keyboard::ReadKeyCode() {
+  while (pump_.Keys().empty()) {
+    pump_.PumpOne();
+    // A click during a plain key wait is not a click for whatever polls the mouse next.
+    for (bool& l : pump_.Mouse().latched) l = false;
+  }
+  last_ = pump_.Keys().front();
+  pump_.Keys().pop_front();
+  return last_.code;
+}
+
+uint16_t Keyboard::GetKey(bool upperCase) {
+  uint16_t code = ReadKeyCode();
+  const unsigned high = code >> 8;
+  if (upperCase && high >= 'a' && high <= 'z') code = static_cast<uint16_t>(code - 0x2000);
+  if (ShiftDown()) {
+    switch (code) {
+      case 0x4B: return ShiftLeft;
+      case 0x4D: return ShiftRight;
+      case 0x48: return ShiftUp;
+      case 0x50: return ShiftDownKey;
+      case 0x49: return ShiftPgUp;
+      case 0x51: return ShiftPgDn;
+      case 0x47: return ShiftHome;
+      case 0x4F: return ShiftEnd;
+      case 0x1B00: return ShiftEsc;
+      case 0x0D00: return ShiftEnter;
+      case 0x0800: return ShiftBackspace;
+      default: break;
+    }
+  }
+  if (CtrlDown()) {
+    if (code == 0x48) return CtrlUp;
+    if (code == 0x50) return CtrlDownKey;
+  }
+  return code;
+}
+
+bool Keyboard::ShiftDown() {
+  const auto held = pump_.Con().Term().QueryHeldModifiers();
+  return last_.shift || (held && held->shift);
+}
+
+bool Keyboard::CtrlDown() {
+  const auto held = pump_.Con().Term().QueryHeldModifiers();
+  return last_.ctrl || (held && held->ctrl);
+}
+
+bool Keyboard::AltDown() {
+  const auto held = pump_.Con().Term().QueryHeldModifiers();
+  return last_.alt || (held && held->alt);
+}
+
+void Keyboard::FlushKeyboard() {
+  pending_scan_ = -1;
+  pump_.Flush();
+}
+
+bool Keyboard::KeyPressed() { return KeyWaiting(); }
+
+uint8_t Keyboard::ReadChar() {
+  if (pending_scan_ >= 0) {
+    const auto scan = static_cast<uint8_t>(pending_scan_);
+    pending_scan_ = -1;
+    return scan;
+  }
+  const uint16_t code = ReadKeyCode();
+  if ((code & 0xFF) != 0) {
+    pending_scan_ = code & 0xFF;
+    return 0;
+  }
+  return static_cast<uint8_t>(code >> 8);
+}
+
+}  // namespace wx

@@ -1,0 +1,41 @@
+// The keyboard service: the type-ahead buffer, key codes in the system's convention
+// (a character c gives c * 256, an extended key its scan code), GetKey for menus and
+// lists, and the modifier state.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/input_pump.h"
+
+namespace wx {
+
+class Keyboard {
+ public:
+  explicit Keyboard(InputPump& pump) : pump_(pump) {}
+
+  bool KeyWaiting();         // polls once (a few ms at most) when the buffer is empty
+  uint16_t ReadKeyCode();    // waits for the next key
+  uint16_t GetKey(bool upperCase);
+  bool ShiftDown();
+  bool CtrlDown();
+  bool AltDown();
+  void FlushKeyboard();
+
+  // Character reading: an extended key arrives as 0 and then its scan code.
+  bool KeyPressed();
+  uint8_t ReadChar();
+
+  // The shifted and control codes GetKey produces.
+  static constexpr uint16_t ShiftLeft = 0xF001, ShiftRight = 0xF002, ShiftUp = 0xF003,
+                            ShiftDownKey = 0xF004, ShiftPgUp = 0xF005, ShiftPgDn = 0xF006,
+                            ShiftHome = 0xF007, ShiftEnd = 0xF008, ShiftEsc = 0xF009,
+                            ShiftEnter = 0xF00A, ShiftBackspace = 0xF00B, CtrlUp = 0xF00C,
+                            CtrlDownKey = 0xF00D;
+
+ private:
+  InputPump& pump_;
+  InputEvent last_;       // the key read last: its modifiers are the ones "held"
+  int pending_scan_ = -1;  // ReadChar's second half of an extended key
+};
+
+}  // namespace wx
