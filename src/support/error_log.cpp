@@ -1,0 +1,65 @@
+#include "support/error_log.h"
+
+#include <cstdio>
+
+#include "platform/file_lookup.h"
+#include "support/error_texts.h"
+#include "support/strings.h"
+
+namespace wx {
+
+namespace {
+const char* const kCaptureLine =
+    "-------------------------SCREEN CAPTURE----------------------------------------";
+// Where reports go: the project, not a person.
+const char* const kContactLines[3] = {
+    "The Wendax project maintainers",
+    "Report it on the Wendax project's issue tracker",
+    "Or by netmail to the Wendax support echo",
+};
+}  // namespace
+
+std::vector<std::string> ErrorLogLines(const ErrorReportFacts& f) {
+  std::vector<std::string> lines;
+  lines.push_back(f.myName.empty() ? "It seems that you have found a runtime error!"
+                                   : "Well, " + f.myName + ", it seems that you have found a runtime error!");
+  lines.push_back("This is not supposed to happen...");
+  lines.push_back("");
+  lines.push_back("Please give a short description of what you were doing when the error");
+  lines.push_back("occurred and how to reproduce the problem:");
+  lines.insert(lines.end(), 3, "");
+  lines.push_back(std::string(79, '-'));
+  lines.push_back("Please send this file to:");
+  lines.push_back("");
+  for (const char* c : kContactLines) lines.push_back(c);
+  lines.push_back("");
+  lines.push_back(kCaptureLine);
+  std::string capture = f.screenCapture;
+  capture.resize(2000, ' ');
+  for (int row = 0; row < 25; ++row) {
+    std::string line = capture.substr(static_cast<size_t>(row) * 80, 80);
+    for (char& c : line)
+      if (c == '\0') c = ' ';
+    TrimRightSet(line, Chars(" "));
+    lines.push_back(line);
+  }
+  lines.push_back(kCaptureLine);
+  lines.push_back("A runtime error " + IntToStr(f.number) + " occured at $" +
+                  HexWord(static_cast<uint16_t>(f.segment)) + ":" +
+                  HexWord(static_cast<uint16_t>(f.offset)));
+  lines.push_back("");
+  lines.push_back(" Error: " + RunTimeErrorText(f.number));
+  return lines;
+}
+
+bool WriteErrorLog(const std::string& dir, const ErrorReportFacts& facts) {
+  const std::string path = JoinPath(dir, "ERR.LOG");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = true;
+  for (const std::string& line : ErrorLogLines(facts))
+    ok = ok && std::fputs(line.c_str(), f) >= 0 && std::fputs("\r\n", f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace wx
