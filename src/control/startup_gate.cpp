@@ -1,0 +1,104 @@
+#include "control/startup_gate.h"
+
+#include "control/countdown_timer.h"
+#include "support/strings.h"
+
+namespace wx {
+
+namespace {
+constexpr int kLightGrey = 7, kLightBlue = 9, kLightCyan = 11, kYellow = 14, kWhite = 15;
+}  // namespace
+
+bool GateArgs::WantsHelp() const {
+  if (args.empty()) return true;
+  for (const char* h : {"?", "-?", "/?", "-h", "/h", "-H", "/H"})
+    if (args[0] == h) return true;
+  return false;
+}
+
+bool GateArgs::Bypass() const {
+  if (!args.empty()) {
+    const std::string first = UpperCase(args[0]);
+    if (first == "KM" || first == "KEYMANAGEMENT") return true;
+  }
+  // Any second argument bypasses, FORCEMENU or not.
+  return args.size() >= 2 && !args[1].empty();
+}
+
+void WriteUsage(GateIo& io) {
+  static const char* const kUsage[] = {
+      "Wendax, a front-end for PGP that works on one mail message at a time.",
+      "",
+      "Usage:  wendax MESSAGEFILE [FORCEMENU]   work on a message",
+      "        wendax KM                        key management only",
+      "        wendax -h                        this text",
+      "",
+      "Without FORCEMENU, hold Shift, Ctrl or Alt (or press a key with one of them)",
+      "when asked, to start; DELAY in WENDAX.CFG gives you time for it.",
+  };
+  for (const char* line : kUsage) {
+    io.Write(line);
+    io.EndLine();
+  }
+}
+
+GateOutcome RunStartupGate(const GateArgs& args, Settings& settings, GateIo& io, Clock& clock,
+                           const std::function<void()>& loadSettings) {
+  if (args.WantsHelp()) {
+    WriteUsage(io);
+    io.EndLine();
+    return GateOutcome::Quit;
+  }
+  const bool bypass = args.Bypass();
+  if (loadSettings) loadSettings();
+  if (bypass) return GateOutcome::Start;
+
+  io.Write("Press ");
+  io.Write("Shift", kLightCyan);
+  io.Write(", ", kLightGrey);
+  io.Write("Ctrl", kLightCyan);
+  io.Write(" or ", kLightGrey);
+  io.Write("Alt", kLightCyan);
+  io.Write(" to start ", kLightGrey);
+  io.Write("Wendax", kLightBlue);
+  io.Write(", any other key to quit.", kLightGrey);
+  io.EndLine();
+  io.Write("Wendax: ", kLightGrey);
+
+  if (settings.Delay == 0) {
+    if (io.ModifierHeld()) {
+      io.Write("Starting...");
+      io.EndLine();
+      return GateOutcome::Start;
+    }
+    io.Write("Quitting...");
+    io.EndLine();
+    return GateOutcome::Quit;
+  }
+
+  io.ShowCursor(false);
+  CountdownTimer timer;
+  StartTimer(clock, timer, settings.Delay);
+  for (;;) {
+    io.Write("(" + IntToStr(static_cast<int32_t>(RemainingSeconds(clock, timer))) + ")", kYellow);
+    io.Write("", kWhite);
+    io.ToColumn(9);
+    if (io.ModifierHeld()) {
+      io.ShowCursor(true);
+      io.Write("Starting...");
+      io.EndLine();
+      break;
+    }
+    if (TimerExpired(clock, timer) || io.KeyWaiting()) break;
+    io.Idle();
+  }
+  io.ShowCursor(true);
+  if (TimerExpired(clock, timer) || io.KeyWaiting()) {
+    io.Write("Quitting...");
+    io.EndLine();
+    return GateOutcome::Quit;
+  }
+  return GateOutcome::Start;
+}
+
+}  // namespace wx
