@@ -1,0 +1,43 @@
+// Where PGP lives and what it is configured with: the PGP directory from PGPPATH, the
+// program, MyName and PUBRING from its CONFIG.TXT, and the message file being worked on.
+#pragma once
+
+#include <string>
+
+namespace wx {
+
+struct PgpEnvironment {
+  std::string pgpDir;       // PGPPATH as given
+  std::string myName;       // a single blank when CONFIG.TXT names none
+  std::string pubringPath;  // empty until CONFIG.TXT names one or a view fills it in
+  std::string messageFile;  // absolute, letters as given
+
+  // A fixed file of the PGP directory, found in any letter case.
+  std::string PgpFile(const std::string& dosName) const;
+  // PGP.EXE in any letter case, or else "pgp"; empty when neither exists.
+  std::string PgpProgram() const;
+  // The public keyring; an empty PUBRING path is filled in once and kept.
+  const std::string& PublicRing();
+  std::string SecretRing() const { return PgpFile("SECRING.PGP"); }
+};
+
+struct PgpConfig {
+  bool opened = false;
+  std::string myName;
+  std::string pubring;
+};
+
+// Reads the MyName and PUBRING lines of CONFIG.TXT: the key in column 1 in any case,
+// the value after the first "=" (the whole line without one), blanks and double quotes
+// removed from both ends; a later line wins.
+PgpConfig ReadPgpConfig(const std::string& path);
+
+// The directory as the MyName warning shows it: as it is up to 20 characters, else
+// "..." and its last 15 characters.
+std::string ShownPgpDirectory(const std::string& dir);
+std::string MyNameWarningText(const std::string& dir);
+
+// The message file name made absolute against cwd, "." and ".." resolved, letters kept.
+std::string AbsoluteMessagePath(const std::string& name, const std::string& cwd);
+
+}  // namespace wx

@@ -1,0 +1,80 @@
+#include "control/pgp_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace wx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PgpEnvironmentTest : public ::testing::Test {
+ protected:
+  PgpEnvironmentTest() {
+    dir = fs::temp_directory_path() / ("wx_pgpenv_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  ~PgpEnvironmentTest() override { fs::remove_all(dir); }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return (dir / name).string();
+  }
+  fs::path dir;
+};
+
+TEST_F(PgpEnvironmentTest, ConfigLines) {
+  struct Case {
+    std::string text, myName, pubring;
+  } cases[] = {
+      {"MyName = \"Joe Sysop\"\r\n", "Joe Sysop", ""},
+      {"myname=joe\n", "joe", ""},
+      {"  MyName = indented\n", "", ""},
+      {"PUBRING\n", "", "PUBRING"},
+      {"Pubring = \"/home/joe/.pgp/pubring.pgp\"\n", "", "/home/joe/.pgp/pubring.pgp"},
+      {"MyNameIs = first\nMYNAME=second \"inner\" quote\n", "second \"inner\" quote", ""},
+      {"MyName = x\x1AMyName = after the end\n", "x", ""},
+      {"Armor = on\nVerbose=1\n", "", ""},
+  };
+  for (const auto& c : cases) {
+    const PgpConfig config = ReadPgpConfig(Write("config.txt", c.text));
+    EXPECT_TRUE(config.opened);
+    EXPECT_EQ(config.myName, c.myName) << c.text;
+    EXPECT_EQ(config.pubring, c.pubring) << c.text;
+  }
+  EXPECT_FALSE(ReadPgpConfig((dir / "missing.txt").string()).opened);
+}
+
+TEST_F(PgpEnvironmentTest, FilesFoundInAnyCase) {
+  PgpEnvironment env;
+  env.pgpDir = dir.string();
+  EXPECT_EQ(env.PgpProgram(), "");
+  Write("pgp", "");
+  EXPECT_EQ(env.PgpProgram(), (dir / "pgp").string());
+  Write("Pgp.Exe", "");
+  EXPECT_EQ(env.PgpProgram(), (dir / "Pgp.Exe").string());
+  Write("pubring.pgp", "");
+  EXPECT_EQ(env.PublicRing(), (dir / "pubring.pgp").string());
+  env.pgpDir = "/elsewhere";
+  EXPECT_EQ(env.PublicRing(), (dir / "pubring.pgp").string());  // filled once, kept
+  EXPECT_EQ(env.SecretRing(), "/elsewhere/SECRING.PGP");
+}
+
+TEST(PgpEnvironment, WarningShowsLongDirectoriesShortened) {
+  EXPECT_EQ(ShownPgpDirectory("/home/joe/.pgp"), "/home/joe/.pgp");
+  const std::string dir25 = "/home/sysop/mail/pgp/keys";
+  ASSERT_EQ(dir25.size(), 25u);
+  EXPECT_EQ(ShownPgpDirectory(dir25), "...p/mail/pgp/keys");
+  EXPECT_EQ(MyNameWarningText("/pgp"),
+            " Please specify the default UserID in /pgp/CONFIG.TXT (\"MyName\")");
+}
+
+TEST(PgpEnvironment, AbsoluteMessagePathKeepsLetters) {
+  EXPECT_EQ(AbsoluteMessagePath("Msg.TXT", "/home/joe/Mail"), "/home/joe/Mail/Msg.TXT");
+  EXPECT_EQ(AbsoluteMessagePath("../out/./a.msg", "/home/joe/Mail"), "/home/joe/out/a.msg");
+  EXPECT_EQ(AbsoluteMessagePath("/var//spool/../x", "/tmp"), "/var/x");
+}
+
+}  // namespace
+}  // namespace wx
