@@ -1,0 +1,303 @@
+#include "platform/child_launcher.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/vterm_screen.h"
+
+extern char** environ;
+
+namespace wx {
+
+namespace {
+
+// How long one idle pass waits for the child's output, then for a key: short, so that
+// keys reach the child at once, and no pass spins.
+constexpr int kOutputWaitMs = 5;
+constexpr int kKeyWaitMs = 2;
+// Keys the child does not read are kept up to this much, then dropped.
+constexpr size_t kPendingLimit = 64 * 1024;
+
+// The write end of the self-pipe that SIGCHLD is noticed through.
+std::atomic<int> g_sigchld_fd{-1};
+
+void OnSigchld(int) {
+  const int saved = errno;
+  const int fd = g_sigchld_fd.load();
+  if (fd >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] ssize_t n = write(fd, &byte, 1);
+  }
+  errno = saved;
+}
+
+// The modes of a fresh terminal line: canonical input with echo and signal keys, CR to NL
+// on input, NL to CR NL on output, UTF-8 aware erase.
+termios CookedModes() {
+  termios t{};
+  t.c_iflag = ICRNL | IXON | IUTF8;
+  t.c_oflag = OPOST | ONLCR;
+  t.c_cflag = CS8 | CREAD | HUPCL;
+  t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE | IEXTEN;
+  t.c_cc[VINTR] = 0x03;
+  t.c_cc[VQUIT] = 0x1C;
+  t.c_cc[VERASE] = 0x7F;
+  t.c_cc[VKILL] = 0x15;
+  t.c_cc[VEOF] = 0x04;
+  t.c_cc[VSTART] = 0x11;
+  t.c_cc[VSTOP] = 0x13;
+  t.c_cc[VSUSP] = 0x1A;
+  t.c_cc[VREPRINT] = 0x12;
+  t.c_cc[VWERASE] = 0x17;
+  t.c_cc[VLNEXT] = 0x16;
+  t.c_cc[VDISCARD] = 0x0F;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  cfsetispeed(&t, B38400);
+  cfsetospeed(&t, B38400);
+  return t;
+}
+
+std::vector<std::string> ChildEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    if (std::strncmp(*e, "TERM=", 5) != 0) env.emplace_back(*e);
+  }
+  env.emplace_back("TERM=xterm");
+  return env;
+}
+
+std::vector<char*> PointersOf(std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  for (auto& s : strings) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+// In the forked child: only async-signal-safe calls until exec.
+[[noreturn]] void ExecChild(const char* path, char* const argv[], char* const envp[],
+                            int errorFd) {
+  // Ignored signals and the signal mask survive exec; the child gets a clean set.
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execve(path, argv, envp);
+  const int err = errno;
+  [[maybe_unused]] ssize_t n = write(errorFd, &err, sizeof err);
+  _exit(127);
+}
+
+int StatusOf(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+  if (WIFSIGNALED(waitStatus)) return std::min(128 + WTERMSIG(waitStatus), 255);
+  return 255;
+}
+
+// Everything one run holds: the SIGCHLD handler and its pipe, the child and the pty
+// master. Whatever way the run ends (an exception from the terminal included), the
+// handler is put back, and a child still running is killed and reaped.
+class ChildSession {
+ public:
+  ChildSession() = default;
+  ~ChildSession() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+    if (master_ >= 0) close(master_);
+    if (handler_installed_) {
+      sigaction(SIGCHLD, &old_action_, nullptr);
+      g_sigchld_fd.store(-1);
+    }
+    for (int fd : self_pipe_)
+      if (fd >= 0) close(fd);
+  }
+  ChildSession(const ChildSession&) = delete;
+  ChildSession& operator=(const ChildSession&) = delete;
+
+  bool InstallHandler() {
+    if (pipe2(self_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    g_sigchld_fd.store(self_pipe_[1]);
+    struct sigaction sa {};
+    sa.sa_handler = OnSigchld;
+    sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigemptyset(&sa.sa_mask);
+    if (sigaction(SIGCHLD, &sa, &old_action_) != 0) return false;
+    handler_installed_ = true;
+    return true;
+  }
+
+  void DrainSelfPipe() {
+    char buf[64];
+    while (read(self_pipe_[0], buf, sizeof buf) > 0) {
+    }
+  }
+
+  // Reaps the child when it has ended.
+  bool TryReap() {
+    if (reaped_) return true;
+    int st = 0;
+    const pid_t r = waitpid(pid_, &st, WNOHANG);
+    if (r == pid_) {
+      reaped_ = true;
+      status_ = StatusOf(st);
+    } else if (r < 0 && errno == ECHILD) {  // reaped elsewhere: the status is lost
+      reaped_ = true;
+      status_ = -1;
+      error_ = ECHILD;
+    }
+    return reaped_;
+  }
+
+  void WaitForExit() {
+    int st = 0;
+    while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+  }
+
+  int self_pipe_[2] = {-1, -1};
+  struct sigaction old_action_ {};
+  bool handler_installed_ = false;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool reaped_ = false;
+  int status_ = -1;
+  int error_ = 0;
+};
+
+// Writes what libvterm has for the child as far as the pty takes it now.
+void FlushPending(int master, std::string& pending) {
+  while (!pending.empty()) {
+    const ssize_t n = write(master, pending.data(), pending.size());
+    if (n > 0) {
+      pending.erase(0, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (n < 0 && errno != EAGAIN) pending.clear();  // the pty is gone
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                     ScreenBuffer& screen, Terminal& terminal, const ChildOptions& options) {
+  // Everything the child needs is made before fork: after it, only exec.
+  std::vector<std::string> argStrings;
+  argStrings.push_back(program);
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<std::string> envStrings = ChildEnvironment();
+  std::vector<char*> argv = PointersOf(argStrings);
+  std::vector<char*> envp = PointersOf(envStrings);
+  termios modes = CookedModes();
+  winsize size{};
+  size.ws_row = ScreenRows;
+  size.ws_col = ScreenCols;
+
+  ChildSession session;
+  if (!session.InstallHandler()) return {-1, errno};
+  int errorPipe[2];
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) return {-1, errno};
+
+  session.pid_ = forkpty(&session.master_, nullptr, &modes, &size);
+  if (session.pid_ == 0) {
+    close(errorPipe[0]);
+    ExecChild(argStrings[0].c_str(), argv.data(), envp.data(), errorPipe[1]);
+  }
+  const int forkError = errno;
+  close(errorPipe[1]);
+  if (session.pid_ < 0) {
+    close(errorPipe[0]);
+    return {-1, forkError};
+  }
+  // The pipe closes on a successful exec, or carries errno.
+  int execError = 0;
+  ssize_t got;
+  do {
+    got = read(errorPipe[0], &execError, sizeof execError);
+  } while (got < 0 && errno == EINTR);
+  close(errorPipe[0]);
+  if (got == sizeof execError) {
+    session.WaitForExit();
+    return {-1, execError};
+  }
+
+  const int master = session.master_;
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  const bool cursorWasVisible = screen.cursor.visible;
+  std::string pending;
+  VtermScreen vterm(screen, options.textAttr, [&pending](const char* bytes, size_t len) {
+    if (pending.size() + len <= kPendingLimit) pending.append(bytes, len);
+  });
+  terminal.Present(screen);
+
+  std::vector<char> buf(64 * 1024);
+  bool masterOpen = true;
+  bool busy = false;
+  auto readMaster = [&] {
+    const ssize_t n = read(master, buf.data(), buf.size());
+    if (n > 0) {
+      vterm.Feed(buf.data(), static_cast<size_t>(n));
+      vterm.CopyTo(screen);
+      terminal.Present(screen);
+      return true;
+    }
+    // 0 or EIO: every holder of the pty's other side has closed it.
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) masterOpen = false;
+    return false;
+  };
+
+  while (!session.TryReap()) {
+    if (masterOpen) FlushPending(master, pending);
+    pollfd fds[2] = {{session.self_pipe_[0], POLLIN, 0}, {master, POLLIN, 0}};
+    if (!pending.empty()) fds[1].events |= POLLOUT;
+    const int r = poll(fds, masterOpen ? 2 : 1, busy ? 0 : kOutputWaitMs);
+    busy = false;
+    if (r > 0) {
+      if (fds[0].revents & POLLIN) session.DrainSelfPipe();
+      if (masterOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) busy = readMaster();
+    }
+    InputEvent event;
+    for (int timeout = busy ? 0 : kKeyWaitMs; terminal.ReadEvent(event, timeout); timeout = 0) {
+      vterm.SendKey(event);
+    }
+  }
+
+  // What the child wrote before it ended is still in the pty; a grandchild may keep
+  // writing or hold it open, so the drain ends at a deadline, not only at EIO.
+  using SteadyClock = std::chrono::steady_clock;
+  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(options.drainMs);
+  while (masterOpen) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+    if (left.count() <= 0) break;
+    pollfd fd = {master, POLLIN, 0};
+    const int r = poll(&fd, 1, static_cast<int>(left.count()));
+    if (r == 0) break;
+    if (r > 0) readMaster();
+  }
+
+  vterm.CopyTo(screen);
+  screen.cursor.visible = cursorWasVisible;
+  terminal.Present(screen);
+  return {session.status_, session.error_};
+}
+
+}  // namespace wx

@@ -1,0 +1,37 @@
+// Runs a child program synchronously on a pseudo-terminal of 80 x 25, the way DOS
+// programs wrote straight onto our screen: the child sees our cells (replayed into
+// libvterm), its output is emulated into the same ScreenBuffer and presented while it
+// runs, and our keys reach it as an xterm would send them. When it ends, the cells it
+// left are the screen, so later code can read what it wrote ("Bad signature from").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/screen_buffer.h"
+#include "platform/terminal.h"
+
+namespace wx {
+
+struct ChildResult {
+  int status = -1;  // the exit status 0..255, or -1 when the child could not start
+  int error = 0;    // errno of the failed start (ENOENT, EACCES, ...), 0 otherwise
+};
+
+struct ChildOptions {
+  // The DOS attribute the child's default colours stand for.
+  uint8_t textAttr = 0x07;
+  // How long to keep reading the pty after the child was reaped: a grandchild may hold
+  // it open, so its end (EIO) is not waited for.
+  int drainMs = 100;
+};
+
+// Starts program (a path, run directly: never through a shell, no PATH search) with
+// argv[0] = program and then args, the parent's environment with TERM=xterm, on a pty in
+// cooked mode. Returns when the child has ended. A child killed by a signal gives
+// 128 + the signal's number, as a shell would report it.
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                     ScreenBuffer& screen, Terminal& terminal, const ChildOptions& options = {});
+
+}  // namespace wx

@@ -1,0 +1,216 @@
+#include "platform/vterm_screen.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "platform/cp437.h"
+
+namespace wx {
+
+namespace {
+
+// DOS colour numbers and ANSI's differ in the order of blue and red; the map is its own
+// inverse.
+constexpr uint8_t kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The 16 colours of the VGA text mode, for the nearest match of any other colour.
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kDosRgb[16] = {{0, 0, 0},      {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+                             {170, 0, 0},    {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+                             {85, 85, 85},   {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+                             {255, 85, 85},  {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+
+uint8_t NearestDosColor(int r, int g, int b) {
+  int best = 0;
+  long bestDistance = LONG_MAX;
+  for (int i = 0; i < 16; ++i) {
+    const long dr = r - kDosRgb[i].r, dg = g - kDosRgb[i].g, db = b - kDosRgb[i].b;
+    const long d = dr * dr + dg * dg + db * db;
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
+void AppendSgr(std::string& out, uint8_t attr) {
+  const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  out += "\x1b[0;";
+  out += std::to_string(fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8]);
+  out += ';';
+  out += std::to_string(40 + kAnsi[bg]);
+  if (attr & 0x80) out += ";5";
+  out += 'm';
+}
+
+VTermModifier ModifiersOf(const InputEvent& e) {
+  int mod = VTERM_MOD_NONE;
+  if (e.shift) mod |= VTERM_MOD_SHIFT;
+  if (e.ctrl) mod |= VTERM_MOD_CTRL;
+  if (e.alt) mod |= VTERM_MOD_ALT;
+  return static_cast<VTermModifier>(mod);
+}
+
+// The terminal key of a PC scan code; VTERM_KEY_NONE for one that is not such a key.
+VTermKey KeyOfScanCode(uint8_t scan) {
+  switch (scan) {
+    case key::Up: return VTERM_KEY_UP;
+    case key::Down: return VTERM_KEY_DOWN;
+    case key::Left: return VTERM_KEY_LEFT;
+    case key::Right: return VTERM_KEY_RIGHT;
+    case key::Home: return VTERM_KEY_HOME;
+    case key::End: return VTERM_KEY_END;
+    case key::PgUp: return VTERM_KEY_PAGEUP;
+    case key::PgDn: return VTERM_KEY_PAGEDOWN;
+    case key::Ins: return VTERM_KEY_INS;
+    case key::Del: return VTERM_KEY_DEL;
+    case 0x85: return static_cast<VTermKey>(VTERM_KEY_FUNCTION(11));
+    case 0x86: return static_cast<VTermKey>(VTERM_KEY_FUNCTION(12));
+    default: break;
+  }
+  if (scan >= key::F1 && scan <= key::F10) {
+    return static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - key::F1 + 1));
+  }
+  return VTERM_KEY_NONE;
+}
+
+}  // namespace
+
+struct VtermScreen::Callbacks {
+  static void Output(const char* s, size_t len, void* user) {
+    auto* self = static_cast<VtermScreen*>(user);
+    if (self->output_) self->output_(s, len);
+  }
+  static int TermProp(VTermProp prop, VTermValue* val, void* user) {
+    auto* self = static_cast<VtermScreen*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = val->boolean != 0;
+    return 1;
+  }
+  static uint8_t DosColor(const VtermScreen& self, VTermColor color, bool foreground) {
+    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&color)) return self.text_attr_ & 0x0F;
+    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&color)) return (self.text_attr_ >> 4) & 0x07;
+    if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 16) {
+      const int i = color.indexed.idx;
+      return i < 8 ? kAnsi[i] : static_cast<uint8_t>(8 + kAnsi[i - 8]);
+    }
+    vterm_state_convert_color_to_rgb(self.state_, &color);
+    return NearestDosColor(color.rgb.red, color.rgb.green, color.rgb.blue);
+  }
+  static Cell DosCell(const VtermScreen& self, const VTermScreenCell& c) {
+    Cell out;
+    const uint32_t ch = c.chars[0];
+    if (ch == 0 || ch == UINT32_MAX) {  // empty, or the right half of a wide character
+      out.ch = ' ';
+    } else {
+      const int b = ch < 0x20 ? -1 : UnicodeToCp437(ch);
+      out.ch = b < 0 ? '?' : static_cast<uint8_t>(b);
+    }
+    uint8_t fg = DosColor(self, c.fg, true);
+    uint8_t bg = DosColor(self, c.bg, false);
+    if (c.attrs.bold && fg < 8) fg += 8;
+    if (c.attrs.reverse) std::swap(fg, bg);
+    out.attr = static_cast<uint8_t>((fg & 0x0F) | ((bg & 0x07) << 4) | (c.attrs.blink ? 0x80 : 0));
+    return out;
+  }
+};
+
+VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output output)
+    : text_attr_(textAttr), output_(std::move(output)) {
+  vt_ = vterm_new(ScreenRows, ScreenCols);
+  vterm_set_utf8(vt_, 1);
+  state_ = vterm_obtain_state(vt_);
+  screen_ = vterm_obtain_screen(vt_);
+  static const VTermScreenCallbacks kScreenCallbacks = {
+      nullptr, nullptr, nullptr, &Callbacks::TermProp, nullptr, nullptr, nullptr, nullptr};
+  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  // A full-screen child (an editor) that switches to the alternate screen leaves ours
+  // as it found it.
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+  // The replay must not answer anything towards the child: the callback comes after.
+  Feed(ReplaySequence(start));
+  vterm_output_set_callback(vt_, &Callbacks::Output, this);
+}
+
+VtermScreen::~VtermScreen() { vterm_free(vt_); }
+
+void VtermScreen::Feed(const char* bytes, size_t len) {
+  if (len > 0) vterm_input_write(vt_, bytes, len);
+}
+
+void VtermScreen::CopyTo(ScreenBuffer& screen) const {
+  VTermScreenCell c;
+  for (int row = 0; row < ScreenRows; ++row) {
+    for (int col = 0; col < ScreenCols; ++col) {
+      if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &c)) continue;
+      screen.At(col + 1, row + 1) = Callbacks::DosCell(*this, c);
+    }
+  }
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  screen.cursor.row = std::clamp(pos.row + 1, 1, ScreenRows);
+  screen.cursor.col = std::clamp(pos.col + 1, 1, ScreenCols);
+  screen.cursor.visible = cursor_visible_;
+}
+
+void VtermScreen::SendKey(const InputEvent& e) {
+  if (e.type != InputEvent::Type::Key) return;
+  const VTermModifier mod = ModifiersOf(e);
+  const uint8_t high = static_cast<uint8_t>(e.code >> 8), low = static_cast<uint8_t>(e.code);
+  if (high != 0 && low == 0) {  // a character, in code page 437
+    switch (e.code) {
+      case key::Enter: return vterm_keyboard_key(vt_, VTERM_KEY_ENTER, mod);
+      case key::Esc: return vterm_keyboard_key(vt_, VTERM_KEY_ESCAPE, mod);
+      case key::Backspace: return vterm_keyboard_key(vt_, VTERM_KEY_BACKSPACE, mod);
+      case key::Tab: return vterm_keyboard_key(vt_, VTERM_KEY_TAB, mod);
+      default: break;
+    }
+    if (high <= 26) {  // Ctrl-A ... Ctrl-Z
+      return vterm_keyboard_unichar(vt_, 'a' + high - 1,
+                                    static_cast<VTermModifier>(mod | VTERM_MOD_CTRL));
+    }
+    const char32_t ch = e.unicode != 0 ? e.unicode : Cp437ToUnicode(high);
+    return vterm_keyboard_unichar(vt_, ch, mod);
+  }
+  if (e.code == 0) {  // a key the system has no code for: as typed
+    if (e.unicode != 0 && e.unicode < 0x110000) vterm_keyboard_unichar(vt_, e.unicode, mod);
+    return;
+  }
+  if (const VTermKey k = KeyOfScanCode(low); k != VTERM_KEY_NONE) {
+    return vterm_keyboard_key(vt_, k, mod);
+  }
+  for (char letter = 'a'; letter <= 'z'; ++letter) {  // Alt-letter
+    if (key::Alt(letter) == low) {
+      return vterm_keyboard_unichar(vt_, static_cast<uint32_t>(letter),
+                                    static_cast<VTermModifier>(mod | VTERM_MOD_ALT));
+    }
+  }
+}
+
+std::string ReplaySequence(const ScreenBuffer& screen) {
+  std::string out = "\x1b[?7l";
+  int attr = -1;
+  for (int row = 1; row <= ScreenRows; ++row) {
+    out += "\x1b[" + std::to_string(row) + ";1H";
+    for (int col = 1; col <= ScreenCols; ++col) {
+      const Cell& c = screen.At(col, row);
+      if (c.attr != attr) {
+        AppendSgr(out, c.attr);
+        attr = c.attr;
+      }
+      AppendUtf8(out, Cp437ToUnicode(c.ch));
+    }
+  }
+  out += "\x1b[0m\x1b[?7h\x1b[" + std::to_string(screen.cursor.row) + ';' +
+         std::to_string(screen.cursor.col) + 'H';
+  out += screen.cursor.visible ? "\x1b[?25h" : "\x1b[?25l";
+  return out;
+}
+
+}  // namespace wx

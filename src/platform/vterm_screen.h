@@ -1,0 +1,60 @@
+// The screen a child program writes to: a libvterm terminal of 80 x 25 that starts out
+// holding our cells and cursor, so that the child's output lands below what we showed and
+// scrolls the whole screen, as it did when the child wrote straight to video memory.
+// Its cells are read back as code page 437 bytes and DOS attributes; our keys are encoded
+// for the child the way an xterm would send them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/input_event.h"
+#include "platform/screen_buffer.h"
+
+struct VTerm;
+struct VTermScreen;
+struct VTermState;
+
+namespace wx {
+
+class VtermScreen {
+ public:
+  // Bytes libvterm sends towards the child (encoded keys, answers to cursor queries).
+  using Output = std::function<void(const char* bytes, size_t len)>;
+
+  // textAttr is the DOS attribute the child's default colours stand for.
+  VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output output);
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  // The child's output, any bytes at all.
+  void Feed(const char* bytes, size_t len);
+  void Feed(const std::string& bytes) { Feed(bytes.data(), bytes.size()); }
+  // Our cells and cursor position as libvterm holds them now; the cursor's visibility
+  // follows the child, its shape stays ours.
+  void CopyTo(ScreenBuffer& screen) const;
+  // One of our keys, sent to the child; mouse events and keys without a meaning for a
+  // terminal are dropped.
+  void SendKey(const InputEvent& event);
+
+ private:
+  struct Callbacks;  // libvterm's callbacks, in the .cpp
+  friend struct Callbacks;
+
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermState* state_ = nullptr;
+  uint8_t text_attr_;
+  Output output_;
+  bool cursor_visible_ = true;
+};
+
+// The escape sequences that draw the buffer on an xterm-like terminal: each row from its
+// first column with SGR and UTF-8, autowrap off while drawing, then default colours,
+// autowrap on and the cursor (position and visibility) as the buffer has it.
+std::string ReplaySequence(const ScreenBuffer& screen);
+
+}  // namespace wx
