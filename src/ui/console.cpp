@@ -28,6 +28,15 @@ void Console::GotoXY(int x, int y) {
   SyncCursor();
 }
 
+void Console::AdoptScreenCursor() {
+  cx_ = screen_.cursor.col - region_.left + 1;
+  cy_ = screen_.cursor.row - region_.top + 1;
+  if (cx_ < 1 || cy_ < 1 || cx_ > region_.Width() || cy_ > region_.Height()) {
+    cx_ = cy_ = 1;
+  }
+  SyncCursor();
+}
+
 void Console::SetForeground(uint8_t color) {
   attr_ = static_cast<uint8_t>((attr_ & 0x70) | (color & 15) | (color >= 16 ? 0x80 : 0));
 }

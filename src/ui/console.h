@@ -38,6 +38,8 @@ class Console {
   const Region& GetRegion() const { return region_; }
 
   void GotoXY(int x, int y);  // outside the region: ignored
+  // Takes the cursor from the screen buffer (after a child program moved it there).
+  void AdoptScreenCursor();
   int WhereX() const { return cx_; }
   int WhereY() const { return cy_; }
 
