@@ -1,6 +1,7 @@
 #include "message/program_runner.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -42,12 +43,15 @@ TEST_F(RunProgramTest, ExecutionViewAroundTheChildsOutput) {
   term.Type("sesame");
   term.Key(key::Enter);
   con.SetTextAttr(0x1E);
+  // A short path, so the Executing line fits one row in any build directory.
+  const std::string pgp = dir.File("pgp");
+  ASSERT_EQ(::symlink(test::PgpDoublePath().c_str(), pgp.c_str()), 0);
   ChildCommand cmd{" -sa -z \"sesame\" WENDAX.TMP", {"-sa", "-z", "sesame", "WENDAX.TMP"}};
-  const int result = RunProgram(con, test::PgpDoublePath(), cmd, "Sign message");
+  const int result = RunProgram(con, pgp, cmd, "Sign message");
   EXPECT_EQ(result, 3);
   EXPECT_EQ(RowTrimmed(1), "Sign message");
   EXPECT_EQ(Attr(1, 1), 15);
-  EXPECT_EQ(RowTrimmed(2), "Executing: " + test::PgpDoublePath() + " -sa -z \"......\" WENDAX.TMP");
+  EXPECT_EQ(RowTrimmed(2), "Executing: " + pgp + " -sa -z \"......\" WENDAX.TMP");
   EXPECT_EQ(Row(3), std::string(80, '\xC4'));
   const uint8_t expected[] = {11, 3, 9};
   for (int i = 0; i < 3; ++i) {
