@@ -22,16 +22,19 @@ MessageResult Rewrite(const std::string& message_file, int16_t nothing_found,
   result.Code = nothing_found;
   TextReader in;
   if (!in.Open(message_file)) {
+    result.Code = kReportedByItself;
     result.Box = "Error opening " + message_file + ", cannot write message";
     return result;
   }
   MessageRewrite rewrite(message_file);
   if (!rewrite.Create()) {
+    result.Code = kReportedByItself;
     result.Box = "Error opening WENDAX.TMP, cannot write message";
     return result;
   }
   const bool found = transform(in, rewrite);
   if (in.Failed()) {
+    result.Code = kReportedByItself;
     result.Box = rewrite.FailureText();
     return result;
   }
@@ -41,6 +44,7 @@ MessageResult Rewrite(const std::string& message_file, int16_t nothing_found,
     return result;
   }
   if (!rewrite.Commit()) {
+    result.Code = kReportedByItself;
     result.Box = rewrite.FailureText();
     return result;
   }

@@ -16,7 +16,7 @@ inline constexpr char kCollarMarker[] = ">PGP-Collar<";
 
 // Code 0 when the message was rewritten, 40 / 41 when there was nothing to do (the
 // message untouched). A failed rewrite leaves the message as it was and carries the
-// MessageBox text; its code is then the one of the undone operation, never 0.
+// MessageBox text with code 100, so that no second message follows it.
 MessageResult Collar(const std::string& message_file);
 MessageResult Uncollar(const std::string& message_file);
 

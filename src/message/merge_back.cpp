@@ -32,11 +32,13 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
   MessageResult result;
   TextReader message;
   if (!message.Open(message_file)) {
+    result.Code = kReportedByItself;
     result.Box = "Error opening " + message_file + ", cannot write message";
     return result;
   }
   MessageRewrite rewrite(message_file);
   if (!rewrite.Create()) {
+    result.Code = kReportedByItself;
     result.Box = "Error opening WENDAX.TMP, cannot write message";
     return result;
   }
@@ -56,6 +58,7 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
 
   TextReader output;
   if (!output.Open(pgp_output_file)) {
+    result.Code = kReportedByItself;
     result.Box = "Error opening file " + pgp_output_file;
     return result;  // the RewriteFile goes with rewrite; the message is untouched
   }
@@ -74,6 +77,7 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
   }
 
   if (message.Failed() || output.Failed()) {
+    result.Code = kReportedByItself;
     result.Box = rewrite.FailureText();
     return result;
   }
@@ -81,6 +85,7 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
   message.Close();
   output.Close();
   if (!rewrite.Commit()) {
+    result.Code = kReportedByItself;
     result.Box = rewrite.FailureText();
     return result;
   }

@@ -46,11 +46,13 @@ MessageResult MergeDecrypted(const std::string& message_file, const std::string&
   MessageResult result;
   TextReader message;
   if (!message.Open(message_file)) {
+    result.Code = kReportedByItself;
     result.Box = "Error opening " + message_file + ", cannot write message";
     return result;
   }
   MessageRewrite rewrite(message_file);
   if (!rewrite.Create()) {
+    result.Code = kReportedByItself;
     result.Box = "Error opening WENDAX.TMP, cannot write message";
     return result;
   }
@@ -63,6 +65,7 @@ MessageResult MergeDecrypted(const std::string& message_file, const std::string&
 
   TextReader output;
   if (!output.Open(pgp_output_file)) {
+    result.Code = kReportedByItself;
     result.ScreenLine = "\xFE File " + UpperCase(SplitMessageName(message_file).Base) + ".ASC" +
                         " not found! (Message for your eyes only?)";
     return result;  // rewrite removes the RewriteFile; the message keeps its content
@@ -75,6 +78,7 @@ MessageResult MergeDecrypted(const std::string& message_file, const std::string&
   while (message.ReadLine(line)) rewrite.WriteLine(line);
 
   if (message.Failed() || output.Failed()) {
+    result.Code = kReportedByItself;
     result.Box = rewrite.FailureText();
     return result;
   }
@@ -82,6 +86,7 @@ MessageResult MergeDecrypted(const std::string& message_file, const std::string&
   message.Close();
   output.Close();
   if (!rewrite.Commit()) {
+    result.Code = kReportedByItself;
     result.Box = rewrite.FailureText();
     return result;
   }

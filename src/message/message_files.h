@@ -26,9 +26,12 @@ std::string PgpOutputFilePath(const std::string& current_dir, const std::string&
 // WENDAX.TMP in the MessageFile's own directory, so that the rename stays in one directory.
 std::string RewriteFilePath(const std::string& message_file);
 
+// The PgpResult of an operation that has already told the user what went wrong.
+inline constexpr int16_t kReportedByItself = 100;
+
 // What a message operation reports. Ok() when there is nothing to tell; otherwise Box
-// goes into a MessageBox that waits for a key, ScreenLine is written as a plain line.
-// Code is left in the PgpResult by the operations that have one (collar: 0, 40, 41).
+// goes into a MessageBox that waits for a key, ScreenLine is written as a plain line,
+// and Code is kReportedByItself. Collaring leaves 0, 40 or 41 in Code.
 struct MessageResult {
   int16_t Code = 0;
   std::string Box;
