@@ -44,7 +44,7 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
   }
 
   MessageLayout::Scanner scan = layout.Scan();
-  std::string line;
+  std::string_view line;
   bool have_line = false;  // line holds the first line after the header
   Section section = Section::Header;
   while (message.ReadLine(line)) {
@@ -63,7 +63,7 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
     return result;  // the RewriteFile goes with rewrite; the message is untouched
   }
   if (enc_kludge && IsEncryptOperation(operation)) AddEncKludge(rewrite, pgp_output_file);
-  std::string out_line;
+  std::string_view out_line;
   while (output.ReadLine(out_line)) rewrite.WriteLine(out_line);
 
   // The old body is dropped; the trailer follows PGP's output unchanged.

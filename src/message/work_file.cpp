@@ -34,14 +34,14 @@ void ExtractBody(const std::string& message_file, const std::string& work_file,
                  const MessageLayout& layout) {
   WorkFiles f(message_file, work_file);
   MessageLayout::Scanner scan = layout.Scan();
-  std::string line;
+  std::string_view line;
   bool past_header = false;
   while (f.in.ReadLine(line)) {
     const Section s = scan.Classify(line);
     if (s == Section::Header) continue;
     past_header = true;
     if (s == Section::Trailer) break;
-    f.out.WriteLine(std::string_view(line).substr(0, MaxText));
+    f.out.WriteLine(line.substr(0, MaxText));
   }
   // Reading on past the end of a message that is all header gives one empty line.
   if (!past_header) f.out.WriteLine("");

@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace wx {
 
 namespace {
-constexpr size_t kChunk = 1 << 16;
+constexpr size_t kChunk = 1 << 18;
 constexpr char kCtrlZ = 26;
 }  // namespace
 
@@ -25,13 +26,13 @@ bool TextReader::Open(const std::string& path) {
   error_ = 0;
   at_end_ = false;
   last_had_end_ = false;
-  buf_.clear();
-  pos_ = 0;
+  pos_ = end_ = 0;
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
     error_ = errno;
     return false;
   }
+  if (buf_.size() < kChunk) buf_.resize(kChunk);
   return true;
 }
 
@@ -42,57 +43,64 @@ void TextReader::Close() {
 
 bool TextReader::Fill() {
   if (at_end_ || fd_ < 0) return false;
-  buf_.erase(0, pos_);
-  pos_ = 0;
-  const size_t old = buf_.size();
-  buf_.resize(old + kChunk);
+  // Keep the unfinished line at the front; a line longer than the buffer grows it.
+  if (pos_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (buf_.size() - end_ < kChunk / 2) buf_.resize(buf_.size() * 2);
   ssize_t n;
   do {
-    n = ::read(fd_, buf_.data() + old, kChunk);
+    n = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     if (n < 0) error_ = errno;
-    buf_.resize(old);
     at_end_ = true;
     return false;
   }
-  buf_.resize(old + static_cast<size_t>(n));
+  const size_t old = end_;
+  end_ += static_cast<size_t>(n);
   // Nothing after a Ctrl-Z is text.
-  if (size_t z = buf_.find(kCtrlZ, old); z != std::string::npos) {
-    buf_.resize(z);
+  if (const void* z = std::memchr(buf_.data() + old, kCtrlZ, end_ - old)) {
+    end_ = static_cast<size_t>(static_cast<const char*>(z) - buf_.data());
     at_end_ = true;
   }
   return true;
 }
 
-bool TextReader::ReadLine(std::string& line, size_t max_len) {
-  line.clear();
+bool TextReader::ReadLine(std::string_view& line) {
   if (fd_ < 0) return false;
-  bool any = false;
-  size_t total = 0;  // bytes of the line as stored, before any cut
-  char last = 0;
-  bool ended = false;
+  size_t searched = pos_;
   for (;;) {
-    while (pos_ >= buf_.size() && Fill()) {
-    }
-    if (pos_ >= buf_.size()) break;
-    const size_t lf = buf_.find('\n', pos_);
-    const size_t end = lf == std::string::npos ? buf_.size() : lf;
-    if (line.size() < max_len) line.append(buf_, pos_, std::min(end - pos_, max_len - line.size()));
-    if (end > pos_) last = buf_[end - 1];
-    total += end - pos_;
-    any = true;
-    if (lf != std::string::npos) {
-      pos_ = lf + 1;
-      ended = true;
+    const char* base = buf_.data();
+    if (const void* lf = std::memchr(base + searched, '\n', end_ - searched)) {
+      const size_t at = static_cast<size_t>(static_cast<const char*>(lf) - base);
+      line = std::string_view(base + pos_, at - pos_);
+      pos_ = at + 1;
+      last_had_end_ = true;
       break;
     }
-    pos_ = buf_.size();
+    searched = end_ - pos_;  // offsets move to the front in Fill
+    if (!Fill()) {
+      if (pos_ >= end_) return false;
+      line = std::string_view(buf_.data() + pos_, end_ - pos_);
+      pos_ = end_;
+      last_had_end_ = false;
+      break;
+    }
   }
-  if (!any) return false;
-  last_had_end_ = ended;
-  // The CR of a CR LF pair is no part of the line; it was only kept when nothing was cut.
-  if (last == '\r' && total <= max_len) line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return true;
+}
+
+bool TextReader::ReadLine(std::string& line, size_t max_len) {
+  std::string_view view;
+  if (!ReadLine(view)) {
+    line.clear();
+    return false;
+  }
+  line.assign(view.substr(0, max_len));
   return true;
 }
 

@@ -25,8 +25,10 @@ class TextReader {
   bool IsOpen() const { return fd_ >= 0; }
 
   // The next line without its line end; false at the end of the text or on a read
-  // error (then Failed() is true). With max_len, a longer line is cut and the rest of
-  // that line is dropped.
+  // error (then Failed() is true). The view stays valid until the next call.
+  bool ReadLine(std::string_view& line);
+  // The same into a string; with max_len, a longer line is cut and the rest of that
+  // line is dropped.
   bool ReadLine(std::string& line, size_t max_len = std::string::npos);
 
   bool Failed() const { return error_ != 0; }
@@ -41,8 +43,9 @@ class TextReader {
   int error_ = 0;
   bool at_end_ = false;
   bool last_had_end_ = false;
-  std::string buf_;
+  std::string buf_;  // the text read and not yet handed out lies in [pos_, end_)
   size_t pos_ = 0;
+  size_t end_ = 0;
 };
 
 class TextWriter {
