@@ -1,6 +1,7 @@
 #include "control/load_settings.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "control/pair_file.h"
@@ -21,10 +22,10 @@ std::optional<uint8_t> ByteValue(std::string_view text) {
   return static_cast<uint8_t>(v);
 }
 
-void SetFlag(bool& flag, const std::string& value, const char* on, const char* off) {
+// A flag takes its "on" or "off" word in any case; any other value leaves it alone.
+void SetFlag(bool& flag, const std::string& value, std::string_view on, std::string_view off) {
   const std::string v = UpperCase(value);
-  if (v == on) flag = true;
-  else if (v == off) flag = false;
+  if (v == on || v == off) flag = v == on;
 }
 
 std::vector<std::string> Words(const std::string& value) {
@@ -40,8 +41,8 @@ std::vector<std::string> Words(const std::string& value) {
 }
 
 void SetColors(ColorSet& colors, const std::string& value) {
-  uint8_t* const slots[] = {&colors.NormalColor, &colors.BarColor, &colors.BorderColor,
-                            &colors.TitleColor, &colors.HighlightColor, &colors.TmNiceColor};
+  uint8_t* const slots[] = {&colors.NormalColor, &colors.BarColor,       &colors.BorderColor,
+                            &colors.TitleColor,  &colors.HighlightColor, &colors.TmNiceColor};
   const std::vector<std::string> words = Words(value);
   for (size_t i = 0; i < 6 && i < words.size(); ++i) {
     const std::optional<long long> n = ParseConfigNumber(words[i]);
@@ -50,30 +51,51 @@ void SetColors(ColorSet& colors, const std::string& value) {
 }
 
 void Apply(Settings& s, const std::string& key, const std::string& value) {
-  uint8_t* byte = nullptr;
-  if (key == "DELAY") byte = &s.Delay;
-  else if (key == "KEYCOMMENT") byte = &s.KeyComment;
-  else if (key == "NORMALCOLOR") byte = &s.Colors.NormalColor;
-  else if (key == "BARCOLOR") byte = &s.Colors.BarColor;
-  else if (key == "BORDERCOLOR") byte = &s.Colors.BorderColor;
-  else if (key == "TITLECOLOR") byte = &s.Colors.TitleColor;
-  else if (key == "HIGHLIGHTCOLOR") byte = &s.Colors.HighlightColor;
-  else if (key == "TMNICECOLOR") byte = &s.Colors.TmNiceColor;
-  if (byte) {
+  const std::pair<std::string_view, uint8_t*> bytes[] = {
+      {"DELAY", &s.Delay},
+      {"KEYCOMMENT", &s.KeyComment},
+      {"NORMALCOLOR", &s.Colors.NormalColor},
+      {"BARCOLOR", &s.Colors.BarColor},
+      {"BORDERCOLOR", &s.Colors.BorderColor},
+      {"TITLECOLOR", &s.Colors.TitleColor},
+      {"HIGHLIGHTCOLOR", &s.Colors.HighlightColor},
+      {"TMNICECOLOR", &s.Colors.TmNiceColor},
+  };
+  for (const auto& [name, byte] : bytes) {
+    if (key != name) continue;
     if (const std::optional<uint8_t> v = ByteValue(value)) *byte = *v;
     return;
   }
-  if (key == "ENCKLUDGE") SetFlag(s.EncKludge, value, "ON", "OFF");
-  else if (key == "EXPLODEWINDOWS") SetFlag(s.ExplodeWindows, value, "YES", "NO");
-  else if (key == "TAGLINEINSIGNATURE") SetFlag(s.TaglineInSignature, value, "YES", "NO");
-  else if (key == "ENCRYPTTOSELF") SetFlag(s.EncryptToSelf, value, "YES", "NO");
+  struct Flag {
+    std::string_view name;
+    bool* flag;
+    std::string_view on, off;
+  };
+  const Flag flags[] = {
+      {"ENCKLUDGE", &s.EncKludge, "ON", "OFF"},
+      {"EXPLODEWINDOWS", &s.ExplodeWindows, "YES", "NO"},
+      {"TAGLINEINSIGNATURE", &s.TaglineInSignature, "YES", "NO"},
+      {"ENCRYPTTOSELF", &s.EncryptToSelf, "YES", "NO"},
+  };
+  for (const Flag& f : flags) {
+    if (key != f.name) continue;
+    SetFlag(*f.flag, value, f.on, f.off);
+    return;
+  }
   // Commands keep their letters: on a case-sensitive system an upper-cased command
   // names another program; "!F" and "!W" are recognised in any case where expanded.
-  else if (key == "VIEWCOMMAND") s.ViewCommand = value;
-  else if (key == "EDITOR") s.Editor = value;
-  else if (key == "PGPVERSION") s.PgpVersion = value;
-  else if (key == "PGPOPTIONS") s.PgpOptions = value.empty() ? " " : " " + value + " ";
-  else if (key == "COLORS") SetColors(s.Colors, value);
+  if (key == "VIEWCOMMAND") {
+    s.ViewCommand = value;
+  } else if (key == "EDITOR") {
+    s.Editor = value;
+  } else if (key == "PGPVERSION") {
+    s.PgpVersion = value;
+  } else if (key == "PGPOPTIONS") {
+    // Stored ready to stand between two arguments.
+    s.PgpOptions = value.empty() ? " " : " " + value + " ";
+  } else if (key == "COLORS") {
+    SetColors(s.Colors, value);
+  }
   // PGPKEY and NETMAIL are known keys without effect; anything else is ignored.
 }
 
@@ -95,10 +117,14 @@ std::optional<long long> ParseConfigNumber(std::string_view text) {
   for (; i < text.size(); ++i) {
     const char c = text[i];
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return std::nullopt;
     if (v < kCap) v = v * base + d;
   }
   return negative ? -v : v;

@@ -12,7 +12,9 @@ namespace {
 
 constexpr char kHiddenPrefix[] = "\x01PGP";
 
-bool IsHiddenLine(const std::string& line) { return line.compare(0, 4, kHiddenPrefix) == 0; }
+bool IsHiddenLine(const std::string& line) {
+  return line.compare(0, 4, kHiddenPrefix) == 0;
+}
 
 // Runs transform over the whole message into the RewriteFile; transform returns
 // whether it found what it looks for. Only then is the message replaced.

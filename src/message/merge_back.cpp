@@ -8,17 +8,20 @@
 namespace wx {
 
 bool IsEncryptOperation(uint16_t operation) {
-  return operation == kOpEncrypt || operation == kOpSignAndEncrypt ||
-         operation == kHotkeyEncrypt || operation == kHotkeySignAndEncrypt;
+  return operation == kOpEncrypt || operation == kOpSignAndEncrypt || operation == kHotkeyEncrypt ||
+         operation == kHotkeySignAndEncrypt;
 }
 
 std::string EncKludgeLine(const std::string& pgp_output_file) {
-  std::string kludge = "\x01" "ENC: PGP";
+  std::string kludge =
+      "\x01"
+      "ENC: PGP";
   TextReader in;
   if (!in.Open(pgp_output_file)) return kludge;
   std::string line;
   while (in.ReadLine(line)) {
-    if (line.size() > 9 && line.compare(0, 9, "Version: ") == 0) return kludge + " " + line.substr(9);
+    if (line.size() > 9 && line.compare(0, 9, "Version: ") == 0)
+      return kludge + " " + line.substr(9);
   }
   return kludge;
 }

@@ -8,17 +8,29 @@ bool StartsWith(std::string_view line, std::string_view prefix) {
 }
 }  // namespace
 
-bool IsKludgeLine(std::string_view line) { return !line.empty() && line[0] == '\x01'; }
+bool IsKludgeLine(std::string_view line) {
+  return !line.empty() && line[0] == '\x01';
+}
 bool IsStarLine(std::string_view line) {
   return !line.empty() && line[0] == '*' && (line.size() == 1 || line[1] != '*');
 }
-bool IsAddressLine(std::string_view line) { return StartsWith(line, "To: "); }
-bool IsTearLine(std::string_view line) { return StartsWith(line, "--- "); }
-bool IsSecondTearLine(std::string_view line) { return StartsWith(line, "___ "); }
+bool IsAddressLine(std::string_view line) {
+  return StartsWith(line, "To: ");
+}
+bool IsTearLine(std::string_view line) {
+  return StartsWith(line, "--- ");
+}
+bool IsSecondTearLine(std::string_view line) {
+  return StartsWith(line, "___ ");
+}
 bool IsTagline(std::string_view line) {
   return StartsWith(line, "... ") || StartsWith(line, ".!. ");
 }
-bool IsEncKludge(std::string_view line) { return StartsWith(line, "\x01" "ENC: PGP"); }
+bool IsEncKludge(std::string_view line) {
+  return StartsWith(line,
+                    "\x01"
+                    "ENC: PGP");
+}
 
 bool MessageLayout::IsTrailerStart(std::string_view line) const {
   return IsTearLine(line) || IsSecondTearLine(line) || IsKludgeLine(line) ||

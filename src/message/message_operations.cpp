@@ -53,8 +53,8 @@ void ClearSign(const std::string& message_file, int16_t& pgp_result, uint16_t me
   SignWith(true, message_file, pgp_result, menu_choice, ctx, ui);
 }
 
-void ClearSignAndCollar(const std::string& message_file, int16_t& pgp_result,
-                        uint16_t menu_choice, const OperationContext& ctx, OperationUi& ui) {
+void ClearSignAndCollar(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
+                        const OperationContext& ctx, OperationUi& ui) {
   // A merge that failed has been reported already; collaring the old text would only
   // add a misleading "Clearsig not found".
   if (SignWith(true, message_file, pgp_result, menu_choice, ctx, ui) && pgp_result == 0)
@@ -90,7 +90,8 @@ void CheckSignature(const std::string& message_file, int16_t& pgp_result,
     ui.MessageBox("Could not find PGP signed message...");
     pgp_result = 0;
   } else {
-    pgp_result = static_cast<int16_t>(ui.RunPgp(CheckSignatureCommand(ctx.Config.PgpOptions, base)));
+    pgp_result =
+        static_cast<int16_t>(ui.RunPgp(CheckSignatureCommand(ctx.Config.PgpOptions, base)));
     ::unlink(PgpOutputFilePath(ctx.CurrentDir, message_file).c_str());  // may not exist
     ui.WaitAnyKey();
   }

@@ -25,8 +25,8 @@ class OperationUi {
   virtual int RunPgp(const PgpCommand& command) = 0;
   virtual void MessageBox(const std::string& text) = 0;  // waits for a key
   virtual void WriteLine(const std::string& text) = 0;   // a plain line on the text screen
-  virtual void WaitAnyKey() = 0;                          // "■ Press any key"
-  virtual std::string ScreenText() = 0;                   // the 2000 characters shown
+  virtual void WaitAnyKey() = 0;                         // "■ Press any key"
+  virtual std::string ScreenText() = 0;                  // the 2000 characters shown
 };
 
 // What every operation needs besides the message: where PGP runs, who signs, and the
@@ -44,8 +44,8 @@ void Sign(const std::string& message_file, int16_t& pgp_result, uint16_t menu_ch
 void ClearSign(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
                const OperationContext& ctx, OperationUi& ui);
 // Clear-signs and, when that worked and the message was rebuilt, collars the result.
-void ClearSignAndCollar(const std::string& message_file, int16_t& pgp_result,
-                        uint16_t menu_choice, const OperationContext& ctx, OperationUi& ui);
+void ClearSignAndCollar(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
+                        const OperationContext& ctx, OperationUi& ui);
 void CheckSignature(const std::string& message_file, int16_t& pgp_result,
                     const OperationContext& ctx, OperationUi& ui);
 void Decrypt(const std::string& message_file, int16_t& pgp_result, const OperationContext& ctx,

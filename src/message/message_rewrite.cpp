@@ -23,8 +23,9 @@ bool MessageRewrite::Create() {
   if (!out_.Create(path_)) return false;
   created_ = true;
   // The rewritten message keeps who may read it.
-  struct stat st{};
-  if (::stat(message_file_.c_str(), &st) == 0) (void)::fchmod(out_.Descriptor(), st.st_mode & 07777);
+  struct stat st {};
+  if (::stat(message_file_.c_str(), &st) == 0)
+    (void)::fchmod(out_.Descriptor(), st.st_mode & 07777);
   return true;
 }
 

@@ -57,8 +57,10 @@ PgpCommand Encrypting(std::string title, std::string_view flags, std::string_vie
                       std::string_view base, const RecipientList* recipients) {
   ArgLineBuilder b(std::move(title));
   FilePart(b.Fixed(flags), options, base);
-  if (recipients) b.Fixed(" ").Recipients(*recipients);
-  else b.Fixed(std::string(" -@") + kRecipientListFile);
+  if (recipients)
+    b.Fixed(" ").Recipients(*recipients);
+  else
+    b.Fixed(std::string(" -@") + kRecipientListFile);
   return b.Build();
 }
 
@@ -86,8 +88,10 @@ PgpCommand SignAndEncryptCommand(std::string_view options, std::string_view base
                                  std::string_view my_name, const RecipientList* recipients) {
   ArgLineBuilder b("Sign & Encrypt");
   FilePart(b.Fixed(" -sea"), options, base).Fixed("  -u ").Quoted(my_name);
-  if (recipients) b.Recipients(*recipients);
-  else b.Fixed(std::string(" -@") + kRecipientListFile + " ");
+  if (recipients)
+    b.Recipients(*recipients);
+  else
+    b.Fixed(std::string(" -@") + kRecipientListFile + " ");
   return b.Build();
 }
 
@@ -137,7 +141,9 @@ PgpCommand EditUserIdCommand(std::string_view my_name) {
   return ArgLineBuilder("Edit UserID").Fixed(" -ke ").Quoted(my_name).Build();
 }
 
-PgpCommand ViewKeyringCommand() { return ArgLineBuilder("View keyring").Fixed(" -kvm ").Build(); }
+PgpCommand ViewKeyringCommand() {
+  return ArgLineBuilder("View keyring").Fixed(" -kvm ").Build();
+}
 
 PgpCommand CheckKeyringCommand() {
   return ArgLineBuilder("Check keyring (may take a while on large keyrings)")

@@ -7,8 +7,7 @@ namespace wx {
 void PrepareSearch(std::string_view phrase, SkipTable& table) {
   const size_t m = phrase.size();
   table.fill(m);
-  for (size_t j = 1; j < m; ++j)
-    table[static_cast<unsigned char>(phrase[j - 1])] = m - j;
+  for (size_t j = 1; j < m; ++j) table[static_cast<unsigned char>(phrase[j - 1])] = m - j;
 }
 
 size_t Search(std::string_view text, size_t first, size_t length, std::string_view phrase,

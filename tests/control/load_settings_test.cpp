@@ -45,11 +45,15 @@ TEST_F(ConfigTest, PairLines) {
       "Opt==a=b\r\n"
       "Blank=    \r\n"
       "section = Colours  \r\n"
-      "K=" + std::string(50, 'v') + "\r\n"
+      "K=" +
+      std::string(50, 'v') +
+      "\r\n"
       "SECTIONAL\r\n"
       "SECTION\r\n"
       "ABCDEFGHIJKLMNOPQRSTUVWXYZ=1\n"
-      "SeCtIoN=" + std::string(30, 's') + "\n"
+      "SeCtIoN=" +
+      std::string(30, 's') +
+      "\n"
       "last=1");
   struct Want {
     std::string key, section, value;
@@ -102,15 +106,17 @@ TEST_F(ConfigTest, Values) {
       {"DELAY=4\nDELAY=", [](const Settings& s) { return s.Delay == 0; }, "empty is 0"},
       {"DELAY=4\nDELAY=256", [](const Settings& s) { return s.Delay == 4; }, "256 ignored"},
       {"DELAY=4\nDELAY=-1", [](const Settings& s) { return s.Delay == 4; }, "-1 ignored"},
-      {"DELAY=4\nDELAY=99999999999999999999999",
-       [](const Settings& s) { return s.Delay == 4; }, "huge ignored"},
+      {"DELAY=4\nDELAY=99999999999999999999999", [](const Settings& s) { return s.Delay == 4; },
+       "huge ignored"},
       {"DELAY=255", [](const Settings& s) { return s.Delay == 255; }, "255 kept"},
       {"TITLECOLOR=$FF", [](const Settings& s) { return s.Colors.TitleColor == 0xFF; }, "colour"},
       {"KEYCOMMENT=2", [](const Settings& s) { return s.KeyComment == 2; }, "keycomment"},
       {"ENCKLUDGE=off", [](const Settings& s) { return !s.EncKludge; }, "enckludge off"},
       {"ENCKLUDGE=NO", [](const Settings& s) { return s.EncKludge; }, "enckludge wants ON/OFF"},
       {"EXPLODEWINDOWS=no\nTAGLINEINSIGNATURE=No\nENCRYPTTOSELF=yes",
-       [](const Settings& s) { return !s.ExplodeWindows && !s.TaglineInSignature && s.EncryptToSelf; },
+       [](const Settings& s) {
+         return !s.ExplodeWindows && !s.TaglineInSignature && s.EncryptToSelf;
+       },
        "flags"},
       {"TAGLINEINSIGNATURE=off", [](const Settings& s) { return s.TaglineInSignature; },
        "flags want YES/NO"},
@@ -125,16 +131,20 @@ TEST_F(ConfigTest, Values) {
       {"PGPOPTIONS=" + std::string(45, 'o'),
        [](const Settings& s) { return s.PgpOptions == " " + std::string(40, 'o') + " "; },
        "options 42"},
-      {"COLORS=1 2", [](const Settings& s) {
+      {"COLORS=1 2",
+       [](const Settings& s) {
          return s.Colors.NormalColor == 1 && s.Colors.BarColor == 2 && s.Colors.BorderColor == 0x17;
-       }, "two colours"},
+       },
+       "two colours"},
       {"COLORS=1,2,3", [](const Settings& s) { return s.Colors.NormalColor == 0x13; },
        "commas: one word, not a number"},
-      {"COLORS=1 x 300 $4 5 6 7", [](const Settings& s) {
+      {"COLORS=1 x 300 $4 5 6 7",
+       [](const Settings& s) {
          const ColorSet& c = s.Colors;
          return c.NormalColor == 1 && c.BarColor == 0x70 && c.BorderColor == 0x17 &&
                 c.TitleColor == 4 && c.HighlightColor == 5 && c.TmNiceColor == 6;
-       }, "bad words skipped, seventh ignored"},
+       },
+       "bad words skipped, seventh ignored"},
       {"COLORS=7", [](const Settings& s) { return s.Colors.NormalColor == 7; }, "one colour"},
       {"SECTION=Colours\nDELAY=2", [](const Settings& s) { return s.Delay == 2; },
        "keys after a section count"},

@@ -18,13 +18,34 @@ using Lines = std::vector<std::string>;
 const std::string K = "\x01";
 
 TEST(CollarTest, CollaredFormAndBack) {
-  const Lines signed_msg = {K + "MSGID: 1", "To: Bob", "x", "-----BEGIN PGP SIGNED MESSAGE-----",
-                            "", "Hello", "- --- dash escaped", "-----BEGIN PGP SIGNATURE-----",
-                            "Version: 2.6.2", "", "iQBVAwUB", "=abcd", "-----END PGP SIGNATURE-----",
-                            "--- tear", " * Origin: o (1:2/3)"};
-  const Lines collared = {K + "MSGID: 1", "To: Bob", "x", ">PGP-Collar<", "", "Hello",
-                          "- --- dash escaped", K + "PGP Version: 2.6.2", K + "PGP",
-                          K + "PGP iQBVAwUB", K + "PGP =abcd", "--- tear", " * Origin: o (1:2/3)"};
+  const Lines signed_msg = {K + "MSGID: 1",
+                            "To: Bob",
+                            "x",
+                            "-----BEGIN PGP SIGNED MESSAGE-----",
+                            "",
+                            "Hello",
+                            "- --- dash escaped",
+                            "-----BEGIN PGP SIGNATURE-----",
+                            "Version: 2.6.2",
+                            "",
+                            "iQBVAwUB",
+                            "=abcd",
+                            "-----END PGP SIGNATURE-----",
+                            "--- tear",
+                            " * Origin: o (1:2/3)"};
+  const Lines collared = {K + "MSGID: 1",
+                          "To: Bob",
+                          "x",
+                          ">PGP-Collar<",
+                          "",
+                          "Hello",
+                          "- --- dash escaped",
+                          K + "PGP Version: 2.6.2",
+                          K + "PGP",
+                          K + "PGP iQBVAwUB",
+                          K + "PGP =abcd",
+                          "--- tear",
+                          " * Origin: o (1:2/3)"};
   TempDir dir;
   const std::string m = dir.File("MSG.TXT");
   WriteBytes(m, DosText(signed_msg));
@@ -47,7 +68,8 @@ TEST(CollarTest, NothingToDoLeavesTheMessageByteForByte) {
     int16_t code;
   };
   const Case cases[] = {
-      {"encrypted message", "-----BEGIN PGP MESSAGE-----\nhE\n-----END PGP MESSAGE-----\n", true, 40},
+      {"encrypted message", "-----BEGIN PGP MESSAGE-----\nhE\n-----END PGP MESSAGE-----\n", true,
+       40},
       {"collared message", ">PGP-Collar<\r\ntext\r\n\x01PGP iQ\r\n", true, 40},
       {"quoted begin line", "> -----BEGIN PGP SIGNED MESSAGE-----\r\n", true, 40},
       {"^APGP lines without marker", "text\n\x01PGP iQ\n\x01PGP\n", false, 41},
@@ -72,28 +94,39 @@ TEST(CollarTest, SignatureWithoutEndLineAndLineAfterTheHiddenBlock) {
   WriteBytes(m, DosText({"-----BEGIN PGP SIGNED MESSAGE-----", "t", "-----BEGIN PGP SIGNATURE-----",
                          "iQ", "", "--- tear"}));
   ASSERT_EQ(Collar(m).Code, 0);
-  EXPECT_EQ(ReadBytes(m), DosText({">PGP-Collar<", "t", K + "PGP iQ", K + "PGP", K + "PGP --- tear"}));
+  EXPECT_EQ(ReadBytes(m),
+            DosText({">PGP-Collar<", "t", K + "PGP iQ", K + "PGP", K + "PGP --- tear"}));
   // A hidden block directly followed by the last line: the line stays after the end line.
   WriteBytes(m, DosText({">PGP-Collar<", "t", K + "PGP iQ", " * Origin: o"}));
   ASSERT_EQ(Uncollar(m).Code, 0);
-  EXPECT_EQ(ReadBytes(m), DosText({"-----BEGIN PGP SIGNED MESSAGE-----", "t",
-                                   "-----BEGIN PGP SIGNATURE-----", "iQ",
-                                   "-----END PGP SIGNATURE-----", " * Origin: o"}));
+  EXPECT_EQ(ReadBytes(m),
+            DosText({"-----BEGIN PGP SIGNED MESSAGE-----", "t", "-----BEGIN PGP SIGNATURE-----",
+                     "iQ", "-----END PGP SIGNATURE-----", " * Origin: o"}));
   // A hidden block at the end of the file.
   WriteBytes(m, DosText({">PGP-Collar<", "t", K + "PGP iQ"}));
   ASSERT_EQ(Uncollar(m).Code, 0);
-  EXPECT_EQ(ReadBytes(m), DosText({"-----BEGIN PGP SIGNED MESSAGE-----", "t",
-                                   "-----BEGIN PGP SIGNATURE-----", "iQ",
-                                   "-----END PGP SIGNATURE-----"}));
+  EXPECT_EQ(ReadBytes(m),
+            DosText({"-----BEGIN PGP SIGNED MESSAGE-----", "t", "-----BEGIN PGP SIGNATURE-----",
+                     "iQ", "-----END PGP SIGNATURE-----"}));
 }
 
 // Clear-signed messages of random shape: collaring and uncollaring gives them back line
 // for line.
 TEST(CollarTest, RoundTripOverGeneratedMessages) {
   std::mt19937 rng(1234);
-  const Lines pool = {"", "text", "- --- escaped", "--- tear", " * Origin: x", K + "MSGID: 1",
-                      "To: Someone", "*", "... tag", "> quoted", "-----BEGIN PGP MESSAGE-----",
-                      std::string(300, 'w'), "a\tb"};
+  const Lines pool = {"",
+                      "text",
+                      "- --- escaped",
+                      "--- tear",
+                      " * Origin: x",
+                      K + "MSGID: 1",
+                      "To: Someone",
+                      "*",
+                      "... tag",
+                      "> quoted",
+                      "-----BEGIN PGP MESSAGE-----",
+                      std::string(300, 'w'),
+                      "a\tb"};
   auto some = [&](Lines& out, size_t max) {
     for (size_t n = rng() % (max + 1); n > 0; --n) out.push_back(pool[rng() % pool.size()]);
   };

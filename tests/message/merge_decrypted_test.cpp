@@ -40,19 +40,22 @@ TEST(WarningBlockTest, QuotesTheScreen) {
   const Case cases[] = {
       {"no phrase", Screen().Put(3, 1, "Good signature from user"), {}},
       {"phrase mid row, next row quoted",
-       Screen().Put(10, 5, "WARNING: Bad signature from user \"Al <a@b>\".  ")
+       Screen()
+           .Put(10, 5, "WARNING: Bad signature from user \"Al <a@b>\".  ")
            .Put(11, 1, "  Signature made 1996/01/01   "),
-       {"*** Wendax WARNING ***", "Bad signature from user \"Al <a@b>\".", "Signature made 1996/01/01",
-        ""}},
+       {"*** Wendax WARNING ***", "Bad signature from user \"Al <a@b>\".",
+        "Signature made 1996/01/01", ""}},
       {"column 80 is not taken, in either line",
        Screen().Put(4, 1, tail80).Put(5, 1, std::string(79, 'n') + "Z"),
        {"*** Wendax WARNING ***", tail80.substr(0, 79), std::string(79, 'n'), ""}},
-      {"phrase on the last row", Screen().Put(25, 1, "Bad signature from x"),
+      {"phrase on the last row",
+       Screen().Put(25, 1, "Bad signature from x"),
        {"*** Wendax WARNING ***", "Bad signature from x", "", ""}},
       {"phrase wrapped over two rows",
        Screen().Put(2, 72, "Bad signa").Put(3, 1, "ture from y"),
        {"*** Wendax WARNING ***", "Bad sign", "ture from y", ""}},
-      {"first of two", Screen().Put(5, 1, "Bad signature from 1").Put(7, 1, "Bad signature from 2"),
+      {"first of two",
+       Screen().Put(5, 1, "Bad signature from 1").Put(7, 1, "Bad signature from 2"),
        {"*** Wendax WARNING ***", "Bad signature from 1", "", ""}},
   };
   for (const Case& c : cases) EXPECT_EQ(search.WarningBlock(c.screen.Text()), c.block) << c.name;

@@ -70,10 +70,16 @@ class OperationsTest : public ::testing::Test {
   int16_t result_ = 0;
 };
 
-const Lines kPlain = {K + "MSGID: 1", "To: Bob", "x", "Hello Bob", "... tag", "--- tear",
-                      " * Origin: o"};
-const Lines kClearSigned = {"-----BEGIN PGP SIGNED MESSAGE-----", "", "Hello Bob", "... tag",
-                            "-----BEGIN PGP SIGNATURE-----", "Version: 2.6.2", "", "iQBV",
+const Lines kPlain = {K + "MSGID: 1", "To: Bob",  "x",           "Hello Bob",
+                      "... tag",      "--- tear", " * Origin: o"};
+const Lines kClearSigned = {"-----BEGIN PGP SIGNED MESSAGE-----",
+                            "",
+                            "Hello Bob",
+                            "... tag",
+                            "-----BEGIN PGP SIGNATURE-----",
+                            "Version: 2.6.2",
+                            "",
+                            "iQBV",
                             "-----END PGP SIGNATURE-----"};
 
 TEST_F(OperationsTest, ClearSignRebuildsTheMessage) {
@@ -83,8 +89,8 @@ TEST_F(OperationsTest, ClearSignRebuildsTheMessage) {
   EXPECT_EQ(result_, 0);
   EXPECT_EQ(seen_work_, DosText({"Hello Bob", "... tag"}));
   EXPECT_EQ(ui_.events, (Lines{"save", "clear", "pgp ClearSign message", "key", "restore"}));
-  EXPECT_EQ(ui_.commands.at(0).Args, (Lines{"-sat", "+clearsig=on", "WENDAX.TMP", "-o",
-                                            "MSG00001.asc", "-u", "Me <me@x>"}));
+  EXPECT_EQ(ui_.commands.at(0).Args,
+            (Lines{"-sat", "+clearsig=on", "WENDAX.TMP", "-o", "MSG00001.asc", "-u", "Me <me@x>"}));
   Lines want = {K + "MSGID: 1", "To: Bob", "x"};
   want.insert(want.end(), kClearSigned.begin(), kClearSigned.end());
   want.insert(want.end(), {"--- tear", " * Origin: o"});
@@ -99,8 +105,7 @@ TEST_F(OperationsTest, SignFailureMergesNothing) {
   EXPECT_EQ(result_, 20);
   EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
   EXPECT_TRUE(testing::Exists(output_));  // left where PGP put it
-  EXPECT_EQ(ui_.commands.at(0).Line,
-            " -sa  WENDAX.TMP -o MSG00001.asc -u \"Me <me@x>\"");
+  EXPECT_EQ(ui_.commands.at(0).Line, " -sa  WENDAX.TMP -o MSG00001.asc -u \"Me <me@x>\"");
 }
 
 TEST_F(OperationsTest, MissingOutputIsReportedAndTheResultStaysZero) {
@@ -146,10 +151,11 @@ TEST_F(OperationsTest, CheckWithoutBlock) {
 }
 
 TEST_F(OperationsTest, DecryptWithBadSignatureWarning) {
-  WriteBytes(message_, DosText({K + "MSGID: 1", K + "ENC: PGP 2.6.3", "Hi", "-----BEGIN PGP MESSAGE-----",
-                                "hEwD", "-----END PGP MESSAGE-----", "--- tear"}));
-  ui_.screen.replace(80 * 24, 80, std::string("WARNING: Bad signature from user \"Eve\".") +
-                                      std::string(41, ' '));
+  WriteBytes(message_,
+             DosText({K + "MSGID: 1", K + "ENC: PGP 2.6.3", "Hi", "-----BEGIN PGP MESSAGE-----",
+                      "hEwD", "-----END PGP MESSAGE-----", "--- tear"}));
+  ui_.screen.replace(
+      80 * 24, 80, std::string("WARNING: Bad signature from user \"Eve\".") + std::string(41, ' '));
   PgpWrites({"the plain text"});
   Decrypt(message_, result_, ctx_, ui_);
   EXPECT_EQ(result_, 0);

@@ -1,11 +1,10 @@
 // Every rewrite of a message either replaces it whole or leaves it byte for byte as it
 // was, and tells the user why: failures are injected at each step.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
@@ -44,7 +43,8 @@ using testing::WriteBytes;
 // encryption kludge before it, and a trailer. LF only and no last line end, so any
 // rewrite would show.
 const std::string kMessage =
-    "\x01MSGID: 1\n\x01" "ENC: PGP\nTo: A\nx\nHello\n-----BEGIN PGP SIGNED MESSAGE-----\n\ntext\n"
+    "\x01MSGID: 1\n\x01"
+    "ENC: PGP\nTo: A\nx\nHello\n-----BEGIN PGP SIGNED MESSAGE-----\n\ntext\n"
     "-----BEGIN PGP SIGNATURE-----\nVersion: 2.6.2\n\niQ\n-----END PGP SIGNATURE-----\n"
     "--- tear\n * Origin: o";
 
@@ -145,7 +145,8 @@ TEST_F(NothingLostTest, RenameFails) {
 TEST_F(NothingLostTest, DiskFullWhileWriting) {
   // Files may not grow beyond 40 bytes while the operation runs; the failing write
   // gets EFBIG instead of the signal.
-  struct sigaction ignore{}, old{};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &old);
   for (const Operation& op : kOperations) {
@@ -184,14 +185,15 @@ TEST_F(NothingLostTest, RewriteKeepsTheMessagePermissions) {
   Prepare(kOperations[0]);
   ::chmod(message_.c_str(), 0600);
   ASSERT_TRUE(kOperations[0].run(message_, output_).Ok());
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(message_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(NothingLostTest, WorkFileFailuresAreFatalAndLeaveTheMessage) {
   WriteBytes(message_, kMessage);
-  struct sigaction ignore{}, old{};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &old);
   rlimit saved{};

@@ -28,11 +28,15 @@ TEST(TextReaderTest, LineEndsAndCtrlZ) {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\nb\n", {"a", "b"}},
-      {"a\r\nb", {"a", "b"}},               // last line without line end
+      {"a\r\nb", {"a", "b"}},  // last line without line end
       {"\r\n\r\n", {"", ""}},
-      {"a\r\nb\x1A" "c\r\nd\r\n", {"a", "b"}},  // nothing after Ctrl-Z
-      {"\x1A" "abc", {}},
-      {"a\rb\r\n", {"a\rb"}},               // a lone CR is text
+      {"a\r\nb\x1A"
+       "c\r\nd\r\n",
+       {"a", "b"}},  // nothing after Ctrl-Z
+      {"\x1A"
+       "abc",
+       {}},
+      {"a\rb\r\n", {"a\rb"}},  // a lone CR is text
       {std::string("n\0l\r\n", 5), {std::string("n\0l", 3)}},
   };
   TempDir dir;
@@ -46,11 +50,12 @@ TEST(TextReaderTest, LongLinesCutOrWholeAcrossBufferRefills) {
   TempDir dir;
   const std::string big(200000, 'x');
   testing::WriteBytes(dir.File("t"), big + "\r\nnext\r\n" + std::string(254, 'y') + "\r\r\n");
-  EXPECT_EQ(ReadAll(dir.File("t")), (std::vector<std::string>{big, "next", std::string(254, 'y') + "\r"}));
+  EXPECT_EQ(ReadAll(dir.File("t")),
+            (std::vector<std::string>{big, "next", std::string(254, 'y') + "\r"}));
   // Cut to 255: the rest of the line is dropped, the next line is read normally; a CR
   // that is cut off is not mistaken for the line end.
-  EXPECT_EQ(ReadAll(dir.File("t"), 255),
-            (std::vector<std::string>{std::string(255, 'x'), "next", std::string(254, 'y') + "\r"}));
+  EXPECT_EQ(ReadAll(dir.File("t"), 255), (std::vector<std::string>{std::string(255, 'x'), "next",
+                                                                   std::string(254, 'y') + "\r"}));
   testing::WriteBytes(dir.File("t"), std::string(255, 'z') + "\r\n");
   EXPECT_EQ(ReadAll(dir.File("t"), 255), (std::vector<std::string>{std::string(255, 'z')}));
 }

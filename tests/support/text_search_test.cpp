@@ -25,9 +25,9 @@ TEST(TextSearchTest, Table) {
       {"Bad signature fro", "Bad signature from", 1, 100, 0},  // phrase longer than text
       {"abcabc", "abc", 2, 100, 4},                            // leftmost from first on
       {"abcabc", "abc", 1, 5, 1},
-      {"abcab", "abc", 2, 4, 0},                               // window too short
+      {"abcab", "abc", 2, 4, 0},  // window too short
       {"aaab", "aab", 1, 100, 2},
-      {"xyz", "z", 1, 100, 3},                                 // one character: plain scan
+      {"xyz", "z", 1, 100, 3},  // one character: plain scan
       {"xyz", "z", 1, 2, 0},
       {"BAD signature from", "Bad signature from", 1, 100, 0},  // case matters
       {"", "a", 1, 0, 0},

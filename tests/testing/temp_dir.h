@@ -48,6 +48,8 @@ inline std::string DosText(const std::vector<std::string>& lines) {
   return out;
 }
 
-inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+inline bool Exists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
 
 }  // namespace wx::testing
