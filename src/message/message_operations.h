@@ -32,6 +32,8 @@ class OperationUi {
 // What every operation needs besides the message: where PGP runs, who signs, and the
 // settings of the run.
 struct OperationContext {
+  // Where the WorkFile and PGP's output go; empty for the process's current directory,
+  // which also makes the messages name the files as PGP sees them ("MSG00001.asc").
   std::string CurrentDir;
   std::string MyName;
   const Settings& Config;

@@ -5,16 +5,16 @@
 #include <random>
 
 #include "control/pair_file.h"
-#include "testing/temp_dir.h"
+#include "testutil/temp_dir.h"
 
 namespace wx {
 namespace {
 
-using testing::TempDir;
+using testutil::TempDir;
 
 class ConfigTest : public ::testing::Test {
  protected:
-  void Write(const std::string& text) { testing::WriteBytes(dir_.File("WENDAX.CFG"), text); }
+  void Write(const std::string& text) { testutil::WriteBytes(dir_.File("WENDAX.CFG"), text); }
   Settings Load(const std::string& text, Settings s = {}) {
     Write(text);
     lines_.clear();
@@ -76,7 +76,7 @@ TEST_F(ConfigTest, PairLines) {
 }
 
 TEST_F(ConfigTest, OpenLooksInTheProgramDirectoryInAnyCase) {
-  testing::WriteBytes(dir_.File("wendax.cfg"), "DELAY=3\r\n");
+  testutil::WriteBytes(dir_.File("wendax.cfg"), "DELAY=3\r\n");
   Settings s;
   LoadSettings(s, dir_.Path(), [this](const std::string& l) { lines_.push_back(l); });
   EXPECT_EQ(s.Delay, 3);

@@ -4,15 +4,15 @@
 
 #include <random>
 
-#include "testing/temp_dir.h"
+#include "testutil/temp_dir.h"
 
 namespace wx {
 namespace {
 
-using testing::DosText;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using testutil::DosText;
+using testutil::ReadBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
 using Lines = std::vector<std::string>;
 
 const std::string K = "\x01";
@@ -57,7 +57,7 @@ TEST(CollarTest, CollaredFormAndBack) {
   r = Uncollar(m);
   EXPECT_EQ(r.Code, 0);
   EXPECT_EQ(ReadBytes(m), DosText(signed_msg));
-  EXPECT_FALSE(testing::Exists(dir.File("WENDAX.TMP")));
+  EXPECT_FALSE(testutil::Exists(dir.File("WENDAX.TMP")));
 }
 
 TEST(CollarTest, NothingToDoLeavesTheMessageByteForByte) {
@@ -84,7 +84,7 @@ TEST(CollarTest, NothingToDoLeavesTheMessageByteForByte) {
     EXPECT_EQ(r.Code, c.code) << c.name;
     EXPECT_TRUE(r.Ok()) << c.name;
     EXPECT_EQ(ReadBytes(m), c.bytes) << c.name;
-    EXPECT_FALSE(testing::Exists(dir.File("WENDAX.TMP"))) << c.name;
+    EXPECT_FALSE(testutil::Exists(dir.File("WENDAX.TMP"))) << c.name;
   }
 }
 

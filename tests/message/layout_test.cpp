@@ -6,15 +6,15 @@
 #include "message/message_files.h"
 #include "message/work_file.h"
 #include "support/run_time_error.h"
-#include "testing/temp_dir.h"
+#include "testutil/temp_dir.h"
 
 namespace wx {
 namespace {
 
-using testing::DosText;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using testutil::DosText;
+using testutil::ReadBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
 using Lines = std::vector<std::string>;
 
 const std::string K = "\x01";  // kludge start
@@ -221,8 +221,8 @@ TEST(MessageLayoutTest, ExtractBodyAndMergeBack) {
     const MessageResult r = MergeBack(message, output, c.operation, layout, c.enc_kludge);
     EXPECT_TRUE(r.Ok()) << c.name << ": " << r.Box;
     EXPECT_EQ(ReadBytes(message), DosText(c.rebuilt)) << c.name;
-    EXPECT_FALSE(testing::Exists(output)) << c.name;
-    EXPECT_FALSE(testing::Exists(msgdir.File("WENDAX.TMP"))) << c.name;
+    EXPECT_FALSE(testutil::Exists(output)) << c.name;
+    EXPECT_FALSE(testutil::Exists(msgdir.File("WENDAX.TMP"))) << c.name;
   }
 }
 

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/temp_dir.h"
+#include "testutil/temp_dir.h"
 
 namespace wx {
 namespace {
 
-using testing::DosText;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using testutil::DosText;
+using testutil::ReadBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
 using Lines = std::vector<std::string>;
 
 const std::string K = "\x01";
@@ -76,8 +76,8 @@ TEST(MergeDecryptedTest, ReplacesTheBlockKeepsTheRest) {
   EXPECT_EQ(ReadBytes(m), DosText({"*** Wendax WARNING ***", "Bad signature from user \"X\".",
                                    "next", "", K + "MSGID: 1", "To: Me", "x", "Hi,", "secret text",
                                    "line 2", "--- tear", " * Origin: o", "SEEN-BY: 1/2"}));
-  EXPECT_FALSE(testing::Exists(out));
-  EXPECT_FALSE(testing::Exists(msgdir.File("WENDAX.TMP")));
+  EXPECT_FALSE(testutil::Exists(out));
+  EXPECT_FALSE(testutil::Exists(msgdir.File("WENDAX.TMP")));
 }
 
 TEST(MergeDecryptedTest, EyesOnlyLeavesTheMessage) {
@@ -88,7 +88,7 @@ TEST(MergeDecryptedTest, EyesOnlyLeavesTheMessage) {
   const MessageResult r = MergeDecrypted(m, PgpOutputFilePath(cwd.Path(), m), {});
   EXPECT_EQ(r.ScreenLine, "\xFE File MSG1.ASC not found! (Message for your eyes only?)");
   EXPECT_EQ(ReadBytes(m), bytes);
-  EXPECT_FALSE(testing::Exists(msgdir.File("WENDAX.TMP")));
+  EXPECT_FALSE(testutil::Exists(msgdir.File("WENDAX.TMP")));
 }
 
 }  // namespace

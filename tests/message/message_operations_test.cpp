@@ -7,15 +7,15 @@
 #include <functional>
 
 #include "message/message_files.h"
-#include "testing/temp_dir.h"
+#include "testutil/temp_dir.h"
 
 namespace wx {
 namespace {
 
-using testing::DosText;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using testutil::DosText;
+using testutil::ReadBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
 using Lines = std::vector<std::string>;
 
 const std::string K = "\x01";
@@ -95,7 +95,7 @@ TEST_F(OperationsTest, ClearSignRebuildsTheMessage) {
   want.insert(want.end(), kClearSigned.begin(), kClearSigned.end());
   want.insert(want.end(), {"--- tear", " * Origin: o"});
   EXPECT_EQ(ReadBytes(message_), DosText(want));
-  EXPECT_FALSE(testing::Exists(output_));
+  EXPECT_FALSE(testutil::Exists(output_));
 }
 
 TEST_F(OperationsTest, SignFailureMergesNothing) {
@@ -104,7 +104,7 @@ TEST_F(OperationsTest, SignFailureMergesNothing) {
   Sign(message_, result_, 2, ctx_, ui_);
   EXPECT_EQ(result_, 20);
   EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
-  EXPECT_TRUE(testing::Exists(output_));  // left where PGP put it
+  EXPECT_TRUE(testutil::Exists(output_));  // left where PGP put it
   EXPECT_EQ(ui_.commands.at(0).Line, " -sa  WENDAX.TMP -o MSG00001.asc -u \"Me <me@x>\"");
 }
 
@@ -179,7 +179,7 @@ TEST_F(OperationsTest, DecryptEyesOnlyAndFailure) {
   Decrypt(message_, result_, ctx_, ui_);
   EXPECT_EQ(result_, 3);
   EXPECT_EQ(ReadBytes(message_), bytes);
-  EXPECT_FALSE(testing::Exists(ui_.work_file));
+  EXPECT_FALSE(testutil::Exists(ui_.work_file));
 }
 
 TEST_F(OperationsTest, DecryptWithoutBlock) {

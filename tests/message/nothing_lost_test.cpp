@@ -16,7 +16,7 @@
 #include "message/merge_decrypted.h"
 #include "message/work_file.h"
 #include "support/run_time_error.h"
-#include "testing/temp_dir.h"
+#include "testutil/temp_dir.h"
 
 namespace {
 bool g_fail_rename = false;
@@ -35,9 +35,9 @@ extern "C" int rename(const char* from, const char* to) noexcept {
 namespace wx {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using testutil::ReadBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
 
 // A message that every operation would change: a header, a clear-signed block with an
 // encryption kludge before it, and a trailer. LF only and no last line end, so any
@@ -115,7 +115,7 @@ TEST_F(NothingLostTest, RewriteFileCannotBeCreated) {
     Prepare(op);
     const MessageResult r = op.run(message_, output_);
     ExpectUnchanged(op, r, "Error opening WENDAX.TMP, cannot write message");
-    EXPECT_TRUE(testing::Exists(output_)) << op.name;
+    EXPECT_TRUE(testutil::Exists(output_)) << op.name;
   }
 }
 
@@ -123,8 +123,8 @@ TEST_F(NothingLostTest, MessageFileCannotBeOpened) {
   for (const Operation& op : kOperations) {
     const MessageResult r = op.run(message_, output_);
     EXPECT_EQ(r.Box, "Error opening " + message_ + ", cannot write message") << op.name;
-    EXPECT_FALSE(testing::Exists(message_)) << op.name;
-    EXPECT_FALSE(testing::Exists(msgdir_.File("WENDAX.TMP"))) << op.name;
+    EXPECT_FALSE(testutil::Exists(message_)) << op.name;
+    EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << op.name;
   }
 }
 
@@ -136,8 +136,8 @@ TEST_F(NothingLostTest, RenameFails) {
     g_fail_rename = false;
     ExpectUnchanged(op, r, "Error: cannot write message " + message_);
     // PGP's output is kept for another try; the new text waits in the RewriteFile.
-    EXPECT_TRUE(testing::Exists(output_)) << op.name;
-    EXPECT_TRUE(testing::Exists(msgdir_.File("WENDAX.TMP"))) << op.name;
+    EXPECT_TRUE(testutil::Exists(output_)) << op.name;
+    EXPECT_TRUE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << op.name;
     std::filesystem::remove(msgdir_.File("WENDAX.TMP"));
   }
 }
@@ -159,8 +159,8 @@ TEST_F(NothingLostTest, DiskFullWhileWriting) {
     const MessageResult r = op.run(message_, output_);
     setrlimit(RLIMIT_FSIZE, &saved);
     ExpectUnchanged(op, r, "Error: cannot write message " + message_);
-    EXPECT_FALSE(testing::Exists(msgdir_.File("WENDAX.TMP"))) << op.name << ": partial file left";
-    EXPECT_TRUE(testing::Exists(output_)) << op.name;
+    EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << op.name << ": partial file left";
+    EXPECT_TRUE(testutil::Exists(output_)) << op.name;
   }
   sigaction(SIGXFSZ, &old, nullptr);
 }
@@ -177,7 +177,7 @@ TEST_F(NothingLostTest, PgpOutputMissing) {
     if (name == "MergeBack") {
       EXPECT_EQ(r.Box, "Error opening file " + output_);
     }
-    EXPECT_FALSE(testing::Exists(msgdir_.File("WENDAX.TMP"))) << name;
+    EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << name;
   }
 }
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/temp_dir.h"
+#include "testutil/temp_dir.h"
 
 namespace wx {
 namespace {
 
-using testing::TempDir;
+using testutil::TempDir;
 
 std::vector<std::string> ReadAll(const std::string& path, size_t max_len = std::string::npos) {
   TextReader r;
@@ -41,7 +41,7 @@ TEST(TextReaderTest, LineEndsAndCtrlZ) {
   };
   TempDir dir;
   for (const Case& c : cases) {
-    testing::WriteBytes(dir.File("t"), c.bytes);
+    testutil::WriteBytes(dir.File("t"), c.bytes);
     EXPECT_EQ(ReadAll(dir.File("t")), c.lines) << c.bytes;
   }
 }
@@ -49,14 +49,14 @@ TEST(TextReaderTest, LineEndsAndCtrlZ) {
 TEST(TextReaderTest, LongLinesCutOrWholeAcrossBufferRefills) {
   TempDir dir;
   const std::string big(200000, 'x');
-  testing::WriteBytes(dir.File("t"), big + "\r\nnext\r\n" + std::string(254, 'y') + "\r\r\n");
+  testutil::WriteBytes(dir.File("t"), big + "\r\nnext\r\n" + std::string(254, 'y') + "\r\r\n");
   EXPECT_EQ(ReadAll(dir.File("t")),
             (std::vector<std::string>{big, "next", std::string(254, 'y') + "\r"}));
   // Cut to 255: the rest of the line is dropped, the next line is read normally; a CR
   // that is cut off is not mistaken for the line end.
   EXPECT_EQ(ReadAll(dir.File("t"), 255), (std::vector<std::string>{std::string(255, 'x'), "next",
                                                                    std::string(254, 'y') + "\r"}));
-  testing::WriteBytes(dir.File("t"), std::string(255, 'z') + "\r\n");
+  testutil::WriteBytes(dir.File("t"), std::string(255, 'z') + "\r\n");
   EXPECT_EQ(ReadAll(dir.File("t"), 255), (std::vector<std::string>{std::string(255, 'z')}));
 }
 
@@ -66,7 +66,7 @@ TEST(TextReaderTest, MissingFileAndLineEndOfLastLine) {
   EXPECT_FALSE(r.Open(dir.File("none")));
   std::string line;
   EXPECT_FALSE(r.ReadLine(line));
-  testing::WriteBytes(dir.File("t"), "a\r\nb");
+  testutil::WriteBytes(dir.File("t"), "a\r\nb");
   ASSERT_TRUE(r.Open(dir.File("t")));
   ASSERT_TRUE(r.ReadLine(line));
   EXPECT_TRUE(r.LastHadLineEnd());
@@ -81,7 +81,7 @@ TEST(TextWriterTest, WritesCrLfAndReportsCreateFailure) {
   w.WriteLine("a");
   w.WriteLine("");
   EXPECT_TRUE(w.Close());
-  EXPECT_EQ(testing::ReadBytes(dir.File("o")), "a\r\n\r\n");
+  EXPECT_EQ(testutil::ReadBytes(dir.File("o")), "a\r\n\r\n");
   EXPECT_FALSE(w.Create(dir.File("no/such/dir")));
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace wx::testing {
+namespace wx::testutil {
 
 class TempDir {
  public:
@@ -52,4 +52,4 @@ inline bool Exists(const std::string& path) {
   return std::filesystem::exists(path);
 }
 
-}  // namespace wx::testing
+}  // namespace wx::testutil
