@@ -56,7 +56,7 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
       have_line = true;
       break;
     }
-    if (!IsEncKludge(line)) rewrite.WriteLine(line);
+    if (!IsEncKludge(line) || scan.LastWasCarried()) rewrite.WriteLine(line);
   }
 
   TextReader output;

@@ -38,9 +38,11 @@ bool MessageLayout::IsTrailerStart(std::string_view line) const {
 }
 
 Section MessageLayout::Scanner::Classify(std::string_view line) {
+  carried_ = false;
   if (section_ == Section::Header) {
     if (carry_next_) {
       carry_next_ = false;
+      carried_ = true;
       return Section::Header;
     }
     if (IsKludgeLine(line) || IsStarLine(line) || IsAddressLine(line)) {

@@ -33,11 +33,15 @@ class MessageLayout {
    public:
     explicit Scanner(const MessageLayout& layout) : layout_(layout) {}
     Section Classify(std::string_view line);
+    // Whether the line classified last was the one after an address line, which
+    // belongs to the header whatever it holds.
+    bool LastWasCarried() const { return carried_; }
 
    private:
     const MessageLayout& layout_;
     Section section_ = Section::Header;
     bool carry_next_ = false;  // the line after an address line belongs to the header
+    bool carried_ = false;
   };
 
   Scanner Scan() const { return Scanner(*this); }
