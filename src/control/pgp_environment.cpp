@@ -27,11 +27,11 @@ const std::string& PgpEnvironment::PublicRing() {
 
 PgpConfig ReadPgpConfig(const std::string& path) {
   PgpConfig config;
-  TextFileReader reader(path);
-  if (!reader.IsOpen()) return config;
+  TextReader reader;
+  if (!reader.Open(path)) return config;
   config.opened = true;
   std::string line;
-  while (reader.ReadLine(line)) {
+  while (reader.ReadLine(line, 255)) {
     const std::string upper = UpperCase(line.substr(0, 7));
     std::string* target = nullptr;
     if (upper.compare(0, 6, "MYNAME") == 0)

@@ -1,0 +1,145 @@
+#include "control/load_settings.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "control/pair_file.h"
+#include "support/strings.h"
+
+namespace wx {
+
+namespace {
+
+const char kCannotOpen[] = "\xFE Could not open WENDAX.CFG! Using defaults.";
+
+// Keeps a number that cannot be held in a byte from wrapping into a wrong colour or
+// delay: such a line is ignored and the setting keeps its value.
+std::optional<uint8_t> ByteValue(std::string_view text) {
+  const std::optional<long long> n = ParseConfigNumber(text);
+  const long long v = n.value_or(0);  // a value that is not a number counts as 0
+  if (v < 0 || v > 255) return std::nullopt;
+  return static_cast<uint8_t>(v);
+}
+
+// A flag takes its "on" or "off" word in any case; any other value leaves it alone.
+void SetFlag(bool& flag, const std::string& value, std::string_view on, std::string_view off) {
+  const std::string v = UpperCase(value);
+  if (v == on || v == off) flag = v == on;
+}
+
+std::vector<std::string> Words(const std::string& value) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < value.size()) {
+    while (i < value.size() && value[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < value.size() && value[i] != ' ') ++i;
+    if (i > start) words.push_back(value.substr(start, i - start));
+  }
+  return words;
+}
+
+void SetColors(ColorSet& colors, const std::string& value) {
+  uint8_t* const slots[] = {&colors.NormalColor, &colors.BarColor,       &colors.BorderColor,
+                            &colors.TitleColor,  &colors.HighlightColor, &colors.TmNiceColor};
+  const std::vector<std::string> words = Words(value);
+  for (size_t i = 0; i < 6 && i < words.size(); ++i) {
+    const std::optional<long long> n = ParseConfigNumber(words[i]);
+    if (n && *n >= 0 && *n <= 255) *slots[i] = static_cast<uint8_t>(*n);
+  }
+}
+
+void Apply(Settings& s, const std::string& key, const std::string& value) {
+  const std::pair<std::string_view, uint8_t*> bytes[] = {
+      {"DELAY", &s.Delay},
+      {"KEYCOMMENT", &s.KeyComment},
+      {"NORMALCOLOR", &s.Colors.NormalColor},
+      {"BARCOLOR", &s.Colors.BarColor},
+      {"BORDERCOLOR", &s.Colors.BorderColor},
+      {"TITLECOLOR", &s.Colors.TitleColor},
+      {"HIGHLIGHTCOLOR", &s.Colors.HighlightColor},
+      {"TMNICECOLOR", &s.Colors.TmNiceColor},
+  };
+  for (const auto& [name, byte] : bytes) {
+    if (key != name) continue;
+    if (const std::optional<uint8_t> v = ByteValue(value)) *byte = *v;
+    return;
+  }
+  struct Flag {
+    std::string_view name;
+    bool* flag;
+    std::string_view on, off;
+  };
+  const Flag flags[] = {
+      {"ENCKLUDGE", &s.EncKludge, "ON", "OFF"},
+      {"EXPLODEWINDOWS", &s.ExplodeWindows, "YES", "NO"},
+      {"TAGLINEINSIGNATURE", &s.TaglineInSignature, "YES", "NO"},
+      {"ENCRYPTTOSELF", &s.EncryptToSelf, "YES", "NO"},
+  };
+  for (const Flag& f : flags) {
+    if (key != f.name) continue;
+    SetFlag(*f.flag, value, f.on, f.off);
+    return;
+  }
+  // Commands keep their letters: on a case-sensitive system an upper-cased command
+  // names another program; "!F" and "!W" are recognised in any case where expanded.
+  if (key == "VIEWCOMMAND") {
+    s.ViewCommand = value;
+  } else if (key == "EDITOR") {
+    s.Editor = value;
+  } else if (key == "PGPVERSION") {
+    s.PgpVersion = value;
+  } else if (key == "PGPOPTIONS") {
+    // Stored ready to stand between two arguments.
+    s.PgpOptions = value.empty() ? " " : " " + value + " ";
+  } else if (key == "COLORS") {
+    SetColors(s.Colors, value);
+  }
+  // PGPKEY and NETMAIL are known keys without effect; anything else is ignored.
+}
+
+}  // namespace
+
+std::optional<long long> ParseConfigNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i >= text.size()) return std::nullopt;
+  long long v = 0;
+  constexpr long long kCap = 1LL << 40;  // far beyond a byte; keeps the sum from overflowing
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    int d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return std::nullopt;
+    if (v < kCap) v = v * base + d;
+  }
+  return negative ? -v : v;
+}
+
+void LoadSettings(Settings& settings, const std::string& program_dir,
+                  const LineWriter& write_line) {
+  PairFile file(program_dir);
+  if (!file.OpenPairFile("WENDAX.CFG")) {
+    if (write_line) write_line(kCannotOpen);
+    return;
+  }
+  KeyValuePair pair;
+  while (file.NextPair(pair)) Apply(settings, UpperCase(pair.Key), pair.Value);
+  file.ClosePairFile();
+}
+
+}  // namespace wx

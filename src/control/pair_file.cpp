@@ -1,0 +1,49 @@
+#include "control/pair_file.h"
+
+#include "platform/file_lookup.h"
+#include "support/strings.h"
+
+namespace wx {
+
+namespace {
+constexpr size_t kMaxKey = 20;
+constexpr size_t kMaxSection = 20;
+constexpr size_t kMaxValue = 40;
+const CharSet kBlank = Chars(" ");
+}  // namespace
+
+bool PairFile::OpenPairFile(const std::string& name) {
+  ClosePairFile();
+  section_ = "GLOBAL";
+  return file_.Open(FindFileNoCase(dir_, name));
+}
+
+bool PairFile::NextPair(KeyValuePair& pair) {
+  std::string line;
+  while (file_.ReadLine(line, MaxText)) {
+    if (line.empty() || line[0] == ';') continue;
+    if (line.size() >= 7 && UpperCase(line.substr(0, 7)) == "SECTION") {
+      std::string rest = line.substr(7);
+      TrimLeftSet(rest, kBlank);
+      if (!rest.empty() && rest[0] == '=') {
+        rest.erase(0, 1);
+        TrimLeftSet(rest, kBlank);
+        section_ = rest.substr(0, kMaxSection);
+      }
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq);
+    TrimRightSet(key, kBlank);
+    std::string value = line.substr(eq + 1);
+    TrimSet(value, kBlank);
+    pair.Key = key.substr(0, kMaxKey);
+    pair.Section = section_;
+    pair.Value = value.substr(0, kMaxValue);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace wx

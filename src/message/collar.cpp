@@ -1,0 +1,113 @@
+#include "message/collar.h"
+
+#include <functional>
+
+#include "message/message_rewrite.h"
+#include "message/work_file.h"
+#include "support/text_file.h"
+
+namespace wx {
+
+namespace {
+
+constexpr char kHiddenPrefix[] = "\x01PGP";
+
+bool IsHiddenLine(const std::string& line) {
+  return line.compare(0, 4, kHiddenPrefix) == 0;
+}
+
+// Runs transform over the whole message into the RewriteFile; transform returns
+// whether it found what it looks for. Only then is the message replaced.
+MessageResult Rewrite(const std::string& message_file, int16_t nothing_found,
+                      const std::function<bool(TextReader&, MessageRewrite&)>& transform) {
+  MessageResult result;
+  result.Code = nothing_found;
+  TextReader in;
+  if (!in.Open(message_file)) {
+    result.Code = kReportedByItself;
+    result.Box = "Error opening " + message_file + ", cannot write message";
+    return result;
+  }
+  MessageRewrite rewrite(message_file);
+  if (!rewrite.Create()) {
+    result.Code = kReportedByItself;
+    result.Box = "Error opening WENDAX.TMP, cannot write message";
+    return result;
+  }
+  const bool found = transform(in, rewrite);
+  if (in.Failed()) {
+    result.Code = kReportedByItself;
+    result.Box = rewrite.FailureText();
+    return result;
+  }
+  in.Close();
+  if (!found) {
+    rewrite.Discard();
+    return result;
+  }
+  if (!rewrite.Commit()) {
+    result.Code = kReportedByItself;
+    result.Box = rewrite.FailureText();
+    return result;
+  }
+  result.Code = 0;
+  return result;
+}
+
+}  // namespace
+
+MessageResult Collar(const std::string& message_file) {
+  return Rewrite(message_file, kCollarNoClearsig, [](TextReader& in, MessageRewrite& out) {
+    bool found = false;
+    std::string line;
+    while (in.ReadLine(line)) {
+      if (line == kBeginSigned) {
+        out.WriteLine(kCollarMarker);
+        found = true;
+      } else if (line == kBeginSignature) {
+        while (in.ReadLine(line) && line != kEndSignature)
+          out.WriteLine(line.empty() ? std::string(kHiddenPrefix) : kHiddenPrefix + (" " + line));
+      } else {
+        out.WriteLine(line);
+      }
+    }
+    return found;
+  });
+}
+
+MessageResult Uncollar(const std::string& message_file) {
+  return Rewrite(message_file, kCollarNotCollared, [](TextReader& in, MessageRewrite& out) {
+    bool found = false;
+    std::string line;
+    bool have = in.ReadLine(line);
+    while (have) {
+      if (line == kCollarMarker) {
+        out.WriteLine(kBeginSigned);
+        found = true;
+      } else if (IsHiddenLine(line)) {
+        out.WriteLine(kBeginSignature);
+        do {
+          out.WriteLine(line.size() > 5 ? std::string_view(line).substr(5) : std::string_view());
+        } while ((have = in.ReadLine(line)) && IsHiddenLine(line));
+        out.WriteLine(kEndSignature);
+        continue;  // the line that ended the block is handled like any other
+      } else {
+        out.WriteLine(line);
+      }
+      have = in.ReadLine(line);
+    }
+    return found;
+  });
+}
+
+bool IsSignedMessage(const std::string& file) {
+  TextReader in;
+  if (!in.Open(file)) return false;
+  const std::string begin = kBeginSigned;
+  std::string line;
+  while (in.ReadLine(line))
+    if (line.starts_with(begin) || line.starts_with(kCollarMarker)) return true;
+  return false;
+}
+
+}  // namespace wx

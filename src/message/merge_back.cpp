@@ -1,0 +1,99 @@
+#include "message/merge_back.h"
+
+#include <unistd.h>
+
+#include "message/message_rewrite.h"
+#include "support/text_file.h"
+
+namespace wx {
+
+bool IsEncryptOperation(uint16_t operation) {
+  return operation == kOpEncrypt || operation == kOpSignAndEncrypt || operation == kHotkeyEncrypt ||
+         operation == kHotkeySignAndEncrypt;
+}
+
+std::string EncKludgeLine(const std::string& pgp_output_file) {
+  std::string kludge =
+      "\x01"
+      "ENC: PGP";
+  TextReader in;
+  if (!in.Open(pgp_output_file)) return kludge;
+  std::string line;
+  while (in.ReadLine(line)) {
+    if (line.size() > 9 && line.compare(0, 9, "Version: ") == 0)
+      return kludge + " " + line.substr(9);
+  }
+  return kludge;
+}
+
+void AddEncKludge(MessageRewrite& rewrite, const std::string& pgp_output_file) {
+  rewrite.WriteLine(EncKludgeLine(pgp_output_file));
+}
+
+MessageResult MergeBack(const std::string& message_file, const std::string& pgp_output_file,
+                        uint16_t operation, const MessageLayout& layout, bool enc_kludge) {
+  MessageResult result;
+  TextReader message;
+  if (!message.Open(message_file)) {
+    result.Code = kReportedByItself;
+    result.Box = "Error opening " + message_file + ", cannot write message";
+    return result;
+  }
+  MessageRewrite rewrite(message_file);
+  if (!rewrite.Create()) {
+    result.Code = kReportedByItself;
+    result.Box = "Error opening WENDAX.TMP, cannot write message";
+    return result;
+  }
+
+  MessageLayout::Scanner scan = layout.Scan();
+  std::string_view line;
+  bool have_line = false;  // line holds the first line after the header
+  Section section = Section::Header;
+  while (message.ReadLine(line)) {
+    section = scan.Classify(line);
+    if (section != Section::Header) {
+      have_line = true;
+      break;
+    }
+    if (!IsEncKludge(line) || scan.LastWasCarried()) rewrite.WriteLine(line);
+  }
+
+  TextReader output;
+  if (!output.Open(pgp_output_file)) {
+    result.Code = kReportedByItself;
+    result.Box = "Error opening file " + pgp_output_file;
+    return result;  // the RewriteFile goes with rewrite; the message is untouched
+  }
+  if (enc_kludge && IsEncryptOperation(operation)) AddEncKludge(rewrite, pgp_output_file);
+  std::string_view out_line;
+  while (output.ReadLine(out_line)) rewrite.WriteLine(out_line);
+
+  // The old body is dropped; the trailer follows PGP's output unchanged.
+  while (have_line && section == Section::Body) {
+    have_line = message.ReadLine(line);
+    if (have_line) section = scan.Classify(line);
+  }
+  if (have_line) {
+    rewrite.WriteLine(line);
+    while (message.ReadLine(line)) rewrite.WriteLine(line);
+  }
+
+  if (message.Failed() || output.Failed()) {
+    result.Code = kReportedByItself;
+    result.Box = rewrite.FailureText();
+    return result;
+  }
+  const bool output_is_message = SameFile(pgp_output_file, message_file);
+  message.Close();
+  output.Close();
+  if (!rewrite.Commit()) {
+    result.Code = kReportedByItself;
+    result.Box = rewrite.FailureText();
+    return result;
+  }
+  if (!output_is_message) ::unlink(pgp_output_file.c_str());
+  return result;
+}
+
+}  // namespace wx

@@ -1,0 +1,33 @@
+// Rebuilding a message around PGP's output: the message's header (without old
+// encryption kludges), the encryption kludge for an encrypted message, PGP's output in
+// place of the old body, and the message's trailer line for line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "message/message_files.h"
+#include "message/message_layout.h"
+
+namespace wx {
+
+class MessageRewrite;
+
+// The main menu's Encrypt and Sign & Encrypt, by item number or hotkey code.
+inline constexpr uint16_t kOpEncrypt = 5;
+inline constexpr uint16_t kOpSignAndEncrypt = 6;
+inline constexpr uint16_t kHotkeyEncrypt = 0x4500;
+inline constexpr uint16_t kHotkeySignAndEncrypt = 0x4E00;
+bool IsEncryptOperation(uint16_t operation);
+
+// The MessageFile is replaced only when everything worked; on any failure it is left
+// as it was and the result carries the text for the MessageBox. On success the
+// PgpOutputFile is deleted.
+MessageResult MergeBack(const std::string& message_file, const std::string& pgp_output_file,
+                        uint16_t operation, const MessageLayout& layout, bool enc_kludge);
+
+// ^A "ENC: PGP", then a blank and the version PGP named in its first "Version: " line.
+std::string EncKludgeLine(const std::string& pgp_output_file);
+void AddEncKludge(MessageRewrite& rewrite, const std::string& pgp_output_file);
+
+}  // namespace wx

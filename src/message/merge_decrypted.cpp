@@ -1,0 +1,97 @@
+#include "message/merge_decrypted.h"
+
+#include <unistd.h>
+
+#include "message/message_layout.h"
+#include "message/message_rewrite.h"
+#include "message/work_file.h"
+#include "support/strings.h"
+#include "support/text_file.h"
+
+namespace wx {
+
+namespace {
+constexpr size_t kCols = 80;
+constexpr size_t kRows = 25;
+const CharSet kBlank = Chars(" ");
+
+std::string Trimmed(std::string_view text) {
+  std::string s(text);
+  TrimSet(s, kBlank);
+  return s;
+}
+}  // namespace
+
+std::vector<std::string> BadSignatureSearch::WarningBlock(std::string_view screen) const {
+  screen = screen.substr(0, kCols * kRows);
+  const size_t p = Search(screen, 1, screen.size(), kBadSignaturePhrase, table_);
+  if (p == 0) return {};
+  const size_t row = (p - 1) / kCols;  // 0-based
+  const size_t col = (p - 1) % kCols;
+  const size_t row_start = row * kCols;
+  // Column 80 is left out: on DOS it may hold the first character of a wrapped line.
+  const size_t first_end = std::min(row_start + kCols - 1, screen.size());
+  std::vector<std::string> block{"*** Wendax WARNING ***"};
+  block.push_back(col < kCols - 1 ? Trimmed(screen.substr(p - 1, first_end - (p - 1))) : "");
+  const size_t next = row_start + kCols;
+  block.push_back(row + 1 < kRows && next < screen.size()
+                      ? Trimmed(screen.substr(next, std::min(kCols - 1, screen.size() - next)))
+                      : "");
+  block.push_back("");
+  return block;
+}
+
+MessageResult MergeDecrypted(const std::string& message_file, const std::string& pgp_output_file,
+                             const std::vector<std::string>& warning) {
+  MessageResult result;
+  TextReader message;
+  if (!message.Open(message_file)) {
+    result.Code = kReportedByItself;
+    result.Box = "Error opening " + message_file + ", cannot write message";
+    return result;
+  }
+  MessageRewrite rewrite(message_file);
+  if (!rewrite.Create()) {
+    result.Code = kReportedByItself;
+    result.Box = "Error opening WENDAX.TMP, cannot write message";
+    return result;
+  }
+  for (const std::string& w : warning) rewrite.WriteLine(w);
+
+  std::string line;
+  bool have = false;
+  while ((have = message.ReadLine(line)) && !IsArmorBegin(line))
+    if (!IsEncKludge(line)) rewrite.WriteLine(line);
+
+  TextReader output;
+  if (!output.Open(pgp_output_file)) {
+    result.Code = kReportedByItself;
+    result.ScreenLine = "\xFE File " + UpperCase(SplitMessageName(message_file).Base) + ".ASC" +
+                        " not found! (Message for your eyes only?)";
+    return result;  // rewrite removes the RewriteFile; the message keeps its content
+  }
+  std::string out_line;
+  while (output.ReadLine(out_line)) rewrite.WriteLine(out_line);
+
+  // The armored block is gone; what followed it stays.
+  while (have && !IsArmorEnd(line)) have = message.ReadLine(line);
+  while (message.ReadLine(line)) rewrite.WriteLine(line);
+
+  if (message.Failed() || output.Failed()) {
+    result.Code = kReportedByItself;
+    result.Box = rewrite.FailureText();
+    return result;
+  }
+  const bool output_is_message = SameFile(pgp_output_file, message_file);
+  message.Close();
+  output.Close();
+  if (!rewrite.Commit()) {
+    result.Code = kReportedByItself;
+    result.Box = rewrite.FailureText();
+    return result;
+  }
+  if (!output_is_message) ::unlink(pgp_output_file.c_str());
+  return result;
+}
+
+}  // namespace wx

@@ -1,0 +1,42 @@
+// The names of the files around one message operation, and the result an operation
+// hands back to the menu code that shows it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace wx {
+
+// The WorkFile and the RewriteFile: one spelling, both where it is created and where
+// it is handed to PGP.
+inline constexpr char kWorkFileName[] = "WENDAX.TMP";
+
+struct MessageName {
+  std::string Dir;   // up to and including the last "/"; empty for a bare name
+  std::string Base;  // without directory and extension
+  std::string Ext;   // from the last "." of the name on, or empty
+};
+MessageName SplitMessageName(const std::string& path);
+
+// WENDAX.TMP in the current directory: the text handed to PGP.
+std::string WorkFilePath(const std::string& current_dir);
+// The base name plus ".asc": what PGP writes with "-o" (relative to the current directory).
+std::string PgpOutputFileName(const std::string& message_file);
+std::string PgpOutputFilePath(const std::string& current_dir, const std::string& message_file);
+// WENDAX.TMP in the MessageFile's own directory, so that the rename stays in one directory.
+std::string RewriteFilePath(const std::string& message_file);
+
+// The PgpResult of an operation that has already told the user what went wrong.
+inline constexpr int16_t kReportedByItself = 100;
+
+// What a message operation reports. Ok() when there is nothing to tell; otherwise Box
+// goes into a MessageBox that waits for a key, ScreenLine is written as a plain line,
+// and Code is kReportedByItself. Collaring leaves 0, 40 or 41 in Code.
+struct MessageResult {
+  int16_t Code = 0;
+  std::string Box;
+  std::string ScreenLine;
+  bool Ok() const { return Box.empty() && ScreenLine.empty(); }
+};
+
+}  // namespace wx

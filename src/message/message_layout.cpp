@@ -1,0 +1,58 @@
+#include "message/message_layout.h"
+
+namespace wx {
+
+namespace {
+bool StartsWith(std::string_view line, std::string_view prefix) {
+  return line.substr(0, prefix.size()) == prefix;
+}
+}  // namespace
+
+bool IsKludgeLine(std::string_view line) {
+  return !line.empty() && line[0] == '\x01';
+}
+bool IsStarLine(std::string_view line) {
+  return !line.empty() && line[0] == '*' && (line.size() == 1 || line[1] != '*');
+}
+bool IsAddressLine(std::string_view line) {
+  return StartsWith(line, "To: ");
+}
+bool IsTearLine(std::string_view line) {
+  return StartsWith(line, "--- ");
+}
+bool IsSecondTearLine(std::string_view line) {
+  return StartsWith(line, "___ ");
+}
+bool IsTagline(std::string_view line) {
+  return StartsWith(line, "... ") || StartsWith(line, ".!. ");
+}
+bool IsEncKludge(std::string_view line) {
+  return StartsWith(line,
+                    "\x01"
+                    "ENC: PGP");
+}
+
+bool MessageLayout::IsTrailerStart(std::string_view line) const {
+  return IsTearLine(line) || IsSecondTearLine(line) || IsKludgeLine(line) ||
+         (!tagline_in_signature_ && IsTagline(line));
+}
+
+Section MessageLayout::Scanner::Classify(std::string_view line) {
+  carried_ = false;
+  if (section_ == Section::Header) {
+    if (carry_next_) {
+      carry_next_ = false;
+      carried_ = true;
+      return Section::Header;
+    }
+    if (IsKludgeLine(line) || IsStarLine(line) || IsAddressLine(line)) {
+      carry_next_ = IsAddressLine(line);
+      return Section::Header;
+    }
+    section_ = Section::Body;
+  }
+  if (section_ == Section::Body && layout_.IsTrailerStart(line)) section_ = Section::Trailer;
+  return section_;
+}
+
+}  // namespace wx

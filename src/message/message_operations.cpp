@@ -1,0 +1,131 @@
+#include "message/message_operations.h"
+
+#include <unistd.h>
+
+#include "message/collar.h"
+#include "message/merge_back.h"
+#include "message/message_files.h"
+#include "message/work_file.h"
+
+namespace wx {
+
+namespace {
+
+// Shows what an operation reported; true when there was nothing to report.
+bool Report(const MessageResult& r, OperationUi& ui) {
+  if (!r.ScreenLine.empty()) ui.WriteLine(r.ScreenLine);
+  if (!r.Box.empty()) ui.MessageBox(r.Box);
+  return r.Ok();
+}
+
+// Sign and ClearSign differ only in the command; true when the message was rebuilt.
+bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
+              uint16_t menu_choice, const OperationContext& ctx, OperationUi& ui) {
+  const std::string base = SplitMessageName(message_file).Base;
+  // One reading of TAGLINEINSIGNATURE for both halves of the operation.
+  const MessageLayout layout(ctx.Config.TaglineInSignature);
+  ui.SaveScreen();
+  ui.ClearScreen();
+  ExtractBody(message_file, WorkFilePath(ctx.CurrentDir), layout);
+  const PgpCommand cmd = clear ? ClearSignCommand(ctx.Config.PgpOptions, base, ctx.MyName)
+                               : SignCommand(ctx.Config.PgpOptions, base, ctx.MyName);
+  pgp_result = static_cast<int16_t>(ui.RunPgp(cmd));
+  bool merged = false;
+  if (pgp_result == 0) {
+    merged = Report(MergeBack(message_file, PgpOutputFilePath(ctx.CurrentDir, message_file),
+                              menu_choice, layout, ctx.Config.EncKludge),
+                    ui);
+  }
+  ui.WaitAnyKey();
+  ui.RestoreScreen();
+  return merged;
+}
+
+}  // namespace
+
+void Sign(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
+          const OperationContext& ctx, OperationUi& ui) {
+  SignWith(false, message_file, pgp_result, menu_choice, ctx, ui);
+}
+
+void ClearSign(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
+               const OperationContext& ctx, OperationUi& ui) {
+  SignWith(true, message_file, pgp_result, menu_choice, ctx, ui);
+}
+
+void ClearSignAndCollar(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
+                        const OperationContext& ctx, OperationUi& ui) {
+  // A merge that failed has been reported already; collaring the old text would only
+  // add a misleading "Clearsig not found".
+  if (SignWith(true, message_file, pgp_result, menu_choice, ctx, ui) && pgp_result == 0)
+    CollarMessage(message_file, pgp_result, ui);
+}
+
+void CollarMessage(const std::string& message_file, int16_t& pgp_result, OperationUi& ui) {
+  const MessageResult r = Collar(message_file);
+  pgp_result = r.Code;
+  Report(r, ui);
+}
+
+void UncollarMessage(const std::string& message_file, int16_t& pgp_result, OperationUi& ui) {
+  const MessageResult r = Uncollar(message_file);
+  pgp_result = r.Code;
+  Report(r, ui);
+}
+
+void CheckSignature(const std::string& message_file, int16_t& pgp_result,
+                    const OperationContext& ctx, OperationUi& ui) {
+  const std::string base = SplitMessageName(message_file).Base;
+  ui.SaveScreen();
+  const MessageResult uncollared = Uncollar(message_file);
+  if (!Report(uncollared, ui)) {
+    pgp_result = uncollared.Code;
+    ui.RestoreScreen();
+    return;
+  }
+  const bool was_collared = uncollared.Code == 0;
+  pgp_result = ExtractArmor(message_file, WorkFilePath(ctx.CurrentDir));
+  if (pgp_result != 0) {
+    ui.HideCursor();
+    ui.MessageBox("Could not find PGP signed message...");
+    pgp_result = 0;
+  } else {
+    pgp_result =
+        static_cast<int16_t>(ui.RunPgp(CheckSignatureCommand(ctx.Config.PgpOptions, base)));
+    ::unlink(PgpOutputFilePath(ctx.CurrentDir, message_file).c_str());  // may not exist
+    ui.WaitAnyKey();
+  }
+  if (was_collared) CollarMessage(message_file, pgp_result, ui);
+  ui.RestoreScreen();
+}
+
+void Decrypt(const std::string& message_file, int16_t& pgp_result, const OperationContext& ctx,
+             OperationUi& ui) {
+  const std::string base = SplitMessageName(message_file).Base;
+  const MessageResult uncollared = Uncollar(message_file);
+  if (!Report(uncollared, ui)) {
+    pgp_result = uncollared.Code;
+    return;
+  }
+  const std::string work = WorkFilePath(ctx.CurrentDir);
+  pgp_result = ExtractArmor(message_file, work);
+  if (pgp_result != 0) {
+    ui.HideCursor();
+    ui.MessageBox("Could not find PGP message...");
+    ui.ShowCursor();
+    return;
+  }
+  ui.SaveScreen();
+  pgp_result = static_cast<int16_t>(ui.RunPgp(DecryptCommand(ctx.Config.PgpOptions, base)));
+  if (pgp_result != 0) {
+    ::unlink(work.c_str());
+  } else {
+    const std::vector<std::string> warning = ctx.BadSignature.WarningBlock(ui.ScreenText());
+    Report(MergeDecrypted(message_file, PgpOutputFilePath(ctx.CurrentDir, message_file), warning),
+           ui);
+  }
+  ui.WaitAnyKey();
+  ui.RestoreScreen();
+}
+
+}  // namespace wx

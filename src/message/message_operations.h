@@ -1,0 +1,60 @@
+// The main menu's operations on the MessageFile: sign, clear-sign (and collar), check
+// the signature, decrypt, collar and uncollar. They reach the screen, the keyboard and
+// the program runner only through OperationUi, so that the menu code wires them with
+// one line each and tests run them against a recording double.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "control/settings.h"
+#include "message/merge_decrypted.h"
+#include "message/pgp_command.h"
+
+namespace wx {
+
+class OperationUi {
+ public:
+  virtual ~OperationUi() = default;
+  virtual void SaveScreen() = 0;
+  virtual void RestoreScreen() = 0;
+  virtual void ClearScreen() = 0;
+  virtual void HideCursor() = 0;
+  virtual void ShowCursor() = 0;
+  // Runs PGP with its title and argument line; its exit code, or -1 when it did not start.
+  virtual int RunPgp(const PgpCommand& command) = 0;
+  virtual void MessageBox(const std::string& text) = 0;  // waits for a key
+  virtual void WriteLine(const std::string& text) = 0;   // a plain line on the text screen
+  virtual void WaitAnyKey() = 0;                         // "■ Press any key"
+  virtual std::string ScreenText() = 0;                  // the 2000 characters shown
+};
+
+// What every operation needs besides the message: where PGP runs, who signs, and the
+// settings of the run.
+struct OperationContext {
+  // Where the WorkFile and PGP's output go; empty for the process's current directory,
+  // which also makes the messages name the files as PGP sees them ("MSG00001.asc").
+  std::string CurrentDir;
+  std::string MyName;
+  const Settings& Config;
+  const BadSignatureSearch& BadSignature;
+};
+
+// menu_choice is the main menu's item number or hotkey code, handed to MergeBack.
+void Sign(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
+          const OperationContext& ctx, OperationUi& ui);
+void ClearSign(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
+               const OperationContext& ctx, OperationUi& ui);
+// Clear-signs and, when that worked and the message was rebuilt, collars the result.
+void ClearSignAndCollar(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
+                        const OperationContext& ctx, OperationUi& ui);
+void CheckSignature(const std::string& message_file, int16_t& pgp_result,
+                    const OperationContext& ctx, OperationUi& ui);
+void Decrypt(const std::string& message_file, int16_t& pgp_result, const OperationContext& ctx,
+             OperationUi& ui);
+// The menu items: the result code (0, 40, 41) goes to pgp_result; a failed rewrite is
+// shown in a MessageBox.
+void CollarMessage(const std::string& message_file, int16_t& pgp_result, OperationUi& ui);
+void UncollarMessage(const std::string& message_file, int16_t& pgp_result, OperationUi& ui);
+
+}  // namespace wx

@@ -1,0 +1,39 @@
+// Replacing a MessageFile: the new text is written to the RewriteFile beside it and
+// renamed over it, so at every moment the old message or the whole new one is there.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "support/text_file.h"
+
+namespace wx {
+
+class MessageRewrite {
+ public:
+  explicit MessageRewrite(std::string message_file);
+  ~MessageRewrite();  // discards an uncommitted RewriteFile
+  MessageRewrite(const MessageRewrite&) = delete;
+  MessageRewrite& operator=(const MessageRewrite&) = delete;
+
+  // Creates the RewriteFile with the MessageFile's permissions; false when it cannot.
+  bool Create();
+  void WriteLine(std::string_view line) { out_.WriteLine(line); }
+  // Flushes to the disk and renames over the MessageFile. On a failed write the partial
+  // RewriteFile is removed; on a failed rename it stays, holding the new message.
+  bool Commit();
+  // Closes and removes the RewriteFile; the MessageFile stays as it was.
+  void Discard();
+
+  const std::string& Path() const { return path_; }
+  // The text for a failed commit.
+  std::string FailureText() const;
+
+ private:
+  std::string message_file_;
+  std::string path_;
+  TextWriter out_;
+  bool created_ = false;
+};
+
+}  // namespace wx

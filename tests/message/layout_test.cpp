@@ -1,0 +1,317 @@
+// Dividing messages into header, body and trailer: what PGP gets (the WorkFile) and
+// what the message becomes when PGP's output is merged back.
+#include <gtest/gtest.h>
+
+#include "message/merge_back.h"
+#include "message/message_files.h"
+#include "message/work_file.h"
+#include "support/run_time_error.h"
+#include "testutil/temp_dir.h"
+
+namespace wx {
+namespace {
+
+using testutil::DosText;
+using testutil::ReadBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
+using Lines = std::vector<std::string>;
+
+const std::string K = "\x01";  // kludge start
+const Lines kSigned = {"-----BEGIN PGP SIGNED MESSAGE-----",
+                       "",
+                       "signed text",
+                       "-----BEGIN PGP SIGNATURE-----",
+                       "Version: 2.6.2",
+                       "",
+                       "iQBVAw==",
+                       "-----END PGP SIGNATURE-----"};
+const Lines kEncrypted = {"-----BEGIN PGP MESSAGE-----", "Version: 2.6.3ia", "", "hEwDxyz",
+                          "-----END PGP MESSAGE-----"};
+
+struct Case {
+  const char* name;
+  Lines message;
+  bool tagline_in_signature;
+  Lines work;          // the WorkFile ExtractBody writes
+  Lines output;        // what PGP wrote
+  uint16_t operation;  // the menu's code
+  bool enc_kludge;
+  Lines rebuilt;  // the message after MergeBack
+};
+
+Lines Cat(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+const Case kCases[] = {
+    {"two kludges, To: and its follower",
+     {K + "MSGID: 2:2/2 1", K + "PID: X", "To: Jim", "", "Hello", "--- Ed", " * Origin: o (2:2/2)"},
+     true,
+     {"Hello"},
+     kSigned,
+     3,
+     true,
+     Cat({{K + "MSGID: 2:2/2 1", K + "PID: X", "To: Jim", ""},
+          kSigned,
+          {"--- Ed", " * Origin: o (2:2/2)"}})},
+    {"double star is body",
+     {"** not header", "text"},
+     true,
+     {"** not header", "text"},
+     kSigned,
+     3,
+     true,
+     kSigned},
+    {"single star and a lone star are header",
+     {"*From: x", "*", "text"},
+     true,
+     {"text"},
+     kSigned,
+     3,
+     true,
+     Cat({{"*From: x", "*"}, kSigned})},
+    {"To: directly followed by text keeps that line in the header",
+     {"To: Jim", "first text line", "second"},
+     true,
+     {"second"},
+     kSigned,
+     3,
+     true,
+     Cat({{"To: Jim", "first text line"}, kSigned})},
+    {"To: follower is header even when it looks like a tear line",
+     {"To: Jim", "--- x", "text"},
+     true,
+     {"text"},
+     kSigned,
+     3,
+     true,
+     Cat({{"To: Jim", "--- x"}, kSigned})},
+    {"tagline signed with YES",
+     {"text", "... tag", "--- tear", " * Origin: o"},
+     true,
+     {"text", "... tag"},
+     kSigned,
+     3,
+     true,
+     Cat({kSigned, {"--- tear", " * Origin: o"}})},
+    {"tagline outside with NO",
+     {"text", "... tag", "--- tear", " * Origin: o"},
+     false,
+     {"text"},
+     kSigned,
+     3,
+     true,
+     Cat({kSigned, {"... tag", "--- tear", " * Origin: o"}})},
+    {".!. tagline with NO",
+     {"text", ".!. tag", "___ tear"},
+     false,
+     {"text"},
+     kSigned,
+     3,
+     true,
+     Cat({kSigned, {".!. tag", "___ tear"}})},
+    {"no trailer", {"a", "b"}, true, {"a", "b"}, kSigned, 3, true, kSigned},
+    {"via kludge in the middle ends the body",
+     {"a", K + "Via 2:2/2", "b", "--- t"},
+     true,
+     {"a"},
+     kSigned,
+     3,
+     true,
+     Cat({kSigned, {K + "Via 2:2/2", "b", "--- t"}})},
+    {"empty message gives one empty line", {}, true, {""}, kSigned, 3, true, kSigned},
+    {"header only gives one empty line",
+     {K + "MSGID: 1"},
+     true,
+     {""},
+     kSigned,
+     3,
+     true,
+     Cat({{K + "MSGID: 1"}, kSigned})},
+    {"trailer right after the header: empty WorkFile",
+     {K + "MSGID: 1", "--- t"},
+     true,
+     {},
+     kSigned,
+     3,
+     true,
+     Cat({{K + "MSGID: 1"}, kSigned, {"--- t"}})},
+    {"short marker lines do not match",
+     {"To:", "---", "...", "body"},
+     false,
+     {"To:", "---", "...", "body"},
+     kSigned,
+     3,
+     true,
+     kSigned},
+    {"encrypting drops the old kludge and adds one before the block",
+     {K + "MSGID: 1", K + "ENC: PGP 2.3", "To: A", "x", "text", "--- t"},
+     true,
+     {"text"},
+     kEncrypted,
+     kOpEncrypt,
+     true,
+     Cat({{K + "MSGID: 1", "To: A", "x", K + "ENC: PGP 2.6.3ia"}, kEncrypted, {"--- t"}})},
+    {"sign & encrypt by hotkey",
+     {"text"},
+     true,
+     {"text"},
+     kEncrypted,
+     kHotkeySignAndEncrypt,
+     true,
+     Cat({{K + "ENC: PGP 2.6.3ia"}, kEncrypted})},
+    {"encrypt hotkey, item 6",
+     {"text"},
+     true,
+     {"text"},
+     kEncrypted,
+     kOpSignAndEncrypt,
+     true,
+     Cat({{K + "ENC: PGP 2.6.3ia"}, kEncrypted})},
+    {"signing drops an old kludge and adds none",
+     {K + "ENC: PGP", K + "ENC: PGPxyz", "text"},
+     true,
+     {"text"},
+     kSigned,
+     3,
+     true,
+     kSigned},
+    {"ENCKLUDGE OFF: none added, old ones dropped",
+     {K + "ENC: PGP 2.6", "text"},
+     true,
+     {"text"},
+     kEncrypted,
+     kHotkeyEncrypt,
+     false,
+     kEncrypted},
+    {"no Version line: bare kludge",
+     {"text"},
+     true,
+     {"text"},
+     {"-----BEGIN PGP MESSAGE-----", "Version:", "Version:x", "hE"},
+     kOpEncrypt,
+     true,
+     {K + "ENC: PGP", "-----BEGIN PGP MESSAGE-----", "Version:", "Version:x", "hE"}},
+    {"the line after To: stays even when it is an encryption kludge",
+     {"To: A", K + "ENC: PGP", K + "ENC: PGP 2.6", "text"},
+     true,
+     {"text"},
+     kSigned,
+     3,
+     true,
+     Cat({{"To: A", K + "ENC: PGP"}, kSigned})},
+    {"a kludge that merely looks like ENC stays",
+     {K + "ENC: GPG", K + "ENC:PGP", "text"},
+     true,
+     {"text"},
+     kSigned,
+     3,
+     true,
+     Cat({{K + "ENC: GPG", K + "ENC:PGP"}, kSigned})},
+};
+
+TEST(MessageLayoutTest, ExtractBodyAndMergeBack) {
+  for (const Case& c : kCases) {
+    TempDir cwd, msgdir;
+    const std::string message = msgdir.File("MSG00001.TXT");
+    const std::string work = WorkFilePath(cwd.Path());
+    const std::string output = PgpOutputFilePath(cwd.Path(), message);
+    WriteBytes(message, DosText(c.message));
+    const MessageLayout layout(c.tagline_in_signature);
+
+    ExtractBody(message, work, layout);
+    EXPECT_EQ(ReadBytes(work), DosText(c.work)) << c.name;
+
+    WriteBytes(output, DosText(c.output));
+    const MessageResult r = MergeBack(message, output, c.operation, layout, c.enc_kludge);
+    EXPECT_TRUE(r.Ok()) << c.name << ": " << r.Box;
+    EXPECT_EQ(ReadBytes(message), DosText(c.rebuilt)) << c.name;
+    EXPECT_FALSE(testutil::Exists(output)) << c.name;
+    EXPECT_FALSE(testutil::Exists(msgdir.File("WENDAX.TMP"))) << c.name;
+  }
+}
+
+TEST(MessageLayoutTest, LongLinesAreCutForPgpButKeptAroundIt) {
+  TempDir dir;
+  const std::string message = dir.File("m.txt");
+  const std::string long_line(300, 'L');
+  WriteBytes(message, DosText({K + "SEEN" + long_line, long_line, "--- " + long_line}));
+  const MessageLayout layout(true);
+  ExtractBody(message, dir.File("WENDAX.TMP"), layout);
+  EXPECT_EQ(ReadBytes(dir.File("WENDAX.TMP")), DosText({std::string(255, 'L')}));
+  WriteBytes(dir.File("m.asc"), DosText({"out"}));
+  ASSERT_TRUE(MergeBack(message, dir.File("m.asc"), 3, layout, true).Ok());
+  EXPECT_EQ(ReadBytes(message), DosText({K + "SEEN" + long_line, "out", "--- " + long_line}));
+}
+
+TEST(MessageLayoutTest, LfOnlyMessageAndCtrlZ) {
+  TempDir dir;
+  const std::string message = dir.File("m.txt");
+  WriteBytes(message, "To: A\nB\nbody\n--- t\n\x1Agarbage");
+  const MessageLayout layout(true);
+  ExtractBody(message, dir.File("WENDAX.TMP"), layout);
+  EXPECT_EQ(ReadBytes(dir.File("WENDAX.TMP")), "body\r\n");
+  WriteBytes(dir.File("m.asc"), "o1\no2");
+  ASSERT_TRUE(MergeBack(message, dir.File("m.asc"), 3, layout, true).Ok());
+  EXPECT_EQ(ReadBytes(message), DosText({"To: A", "B", "o1", "o2", "--- t"}));
+}
+
+TEST(ExtractArmorTest, Table) {
+  struct ArmorCase {
+    const char* name;
+    Lines message;
+    int16_t not_found;
+    Lines work;
+  };
+  const ArmorCase cases[] = {
+      {"signed block among kludges and trailer",
+       Cat({{K + "MSGID: 1", "Hi"}, kSigned, {"--- t", " * Origin: o"}}), 0, kSigned},
+      {"encrypted block", Cat({{"x"}, kEncrypted, {"y"}}), 0, kEncrypted},
+      {"either end line ends either block",
+       {"-----BEGIN PGP MESSAGE-----", "a", "-----END PGP SIGNATURE-----", "b"},
+       0,
+       {"-----BEGIN PGP MESSAGE-----", "a", "-----END PGP SIGNATURE-----"}},
+      {"no end line: to the end of the file",
+       {"-----BEGIN PGP MESSAGE-----", "a", "b"},
+       0,
+       {"-----BEGIN PGP MESSAGE-----", "a", "b"}},
+      {"quoted block", {"> -----BEGIN PGP SIGNED MESSAGE-----", "> text"}, 1, {}},
+      {"indented begin line", {" -----BEGIN PGP MESSAGE-----", "x"}, 1, {}},
+      {"trailing blank", {"-----BEGIN PGP MESSAGE----- ", "x"}, 1, {}},
+      {"begin line is the last line", {"a", "-----BEGIN PGP MESSAGE-----"}, 1, {}},
+      {"no block", {"plain"}, 1, {}},
+      {"empty file", {}, 1, {}},
+  };
+  for (const ArmorCase& c : cases) {
+    TempDir dir;
+    WriteBytes(dir.File("m"), DosText(c.message));
+    WriteBytes(dir.File("WENDAX.TMP"), "old work file");
+    EXPECT_EQ(ExtractArmor(dir.File("m"), dir.File("WENDAX.TMP")), c.not_found) << c.name;
+    EXPECT_EQ(ReadBytes(dir.File("WENDAX.TMP")), DosText(c.work)) << c.name;
+  }
+}
+
+TEST(ExtractArmorTest, UnreadableMessageIsFatalAndTheMessageIsNeverTheWorkFile) {
+  TempDir dir;
+  EXPECT_THROW(ExtractArmor(dir.File("none"), dir.File("WENDAX.TMP")), RunTimeError);
+  // A message that is itself called WENDAX.TMP in the current directory stays intact.
+  WriteBytes(dir.File("WENDAX.TMP"), "text\r\n");
+  EXPECT_THROW(ExtractBody(dir.File("WENDAX.TMP"), dir.File("WENDAX.TMP"), MessageLayout(true)),
+               RunTimeError);
+  EXPECT_EQ(ReadBytes(dir.File("WENDAX.TMP")), "text\r\n");
+}
+
+TEST(MessageFilesTest, Names) {
+  EXPECT_EQ(PgpOutputFilePath("/cur", "/m/dir/MSG00001.TXT"), "/cur/MSG00001.asc");
+  EXPECT_EQ(PgpOutputFileName("/m/a.b.c"), "a.b.asc");
+  EXPECT_EQ(PgpOutputFileName("/m/noext"), "noext.asc");
+  EXPECT_EQ(PgpOutputFileName("/m.d/noext"), "noext.asc");
+  EXPECT_EQ(RewriteFilePath("/m/dir/MSG00001.TXT"), "/m/dir/WENDAX.TMP");
+  EXPECT_EQ(WorkFilePath("/cur"), "/cur/WENDAX.TMP");
+}
+
+}  // namespace
+}  // namespace wx

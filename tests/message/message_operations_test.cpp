@@ -1,0 +1,205 @@
+// The menu operations end to end against a recording screen and a PGP stand-in that
+// writes its output file like PGP does.
+#include "message/message_operations.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "message/message_files.h"
+#include "testutil/temp_dir.h"
+
+namespace wx {
+namespace {
+
+using testutil::DosText;
+using testutil::ReadBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
+using Lines = std::vector<std::string>;
+
+const std::string K = "\x01";
+
+class RecordingUi : public OperationUi {
+ public:
+  // Given the command and the WorkFile's text, writes what PGP would and returns its code.
+  std::function<int(const PgpCommand&, const std::string& work)> pgp;
+  std::string work_file;
+  std::string screen = std::string(2000, ' ');
+  Lines events;
+  std::vector<PgpCommand> commands;
+
+  void SaveScreen() override { events.push_back("save"); }
+  void RestoreScreen() override { events.push_back("restore"); }
+  void ClearScreen() override { events.push_back("clear"); }
+  void HideCursor() override { events.push_back("hide"); }
+  void ShowCursor() override { events.push_back("show"); }
+  int RunPgp(const PgpCommand& command) override {
+    events.push_back("pgp " + command.Title);
+    commands.push_back(command);
+    return pgp(command, ReadBytes(work_file));
+  }
+  void MessageBox(const std::string& text) override { events.push_back("box " + text); }
+  void WriteLine(const std::string& text) override { events.push_back("line " + text); }
+  void WaitAnyKey() override { events.push_back("key"); }
+  std::string ScreenText() override { return screen; }
+};
+
+class OperationsTest : public ::testing::Test {
+ protected:
+  OperationsTest() : ctx_{cwd_.Path(), "Me <me@x>", settings_, search_} {
+    message_ = msgdir_.File("MSG00001.TXT");
+    output_ = PgpOutputFilePath(cwd_.Path(), message_);
+    ui_.work_file = WorkFilePath(cwd_.Path());
+  }
+  // PGP writes lines to the output file and ends with code.
+  void PgpWrites(const Lines& lines, int code = 0) {
+    ui_.pgp = [this, lines, code](const PgpCommand&, const std::string& work) {
+      seen_work_ = work;
+      if (!lines.empty()) WriteBytes(output_, DosText(lines));
+      return code;
+    };
+  }
+
+  TempDir cwd_, msgdir_;
+  Settings settings_;
+  BadSignatureSearch search_;
+  OperationContext ctx_;
+  RecordingUi ui_;
+  std::string message_, output_, seen_work_;
+  int16_t result_ = 0;
+};
+
+const Lines kPlain = {K + "MSGID: 1", "To: Bob",  "x",           "Hello Bob",
+                      "... tag",      "--- tear", " * Origin: o"};
+const Lines kClearSigned = {"-----BEGIN PGP SIGNED MESSAGE-----",
+                            "",
+                            "Hello Bob",
+                            "... tag",
+                            "-----BEGIN PGP SIGNATURE-----",
+                            "Version: 2.6.2",
+                            "",
+                            "iQBV",
+                            "-----END PGP SIGNATURE-----"};
+
+TEST_F(OperationsTest, ClearSignRebuildsTheMessage) {
+  WriteBytes(message_, DosText(kPlain));
+  PgpWrites(kClearSigned);
+  ClearSign(message_, result_, 3, ctx_, ui_);
+  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(seen_work_, DosText({"Hello Bob", "... tag"}));
+  EXPECT_EQ(ui_.events, (Lines{"save", "clear", "pgp ClearSign message", "key", "restore"}));
+  EXPECT_EQ(ui_.commands.at(0).Args,
+            (Lines{"-sat", "+clearsig=on", "WENDAX.TMP", "-o", "MSG00001.asc", "-u", "Me <me@x>"}));
+  Lines want = {K + "MSGID: 1", "To: Bob", "x"};
+  want.insert(want.end(), kClearSigned.begin(), kClearSigned.end());
+  want.insert(want.end(), {"--- tear", " * Origin: o"});
+  EXPECT_EQ(ReadBytes(message_), DosText(want));
+  EXPECT_FALSE(testutil::Exists(output_));
+}
+
+TEST_F(OperationsTest, SignFailureMergesNothing) {
+  WriteBytes(message_, DosText(kPlain));
+  PgpWrites({"partial"}, 20);
+  Sign(message_, result_, 2, ctx_, ui_);
+  EXPECT_EQ(result_, 20);
+  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+  EXPECT_TRUE(testutil::Exists(output_));  // left where PGP put it
+  EXPECT_EQ(ui_.commands.at(0).Line, " -sa  WENDAX.TMP -o MSG00001.asc -u \"Me <me@x>\"");
+}
+
+TEST_F(OperationsTest, MissingOutputIsReportedAndTheResultStaysZero) {
+  WriteBytes(message_, DosText(kPlain));
+  PgpWrites({}, 0);
+  ClearSignAndCollar(message_, result_, 4, ctx_, ui_);
+  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(ui_.events, (Lines{"save", "clear", "pgp ClearSign message",
+                               "box Error opening file " + output_, "key", "restore"}));
+  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+}
+
+TEST_F(OperationsTest, ClearSignAndCollarThenCheckComesBackCollared) {
+  WriteBytes(message_, DosText(kPlain));
+  PgpWrites(kClearSigned);
+  ClearSignAndCollar(message_, result_, 4, ctx_, ui_);
+  ASSERT_EQ(result_, 0);
+  const std::string collared = ReadBytes(message_);
+  EXPECT_NE(collared.find(">PGP-Collar<"), std::string::npos);
+
+  // PGP sees the uncollared armor and says the signature is bad (exit code 1); the
+  // collar's result stands in for PGP's code.
+  ui_.events.clear();
+  PgpWrites({}, 1);
+  CheckSignature(message_, result_, ctx_, ui_);
+  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(seen_work_, DosText(kClearSigned));
+  EXPECT_EQ(ReadBytes(message_), collared);
+  EXPECT_EQ(ui_.events, (Lines{"save", "pgp Check signature", "key", "restore"}));
+  EXPECT_EQ(ui_.commands.back().Args, (Lines{"WENDAX.TMP", "-o", "MSG00001.asc"}));
+}
+
+TEST_F(OperationsTest, CheckWithoutBlock) {
+  const std::string bytes = DosText({"> -----BEGIN PGP SIGNED MESSAGE-----", "> x"});
+  WriteBytes(message_, bytes);
+  PgpWrites({});
+  result_ = 7;
+  CheckSignature(message_, result_, ctx_, ui_);
+  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(ui_.events,
+            (Lines{"save", "hide", "box Could not find PGP signed message...", "restore"}));
+  EXPECT_EQ(ReadBytes(message_), bytes);
+}
+
+TEST_F(OperationsTest, DecryptWithBadSignatureWarning) {
+  WriteBytes(message_,
+             DosText({K + "MSGID: 1", K + "ENC: PGP 2.6.3", "Hi", "-----BEGIN PGP MESSAGE-----",
+                      "hEwD", "-----END PGP MESSAGE-----", "--- tear"}));
+  ui_.screen.replace(
+      80 * 24, 80, std::string("WARNING: Bad signature from user \"Eve\".") + std::string(41, ' '));
+  PgpWrites({"the plain text"});
+  Decrypt(message_, result_, ctx_, ui_);
+  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(ReadBytes(message_),
+            DosText({"*** Wendax WARNING ***", "Bad signature from user \"Eve\".", "", "",
+                     K + "MSGID: 1", "Hi", "the plain text", "--- tear"}));
+  EXPECT_EQ(ui_.events, (Lines{"save", "pgp Decrypt", "key", "restore"}));
+}
+
+TEST_F(OperationsTest, DecryptEyesOnlyAndFailure) {
+  const std::string bytes =
+      DosText({"-----BEGIN PGP MESSAGE-----", "hEwD", "-----END PGP MESSAGE-----"});
+  WriteBytes(message_, bytes);
+  PgpWrites({});
+  Decrypt(message_, result_, ctx_, ui_);
+  EXPECT_EQ(ReadBytes(message_), bytes);
+  EXPECT_EQ(ui_.events.at(2),
+            "line \xFE File MSG00001.ASC not found! (Message for your eyes only?)");
+
+  PgpWrites({"x"}, 3);
+  Decrypt(message_, result_, ctx_, ui_);
+  EXPECT_EQ(result_, 3);
+  EXPECT_EQ(ReadBytes(message_), bytes);
+  EXPECT_FALSE(testutil::Exists(ui_.work_file));
+}
+
+TEST_F(OperationsTest, DecryptWithoutBlock) {
+  const std::string bytes = DosText({" -----BEGIN PGP MESSAGE-----", "hE"});
+  WriteBytes(message_, bytes);
+  Decrypt(message_, result_, ctx_, ui_);
+  EXPECT_EQ(ui_.events, (Lines{"hide", "box Could not find PGP message...", "show"}));
+  EXPECT_EQ(ReadBytes(message_), bytes);
+}
+
+TEST_F(OperationsTest, CollarMenuItems) {
+  const std::string bytes = DosText({"plain"});
+  WriteBytes(message_, bytes);
+  CollarMessage(message_, result_, ui_);
+  EXPECT_EQ(result_, 40);
+  UncollarMessage(message_, result_, ui_);
+  EXPECT_EQ(result_, 41);
+  EXPECT_TRUE(ui_.events.empty());
+  EXPECT_EQ(ReadBytes(message_), bytes);
+}
+
+}  // namespace
+}  // namespace wx

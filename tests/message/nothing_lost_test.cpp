@@ -1,0 +1,223 @@
+// Every rewrite of a message either replaces it whole or leaves it byte for byte as it
+// was, and tells the user why: failures are injected at each step.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "message/collar.h"
+#include "message/merge_back.h"
+#include "message/merge_decrypted.h"
+#include "message/work_file.h"
+#include "support/run_time_error.h"
+#include "testutil/temp_dir.h"
+
+namespace {
+bool g_fail_rename = false;
+}  // namespace
+
+// The test binary's own rename, so that a test can make the last step fail; all other
+// calls go to the system.
+extern "C" int rename(const char* from, const char* to) noexcept {
+  if (g_fail_rename) {
+    errno = EBUSY;
+    return -1;
+  }
+  return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+namespace wx {
+namespace {
+
+using testutil::ReadBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
+
+// A message that every operation would change: a header, a clear-signed block with an
+// encryption kludge before it, and a trailer. LF only and no last line end, so any
+// rewrite would show.
+const std::string kMessage =
+    "\x01MSGID: 1\n\x01"
+    "ENC: PGP\nTo: A\nx\nHello\n-----BEGIN PGP SIGNED MESSAGE-----\n\ntext\n"
+    "-----BEGIN PGP SIGNATURE-----\nVersion: 2.6.2\n\niQ\n-----END PGP SIGNATURE-----\n"
+    "--- tear\n * Origin: o";
+
+struct Operation {
+  const char* name;
+  // Runs on the message in dir with the PGP output in cwd.
+  std::function<MessageResult(const std::string& message, const std::string& output)> run;
+};
+
+const Operation kOperations[] = {
+    {"MergeBack",
+     [](const std::string& m, const std::string& o) {
+       return MergeBack(m, o, kOpEncrypt, MessageLayout(true), true);
+     }},
+    {"Collar", [](const std::string& m, const std::string&) { return Collar(m); }},
+    {"Uncollar",
+     [](const std::string& m, const std::string&) {
+       // Uncollar needs a collared message: collar first, then fail on the way back.
+       return Uncollar(m);
+     }},
+    {"MergeDecrypted",
+     [](const std::string& m, const std::string& o) {
+       return MergeDecrypted(m, o, {"*** Wendax WARNING ***", "a", "b", ""});
+     }},
+};
+
+class NothingLostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    message_ = msgdir_.File("MSG00001.TXT");
+    output_ = cwd_.File("MSG00001.asc");
+  }
+  // The message as the operation expects it.
+  std::string Original(const Operation& op) const {
+    if (std::string(op.name) != "Uncollar") return kMessage;
+    std::string collared = kMessage;
+    collared.replace(collared.find("-----BEGIN PGP SIGNED MESSAGE-----"), 34, ">PGP-Collar<");
+    return collared;
+  }
+  void Prepare(const Operation& op) {
+    WriteBytes(message_, Original(op));
+    WriteBytes(output_, "-----BEGIN PGP MESSAGE-----\r\nVersion: 2.6.3\r\n\r\nhE\r\n");
+  }
+  void ExpectUnchanged(const Operation& op, const MessageResult& r, const std::string& box) {
+    EXPECT_EQ(ReadBytes(message_), Original(op)) << op.name;
+    EXPECT_EQ(r.Box, box) << op.name;
+    EXPECT_NE(r.Code, 0) << op.name << ": a failed collar must not report success";
+  }
+
+  TempDir cwd_, msgdir_;
+  std::string message_, output_;
+};
+
+TEST_F(NothingLostTest, AllOperationsSucceedOnThePreparedMessage) {
+  for (const Operation& op : kOperations) {
+    Prepare(op);
+    const MessageResult r = op.run(message_, output_);
+    EXPECT_TRUE(r.Ok()) << op.name << ": " << r.Box;
+    EXPECT_EQ(r.Code, 0) << op.name;
+    EXPECT_NE(ReadBytes(message_), Original(op)) << op.name;
+  }
+}
+
+TEST_F(NothingLostTest, RewriteFileCannotBeCreated) {
+  // A directory in the RewriteFile's place: creating it fails, even for root.
+  std::filesystem::create_directory(msgdir_.File("WENDAX.TMP"));
+  for (const Operation& op : kOperations) {
+    Prepare(op);
+    const MessageResult r = op.run(message_, output_);
+    ExpectUnchanged(op, r, "Error opening WENDAX.TMP, cannot write message");
+    EXPECT_TRUE(testutil::Exists(output_)) << op.name;
+  }
+}
+
+TEST_F(NothingLostTest, MessageFileCannotBeOpened) {
+  for (const Operation& op : kOperations) {
+    const MessageResult r = op.run(message_, output_);
+    EXPECT_EQ(r.Box, "Error opening " + message_ + ", cannot write message") << op.name;
+    EXPECT_FALSE(testutil::Exists(message_)) << op.name;
+    EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << op.name;
+  }
+}
+
+TEST_F(NothingLostTest, RenameFails) {
+  for (const Operation& op : kOperations) {
+    Prepare(op);
+    g_fail_rename = true;
+    const MessageResult r = op.run(message_, output_);
+    g_fail_rename = false;
+    ExpectUnchanged(op, r, "Error: cannot write message " + message_);
+    // PGP's output is kept for another try; the new text waits in the RewriteFile.
+    EXPECT_TRUE(testutil::Exists(output_)) << op.name;
+    EXPECT_TRUE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << op.name;
+    std::filesystem::remove(msgdir_.File("WENDAX.TMP"));
+  }
+}
+
+TEST_F(NothingLostTest, DiskFullWhileWriting) {
+  // Files may not grow beyond 40 bytes while the operation runs; the failing write
+  // gets EFBIG instead of the signal.
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old);
+  for (const Operation& op : kOperations) {
+    Prepare(op);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 40;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const MessageResult r = op.run(message_, output_);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ExpectUnchanged(op, r, "Error: cannot write message " + message_);
+    EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << op.name << ": partial file left";
+    EXPECT_TRUE(testutil::Exists(output_)) << op.name;
+  }
+  sigaction(SIGXFSZ, &old, nullptr);
+}
+
+TEST_F(NothingLostTest, PgpOutputMissing) {
+  for (const Operation& op : kOperations) {
+    const std::string name = op.name;
+    if (name != "MergeBack" && name != "MergeDecrypted") continue;
+    Prepare(op);
+    std::filesystem::remove(output_);
+    const MessageResult r = op.run(message_, output_);
+    EXPECT_EQ(ReadBytes(message_), Original(op)) << name;
+    EXPECT_FALSE(r.Ok()) << name;
+    if (name == "MergeBack") {
+      EXPECT_EQ(r.Box, "Error opening file " + output_);
+    }
+    EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << name;
+  }
+}
+
+TEST_F(NothingLostTest, RewriteKeepsTheMessagePermissions) {
+  Prepare(kOperations[0]);
+  ::chmod(message_.c_str(), 0600);
+  ASSERT_TRUE(kOperations[0].run(message_, output_).Ok());
+  struct stat st {};
+  ASSERT_EQ(::stat(message_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(NothingLostTest, WorkFileFailuresAreFatalAndLeaveTheMessage) {
+  WriteBytes(message_, kMessage);
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 2;
+  setrlimit(RLIMIT_FSIZE, &small);
+  bool body_failed = false, armor_failed = false;
+  try {
+    ExtractBody(message_, cwd_.File("WENDAX.TMP"), MessageLayout(true));
+  } catch (const RunTimeError& e) {
+    body_failed = e.Number() == error::DiskWrite;
+  }
+  try {
+    ExtractArmor(message_, cwd_.File("WENDAX.TMP"));
+  } catch (const RunTimeError& e) {
+    armor_failed = e.Number() == error::DiskWrite;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_TRUE(body_failed);
+  EXPECT_TRUE(armor_failed);
+  EXPECT_EQ(ReadBytes(message_), kMessage);
+}
+
+}  // namespace
+}  // namespace wx
