@@ -105,7 +105,7 @@ std::vector<Case> Cases() {
     Bytes ring = UserIdPacket("orphan") + TrustPacket(6) + Signature() + PublicKey(k) + UserIdPacket("Carol");
     cases.push_back({"packets before the first key are skipped",
                      ring,
-                     {{false, 1024, Low32(k.n), 700000000, "Carol", {}, 0, 2 + 6 + 3 + 143}}});
+                     {{false, 1024, Low32(k.n), 700000000, "Carol", {}, 0, 2 + 6 + 3 + 2 + 149}}});
   }
   {
     KeySpec a, b;

@@ -87,8 +87,12 @@ inline Bytes PublicKey(KeySpec& spec, int lengthType = -1) {
   return Packet(PubKey, KeyBody(spec), lengthType);
 }
 
-// A plausible signature body; nothing reads it.
-inline Bytes Signature() { return Packet(Sig, Bytes(1, '\x03') + RandomBytes(140)); }
+// A version 3 certification with a random signature value: what the reader skips and
+// the extraction copies; gpg1 parses it without checking it.
+inline Bytes Signature() {
+  return Packet(Sig, Bytes("\x03\x05\x10", 3) + RandomBytes(4 + 8) + Bytes("\x01\x01", 2) +
+                         RandomBytes(2) + BE16(1024) + RandomMpiValue(1024));
+}
 inline Bytes UserIdPacket(const Bytes& text, int lengthType = -1) { return Packet(Uid, text, lengthType); }
 inline Bytes TrustPacket(uint8_t b) { return Packet(TrustTag, Bytes(1, static_cast<char>(b))); }
 
@@ -134,7 +138,7 @@ struct CommandResult {
   int status = -1;
   std::string out;
 };
-inline CommandResult Run(const std::string& command) {
+inline CommandResult RunCommand(const std::string& command) {
   CommandResult result;
   FILE* p = popen(command.c_str(), "r");
   if (!p) return result;
@@ -147,7 +151,7 @@ inline CommandResult Run(const std::string& command) {
 }
 
 inline bool HaveTool(const std::string& name) {
-  return Run("command -v " + name + " >/dev/null 2>&1").status == 0;
+  return RunCommand("command -v " + name + " >/dev/null 2>&1").status == 0;
 }
 
 // The oracles are installed by scripts/deps.sh; a missing one is a failure, not a skip.
