@@ -13,11 +13,13 @@
 namespace wx {
 
 namespace {
-constexpr size_t BlockSize = 4096;
+constexpr size_t BlockSize = 16384;
 constexpr size_t WriteBufferSize = 8192;
 }  // namespace
 
-ByteReader::~ByteReader() { Close(); }
+ByteReader::~ByteReader() {
+  Close();
+}
 
 bool ByteReader::Open(const std::string& name) {
   Close();
@@ -77,10 +79,11 @@ size_t ByteReader::ReadSome(void* out, size_t count) {
 }
 
 void ByteReader::Read(void* out, size_t count) {
-  if (ReadSome(out, count) != count) RaiseRunTimeError(error::DiskRead, "Disk Read Error: " + name_);
+  if (ReadSome(out, count) != count)
+    RaiseRunTimeError(error::DiskRead, "Disk Read Error: " + name_);
 }
 
-uint8_t ByteReader::ReadByte() {
+uint8_t ByteReader::ReadByteSlow() {
   uint8_t b;
   Read(&b, 1);
   return b;

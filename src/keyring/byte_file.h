@@ -32,12 +32,16 @@ class ByteReader {
 
   // Reads exactly count bytes or raises the disk read error.
   void Read(void* out, size_t count);
-  uint8_t ReadByte();
+  uint8_t ReadByte() {
+    if (pos_ >= blockStart_ && pos_ < blockStart_ + blockLen_) return block_[pos_++ - blockStart_];
+    return ReadByteSlow();
+  }
   // Reads up to count bytes, fewer only at the end of the file; returns how many.
   size_t ReadSome(void* out, size_t count);
 
  private:
   bool Fill(uint64_t pos);
+  uint8_t ReadByteSlow();
 
   int fd_ = -1;
   int openError_ = 0;

@@ -47,7 +47,8 @@ std::optional<Md5Digest> KeyFingerprint(const std::string& keyringFile, const Ke
 
 void ComputeFingerprint(const std::string& keyringFile, KeyEntry& entry) {
   if (!entry.Fingerprint.empty()) return;
-  if (auto digest = KeyFingerprint(keyringFile, entry)) entry.Fingerprint = FormatFingerprint(*digest);
+  if (auto digest = KeyFingerprint(keyringFile, entry))
+    entry.Fingerprint = FormatFingerprint(*digest);
 }
 
 }  // namespace wx

@@ -1,7 +1,5 @@
 #include "keyring/key_format.h"
 
-#include <cstdio>
-
 namespace wx {
 
 namespace {
@@ -10,10 +8,9 @@ bool IsLeapYear(uint32_t year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-std::string TwoDigits(uint32_t n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u", n);
-  return text;
+void AppendTwoDigits(std::string& s, uint32_t n) {
+  s += static_cast<char>('0' + n / 10 % 10);
+  s += static_cast<char>('0' + n % 10);
 }
 
 }  // namespace
@@ -33,12 +30,23 @@ std::string FormatKeyDate(uint32_t created) {
     days -= length;
     ++month;
   }
-  return std::to_string(year) + "/" + TwoDigits(month) + "/" + TwoDigits(days + 1);
+  std::string text = std::to_string(year);
+  text += '/';
+  AppendTwoDigits(text, month);
+  text += '/';
+  AppendTwoDigits(text, days + 1);
+  return text;
 }
 
 std::string FormatKeyTime(uint32_t created) {
   uint32_t s = created % 86400;
-  return TwoDigits(s / 3600) + ":" + TwoDigits(s / 60 % 60) + ":" + TwoDigits(s % 60);
+  std::string text;
+  AppendTwoDigits(text, s / 3600);
+  text += ':';
+  AppendTwoDigits(text, s / 60 % 60);
+  text += ':';
+  AppendTwoDigits(text, s % 60);
+  return text;
 }
 
 std::string FormatFingerprint(const Md5Digest& digest) {
@@ -54,8 +62,8 @@ std::string FormatFingerprint(const Md5Digest& digest) {
 }
 
 std::string TrustWord(uint8_t trust) {
-  static constexpr const char* Words[8] = {"undefined", "unknown", "untrusted", "<3>",
-                                           "<4>",       "marginal", "complete", "ultimate"};
+  static constexpr const char* Words[8] = {"undefined", "unknown",  "untrusted", "<3>",
+                                           "<4>",       "marginal", "complete",  "ultimate"};
   std::string word = Words[trust & 7];
   if ((trust & 7) == 7 && (trust & 0x80)) word += " (key is also on secret keyring)";
   return word;
@@ -63,10 +71,14 @@ std::string TrustWord(uint8_t trust) {
 
 std::string SizeGrade(uint16_t bits) {
   switch (bits) {
-    case 512: return " (Low commercial grade)";
-    case 768: return " (High commercial grade)";
-    case 1024: return " (Military grade)";
-    default: return "";
+    case 512:
+      return " (Low commercial grade)";
+    case 768:
+      return " (High commercial grade)";
+    case 1024:
+      return " (Military grade)";
+    default:
+      return "";
   }
 }
 

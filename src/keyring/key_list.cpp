@@ -9,12 +9,14 @@ bool KeyList::IsOccupied(uint16_t n) const {
 }
 
 KeyEntry& KeyList::operator[](uint16_t n) {
-  if (!IsOccupied(n)) RaiseRunTimeError(error::RangeCheck, "Range check error: key " + std::to_string(n));
+  if (!IsOccupied(n))
+    RaiseRunTimeError(error::RangeCheck, "Range check error: key " + std::to_string(n));
   return *slots_[n - 1];
 }
 
 const KeyEntry& KeyList::operator[](uint16_t n) const {
-  if (!IsOccupied(n)) RaiseRunTimeError(error::RangeCheck, "Range check error: key " + std::to_string(n));
+  if (!IsOccupied(n))
+    RaiseRunTimeError(error::RangeCheck, "Range check error: key " + std::to_string(n));
   return *slots_[n - 1];
 }
 

@@ -14,13 +14,13 @@ constexpr size_t MaxKeyText = 80;  // user IDs and the fingerprint text are cut 
 constexpr uint8_t MaxExtraUserIds = 5;
 
 struct KeyEntry {
-  int64_t FilePos = 0;    // the key packet's CTB
-  int64_t BodyPos = 0;    // the first byte of its body
+  int64_t FilePos = 0;  // the key packet's CTB
+  int64_t BodyPos = 0;  // the first byte of its body
   bool IsSecret = false;
-  uint16_t Bits = 0;      // bit count of the modulus, as stored (up to 65535)
-  uint32_t KeyId = 0;     // low 32 bits of n; low 16 only with PGPVERSION 2.3
-  uint32_t Created = 0;   // seconds since 1970-01-01 00:00 UTC
-  std::string UserId;     // first user ID after the key packet, empty when none
+  uint16_t Bits = 0;     // bit count of the modulus, as stored (up to 65535)
+  uint32_t KeyId = 0;    // low 32 bits of n; low 16 only with PGPVERSION 2.3
+  uint32_t Created = 0;  // seconds since 1970-01-01 00:00 UTC
+  std::string UserId;    // first user ID after the key packet, empty when none
   uint8_t ExtraCount = 0;
   std::array<std::string, MaxExtraUserIds> ExtraUserIds;  // user IDs 2 to 6
   std::string Fingerprint;  // empty until asked for; then kept until the list is cleared

@@ -16,7 +16,11 @@ void KeyTags::SetTag(uint16_t n, bool on) {
     bytes_[(n - 1) / 8] &= static_cast<uint8_t>(~bit);
 }
 
-void KeyTags::SetAll() { bytes_.fill(0xFF); }
-void KeyTags::ClearAll() { bytes_.fill(0); }
+void KeyTags::SetAll() {
+  bytes_.fill(0xFF);
+}
+void KeyTags::ClearAll() {
+  bytes_.fill(0);
+}
 
 }  // namespace wx

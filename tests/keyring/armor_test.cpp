@@ -1,9 +1,9 @@
 #include "keyring/armor.h"
 
-#include <algorithm>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "packet_fixtures.h"
 #include "support/run_time_error.h"
@@ -91,10 +91,17 @@ TEST(ArmorKeyFile, LayoutOfTheBlock) {
     std::vector<size_t> dataLines;  // lengths of the radix-64 lines
     std::string lastEnd;            // how the last data line ends
   } cases[] = {
-      {1, {4}, "=="},         {2, {4}, "="},         {3, {4}, ""},
-      {47, {64}, "="},        {48, {64}, ""},        {49, {64, 4}, "=="},
-      {50, {64, 4}, "="},     {51, {64, 4}, ""},     {96, {64, 64}, ""},
-      {97, {64, 64, 4}, "=="}, {5000, std::vector<size_t>(104, 64), ""},
+      {1, {4}, "=="},
+      {2, {4}, "="},
+      {3, {4}, ""},
+      {47, {64}, "="},
+      {48, {64}, ""},
+      {49, {64, 4}, "=="},
+      {50, {64, 4}, "="},
+      {51, {64, 4}, ""},
+      {96, {64, 64}, ""},
+      {97, {64, 64, 4}, "=="},
+      {5000, std::vector<size_t>(104, 64), ""},
   };
   cases[10].dataLines.push_back(12);  // 5000 = 104 * 48 + 8
   cases[10].lastEnd = "=";

@@ -141,7 +141,8 @@ void ExpectAgreementWithGpg1(const std::string& keyring) {
     ASSERT_FALSE(want.userIds.empty());
     EXPECT_EQ(got.UserId, want.userIds[0]);
     ASSERT_EQ(got.ExtraCount + 1u, std::min<size_t>(want.userIds.size(), 6));
-    for (uint8_t j = 0; j < got.ExtraCount; ++j) EXPECT_EQ(got.ExtraUserIds[j], want.userIds[j + 1]);
+    for (uint8_t j = 0; j < got.ExtraCount; ++j)
+      EXPECT_EQ(got.ExtraUserIds[j], want.userIds[j + 1]);
     ComputeFingerprint(keyring, got);
     EXPECT_EQ(Compact(got.Fingerprint), want.fingerprint);
   }
@@ -170,8 +171,8 @@ TEST(ReaderAndFingerprints, AgreeWithGpg1OnHandBuiltKeyrings) {
     }
     ring += PublicKey(k, key.lengthType) + TrustPacket(key.trust);
     for (int u = 1; u <= key.userIds; ++u)
-      ring += UserIdPacket("User " + std::to_string(key.bits) + "-" + std::to_string(u) +
-                           " <u" + std::to_string(u) + "@example.org>") +
+      ring += UserIdPacket("User " + std::to_string(key.bits) + "-" + std::to_string(u) + " <u" +
+                           std::to_string(u) + "@example.org>") +
               TrustPacket(0x03) + Signature() + TrustPacket(0x07);
   }
   WriteFile(dir.File("pubring.pgp"), ring);

@@ -23,7 +23,7 @@ std::string ScratchDirectory() {
     if (const char* given = getenv("WX_FUZZ_SCRATCH")) return std::string(given);
     // In memory where there is a tmpfs: the extracts are written on every run.
     std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/wx-fuzz-keyring-XXXXXX"
-                                                         : "/tmp/wx-fuzz-keyring-XXXXXX";
+                                                        : "/tmp/wx-fuzz-keyring-XXXXXX";
     if (!mkdtemp(pattern.data())) abort();
     return pattern;
   }();

@@ -57,7 +57,8 @@ inline std::vector<OracleKey> Gpg1Keys(const std::string& keyring, const TempDir
       keys.back().userIds.push_back(line.substr(18, line.size() - 19));
     }
   }
-  std::string listing = GpgCommand(home) + "--no-default-keyring --with-colons --fixed-list-mode --fingerprint ";
+  std::string listing =
+      GpgCommand(home) + "--no-default-keyring --with-colons --fixed-list-mode --fingerprint ";
   listing += secret ? "--secret-keyring '" + keyring + "' --list-secret-keys"
                     : "--keyring '" + keyring + "' --list-keys";
   std::istringstream lines(RunCommand(listing + " 2>/dev/null").out);

@@ -42,17 +42,19 @@ struct KeyPackets {
 KeyPackets SimpleKey(const Bytes& userId) {
   KeySpec k;
   Bytes key = PublicKey(k), uid = UserIdPacket(userId), sig = Signature();
-  return {key + TrustPacket(5) + uid + TrustPacket(3) + sig + TrustPacket(7), key + uid + sig, userId};
+  return {key + TrustPacket(5) + uid + TrustPacket(3) + sig + TrustPacket(7), key + uid + sig,
+          userId};
 }
 
 TEST(ExtractKey, CopiesKeyUserIdsAndSignaturesWithTheirHeaders) {
   KeySpec k;
   Bytes key = PublicKey(k, 1);
   Bytes uid1 = UserIdPacket("Ann <ann@example.org>", 0), uid2 = UserIdPacket("Ann at work", 2);
-  Bytes sig1 = Signature(), sig2 = Packet(Sig, Signature().substr(2), 1), sig3 = Packet(Sig, Signature().substr(2), 2);
+  Bytes sig1 = Signature(), sig2 = Packet(Sig, Signature().substr(2), 1),
+        sig3 = Packet(Sig, Signature().substr(2), 2);
   Bytes ring = key + TrustPacket(5) + uid1 + TrustPacket(3) + sig1 + TrustPacket(7) + sig2 +
-               TrustPacket(7) + Packet(Comment, "a comment") + uid2 + Packet(TrustTag, "\x03\x00") + sig3 +
-               TrustPacket(7) + SimpleKey("Someone else").ring;
+               TrustPacket(7) + Packet(Comment, "a comment") + uid2 + Packet(TrustTag, "\x03\x00") +
+               sig3 + TrustPacket(7) + SimpleKey("Someone else").ring;
   Extraction x(ring);
   ASSERT_EQ(x.count, 2);
   std::string pubring = x.Ring();
@@ -70,7 +72,8 @@ TEST(ExtractKey, CopiesKeyUserIdsAndSignaturesWithTheirHeaders) {
 }
 
 TEST(ExtractKey, EveryKeyWithTheUserIdInListOrder) {
-  KeyPackets a = SimpleKey("Twin"), b = SimpleKey("Other"), c = SimpleKey("Twin"), d = SimpleKey("twin");
+  KeyPackets a = SimpleKey("Twin"), b = SimpleKey("Other"), c = SimpleKey("Twin"),
+             d = SimpleKey("twin");
   Extraction x(a.ring + b.ring + c.ring + d.ring);
   ASSERT_EQ(x.count, 4);
   std::string pubring = x.Ring();
@@ -109,7 +112,8 @@ TEST(ExtractKey, VersionLineFollowsTheSetting) {
   x.setup.PgpVersion = "2.3";
   std::string pubring = x.Ring();
   ExtractKey(x.list, "Me", x.count, pubring, x.setup);
-  EXPECT_TRUE(x.Out(KeyAscName).starts_with("-----BEGIN PGP PUBLIC KEY BLOCK-----\r\nVersion: 2.3\r\n\r\n"));
+  EXPECT_TRUE(x.Out(KeyAscName)
+                  .starts_with("-----BEGIN PGP PUBLIC KEY BLOCK-----\r\nVersion: 2.3\r\n\r\n"));
 }
 
 TEST(ExtractTaggedKeys, TaggedKeysInListOrderElseTheCurrentOne) {
@@ -224,7 +228,8 @@ TEST(ExtractKey, Gpg1ReadsTheArmoredExtract) {
   std::string pubring = x.Ring();
   ASSERT_EQ(ExtractKey(x.list, a.userId, x.count, pubring, x.setup), 1);
   TempDir home;
-  CommandResult r = RunCommand(GpgCommand(home) + "--dearmor < '" + x.dir.File(KeyAscName) + "' 2>/dev/null");
+  CommandResult r =
+      RunCommand(GpgCommand(home) + "--dearmor < '" + x.dir.File(KeyAscName) + "' 2>/dev/null");
   ASSERT_EQ(r.status, 0);
   EXPECT_TRUE(r.out == x.Out(KeyPgpName));
   auto keys = Gpg1Keys(x.dir.File(KeyAscName), home);

@@ -18,8 +18,8 @@ TEST(KeyDate, DatesAndTimes) {
       {0, "1970/01/01", "00:00:00"},
       {86399, "1970/01/01", "23:59:59"},
       {86400, "1970/01/02", "00:00:00"},
-      {699321600, "1992/02/29", "00:00:00"},   // a leap day
-      {951782400, "2000/02/29", "00:00:00"},   // 2000 is a leap year (divisible by 400)
+      {699321600, "1992/02/29", "00:00:00"},  // a leap day
+      {951782400, "2000/02/29", "00:00:00"},  // 2000 is a leap year (divisible by 400)
       {4107456000u, "2100/02/28", "00:00:00"},
       {4107542400u, "2100/03/01", "00:00:00"},  // 2100 is not
       {0xFFFFFFFFu, "2106/02/07", "06:28:15"},  // taken unsigned
@@ -50,9 +50,9 @@ TEST(KeyInfoTexts, TrustWords) {
     uint8_t trust;
     const char* word;
   } cases[] = {
-      {0x00, "undefined"}, {0x01, "unknown"},  {0x02, "untrusted"}, {0x03, "<3>"},
-      {0x04, "<4>"},       {0x05, "marginal"}, {0x06, "complete"},  {0x07, "ultimate"},
-      {0x87, "ultimate (key is also on secret keyring)"},
+      {0x00, "undefined"}, {0x01, "unknown"},  {0x02, "untrusted"},
+      {0x03, "<3>"},       {0x04, "<4>"},      {0x05, "marginal"},
+      {0x06, "complete"},  {0x07, "ultimate"}, {0x87, "ultimate (key is also on secret keyring)"},
       {0x86, "complete"},  // bit 7 counts only for level 7
       {0x85, "marginal"},  {0x7D, "marginal"},
   };
@@ -68,7 +68,8 @@ TEST(KeyInfoTexts, SizeGrades) {
 
 TEST(KeyInfoTexts, FingerprintLayout) {
   Md5Digest d;
-  for (size_t i = 0; i < d.size(); ++i) d[i] = static_cast<uint8_t>(i * 0x11 + (i == 15 ? 0 : 0x0A));
+  for (size_t i = 0; i < d.size(); ++i)
+    d[i] = static_cast<uint8_t>(i * 0x11 + (i == 15 ? 0 : 0x0A));
   d[0] = 0x00;
   d[15] = 0xFF;
   std::string text = FormatFingerprint(d);

@@ -49,18 +49,23 @@ std::vector<Case> Cases() {
     k.created = 0x2A3B4C5D;
     Bytes ring = PublicKey(k) + TrustPacket(0x05) + UserIdPacket("Alice <a@example.org>") +
                  TrustPacket(0x03) + Signature() + TrustPacket(0x07);
-    cases.push_back({"one public key", ring,
-                     {{false, 1024, Low32(k.n), 0x2A3B4C5D, "Alice <a@example.org>", {}, 0x05, 0,
-                       2}}});
+    cases.push_back(
+        {"one public key",
+         ring,
+         {{false, 1024, Low32(k.n), 0x2A3B4C5D, "Alice <a@example.org>", {}, 0x05, 0, 2}}});
   }
   {
     KeySpec k;
     k.n = RandomMpiValue(1024);
     k.n.replace(k.n.size() - 4, 4, "\x12\x34\xAB\xCD");
     Bytes ring = PublicKey(k) + UserIdPacket("Bob");
-    cases.push_back({"key ID is the last four bytes of n", ring, {{false, 1024, 0x1234ABCD, 700000000, "Bob"}}});
-    cases.push_back({"PGP 2.3 keeps the low 16 bits", ring, {{false, 1024, 0xABCD, 700000000, "Bob"}}, "2.3"});
-    cases.push_back({"only exactly 2.3 shortens", ring, {{false, 1024, 0x1234ABCD, 700000000, "Bob"}}, "2.3a"});
+    cases.push_back({"key ID is the last four bytes of n",
+                     ring,
+                     {{false, 1024, 0x1234ABCD, 700000000, "Bob"}}});
+    cases.push_back(
+        {"PGP 2.3 keeps the low 16 bits", ring, {{false, 1024, 0xABCD, 700000000, "Bob"}}, "2.3"});
+    cases.push_back(
+        {"only exactly 2.3 shortens", ring, {{false, 1024, 0x1234ABCD, 700000000, "Bob"}}, "2.3a"});
   }
   {
     KeySpec k;
@@ -68,24 +73,31 @@ std::vector<Case> Cases() {
     for (int i = 1; i <= 7; ++i) ring += UserIdPacket("uid " + std::to_string(i)) + TrustPacket(1);
     cases.push_back({"seven user IDs keep six",
                      ring,
-                     {{false, 1024, Low32(k.n), 700000000, "uid 1",
-                       {"uid 2", "uid 3", "uid 4", "uid 5", "uid 6"}, 0x01}}});
+                     {{false,
+                       1024,
+                       Low32(k.n),
+                       700000000,
+                       "uid 1",
+                       {"uid 2", "uid 3", "uid 4", "uid 5", "uid 6"},
+                       0x01}}});
   }
   {
     KeySpec k;
     Bytes long100(100, 'x');
     for (int i = 0; i < 100; ++i) long100[i] = static_cast<char>('A' + i % 26);
     Bytes ring = PublicKey(k) + UserIdPacket(long100) + UserIdPacket(long100);
-    cases.push_back({"a 100-character user ID keeps 80",
-                     ring,
-                     {{false, 1024, Low32(k.n), 700000000, long100.substr(0, 80), {long100.substr(0, 80)}}}});
+    cases.push_back(
+        {"a 100-character user ID keeps 80",
+         ring,
+         {{false, 1024, Low32(k.n), 700000000, long100.substr(0, 80), {long100.substr(0, 80)}}}});
   }
   {
     KeySpec k;
     Bytes huge(300, 'u');
     huge[0] = 'H';
     KeySpec k2;
-    Bytes ring = PublicKey(k) + UserIdPacket(huge, 1) + TrustPacket(2) + PublicKey(k2) + UserIdPacket("next");
+    Bytes ring = PublicKey(k) + UserIdPacket(huge, 1) + TrustPacket(2) + PublicKey(k2) +
+                 UserIdPacket("next");
     cases.push_back({"a 300-byte user ID is cut and skipped by its length",
                      ring,
                      {{false, 1024, Low32(k.n), 700000000, huge.substr(0, 80), {}, 2},
@@ -102,7 +114,8 @@ std::vector<Case> Cases() {
   }
   {
     KeySpec k;
-    Bytes ring = UserIdPacket("orphan") + TrustPacket(6) + Signature() + PublicKey(k) + UserIdPacket("Carol");
+    Bytes ring = UserIdPacket("orphan") + TrustPacket(6) + Signature() + PublicKey(k) +
+                 UserIdPacket("Carol");
     cases.push_back({"packets before the first key are skipped",
                      ring,
                      {{false, 1024, Low32(k.n), 700000000, "Carol", {}, 0, 2 + 6 + 3 + 2 + 149}}});
@@ -118,7 +131,8 @@ std::vector<Case> Cases() {
   {
     // Length type 3 is an empty packet: the bytes after its CTB are read as packets.
     KeySpec k;
-    Bytes ring = Bytes(1, static_cast<char>(0x80 | (Comment << 2) | 3)) + PublicKey(k) + UserIdPacket("Dave");
+    Bytes ring = Bytes(1, static_cast<char>(0x80 | (Comment << 2) | 3)) + PublicKey(k) +
+                 UserIdPacket("Dave");
     cases.push_back({"length type 3 is an empty packet",
                      ring,
                      {{false, 1024, Low32(k.n), 700000000, "Dave", {}, 0, 1, 3}}});
@@ -128,16 +142,19 @@ std::vector<Case> Cases() {
     Bytes first = PublicKey(k1, 1) + UserIdPacket("two-byte");
     Bytes ring = first + PublicKey(k4, 2) + UserIdPacket("four-byte", 2) + TrustPacket(5);
     int64_t second = static_cast<int64_t>(first.size());
-    cases.push_back({"length types 1 and 2",
-                     ring,
-                     {{false, 1024, Low32(k1.n), 700000000, "two-byte", {}, 0, 0, 3},
-                      {false, 1024, Low32(k4.n), 700000000, "four-byte", {}, 5, second, second + 5}}});
+    cases.push_back(
+        {"length types 1 and 2",
+         ring,
+         {{false, 1024, Low32(k1.n), 700000000, "two-byte", {}, 0, 0, 3},
+          {false, 1024, Low32(k4.n), 700000000, "four-byte", {}, 5, second, second + 5}}});
   }
   {
     // GnuPG rewrites keyrings with two-byte trust packets.
     KeySpec k;
-    Bytes ring = PublicKey(k) + Packet(TrustTag, "\x86\x00") + UserIdPacket("Eve") + Packet(TrustTag, "\x01\x00");
-    cases.push_back({"two-byte trust packet", ring, {{false, 1024, Low32(k.n), 700000000, "Eve", {}, 0x86}}});
+    Bytes ring = PublicKey(k) + Packet(TrustTag, "\x86\x00") + UserIdPacket("Eve") +
+                 Packet(TrustTag, "\x01\x00");
+    cases.push_back(
+        {"two-byte trust packet", ring, {{false, 1024, Low32(k.n), 700000000, "Eve", {}, 0x86}}});
   }
   {
     KeySpec k;
@@ -155,7 +172,8 @@ std::vector<Case> Cases() {
   }
   {
     KeySpec k;
-    Bytes ring = PublicKey(k) + UserIdPacket("Hank") + Header(Sig, 0xFFFFFFF0u, 2) + RandomBytes(10);
+    Bytes ring =
+        PublicKey(k) + UserIdPacket("Hank") + Header(Sig, 0xFFFFFFF0u, 2) + RandomBytes(10);
     cases.push_back({"a packet running past the end ends the reading",
                      ring,
                      {{false, 1024, Low32(k.n), 700000000, "Hank"}}});
@@ -166,15 +184,19 @@ std::vector<Case> Cases() {
       uint16_t bits;
       Bytes n;
       uint32_t id;
-    } smalls[] = {{0, "", 0}, {8, "\xA5", 0xA5}, {20, "\x0F\x12\x34", 0x0F1234}, {31, "\x7F\x01\x02\x03", 0x7F010203}};
+    } smalls[] = {{0, "", 0},
+                  {8, "\xA5", 0xA5},
+                  {20, "\x0F\x12\x34", 0x0F1234},
+                  {31, "\x7F\x01\x02\x03", 0x7F010203}};
     for (auto& s : smalls) {
       KeySpec k;
       k.bits = s.bits;
       k.n = s.n;
-      Bytes body = Bytes(1, '\x03') + BE32(k.created) + BE16(0) + Bytes(1, '\x01') + BE16(s.bits) + s.n +
-                   BE16(k.eBits) + k.e;
+      Bytes body = Bytes(1, '\x03') + BE32(k.created) + BE16(0) + Bytes(1, '\x01') + BE16(s.bits) +
+                   s.n + BE16(k.eBits) + k.e;
       Bytes ring = Packet(PubKey, body) + UserIdPacket("tiny") + TrustPacket(2);
-      cases.push_back({"bit count below 32", ring, {{false, s.bits, s.id, 700000000, "tiny", {}, 2}}});
+      cases.push_back(
+          {"bit count below 32", ring, {{false, s.bits, s.id, 700000000, "tiny", {}, 2}}});
     }
   }
   {
@@ -189,7 +211,8 @@ std::vector<Case> Cases() {
     KeySpec k;
     Bytes text = "J\x81rgen \x01\x1B[2J \x8E";
     Bytes ring = PublicKey(k) + UserIdPacket(text);
-    cases.push_back({"user ID bytes as stored", ring, {{false, 1024, Low32(k.n), 700000000, text}}});
+    cases.push_back(
+        {"user ID bytes as stored", ring, {{false, 1024, Low32(k.n), 700000000, text}}});
   }
   return cases;
 }
@@ -212,8 +235,10 @@ TEST(ReadKeyring, PacketSequences) {
       EXPECT_EQ(got.Created, want.created);
       EXPECT_EQ(got.UserId, want.userId);
       ASSERT_EQ(got.ExtraCount, want.extras.size());
-      for (size_t j = 0; j < want.extras.size(); ++j) EXPECT_EQ(got.ExtraUserIds[j], want.extras[j]);
-      for (size_t j = want.extras.size(); j < MaxExtraUserIds; ++j) EXPECT_EQ(got.ExtraUserIds[j], "");
+      for (size_t j = 0; j < want.extras.size(); ++j)
+        EXPECT_EQ(got.ExtraUserIds[j], want.extras[j]);
+      for (size_t j = want.extras.size(); j < MaxExtraUserIds; ++j)
+        EXPECT_EQ(got.ExtraUserIds[j], "");
       EXPECT_EQ(got.Trust, want.trust);
       EXPECT_EQ(got.Fingerprint, "");
       if (want.filePos >= 0) {
@@ -245,7 +270,8 @@ TEST(ReadKeyring, ASecondReadWhileTheListHoldsKeysChangesNothing) {
   KeySpec a, b;
   TempDir dir;
   WriteFile(dir.File("one.pgp"), PublicKey(a) + UserIdPacket("first ring"));
-  WriteFile(dir.File("two.pgp"), PublicKey(b) + UserIdPacket("x") + PublicKey(b) + UserIdPacket("y"));
+  WriteFile(dir.File("two.pgp"),
+            PublicKey(b) + UserIdPacket("x") + PublicKey(b) + UserIdPacket("y"));
   KeyList list;
   uint16_t count = 0;
   ReadKeyring(dir.File("one.pgp"), list, count, "2.6.2");

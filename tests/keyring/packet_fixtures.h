@@ -42,8 +42,12 @@ inline Bytes Header(uint8_t tag, uint32_t length, int lengthType) {
   return out;
 }
 
-inline Bytes BE16(uint16_t v) { return {static_cast<char>(v >> 8), static_cast<char>(v)}; }
-inline Bytes BE32(uint32_t v) { return BE16(static_cast<uint16_t>(v >> 16)) + BE16(static_cast<uint16_t>(v)); }
+inline Bytes BE16(uint16_t v) {
+  return {static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+inline Bytes BE32(uint32_t v) {
+  return BE16(static_cast<uint16_t>(v >> 16)) + BE16(static_cast<uint16_t>(v));
+}
 
 inline std::mt19937& Random() {
   static std::mt19937 gen(20261220);
@@ -93,8 +97,12 @@ inline Bytes Signature() {
   return Packet(Sig, Bytes("\x03\x05\x10", 3) + RandomBytes(4 + 8) + Bytes("\x01\x01", 2) +
                          RandomBytes(2) + BE16(1024) + RandomMpiValue(1024));
 }
-inline Bytes UserIdPacket(const Bytes& text, int lengthType = -1) { return Packet(Uid, text, lengthType); }
-inline Bytes TrustPacket(uint8_t b) { return Packet(TrustTag, Bytes(1, static_cast<char>(b))); }
+inline Bytes UserIdPacket(const Bytes& text, int lengthType = -1) {
+  return Packet(Uid, text, lengthType);
+}
+inline Bytes TrustPacket(uint8_t b) {
+  return Packet(TrustTag, Bytes(1, static_cast<char>(b)));
+}
 
 inline uint32_t Low32(const Bytes& n) {
   uint32_t v = 0;
