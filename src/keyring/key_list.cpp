@@ -27,9 +27,9 @@ uint16_t KeyList::Count() const {
 }
 
 void KeyList::Put(uint16_t n, std::unique_ptr<KeyEntry> entry) {
-  if (n < 1 || n > Capacity || slots_[n - 1])
+  if (n < 1 || n > Capacity)
     RaiseRunTimeError(error::RangeCheck, "Range check error: key slot " + std::to_string(n));
-  slots_[n - 1] = std::move(entry);
+  slots_[n - 1] = std::move(entry);  // an entry left over from an earlier filling goes
 }
 
 void KeyList::Release(uint16_t n) {

@@ -39,7 +39,7 @@ class KeyList {
   // The number of occupied slots counted from 1.
   uint16_t Count() const;
 
-  // Puts a new entry into the empty slot n.
+  // Puts a new entry into slot n, releasing one that a partial clear left there.
   void Put(uint16_t n, std::unique_ptr<KeyEntry> entry);
   void Release(uint16_t n);
   // Exchanges entries a and b (the sort moves references, never entries).

@@ -318,6 +318,15 @@ TEST(ReadKeyring, MoreKeysThanSlotsFillsTheListAndSaysSo) {
   EXPECT_FALSE(list.Full());
 }
 
+TEST(ReadKeyring, EntriesLeftByAPartialClearAreReplaced) {
+  KeyList list;
+  ASSERT_EQ(ReadInto(ManyKeys(5), list), 5);
+  ClearKeyList(list, 3);
+  EXPECT_EQ(ReadInto(ManyKeys(4), list), 4);
+  EXPECT_EQ(list[4].UserId, "key 4");
+  EXPECT_EQ(list.Count(), 5);  // slot 5 still holds the old key 5 until it is cleared
+}
+
 TEST(ReadKeyring, ExactlyAThousandKeysIsNotFull) {
   KeyList list;
   EXPECT_EQ(ReadInto(ManyKeys(1000), list), 1000);
