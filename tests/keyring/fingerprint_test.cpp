@@ -18,14 +18,6 @@ std::string Fingerprint(const Bytes& data) {
   return FormatFingerprint(Md5Of(data.data(), data.size()));
 }
 
-// The compact 32-digit form gpg prints, from our 49-character text.
-std::string Compact(const std::string& formatted) {
-  std::string out;
-  for (char c : formatted)
-    if (c != ' ') out += c;
-  return out;
-}
-
 TEST(ComputeFingerprint, HashesNThenE) {
   for (uint16_t bits : {512, 1021, 1024, 2047, 2048}) {
     KeySpec k;
@@ -120,33 +112,6 @@ TEST(ComputeFingerprint, KeyringTruncatedSinceListedIsAFatalReadError) {
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.Number(), error::DiskRead);
   }
-}
-
-// Key IDs, sizes, dates, user IDs and fingerprints as gpg1 reports them for the same
-// file. Generated keyrings with real keys go through the same check.
-void ExpectAgreementWithGpg1(const std::string& keyring) {
-  TempDir home;
-  std::vector<OracleKey> oracle = Gpg1Keys(keyring, home);
-  KeyList list;
-  uint16_t count = 0;
-  ReadKeyring(keyring, list, count, "2.6.2");
-  ASSERT_EQ(count, oracle.size());
-  for (uint16_t i = 1; i <= count; ++i) {
-    SCOPED_TRACE("key " + std::to_string(i));
-    const OracleKey& want = oracle[i - 1];
-    KeyEntry& got = list[i];
-    EXPECT_EQ(HexLong(got.KeyId), want.keyId.substr(8));
-    EXPECT_EQ(got.Bits, want.bits);
-    EXPECT_EQ(got.Created, want.created);
-    ASSERT_FALSE(want.userIds.empty());
-    EXPECT_EQ(got.UserId, want.userIds[0]);
-    ASSERT_EQ(got.ExtraCount + 1u, std::min<size_t>(want.userIds.size(), 6));
-    for (uint8_t j = 0; j < got.ExtraCount; ++j)
-      EXPECT_EQ(got.ExtraUserIds[j], want.userIds[j + 1]);
-    ComputeFingerprint(keyring, got);
-    EXPECT_EQ(Compact(got.Fingerprint), want.fingerprint);
-  }
-  ClearKeyList(list, count);
 }
 
 TEST(ReaderAndFingerprints, AgreeWithGpg1OnHandBuiltKeyrings) {

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "keyring/fingerprint.h"
+#include "keyring/keyring_reader.h"
 #include "packet_fixtures.h"
+#include "support/strings.h"
 
 namespace wx::fixtures {
 
@@ -72,6 +75,43 @@ inline std::vector<OracleKey> Gpg1Keys(const std::string& keyring, const TempDir
         if (k.keyId == keyId) k.fingerprint = f[9];
   }
   return keys;
+}
+
+// The compact 32-digit form gpg prints, from our 49-character text.
+inline std::string Compact(const std::string& formatted) {
+  std::string out;
+  for (char c : formatted)
+    if (c != ' ') out += c;
+  return out;
+}
+
+// Every key's ID, size, creation time, user IDs (as far as we keep them: six, of 80
+// characters) and fingerprint as gpg1 reports them for the same file. Generated keyrings
+// with real keys go through the same check.
+inline void ExpectAgreementWithGpg1(const std::string& keyring, bool secret = false) {
+  TempDir home;
+  std::vector<OracleKey> oracle = Gpg1Keys(keyring, home, secret);
+  KeyList list;
+  uint16_t count = 0;
+  ReadKeyring(keyring, list, count, "2.6.2");
+  ASSERT_EQ(count, oracle.size());
+  for (uint16_t i = 1; i <= count; ++i) {
+    SCOPED_TRACE("key " + std::to_string(i));
+    const OracleKey& want = oracle[i - 1];
+    KeyEntry& got = list[i];
+    EXPECT_EQ(HexLong(got.KeyId), want.keyId.substr(8));
+    EXPECT_EQ(got.Bits, want.bits);
+    EXPECT_EQ(got.Created, want.created);
+    EXPECT_EQ(got.IsSecret, secret);
+    ASSERT_FALSE(want.userIds.empty());
+    EXPECT_EQ(got.UserId, want.userIds[0].substr(0, MaxKeyText));
+    ASSERT_EQ(got.ExtraCount + 1u, std::min<size_t>(want.userIds.size(), 6));
+    for (uint8_t j = 0; j < got.ExtraCount; ++j)
+      EXPECT_EQ(got.ExtraUserIds[j], want.userIds[j + 1].substr(0, MaxKeyText));
+    ComputeFingerprint(keyring, got);
+    EXPECT_EQ(Compact(got.Fingerprint), want.fingerprint);
+  }
+  ClearKeyList(list, count);
 }
 
 }  // namespace wx::fixtures

@@ -358,6 +358,27 @@ TEST(ReadKeyring, FileEndingInsideWhatMustBeReadIsAFatalReadError) {
   }
 }
 
+// 100 MB of zero bytes is fifty million empty two-byte packets; of random bytes, packets
+// of every length. Both are read to the end without a key or a fault.
+TEST(ReadKeyring, LargeFilesOfNoKeysEnd) {
+  TempDir dir;
+  const std::string zeros = dir.File("zeros.pgp");
+  WriteFile(zeros, "");
+  ASSERT_EQ(truncate(zeros.c_str(), 100 << 20), 0);
+  KeyList list;
+  uint16_t count = 5;
+  ReadKeyring(zeros, list, count, "2.6.2");
+  EXPECT_EQ(count, 0);
+
+  // Random bytes without the key packet types, so that nothing has to be read.
+  Bytes noise = RandomBytes(4 << 20);
+  for (auto& c : noise)
+    if ((c & 0x3C) == 0x14 || (c & 0x3C) == 0x18) c = static_cast<char>(c ^ 0x20);
+  WriteFile(dir.File("noise.pgp"), noise);
+  ReadKeyring(dir.File("noise.pgp"), list, count, "2.6.2");
+  EXPECT_EQ(count, 0);
+}
+
 TEST(ReadPacketLength, LengthTypes) {
   struct {
     Bytes bytes;
