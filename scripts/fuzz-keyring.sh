@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the keyring reader's fuzz target with clang 16 (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) in build-fuzz/ and runs it for a bounded time, 20 seconds
+# unless a number of seconds is given. Exits non-zero when the fuzzer finds a fault.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+dir=build-fuzz
+# clang 16: Debian 12's default clang (14) lacks the std::source_location that the error
+# report uses; scripts/deps.sh installs it with its libFuzzer runtime.
+CC=clang-16 CXX=clang++-16 cmake -S . -B "$dir" -DWX_FUZZ=ON -DWX_SANITIZE=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
+cmake --build "$dir" --target fuzz_read_keyring -j "$(nproc)"
+
+# Seeds: small keyrings of the usual shapes (a key with trust, user IDs and a signature;
+# a secret key; the three length types), so the fuzzer starts inside the format.
+corpus="$dir/fuzz-corpus"
+mkdir -p "$corpus"
+python3 - "$corpus" <<'PY'
+import os, random, struct, sys
+out = sys.argv[1]
+rnd = random.Random(1)
+def packet(tag, body, lt=None):
+    n = len(body)
+    if lt is None:
+        lt = 0 if n < 256 else 1 if n < 65536 else 2
+    head = bytes([0x80 | tag << 2 | lt]) + (n.to_bytes([1, 2, 4, 0][lt], "big") if lt < 3 else b"")
+    return head + body
+def key(bits, tag=6, lt=None):
+    n = bytes(rnd.getrandbits(8) for _ in range((bits + 7) // 8))
+    body = b"\x03" + struct.pack(">IHBH", 700000000, 0, 1, bits) + n + b"\x00\x05\x11"
+    return packet(tag, body, lt)
+sig = packet(2, b"\x03\x05\x10" + bytes(14) + struct.pack(">H", 512) + bytes(64))
+seeds = {
+    "public": key(1024) + packet(12, b"\x05") + packet(13, b"Alice <a@example.org>") + packet(12, b"\x03") + sig + packet(12, b"\x07"),
+    "secret": key(512, 5) + packet(13, b"Me") + key(768, 5, 1) + packet(13, b"Me too"),
+    "lengths": key(1000, 6, 1) + packet(13, b"two", 2) + bytes([0x80 | 14 << 2 | 3]) + key(20) + packet(12, b"\x86\x00"),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+PY
+# The extracts of every run go to a scratch directory, in memory where possible.
+scratch=$(mktemp -d /dev/shm/wx-fuzz-keyring-XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+WX_FUZZ_SCRATCH="$scratch" "$dir/fuzz_read_keyring" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$corpus"

@@ -1,0 +1,109 @@
+#include "keyring/key_extract.h"
+
+#include <algorithm>
+
+#include "keyring/armor.h"
+#include "keyring/keyring_reader.h"
+#include "platform/file_lookup.h"
+#include "support/run_time_error.h"
+
+namespace wx {
+
+namespace {
+
+std::string InDirectory(const ExtractSetup& setup, const char* name) {
+  return setup.Directory.empty() ? std::string(name) : JoinPath(setup.Directory, name);
+}
+
+void OpenKeyring(ByteReader& keyring, const std::string& name) {
+  if (!keyring.Open(name)) RaiseFileError(keyring.OpenError(), "Opening " + name);
+}
+
+}  // namespace
+
+const std::string& FixPublicKeyring(std::string& pubringPath, const std::string& pgpDirectory) {
+  if (pubringPath.empty()) pubringPath = FindFileNoCase(pgpDirectory, "PUBRING.PGP");
+  return pubringPath;
+}
+
+void WritePacketHeader(ByteWriter& out, uint32_t length, uint8_t ctb) {
+  static constexpr int LengthBytes[4] = {1, 2, 4, 0};
+  out.WriteByte(ctb);
+  for (int i = LengthBytes[ctb & 3] - 1; i >= 0; --i)
+    out.WriteByte(static_cast<uint8_t>(length >> (8 * i)));
+}
+
+void CopyBytes(ByteReader& in, ByteWriter& out, uint32_t count) {
+  uint8_t buffer[2048];
+  while (count > 0) {
+    uint32_t piece = std::min<uint32_t>(count, sizeof buffer);
+    in.Read(buffer, piece);
+    out.Write(buffer, piece);
+    count -= piece;
+  }
+}
+
+void CopyKeyPackets(ByteReader& keyring, ByteWriter& out, const KeyEntry& entry) {
+  keyring.Seek(static_cast<uint64_t>(entry.FilePos));
+  uint8_t ctb = keyring.ReadByte();
+  uint32_t length = ReadPacketLength(keyring, ctb);
+  WritePacketHeader(out, length, ctb);
+  CopyBytes(keyring, out, length);
+  while (!keyring.AtEnd()) {
+    ctb = keyring.ReadByte();
+    length = ReadPacketLength(keyring, ctb);
+    const uint8_t type = ctb & packet::TypeMask;
+    if (type == packet::Signature || type == packet::UserId) {
+      WritePacketHeader(out, length, ctb);
+      CopyBytes(keyring, out, length);
+    } else {
+      keyring.Skip(length);
+    }
+    if (type == packet::PublicKey) break;
+  }
+}
+
+uint16_t ExtractKey(const KeyList& list, std::string_view userId, uint16_t count,
+                    std::string& pubringPath, const ExtractSetup& setup) {
+  ByteReader keyring;
+  OpenKeyring(keyring, FixPublicKeyring(pubringPath, setup.PgpDirectory));
+  const std::string binary = InDirectory(setup, KeyPgpName);
+  ByteWriter out;
+  out.Create(binary);
+  uint16_t written = 0;
+  for (uint16_t i = 1; i <= count && list.IsOccupied(i); ++i) {
+    if (list[i].UserId != userId) continue;
+    CopyKeyPackets(keyring, out, list[i]);
+    ++written;
+  }
+  out.Close();
+  keyring.Close();
+  ArmorKeyFile(binary, InDirectory(setup, KeyAscName), setup.PgpVersion);
+  return written;
+}
+
+uint16_t ExtractTaggedKeys(const KeyList& list, const KeyTags& tags, const std::string& keyringName,
+                           uint16_t count, uint16_t current, const ExtractSetup& setup) {
+  ByteReader keyring;
+  OpenKeyring(keyring, keyringName.empty() ? FindFileNoCase(setup.PgpDirectory, "PUBRING.PGP")
+                                           : keyringName);
+  const std::string binary = InDirectory(setup, TmpKeysPgpName);
+  ByteWriter out;
+  out.Create(binary);
+  uint16_t written = 0;
+  for (uint16_t i = 1; i <= count && list.IsOccupied(i); ++i) {
+    if (!tags.IsTagged(i)) continue;
+    CopyKeyPackets(keyring, out, list[i]);
+    ++written;
+  }
+  if (written == 0 && current <= count && list.IsOccupied(current)) {
+    CopyKeyPackets(keyring, out, list[current]);
+    written = 1;
+  }
+  out.Close();
+  keyring.Close();
+  ArmorKeyFile(binary, InDirectory(setup, TmpKeysAscName), setup.PgpVersion);
+  return written;
+}
+
+}  // namespace wx

@@ -1,0 +1,66 @@
+// libFuzzer target: any bytes as a keyring. Reading it, computing every fingerprint and
+// extracting the first key may end in the fatal read error, never in a crash, an
+// overflow or a hang.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "keyring/fingerprint.h"
+#include "keyring/key_extract.h"
+#include "keyring/key_format.h"
+#include "keyring/keyring_reader.h"
+#include "support/run_time_error.h"
+
+namespace {
+
+// Where the extracts go: WX_FUZZ_SCRATCH (the script makes and removes it), else a new
+// directory.
+std::string ScratchDirectory() {
+  static std::string dir = [] {
+    if (const char* given = getenv("WX_FUZZ_SCRATCH")) return std::string(given);
+    // In memory where there is a tmpfs: the extracts are written on every run.
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/wx-fuzz-keyring-XXXXXX"
+                                                        : "/tmp/wx-fuzz-keyring-XXXXXX";
+    if (!mkdtemp(pattern.data())) abort();
+    return pattern;
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static int fd = memfd_create("keyring", 0);
+  if (fd < 0) abort();
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) abort();
+  const std::string ring = "/proc/self/fd/" + std::to_string(fd);
+
+  static wx::KeyList list;  // emptied at the end of every run
+  uint16_t count = 0;
+  try {
+    wx::ReadKeyring(ring, list, count, size % 2 ? "2.3" : "2.6.2");
+  } catch (const wx::RunTimeError&) {
+    count = list.Count();
+  }
+  for (uint16_t i = 1; i <= count; ++i) {
+    try {
+      wx::ComputeFingerprint(ring, list[i]);
+    } catch (const wx::RunTimeError&) {
+    }
+    (void)wx::FormatKeyDate(list[i].Created);
+    (void)wx::TrustWord(list[i].Trust);
+  }
+  if (count > 0) {
+    wx::KeyTags tags;
+    wx::ExtractSetup setup{ScratchDirectory(), "2.6.2", ScratchDirectory()};
+    try {
+      wx::ExtractTaggedKeys(list, tags, ring, count, 1, setup);
+    } catch (const wx::RunTimeError&) {
+    }
+  }
+  wx::ClearKeyList(list, count);
+  return 0;
+}

@@ -1,0 +1,117 @@
+// What gpg1 reports for a PGP 2.x keyring, to hold the reader and the fingerprints
+// against. Works on any keyring file: the hand-built ones here and generated ones.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "keyring/fingerprint.h"
+#include "keyring/keyring_reader.h"
+#include "packet_fixtures.h"
+#include "support/strings.h"
+
+namespace wx::fixtures {
+
+struct OracleKey {
+  std::string keyId;  // 16 hex digits: gpg shows the low 64 bits of n for version 3 keys
+  int bits = 0;
+  uint32_t created = 0;
+  std::vector<std::string> userIds;
+  std::string fingerprint;  // 32 hex digits
+};
+
+inline std::vector<std::string> SplitColons(const std::string& line) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, ':')) fields.push_back(field);
+  return fields;
+}
+
+inline std::string GpgCommand(const TempDir& home) {
+  return "gpg1 --homedir '" + home.Path().string() + "' --batch --no-options ";
+}
+
+// The keys of a keyring in file order, from gpg1 --list-packets (which keeps the file's
+// order of user IDs, where a key listing puts the primary one first), with the
+// fingerprints of gpg1 --fingerprint matched by key ID.
+inline std::vector<OracleKey> Gpg1Keys(const std::string& keyring, const TempDir& home,
+                                       bool secret = false) {
+  std::vector<OracleKey> keys;
+  std::istringstream packets(
+      RunCommand(GpgCommand(home) + "--list-packets '" + keyring + "' 2>/dev/null").out);
+  std::string line;
+  bool inKey = false;  // the indented lines belong to a key packet
+  while (std::getline(packets, line)) {
+    if (line.starts_with(":")) inKey = false;
+    if (line.starts_with(":public key packet:") || line.starts_with(":secret key packet:")) {
+      keys.emplace_back();
+      inKey = true;
+    } else if (keys.empty()) {
+      continue;
+    } else if (auto at = line.find("created "); inKey && at != std::string::npos) {
+      keys.back().created = static_cast<uint32_t>(std::stoul(line.substr(at + 8)));
+    } else if (inKey && (line.starts_with("\tpkey[0]: [") || line.starts_with("\tskey[0]: ["))) {
+      keys.back().bits = std::stoi(line.substr(11));
+    } else if (inKey && line.starts_with("\tkeyid: ")) {
+      keys.back().keyId = line.substr(8);
+    } else if (line.starts_with(":user ID packet: \"") && line.ends_with("\"")) {
+      keys.back().userIds.push_back(line.substr(18, line.size() - 19));
+    }
+  }
+  std::string listing =
+      GpgCommand(home) + "--no-default-keyring --with-colons --fixed-list-mode --fingerprint ";
+  listing += secret ? "--secret-keyring '" + keyring + "' --list-secret-keys"
+                    : "--keyring '" + keyring + "' --list-keys";
+  std::istringstream lines(RunCommand(listing + " 2>/dev/null").out);
+  std::string keyId;
+  while (std::getline(lines, line)) {
+    auto f = SplitColons(line);
+    if (f.size() <= 9) continue;
+    if (f[0] == "pub" || f[0] == "sec") keyId = f[4];
+    if (f[0] == "fpr")
+      for (auto& k : keys)
+        if (k.keyId == keyId) k.fingerprint = f[9];
+  }
+  return keys;
+}
+
+// The compact 32-digit form gpg prints, from our 49-character text.
+inline std::string Compact(const std::string& formatted) {
+  std::string out;
+  for (char c : formatted)
+    if (c != ' ') out += c;
+  return out;
+}
+
+// Every key's ID, size, creation time, user IDs (as far as we keep them: six, of 80
+// characters) and fingerprint as gpg1 reports them for the same file. Generated keyrings
+// with real keys go through the same check.
+inline void ExpectAgreementWithGpg1(const std::string& keyring, bool secret = false) {
+  TempDir home;
+  std::vector<OracleKey> oracle = Gpg1Keys(keyring, home, secret);
+  KeyList list;
+  uint16_t count = 0;
+  ReadKeyring(keyring, list, count, "2.6.2");
+  ASSERT_EQ(count, oracle.size());
+  for (uint16_t i = 1; i <= count; ++i) {
+    SCOPED_TRACE("key " + std::to_string(i));
+    const OracleKey& want = oracle[i - 1];
+    KeyEntry& got = list[i];
+    EXPECT_EQ(HexLong(got.KeyId), want.keyId.substr(8));
+    EXPECT_EQ(got.Bits, want.bits);
+    EXPECT_EQ(got.Created, want.created);
+    EXPECT_EQ(got.IsSecret, secret);
+    ASSERT_FALSE(want.userIds.empty());
+    EXPECT_EQ(got.UserId, want.userIds[0].substr(0, MaxKeyText));
+    ASSERT_EQ(got.ExtraCount + 1u, std::min<size_t>(want.userIds.size(), 6));
+    for (uint8_t j = 0; j < got.ExtraCount; ++j)
+      EXPECT_EQ(got.ExtraUserIds[j], want.userIds[j + 1].substr(0, MaxKeyText));
+    ComputeFingerprint(keyring, got);
+    EXPECT_EQ(Compact(got.Fingerprint), want.fingerprint);
+  }
+  ClearKeyList(list, count);
+}
+
+}  // namespace wx::fixtures
