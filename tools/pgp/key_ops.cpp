@@ -1,0 +1,318 @@
+// Key commands: add, view, check, remove, and the ones gpg1 carries out with the user
+// (generate, certify, edit, remove signatures). Every change is made on copies in the
+// scratch home, checked for lost keys, and only then put in place.
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+#include "armor.h"
+#include "exit_codes.h"
+#include "packets.h"
+#include "session.h"
+#include "terminal_io.h"
+
+namespace wx::pgp {
+namespace {
+
+std::set<std::string> KeyIds(const std::vector<Key>& keys) {
+  std::set<std::string> ids;
+  for (const Key& k : keys) ids.insert(k.keyid);
+  return ids;
+}
+
+// True when every key of before is still in after.
+bool KeepsAll(const std::set<std::string>& before, const std::set<std::string>& after,
+              const std::string& except = "") {
+  for (const std::string& id : before) {
+    if (id != except && !after.count(id)) return false;
+  }
+  return true;
+}
+
+void ShowKey(const Key& k, bool fingerprint, const char* type = "pub") {
+  std::string out = std::string(type) + " " + KeyLine(k) + "\n";
+  if (fingerprint && !k.fingerprint.empty()) {
+    out += "          Key fingerprint =  " + PgpFingerprint(k.fingerprint) + "\n";
+  }
+  for (size_t i = 1; i < k.user_ids.size(); ++i) out += std::string(29, ' ') + k.user_ids[i].text + "\n";
+  Say(out);
+}
+
+const char kListHeader[] = "Type bits/keyID    Date       User ID\n";
+
+const Key* FindKey(const std::vector<Key>& keys, const std::string& spec) {
+  for (const Key& k : keys) {
+    if (KeyMatches(k, spec)) return &k;
+  }
+  return nullptr;
+}
+
+std::string NeedUserId(const CommandLine& c, const char* what) {
+  if (c.args.empty()) throw PgpFailure{kBadArguments, std::string("A user ID is required to ") + what + "."};
+  return c.args[0];
+}
+
+int View(Session& s) {
+  const CommandLine& c = s.cmd();
+  if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
+  std::vector<Key> keys = s.PublicKeys();
+  std::string filter = c.args.empty() ? "" : c.args[0];
+  Say("\nKey ring: '" + s.env().pubring + "'\n" + kListHeader);
+  int count = 0;
+  for (const Key& k : keys) {
+    if (!filter.empty() && !KeyMatches(k, filter)) continue;
+    ShowKey(k, c.fingerprints);
+    ++count;
+  }
+  Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
+  return !filter.empty() && count == 0 ? kKeyDoesNotExist : kOk;
+}
+
+int Check(Session& s) {
+  const CommandLine& c = s.cmd();
+  if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
+  std::vector<Key> keys =
+      ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kCheckSignatures);
+  std::string filter = c.args.empty() ? "" : c.args[0];
+  Say("\nKey ring: '" + s.env().pubring + "'\n" + kListHeader);
+  int count = 0, bad = 0;
+  for (const Key& k : keys) {
+    if (!filter.empty() && !KeyMatches(k, filter)) continue;
+    ++count;
+    Say("pub " + KeyLine(k) + "\n");
+    for (size_t i = 0; i < k.user_ids.size(); ++i) {
+      if (i) Say(std::string(29, ' ') + k.user_ids[i].text + "\n");
+      for (const KeySignature& sig : k.user_ids[i].signatures) {
+        char mark = sig.check == '!' ? '!' : sig.check == '-' ? '*' : '?';
+        if (sig.check == '-') ++bad;
+        std::string who = sig.check == '?' ? "(Unknown signator, can't be checked)" : sig.user_id;
+        Say(std::string("sig") + mark + "      " + sig.keyid.substr(8) + "             " + who + "\n");
+      }
+    }
+  }
+  Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
+  if (bad) {
+    Say(std::to_string(bad) + " bad signature" + (bad == 1 ? "" : "s") + " found.\n");
+    return kKeyCheckError;
+  }
+  return !filter.empty() && count == 0 ? kKeyDoesNotExist : kOk;
+}
+
+int Remove(Session& s) {
+  const CommandLine& c = s.cmd();
+  std::string spec = NeedUserId(c, "remove a key");
+  if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
+  std::vector<Key> keys = s.PublicKeys();
+  const Key* key = FindKey(keys, spec);
+  Say("\nRemoving from key ring: '" + s.env().pubring + "', userid \"" + spec + "\".\n");
+  if (!key) throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
+  std::string id = key->keyid;
+  Say("\n" + KeyDescription(*key));
+  if (!AskYesNo(c, "\nAre you sure you want this key removed (y/N)? ", false)) {
+    Say("Key not removed.\n");
+    return kOk;
+  }
+  std::vector<Key> secret = s.SecretKeys();
+  bool in_secret = KeyIds(secret).count(id) > 0;
+  bool remove_secret =
+      in_secret && AskYesNo(c, "\nKey or user ID is also present in secret keyring.\n"
+                               "Do you also want to remove it from the secret keyring (y/N)? ",
+                            false);
+  // gpg1 refuses to drop a public key whose secret key it can see; hide the secret ring
+  // unless that goes too.
+  std::string empty_secret = s.gpg().Scratch("no-secret.pgp");
+  std::ofstream(empty_secret, std::ios::binary).flush();
+  GpgRun run;
+  run.pubring = s.PublicCopy();
+  run.secring = remove_secret ? s.SecretCopy() : empty_secret;
+  run.args = {remove_secret ? "--delete-secret-and-public-key" : "--delete-key", key->fingerprint};
+  GpgResult r = s.gpg().Run(run);
+  std::set<std::string> after = KeyIds(ListKeys(s.gpg(), s.PublicCopy(), empty_secret, KeyListing::kPublic));
+  if (r.exit_code != 0 || after.count(id) || !KeepsAll(KeyIds(keys), after, id)) {
+    throw PgpFailure{kKeyRemoveError, "Key removal failed; the keyrings are unchanged."};
+  }
+  if (remove_secret) {
+    std::set<std::string> sec_after = KeyIds(s.SecretKeys());
+    if (sec_after.count(id) || !KeepsAll(KeyIds(secret), sec_after, id)) {
+      throw PgpFailure{kKeyRemoveError, "Key removal failed; the keyrings are unchanged."};
+    }
+  }
+  s.InstallKeyring(s.PublicCopy(), s.env().pubring);
+  if (remove_secret) s.InstallKeyring(s.SecretCopy(), s.env().secring);
+  Say("\nKey removed from key ring.\n");
+  return kOk;
+}
+
+// A command that gpg1 carries out in conversation with the user; afterwards both copies
+// must still hold every key they held before.
+int Interactive(Session& s, std::vector<std::string> args, ExitCode failure, bool may_add) {
+  std::set<std::string> pub_before = KeyIds(s.PublicKeys());
+  std::set<std::string> sec_before = KeyIds(s.SecretKeys());
+  GpgRun run;
+  run.pubring = s.PublicCopy();
+  run.secring = s.SecretCopy();
+  run.args = std::move(args);
+  run.interactive = true;
+  GpgResult r = s.gpg().Run(run);
+  std::set<std::string> pub_after = KeyIds(s.PublicKeys());
+  std::set<std::string> sec_after = KeyIds(s.SecretKeys());
+  if (r.exit_code != 0) throw PgpFailure{failure, "gpg1 failed; the keyrings are unchanged."};
+  if (!KeepsAll(pub_before, pub_after) || !KeepsAll(sec_before, sec_after) ||
+      (!may_add && (pub_after.size() != pub_before.size() || sec_after.size() != sec_before.size()))) {
+    throw PgpFailure{failure, "The keyrings came out with keys missing; they are unchanged."};
+  }
+  std::string old_pub = FileExists(s.env().pubring) ? ReadFile(s.env().pubring) : "";
+  std::string old_sec = FileExists(s.env().secring) ? ReadFile(s.env().secring) : "";
+  if (ReadFile(s.PublicCopy()) != old_pub) s.InstallKeyring(s.PublicCopy(), s.env().pubring);
+  if (ReadFile(s.SecretCopy()) != old_sec) s.InstallKeyring(s.SecretCopy(), s.env().secring);
+  return kOk;
+}
+
+int Generate(Session& s) {
+  Say("\nNOTE: the new key is made by GnuPG 1.4 and is an OpenPGP version-4 key.\n"
+      "PGP 2.x users cannot read it: they can neither encrypt to it nor check its\n"
+      "signatures. Keep your version-3 RSA key for mail to PGP 2.x users.\n\n");
+  return Interactive(s, {"--gen-key"}, kKeyGenerationError, true);
+}
+
+int Certify(Session& s) {
+  const CommandLine& c = s.cmd();
+  std::string spec = NeedUserId(c, "certify a key");
+  std::vector<Key> keys = s.PublicKeys();
+  const Key* key = FindKey(keys, spec);
+  if (!key) throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
+  std::vector<Key> secret = s.SecretKeys();
+  std::string who = c.user ? *c.user : s.env().myname;
+  const Key* signer = who.empty() && !secret.empty() ? &secret.front() : FindKey(secret, who);
+  if (!signer) {
+    throw PgpFailure{kKeySignatureError, "Key matching userid '" + who + "' not found in file '" +
+                                             s.env().secring + "'."};
+  }
+  Say("\nKey for user ID: " + key->FirstUserId() + "\n");
+  ShowKey(*key, true);
+  std::vector<std::string> args = {"--local-user", signer->keyid + "!"};
+  if (key->IsVersion3() && signer->IsVersion3()) args.push_back("--force-v3-sigs");
+  args.insert(args.end(), {"--sign-key", key->fingerprint});
+  return Interactive(s, args, kKeySignatureError, false);
+}
+
+int Edit(Session& s) {
+  const CommandLine& c = s.cmd();
+  std::string spec = c.args.empty() ? s.env().myname : c.args[0];
+  std::vector<Key> secret = s.SecretKeys();
+  const Key* key = spec.empty() && !secret.empty() ? &secret.front() : FindKey(secret, spec);
+  if (!key) throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().secring + "'."};
+  ShowKey(*key, false, "sec");
+  Say("\ngpg1's key editor follows: adduid adds a user ID, passwd changes the pass phrase,\n"
+      "save keeps the changes, quit leaves without them.\n");
+  return Interactive(s, {"--allow-freeform-uid", "--edit-key", key->fingerprint}, kKeyEditError, false);
+}
+
+int RemoveSignature(Session& s) {
+  const CommandLine& c = s.cmd();
+  std::string spec = NeedUserId(c, "remove signatures");
+  if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
+  std::vector<Key> keys = s.PublicKeys();
+  const Key* key = FindKey(keys, spec);
+  if (!key) throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
+  ShowKey(*key, false);
+  Say("\ngpg1 asks about each signature; answer save at the prompt to keep the changes.\n");
+  return Interactive(s, {"--edit-key", key->fingerprint, "uid", "1", "delsig"},
+                     kSignatureRemoveError, false);
+}
+
+}  // namespace
+
+int AddKeys(Session& s, const std::string& key_data, const std::string& source) {
+  const CommandLine& c = s.cmd();
+  PacketWalk walk = WalkPackets(key_data);
+  if (key_data.empty() || !walk.error.empty() || !HoldsKeys(walk)) {
+    throw PgpFailure{kInvalidFile, "No keys found in '" + source + "'."};
+  }
+  Gpg& gpg = s.gpg();
+  std::string offered = gpg.Scratch("offered.pgp");
+  std::string staging = gpg.Scratch("staging.pgp");
+  std::string empty_secret = gpg.Scratch("no-secret.pgp");
+  std::ofstream(offered, std::ios::binary) << key_data;
+  std::ofstream(staging, std::ios::binary).flush();
+  std::ofstream(empty_secret, std::ios::binary).flush();
+  GpgRun import;
+  import.pubring = staging;
+  import.secring = empty_secret;
+  import.args = {"--import", offered};
+  gpg.Run(import);
+  std::vector<Key> candidates = ListKeys(gpg, staging, empty_secret, KeyListing::kPublic);
+  if (candidates.empty()) throw PgpFailure{kInvalidFile, "No keys found in '" + source + "'."};
+
+  std::vector<Key> existing = s.PublicKeys();
+  std::set<std::string> have = KeyIds(existing);
+  Say("\nLooking for new keys...\n");
+  std::vector<std::string> accepted;
+  for (const Key& k : candidates) {
+    ShowKey(k, true);
+    if (have.count(k.keyid)) {
+      Say("Key is already in key ring '" + s.env().pubring + "'.\n");
+      continue;
+    }
+    if (AskYesNo(c, "\nDo you want to add this key to keyring '" + s.env().pubring + "' (y/N)? ",
+                 false)) {
+      accepted.push_back(k.keyid);
+    }
+  }
+  if (accepted.empty()) {
+    Say("\nNo new keys added; keyring '" + s.env().pubring + "' is unchanged.\n");
+    return kOk;
+  }
+  std::string chosen = gpg.Scratch("chosen.pgp");
+  GpgRun exp;
+  exp.pubring = staging;
+  exp.secring = empty_secret;
+  exp.args = {"-o", chosen, "--export"};
+  exp.args.insert(exp.args.end(), accepted.begin(), accepted.end());
+  GpgResult er = gpg.Run(exp);
+  if (er.exit_code != 0 || !FileExists(chosen)) throw PgpFailure{kKeyAddError, "Could not add the keys."};
+  GpgRun add;
+  add.pubring = s.PublicCopy();
+  add.secring = empty_secret;
+  add.args = {"--import", chosen};
+  GpgResult ar = gpg.Run(add);
+  std::set<std::string> after = KeyIds(ListKeys(gpg, s.PublicCopy(), empty_secret, KeyListing::kPublic));
+  bool complete = KeepsAll(have, after);
+  for (const std::string& id : accepted) complete = complete && after.count(id);
+  if (ar.exit_code != 0 || !complete) {
+    throw PgpFailure{kKeyAddError, "Could not add the keys; keyring '" + s.env().pubring + "' is unchanged."};
+  }
+  s.InstallKeyring(s.PublicCopy(), s.env().pubring);
+  Say("\nKeyring add: " + std::to_string(accepted.size()) + " new key" +
+      (accepted.size() == 1 ? "" : "s") + " added to '" + s.env().pubring + "'.\n");
+  return kOk;
+}
+
+int DoKeyCommand(Session& s) {
+  const CommandLine& c = s.cmd();
+  switch (c.operation) {
+    case Operation::kKeyView: return View(s);
+    case Operation::kKeyCheck: return Check(s);
+    case Operation::kKeyRemove: return Remove(s);
+    case Operation::kKeyGenerate: return Generate(s);
+    case Operation::kKeySign: return Certify(s);
+    case Operation::kKeyEdit: return Edit(s);
+    case Operation::kKeyRemoveSignature: return RemoveSignature(s);
+    case Operation::kKeyAdd: {
+      if (c.args.empty()) throw PgpFailure{kBadArguments, "A key file name is required."};
+      if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
+      std::string data = ReadFile(c.args[0]);
+      std::string keys;
+      for (size_t from = 0;;) {
+        std::optional<ArmoredBlock> b = FindArmor(data, from);
+        if (!b) break;
+        if (b->kind == "PUBLIC KEY BLOCK") keys += b->data;
+        from = b->end;
+      }
+      return AddKeys(s, keys.empty() ? data : keys, c.args[0]);
+    }
+    default: return kBadArguments;
+  }
+}
+
+}  // namespace wx::pgp
