@@ -12,6 +12,7 @@ JSON form:
       "e": 17,                     # public exponent (default 17, as PGP 2.x chose)
       "created": 820454400,        # seconds since 1970 (default 820454400, 1996-01-01)
       "userids": ["Alice <alice@example.org>", "Alice (work)"],
+      "name": "alice",             # seeds the key (default: the first user ID)
       "selfsig": true,             # a self-signature after every user ID (default true)
       "secret": true,              # also write the key to the secret keyring
       "public": true,              # write the key to the public keyring (default true)
@@ -146,7 +147,10 @@ def self_signature(k, uid):
 
 
 def build_key(spec, index, seed):
-    rng = random.Random(f"{seed}/{index}/{spec.get('bits', 1024)}")
+    # A key's material depends on the seed, its name and size, not on its place in the
+    # list, so a keyring with fewer keys holds the very same keys.
+    name = spec.get("name") or (spec.get("userids") or [f"Key {index}"])[0]
+    rng = random.Random(f"{seed}/{name}/{spec.get('bits', 1024)}")
     bits = int(spec.get("bits", 1024))
     e = int(spec.get("e", 17))
     n, e, d, p, q, u = make_rsa(bits, e, rng)

@@ -54,7 +54,7 @@ std::string NeedUserId(const CommandLine& c, const char* what) {
 
 int View(Session& s) {
   const CommandLine& c = s.cmd();
-  if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
+  s.UsePublicRing(c.args.size() > 1 ? c.args[1] : s.env().pubring);
   std::vector<Key> keys = s.PublicKeys();
   std::string filter = c.args.empty() ? "" : c.args[0];
   Say("\nKey ring: '" + s.env().pubring + "'\n" + kListHeader);
@@ -70,7 +70,7 @@ int View(Session& s) {
 
 int Check(Session& s) {
   const CommandLine& c = s.cmd();
-  if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
+  s.UsePublicRing(c.args.size() > 1 ? c.args[1] : s.env().pubring);
   std::vector<Key> keys =
       ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kCheckSignatures);
   std::string filter = c.args.empty() ? "" : c.args[0];
@@ -101,7 +101,7 @@ int Check(Session& s) {
 int Remove(Session& s) {
   const CommandLine& c = s.cmd();
   std::string spec = NeedUserId(c, "remove a key");
-  if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
+  s.UsePublicRing(c.args.size() > 1 ? c.args[1] : s.env().pubring);
   std::vector<Key> keys = s.PublicKeys();
   const Key* key = FindKey(keys, spec);
   Say("\nRemoving from key ring: '" + s.env().pubring + "', userid \"" + spec + "\".\n");

@@ -21,19 +21,29 @@ std::string BaseName(const std::string& path) {
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& data) {
+  // A file that is replaced keeps its permissions (a secret keyring stays private).
+  mode_t mode = 0666;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   std::string tmp = path + ".wxtmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.flush();
-    if (!out) {
-      unlink(tmp.c_str());
-      throw PgpFailure{kInvalidFile, "Cannot write '" + path + "'."};
-    }
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  bool ok = fd >= 0;
+  size_t done = 0;
+  while (ok && done < data.size()) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
   }
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
+  if (fd >= 0) {
+    if (ok && mode != 0666) ok = fchmod(fd, mode) == 0;
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+  }
+  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+    std::string why = std::strerror(errno);
     unlink(tmp.c_str());
-    throw PgpFailure{kInvalidFile, "Cannot write '" + path + "': " + std::strerror(errno)};
+    throw PgpFailure{kInvalidFile, "Cannot write '" + path + "': " + why};
   }
 }
 
@@ -129,6 +139,8 @@ void Session::InstallKeyring(const std::string& copy, const std::string& target)
     bak += ".bak";
     std::string old = ReadFile(target);
     WriteFileAtomically(bak, old);
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0) chmod(bak.c_str(), st.st_mode & 07777);
   }
   WriteFileAtomically(target, data);
 }

@@ -1,0 +1,477 @@
+#!/usr/bin/env python3
+"""wendax-pgp on generated PGP 2.x keyrings, checked against gpg1 and pgpdump.
+
+Usage: pgp_test.py --pgp PATH/wendax-pgp --keygen PATH/make_keyring.py [unittest args]
+"""
+
+import argparse
+import hashlib
+import json
+import os
+import pty
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PGP = None
+KEYGEN = None
+
+ALICE = "Alice <alice@example.org>"
+BOB = "Bob <bob@example.org>"
+CAROL = "Carol Public <carol@example.org>"
+EVE = "Eve Newcomer <eve@example.org>"
+
+# Small keys where the size does not matter; Bob's has a bit count that is no multiple of 8,
+# Dave's key packet has a four-byte length header and three user IDs.
+KEYS = {
+    "alice": {"bits": 512, "userids": [ALICE], "secret": True, "key_header": 0,
+              "key_trust": [0x87], "uid_trust": [0x03], "sig_trust": [0xC7]},
+    "bob": {"bits": 1021, "userids": [BOB], "secret": True, "key_trust": [0x05, 0x00]},
+    "carol": {"bits": 768, "userids": [CAROL], "key_trust": [0x02]},
+    "dave": {"bits": 600, "userids": ["Dave <dave@example.org>", "Dave (work)", "D. Third"],
+             "key_header": 2, "uid_header": 1, "sig_header": 2, "trust_header": 1},
+    "eve": {"bits": 512, "userids": [EVE], "secret": True},
+}
+
+TEXT = b"Hello FidoNet,\r\nthis is a signed line.\r\n\r\n... a tagline\r\n"
+
+
+def keygen(directory, names, secret_names=None, extra_args=()):
+    spec = {"seed": "wendax-tests", "keys": []}
+    for n in names:
+        k = dict(KEYS[n], name=n)
+        if secret_names is not None:
+            k["secret"] = n in secret_names
+        spec["keys"].append(k)
+    path = os.path.join(directory, "keys.json")
+    with open(path, "w") as f:
+        json.dump(spec, f)
+    out = subprocess.run([sys.executable, KEYGEN, "--spec", path,
+                          "--pubring", os.path.join(directory, "pubring.pgp"),
+                          "--secring", os.path.join(directory, "secring.pgp"), "--info",
+                          *extra_args], check=True, capture_output=True, text=True).stdout
+    return {n: json.loads(line) for n, line in zip(names, out.splitlines())}
+
+
+def sha(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+class Gpg:
+    """gpg1 as an outside judge, in a home directory of its own."""
+
+    def __init__(self, home, pubring, secring):
+        self.home, self.pubring, self.secring = home, pubring, secring
+        os.makedirs(home, mode=0o700, exist_ok=True)
+
+    def run(self, *args, check=False):
+        cmd = ["gpg1", "--homedir", self.home, "--no-options", "--no-default-keyring",
+               "--keyring", self.pubring, "--secret-keyring", self.secring,
+               "--allow-weak-digest-algos", "--trust-model", "always", "--batch", "--yes",
+               "--no-tty", "--status-fd", "2", *args]
+        r = subprocess.run(cmd, capture_output=True, env=dict(os.environ, LC_ALL="C"))
+        if check and r.returncode != 0:
+            raise AssertionError(f"gpg1 {' '.join(args)} failed:\n{r.stderr.decode()}")
+        return r
+
+
+class PgpCase(unittest.TestCase):
+    """Each test gets a PGPPATH with Alice, Bob, Carol and Dave; Alice and Bob have
+    secret keys. MyName is Alice."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.fixture = tempfile.mkdtemp(prefix="wx-pgp-fixture-")
+        cls.info = keygen(cls.fixture, ["alice", "bob", "carol", "dave"])
+        for who, names in (("alice", ["alice"]), ("bob", ["bob"])):
+            d = os.path.join(cls.fixture, who)
+            os.mkdir(d)
+            keygen(d, ["alice", "bob", "carol", "dave"], secret_names=names)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.fixture, ignore_errors=True)
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="wx-pgp-")
+        self.pgppath = os.path.join(self.dir, "pgp")
+        os.mkdir(self.pgppath)
+        for name in ("pubring.pgp", "secring.pgp"):
+            shutil.copy(os.path.join(self.fixture, name), self.pgppath)
+        with open(os.path.join(self.pgppath, "CONFIG.TXT"), "w") as f:
+            f.write('MyName = "Alice"\r\n')
+        self.work = os.path.join(self.dir, "work")
+        os.mkdir(self.work)
+        self.write("WENDAX.TMP", TEXT)
+        self.gpg = Gpg(os.path.join(self.dir, "gnupg"), self.ring("pubring.pgp"),
+                       self.ring("secring.pgp"))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def ring(self, name):
+        return os.path.join(self.pgppath, name)
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def pgp(self, *args, pgppath=None, env=None):
+        e = dict(os.environ, PGPPATH=pgppath or self.pgppath)
+        e.pop("PGPPASS", None)
+        e.update(env or {})
+        r = subprocess.run([PGP, *args], cwd=self.work, capture_output=True, env=e,
+                           stdin=subprocess.DEVNULL, start_new_session=True, timeout=60)
+        return r.returncode, r.stdout.decode("latin-1") + r.stderr.decode("latin-1")
+
+    def pgp_on_terminal(self, args, answers):
+        """Runs wendax-pgp on a pseudo-terminal of its own and answers each question
+        (a prompt ending in '? ') in turn."""
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.chdir(self.work)
+            env = dict(os.environ, PGPPATH=self.pgppath)
+            env.pop("PGPPASS", None)
+            os.execve(PGP, [PGP, *args], env)
+        output, answers = b"", list(answers)
+        deadline = time.time() + 60
+        asked = 0
+        while time.time() < deadline:
+            r, _, _ = select.select([fd], [], [], 0.2)
+            if r:
+                try:
+                    chunk = os.read(fd, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                output += chunk
+            if output.count(b"? ") > asked and answers:
+                asked += 1
+                os.write(fd, answers.pop(0).encode() + b"\n")
+        _, status = os.waitpid(pid, 0)
+        os.close(fd)
+        return os.waitstatus_to_exitcode(status), output.decode("latin-1")
+
+
+class KeyringGeneratorTest(PgpCase):
+    def test_pgpdump_reads_every_packet_with_chosen_headers_and_trust(self):
+        pub = os.path.join(self.fixture, "pubring.pgp")
+        dump = subprocess.run(["pgpdump", "-i", pub], capture_output=True, text=True, check=True)
+        self.assertEqual(dump.stdout.count("Public Key Packet"), 4)
+        self.assertEqual(dump.stdout.count("Ver 3 - old"), 4 + 6)  # keys and self-signatures
+        self.assertEqual(dump.stdout.count("User ID Packet"), 6)
+        self.assertIn("Trust - 87", dump.stdout)
+        self.assertIn("Trust - 05 00", dump.stdout)
+        self.assertIn("Trust - 02", dump.stdout)
+        with open(pub, "rb") as f:
+            data = f.read()
+        # The key packets start with the one-, two- and four-byte length headers.
+        ctbs = []
+        pos = 0
+        while pos < len(data):
+            ctb = data[pos]
+            n = {0: 1, 1: 2, 2: 4}[ctb & 3]
+            length = int.from_bytes(data[pos + 1:pos + 1 + n], "big")
+            if (ctb >> 2) & 15 == 6:
+                ctbs.append(ctb)
+            pos += 1 + n + length
+        self.assertEqual(pos, len(data))
+        self.assertEqual(ctbs, [0x98, 0x99, 0x99, 0x9A])
+        sec = subprocess.run(["pgpdump", os.path.join(self.fixture, "secring.pgp")],
+                             capture_output=True, text=True, check=True).stdout
+        self.assertEqual(sec.count("Secret Key Packet"), 2)
+        self.assertNotIn("Trust Packet", sec)
+
+    def test_gpg1_verifies_self_signatures_key_ids_and_fingerprints(self):
+        pub = os.path.join(self.fixture, "pubring.pgp")
+        g = Gpg(os.path.join(self.dir, "judge"), pub, os.path.join(self.fixture, "secring.pgp"))
+        out = g.run("--with-colons", "--fixed-list-mode", "--fingerprint", "--check-sigs",
+                    check=True).stdout.decode()
+        sigs = [l.split(":") for l in out.splitlines() if l.startswith("sig:")]
+        self.assertEqual(len(sigs), 6)
+        self.assertTrue(all(s[1] == "!" for s in sigs), out)
+        listed = {l.split(":")[4] for l in out.splitlines() if l.startswith("pub:")}
+        fprs = {l.split(":")[9] for l in out.splitlines() if l.startswith("fpr:")}
+        # Independent of the generator: take n and e from pgpdump's integer dump.
+        dump = subprocess.run(["pgpdump", "-i", pub], capture_output=True, text=True).stdout
+        moduli = re.findall(r"RSA n\((\d+) bits\) - ([0-9a-f ]+)", dump)
+        exps = re.findall(r"RSA e\(\d+ bits\) - ([0-9a-f ]+)", dump)
+        self.assertEqual(len(moduli), 4)
+        bits = [int(b) for b, _ in moduli]
+        self.assertEqual(bits, [512, 1021, 768, 600])
+        for (b, n_hex), e_hex in zip(moduli, exps):
+            n = bytes.fromhex(n_hex.replace(" ", ""))
+            e = bytes.fromhex(e_hex.replace(" ", ""))
+            self.assertIn(n[-8:].hex().upper(), listed)  # gpg1's key ID: the end of n
+            self.assertIn(hashlib.md5(n + e).hexdigest().upper(), fprs)
+        secret = g.run("--with-colons", "--list-secret-keys", check=True).stdout.decode()
+        self.assertEqual(secret.count("\nsec:") + secret.startswith("sec:"), 2)
+
+    def test_same_seed_gives_the_same_keyring(self):
+        other = os.path.join(self.dir, "again")
+        os.mkdir(other)
+        keygen(other, ["alice", "bob", "carol", "dave"])
+        self.assertEqual(sha(os.path.join(other, "pubring.pgp")),
+                         sha(os.path.join(self.fixture, "pubring.pgp")))
+        self.assertEqual(sha(os.path.join(other, "secring.pgp")),
+                         sha(os.path.join(self.fixture, "secring.pgp")))
+
+
+class MessageTest(PgpCase):
+    def test_clear_signature_verifies_and_gives_back_the_text(self):
+        code, out = self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", "msg.asc", "-u", "Alice")
+        self.assertEqual(code, 0, out)
+        signed = self.read("msg.asc")
+        self.assertTrue(signed.startswith(b"-----BEGIN PGP SIGNED MESSAGE-----\n"))
+        self.assertIn(b"\nVersion: ", signed)
+        self.assertIn(b"this is a signed line.", signed)
+        r = self.gpg.run("--verify", self.path("msg.asc"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(b"GOODSIG " + self.info["alice"]["keyid64"].encode(), r.stderr)
+        sig = subprocess.run(["pgpdump", self.path("msg.asc")], capture_output=True, text=True)
+        self.assertIn("Ver 3 - old", sig.stdout)
+        self.assertIn("MD5", sig.stdout)
+        code, out = self.pgp("msg.asc", "-o", "plain.asc")
+        self.assertEqual(code, 0, out)
+        self.assertIn('Good signature from user "' + ALICE + '".', out)
+        self.assertEqual(self.read("plain.asc").replace(b"\r\n", b"\n"), TEXT.replace(b"\r\n", b"\n"))
+
+    def test_tampered_clear_signature_gives_the_bad_signature_lines(self):
+        self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", "msg.asc", "-u", "Alice")
+        self.write("bad.asc", self.read("msg.asc").replace(b"signed line", b"forged line"))
+        code, out = self.pgp("bad.asc", "-o", "bad.out")
+        self.assertEqual(code, 30, out)
+        lines = out.splitlines()
+        at = [i for i, l in enumerate(lines) if l.startswith("Bad signature from user")]
+        self.assertEqual(len(at), 1, out)
+        self.assertEqual(lines[at[0]], 'Bad signature from user "' + ALICE + '".')
+        self.assertRegex(lines[at[0] + 1],
+                         r"^Signature made \d{4}/\d\d/\d\d \d\d:\d\d GMT using 512-bit key, key ID "
+                         + self.info["alice"]["keyid"] + "$")
+        self.assertNotIn("Good signature", out)
+
+    def test_signed_message_in_pgp2_form_verifies(self):
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "msg.asc", "-u", "Alice")
+        self.assertEqual(code, 0, out)
+        armored = self.read("msg.asc")
+        self.assertTrue(armored.startswith(b"-----BEGIN PGP MESSAGE-----\nVersion: "))
+        dump = subprocess.run(["pgpdump", self.path("msg.asc")], capture_output=True, text=True)
+        packets = re.findall(r"^Old: (.*?) Packet", dump.stdout, re.M)
+        self.assertEqual(packets, ["Signature", "Literal Data"])
+        self.assertIn("Ver 3 - old", dump.stdout)
+        r = self.gpg.run("--decrypt", "-o", self.path("gpg.out"), self.path("msg.asc"))
+        self.assertIn(b"GOODSIG", r.stderr)
+        self.assertEqual(self.read("gpg.out"), TEXT)
+        code, out = self.pgp("msg.asc", "-o", "back.asc")
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.read("back.asc"), TEXT)
+
+    def test_encryption_to_two_recipients_decrypts_with_each_secret_key(self):
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "msg.asc", "0x" + self.info["alice"]["keyid"],
+                             "0x" + self.info["bob"]["keyid"])
+        self.assertEqual(code, 0, out)
+        dump = subprocess.run(["pgpdump", self.path("msg.asc")], capture_output=True, text=True)
+        self.assertEqual(dump.stdout.count("Public-Key Encrypted Session Key Packet"), 2)
+        for who in ("alice", "bob"):
+            only = os.path.join(self.fixture, who)
+            code, out = self.pgp("msg.asc", "-o", who + ".out", pgppath=only)
+            self.assertEqual(code, 0, out)
+            self.assertEqual(self.read(who + ".out"), TEXT)
+            g = Gpg(os.path.join(self.dir, "g-" + who), os.path.join(only, "pubring.pgp"),
+                    os.path.join(only, "secring.pgp"))
+            r = g.run("--decrypt", "-o", self.path(who + ".gpg"), self.path("msg.asc"))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(self.read(who + ".gpg"), TEXT)
+
+    def test_sign_and_encrypt_decrypts_and_verifies(self):
+        code, out = self.pgp("-sea", "WENDAX.TMP", "-o", "msg.asc", "-u", "Alice", "0x" + self.info["bob"]["keyid"])
+        self.assertEqual(code, 0, out)
+        self.assertTrue(self.read("msg.asc").startswith(b"-----BEGIN PGP MESSAGE-----\nVersion: "))
+        bob = os.path.join(self.fixture, "bob")
+        g = Gpg(os.path.join(self.dir, "g-bob"), os.path.join(bob, "pubring.pgp"),
+                os.path.join(bob, "secring.pgp"))
+        r = g.run("--decrypt", "-o", self.path("gpg.out"), self.path("msg.asc"))
+        self.assertIn(b"GOODSIG " + self.info["alice"]["keyid64"].encode(), r.stderr)
+        self.assertEqual(self.read("gpg.out"), TEXT)
+        code, out = self.pgp("msg.asc", "-o", "plain.asc", pgppath=bob)
+        self.assertEqual(code, 0, out)
+        self.assertIn('Good signature from user "' + ALICE + '".', out)
+        self.assertEqual(self.read("plain.asc"), TEXT)
+
+    def test_recipient_list_file(self):
+        self.write("pgpusers.lst", b"0x%s\r\n\r\n0x%s\r\n" % (self.info["bob"]["keyid"].encode(),
+                                                            self.info["carol"]["keyid"].encode()))
+        code, out = self.pgp("-ea", "+batchmode", "WENDAX.TMP", "-o", "msg.asc", "-@pgpusers.lst")
+        self.assertEqual(code, 0, out)
+        dump = subprocess.run(["pgpdump", self.path("msg.asc")], capture_output=True, text=True).stdout
+        self.assertIn(self.info["bob"]["keyid64"], dump.upper())
+        self.assertIn(self.info["carol"]["keyid64"], dump.upper())
+        code, out = self.pgp("msg.asc", "-o", "plain.asc", pgppath=os.path.join(self.fixture, "bob"))
+        self.assertEqual((code, self.read("plain.asc")), (0, TEXT), out)
+
+    def test_missing_keys_give_pgp_codes(self):
+        cases = [
+            (["-sa", "WENDAX.TMP", "-o", "x.asc", "-u", "Carol"], 20, "not found in file"),
+            (["-sea", "WENDAX.TMP", "-o", "x.asc", "-u", "Nobody", "Bob"], 20, "not found in file"),
+            (["-ea", "WENDAX.TMP", "-o", "x.asc", "0x12345678"], 21, "not found in file"),
+            (["-ea", "WENDAX.TMP", "-o", "x.asc", "Bob", "Mallory"], 21, "'Mallory'"),
+        ]
+        for args, want, text in cases:
+            with self.subTest(args=args):
+                code, out = self.pgp(*args)
+                self.assertEqual(code, want, out)
+                self.assertIn(text, out)
+                self.assertFalse(os.path.exists(self.path("x.asc")))
+        # A message only Carol can read: no secret key for it here.
+        self.pgp("-ea", "WENDAX.TMP", "-o", "carol.asc", "Carol")
+        code, out = self.pgp("carol.asc", "-o", "plain.asc")
+        self.assertEqual(code, 31, out)
+        self.assertIn("You do not have the secret key needed to decrypt this file.", out)
+
+    def test_help_documents_the_exit_codes(self):
+        code, out = self.pgp("--help")
+        self.assertEqual(code, 0)
+        for n in ("20", "21", "30", "31", "11", "5", "2"):
+            self.assertRegex(out, r"\n +%s  \w" % n)
+
+
+class KeyFileTest(PgpCase):
+    def key_file(self, names, armored=True):
+        d = os.path.join(self.dir, "offer")
+        os.makedirs(d, exist_ok=True)
+        keygen(d, names)
+        g = Gpg(os.path.join(self.dir, "g-offer"), os.path.join(d, "pubring.pgp"),
+                os.path.join(d, "secring.pgp"))
+        return g.run(*(["--armor"] if armored else []), "--export", check=True).stdout
+
+    def listed(self):
+        out = self.gpg.run("--with-colons", "--list-keys", check=True).stdout.decode()
+        return [l.split(":")[4] for l in out.splitlines() if l.startswith("pub:")]
+
+    def test_confirmed_import_keeps_every_key(self):
+        before = self.listed()
+        self.write("WENDAX.TMP", self.key_file(["eve", "bob"]))
+        code, out = pgp_run = self.pgp_on_terminal(["WENDAX.TMP"], ["y"])
+        self.assertEqual(code, 0, out)
+        self.assertIn("Key fingerprint =  ", out)
+        self.assertIn("already in key ring", out)
+        self.assertEqual(out.count("(y/N)? "), 1)  # Bob is there already: one question
+        after = self.listed()
+        self.assertEqual(set(after), set(before) | {self.info_eve()})
+        self.assertTrue(os.path.exists(self.ring("pubring.bak")))
+        r = self.gpg.run("--check-sigs", check=True)
+        self.assertNotIn(b"BADSIG", r.stderr)
+
+    def info_eve(self):
+        d = os.path.join(self.dir, "offer")
+        out = subprocess.run([sys.executable, KEYGEN, "--spec", os.path.join(d, "keys.json"), "--info"],
+                             capture_output=True, text=True, check=True).stdout
+        return json.loads(out.splitlines()[0])["keyid64"]
+
+    def test_declined_import_leaves_the_keyring_byte_for_byte(self):
+        before = sha(self.ring("pubring.pgp"))
+        self.write("WENDAX.TMP", self.key_file(["eve"]))
+        code, out = self.pgp_on_terminal(["WENDAX.TMP"], ["n"])
+        self.assertEqual(code, 0, out)
+        self.assertIn("unchanged", out)
+        self.assertEqual(sha(self.ring("pubring.pgp")), before)
+        code, out = self.pgp("WENDAX.TMP", "+batchmode")  # batch mode takes the default: no
+        self.assertEqual(sha(self.ring("pubring.pgp")), before)
+
+    def test_key_remove_and_view(self):
+        code, out = self.pgp("-kvcm")
+        self.assertEqual(code, 0, out)
+        self.assertIn("4 matching keys found.", out)
+        fp = self.info["bob"]["fingerprint"]
+        pairs = [fp[i:i + 2] for i in range(0, 32, 2)]
+        self.assertIn("Key fingerprint =  " + " ".join(pairs[:8]) + "  " + " ".join(pairs[8:]), out)
+        self.assertIn("1021/" + self.info["bob"]["keyid"] + " 1996/01/01 " + BOB, out)
+        code, out = self.pgp_on_terminal(["-kr", "Carol"], ["y"])
+        self.assertEqual(code, 0, out)
+        listed = self.listed()
+        self.assertNotIn(self.info["carol"]["keyid64"], listed)
+        self.assertEqual(len(listed), 3)
+        code, out = self.pgp("-kr", "Nobody")
+        self.assertEqual(code, 11, out)
+
+    def test_key_check(self):
+        code, out = self.pgp("-kcm")
+        self.assertEqual(code, 0, out)
+        self.assertEqual(out.count("sig!"), 6)
+
+
+class BadInputTest(PgpCase):
+    def assertRingsUnchanged(self, before):
+        self.assertEqual((sha(self.ring("pubring.pgp")), sha(self.ring("secring.pgp"))), before)
+
+    def test_bad_input_gets_a_message_and_a_code(self):
+        before = (sha(self.ring("pubring.pgp")), sha(self.ring("secring.pgp")))
+        self.write("garbage.lst", b"0x" + self.info["bob"]["keyid"].encode() + b"\r\n\x00\x01\xfe\x07junk\r\n")
+        self.write("nokeys.asc", b"-----BEGIN PGP PUBLIC KEY BLOCK-----\nVersion: 2.6.3i\n\n"
+                   b"ywtiAAAAAABIZWxsbwo=\n=BAD1\n-----END PGP PUBLIC KEY BLOCK-----\n")
+        self.write("empty.asc", b"-----BEGIN PGP PUBLIC KEY BLOCK-----\nVersion: 2.6.3i\n\n"
+                   b"=twTO\n-----END PGP PUBLIC KEY BLOCK-----\n")
+        self.write("text.txt", b"Just some words.\r\n")
+        cases = [
+            ("recipient list with garbage", ["-ea", "WENDAX.TMP", "-o", "x.asc", "-@garbage.lst"],
+             None, 5, "line 2 of recipient list"),
+            ("missing recipient list", ["-ea", "WENDAX.TMP", "-o", "x.asc", "-@none.lst"], None, 2,
+             "does not exist"),
+            ("key block with a bad checksum", ["nokeys.asc"], None, 1, "nokeys.asc"),
+            ("key block without keys", ["empty.asc"], None, 1, "No keys found in 'empty.asc'"),
+            ("no PGP data at all", ["text.txt"], None, 3, "not a ciphertext, signature, or key file"),
+            ("missing input file", ["-sa", "nofile.txt", "-o", "x.asc"], None, 2, "does not exist"),
+            ("PGPPATH that does not exist", ["-kvm"], os.path.join(self.dir, "nowhere"), 2,
+             "does not exist"),
+            ("unknown option", ["-sq", "WENDAX.TMP"], None, 5, "Unknown option: '-q'"),
+            ("unknown keyword", ["-sa", "+frobnicate=on", "WENDAX.TMP"], None, 5, "Unknown keyword"),
+            ("unknown key option", ["-kz"], None, 5, "Unknown key option"),
+        ]
+        for what, args, pgppath, want, text in cases:
+            with self.subTest(what):
+                code, out = self.pgp(*args, pgppath=pgppath)
+                self.assertEqual(code, want, out)
+                self.assertIn(text, out)
+                self.assertFalse(os.path.exists(self.path("x.asc")))
+                self.assertRingsUnchanged(before)
+
+    def test_truncated_keyring(self):
+        with open(self.ring("pubring.pgp"), "rb") as f:
+            data = f.read()
+        with open(self.ring("pubring.pgp"), "wb") as f:
+            f.write(data[:len(data) - 40])
+        before = (sha(self.ring("pubring.pgp")), sha(self.ring("secring.pgp")))
+        for args in (["-kvm"], ["-ea", "WENDAX.TMP", "-o", "x.asc", "Bob"], ["-kr", "Bob", "+force"]):
+            with self.subTest(args=args):
+                code, out = self.pgp(*args)
+                self.assertEqual(code, 1, out)
+                self.assertIn("is damaged", out)
+                self.assertRingsUnchanged(before)
+
+
+def main():
+    global PGP, KEYGEN
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--pgp", required=True)
+    ap.add_argument("--keygen", required=True)
+    args, rest = ap.parse_known_args()
+    PGP, KEYGEN = os.path.abspath(args.pgp), os.path.abspath(args.keygen)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
