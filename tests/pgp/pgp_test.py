@@ -109,6 +109,8 @@ class PgpCase(unittest.TestCase):
         self.work = os.path.join(self.dir, "work")
         os.mkdir(self.work)
         self.write("WENDAX.TMP", TEXT)
+        self.tmp = os.path.join(self.dir, "tmp")
+        os.mkdir(self.tmp)
         self.gpg = Gpg(os.path.join(self.dir, "gnupg"), self.ring("pubring.pgp"),
                        self.ring("secring.pgp"))
 
@@ -130,20 +132,20 @@ class PgpCase(unittest.TestCase):
             return f.read()
 
     def pgp(self, *args, pgppath=None, env=None):
-        e = dict(os.environ, PGPPATH=pgppath or self.pgppath)
+        e = dict(os.environ, PGPPATH=pgppath or self.pgppath, TMPDIR=self.tmp)
         e.pop("PGPPASS", None)
         e.update(env or {})
         r = subprocess.run([PGP, *args], cwd=self.work, capture_output=True, env=e,
                            stdin=subprocess.DEVNULL, start_new_session=True, timeout=60)
         return r.returncode, r.stdout.decode("latin-1") + r.stderr.decode("latin-1")
 
-    def pgp_on_terminal(self, args, answers):
+    def pgp_on_terminal(self, args, answers, prompt=b"? "):
         """Runs wendax-pgp on a pseudo-terminal of its own and answers each question
-        (a prompt ending in '? ') in turn."""
+        (a prompt ending in '? ', or the given prompt) in turn."""
         pid, fd = pty.fork()
         if pid == 0:
             os.chdir(self.work)
-            env = dict(os.environ, PGPPATH=self.pgppath)
+            env = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp)
             env.pop("PGPPASS", None)
             os.execve(PGP, [PGP, *args], env)
         output, answers = b"", list(answers)
@@ -159,7 +161,7 @@ class PgpCase(unittest.TestCase):
                 if not chunk:
                     break
                 output += chunk
-            if output.count(b"? ") > asked and answers:
+            if output.count(prompt) > asked and answers:
                 asked += 1
                 os.write(fd, answers.pop(0).encode() + b"\n")
         _, status = os.waitpid(pid, 0)
@@ -347,6 +349,65 @@ class MessageTest(PgpCase):
         self.assertEqual(code, 0)
         for n in ("20", "21", "30", "31", "11", "5", "2"):
             self.assertRegex(out, r"\n +%s  \w" % n)
+
+
+class PassPhraseTest(PgpCase):
+    PASS = "Correct horse 1996"
+
+    def setUp(self):
+        super().setUp()
+        # gpg1 protects Alice's secret key; the generator writes unprotected ones only.
+        r = subprocess.run(
+            ["gpg1", "--homedir", os.path.join(self.dir, "gnupg"), "--no-options",
+             "--no-default-keyring", "--keyring", self.ring("pubring.pgp"), "--secret-keyring",
+             self.ring("secring.pgp"), "--allow-weak-digest-algos", "--batch", "--no-tty",
+             "--command-fd", "0", "--passphrase-fd", "3", "--status-fd", "2", "--edit-key", self.info["alice"]["keyid"]],
+            input=b"passwd\nsave\n", pass_fds=(self.pass_pipe(),), capture_output=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        os.close(3)
+        self.assertIn(b"NEED_PASSPHRASE_SYM", r.stderr)
+
+    def pass_pipe(self):
+        rd, wr = os.pipe()
+        os.write(wr, self.PASS.encode() + b"\n")
+        os.close(wr)
+        if rd != 3:
+            os.dup2(rd, 3)
+            os.close(rd)
+        return 3
+
+    def assertNoTrace(self):
+        self.assertEqual(os.listdir(self.tmp), [])  # the scratch home is gone
+        for root, _, files in os.walk(self.dir):
+            for f in files:
+                with open(os.path.join(root, f), "rb") as fh:
+                    self.assertNotIn(self.PASS.encode(), fh.read(), f)
+
+    def test_pass_phrase_from_option_environment_and_terminal(self):
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "a.asc", "-u", "Alice", "-z", self.PASS)
+        self.assertEqual(code, 0, out)
+        code, out = self.pgp("-sea", "WENDAX.TMP", "-o", "b.asc", "-u", "Alice", "Alice",
+                             env={"PGPPASS": self.PASS})
+        self.assertEqual(code, 0, out)
+        code, out = self.pgp_on_terminal(["b.asc", "-o", "b.out"], [self.PASS], prompt=b"pass phrase: ")
+        self.assertEqual(code, 0, out)
+        self.assertIn("You need a pass phrase to unlock your RSA secret key.", out)
+        self.assertIn('Good signature from user "' + ALICE + '".', out)
+        self.assertNotIn(self.PASS, out)  # typed without echo
+        self.assertEqual(self.read("b.out"), TEXT)
+        self.assertNoTrace()
+
+    def test_bad_pass_phrase_gives_pgp_codes(self):
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "a.asc", "-u", "Alice", "-z", "wrong", "+batchmode")
+        self.assertEqual(code, 20, out)
+        self.assertIn("Bad pass phrase", out)
+        self.assertFalse(os.path.exists(self.path("a.asc")))
+        self.pgp("-ea", "WENDAX.TMP", "-o", "e.asc", "Alice")
+        code, out = self.pgp_on_terminal(["e.asc", "-o", "e.out"], ["no", "nope", "never", "not"],
+                                         prompt=b"pass phrase: ")
+        self.assertEqual(code, 31, out)
+        self.assertFalse(os.path.exists(self.path("e.out")))
+        self.assertNoTrace()
 
 
 class KeyFileTest(PgpCase):

@@ -111,11 +111,11 @@ GpgResult Session::RunWithPassPhrase(GpgRun run, bool& bad_passphrase) {
     bool needed = r.Has("NEED_PASSPHRASE");
     bool refused = r.Has("BAD_PASSPHRASE") || r.Has("MISSING_PASSPHRASE");
     if (!needed || !refused) return r;
-    if (have_passphrase_) Say("\nError:  Bad pass phrase.\n");
-    if (attempt >= 3 || c_.batchmode) {
+    if (attempt >= 3 || (c_.batchmode && (have_passphrase_ || attempt > 0))) {
       bad_passphrase = true;
       return r;
     }
+    if (have_passphrase_) Say("\nError:  Bad pass phrase.\n");
     std::string user = r.Arg("USERID_HINT").value_or("");
     size_t blank = user.find(' ');
     user = blank == std::string::npos ? "" : user.substr(blank + 1);
