@@ -460,7 +460,8 @@ class KeyFileTest(PgpCase):
         fp = self.info["bob"]["fingerprint"]
         pairs = [fp[i:i + 2] for i in range(0, 32, 2)]
         self.assertIn("Key fingerprint =  " + " ".join(pairs[:8]) + "  " + " ".join(pairs[8:]), out)
-        self.assertIn("1021/" + self.info["bob"]["keyid"] + " 1996/01/01 " + BOB, out)
+        self.assertIn("\npub  1021/" + self.info["bob"]["keyid"] + " 1996/01/01 " + BOB + "\n", out)
+        self.assertIn("\n" + " " * 30 + "Dave (work)\n", out)
         code, out = self.pgp_on_terminal(["-kr", "Carol"], ["y"])
         self.assertEqual(code, 0, out)
         listed = self.listed()
@@ -522,6 +523,42 @@ class BadInputTest(PgpCase):
                 self.assertEqual(code, 1, out)
                 self.assertIn("is damaged", out)
                 self.assertRingsUnchanged(before)
+
+
+class DemoTest(PgpCase):
+    def test_demo_folder_builds_twice_and_its_messages_work(self):
+        out = os.path.join(self.dir, "demo")
+        builder = os.path.join(os.path.dirname(KEYGEN), "..", "..", "demo", "build_demo.py")
+        for _ in range(2):
+            subprocess.run([sys.executable, builder, "--pgp", PGP, "--out", out], check=True)
+        pgpdir = os.path.join(out, "pgp")
+        self.assertEqual(os.path.realpath(os.path.join(pgpdir, "pgp")), PGP)
+        self.assertTrue(os.path.exists(os.path.join(out, "WENDAX.CFG")))
+        with open(os.path.join(pgpdir, "config.txt")) as f:
+            self.assertIn('MyName = "Demo User"', f.read())
+
+        def block(name, prefix=""):
+            with open(os.path.join(out, name), "rb") as f:
+                lines = f.read().split(b"\r\n")
+            self.assertIn(b"\x01MSGID: 2:240/1", lines[0])
+            begin = [i for i, l in enumerate(lines) if l.startswith(prefix.encode() + b"-----BEGIN PGP")][0]
+            end = [i for i, l in enumerate(lines) if l.startswith(prefix.encode() + b"-----END PGP")][0]
+            self.write("WENDAX.TMP", b"\r\n".join(l[len(prefix):] for l in lines[begin:end + 1]) + b"\r\n")
+
+        for name, decrypted in (("SIGNED.MSG", False), ("ENCRYPTED.MSG", True)):
+            block(name)
+            code, text = self.pgp("WENDAX.TMP", "-o", "out.asc", "+force", pgppath=pgpdir)
+            self.assertEqual(code, 0, text)
+            self.assertIn('Good signature from user "Sysop Joe <joe@fido.example>".', text)
+            self.assertEqual("File is encrypted" in text, decrypted)
+        block("KEYBLOCK.MSG", "NF> ")
+        code, text = self.pgp("WENDAX.TMP", "+force", pgppath=pgpdir)
+        self.assertEqual(code, 0, text)
+        self.assertIn("1 new key added", text)
+        with open(os.path.join(out, "ECHO.MSG"), "rb") as f:
+            echo = f.read()
+        for line in (b"\r\n... ", b"\r\n--- ", b"\r\n * Origin: ", b"\x01AREA:"):
+            self.assertIn(line, echo)
 
 
 def main():

@@ -30,11 +30,11 @@ bool KeepsAll(const std::set<std::string>& before, const std::set<std::string>& 
 }
 
 void ShowKey(const Key& k, bool fingerprint, const char* type = "pub") {
-  std::string out = std::string(type) + " " + KeyLine(k) + "\n";
+  std::string out = std::string(type) + "  " + KeyLine(k) + "\n";
   if (fingerprint && !k.fingerprint.empty()) {
     out += "          Key fingerprint =  " + PgpFingerprint(k.fingerprint) + "\n";
   }
-  for (size_t i = 1; i < k.user_ids.size(); ++i) out += std::string(29, ' ') + k.user_ids[i].text + "\n";
+  for (size_t i = 1; i < k.user_ids.size(); ++i) out += std::string(30, ' ') + k.user_ids[i].text + "\n";
   Say(out);
 }
 
@@ -79,9 +79,9 @@ int Check(Session& s) {
   for (const Key& k : keys) {
     if (!filter.empty() && !KeyMatches(k, filter)) continue;
     ++count;
-    Say("pub " + KeyLine(k) + "\n");
+    Say("pub  " + KeyLine(k) + "\n");
     for (size_t i = 0; i < k.user_ids.size(); ++i) {
-      if (i) Say(std::string(29, ' ') + k.user_ids[i].text + "\n");
+      if (i) Say(std::string(30, ' ') + k.user_ids[i].text + "\n");
       for (const KeySignature& sig : k.user_ids[i].signatures) {
         char mark = sig.check == '!' ? '!' : sig.check == '-' ? '*' : '?';
         if (sig.check == '-') ++bad;
