@@ -344,6 +344,17 @@ class MessageTest(PgpCase):
         self.assertEqual(code, 31, out)
         self.assertIn("You do not have the secret key needed to decrypt this file.", out)
 
+    def test_keyrings_and_config_found_in_any_letter_case(self):
+        os.rename(self.ring("pubring.pgp"), self.ring("PUBRING.PGP"))
+        os.rename(self.ring("secring.pgp"), self.ring("SecRing.Pgp"))
+        code, out = self.pgp("-sea", "WENDAX.TMP", "-o", "msg.asc", "-u", " ", "Bob")
+        self.assertEqual(code, 0, out)
+        self.assertIn("Key for user ID: " + ALICE, out)  # a blank user ID matches the first
+        os.remove(self.ring("SecRing.Pgp"))
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "x.asc")
+        self.assertEqual(code, 2, out)
+        self.assertIn("does not exist", out)
+
     def test_help_documents_the_exit_codes(self):
         code, out = self.pgp("--help")
         self.assertEqual(code, 0)

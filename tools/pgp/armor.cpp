@@ -20,7 +20,8 @@ int Radix64Value(unsigned char c) {
 std::string_view LineAt(std::string_view text, size_t pos, size_t& next) {
   size_t eol = text.find('\n', pos);
   next = eol == std::string_view::npos ? text.size() : eol + 1;
-  std::string_view line = text.substr(pos, (eol == std::string_view::npos ? text.size() : eol) - pos);
+  std::string_view line =
+      text.substr(pos, (eol == std::string_view::npos ? text.size() : eol) - pos);
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
     line.remove_suffix(1);
   }
@@ -100,8 +101,7 @@ std::optional<ArmoredBlock> FindArmor(std::string_view text, size_t from) {
   while (pos < text.size()) {
     size_t next;
     std::string_view line = LineAt(text, pos, next);
-    if (line.starts_with(kBegin) && line.ends_with("-----") &&
-        line.size() > kBegin.size() + 5) {
+    if (line.starts_with(kBegin) && line.ends_with("-----") && line.size() > kBegin.size() + 5) {
       ArmoredBlock block;
       block.kind = std::string(line.substr(kBegin.size(), line.size() - kBegin.size() - 5));
       block.begin = pos;

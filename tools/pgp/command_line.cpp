@@ -13,7 +13,9 @@ std::string Lower(std::string s) {
   return s;
 }
 
-[[noreturn]] void Bad(const std::string& text) { throw PgpFailure{kBadArguments, text}; }
+[[noreturn]] void Bad(const std::string& text) {
+  throw PgpFailure{kBadArguments, text};
+}
 
 bool OnOff(const std::string& key, const std::string& value, bool has_value) {
   if (!has_value) return true;
@@ -109,16 +111,34 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
     }
     for (size_t j = 1; j < a.size(); ++j) {
       switch (a[j]) {
-        case 's': sign = true; break;
-        case 'e': encrypt = true; break;
-        case 'a': c.armor = true; break;
-        case 't': c.text = true; break;
-        case 'm': break;  // shown on screen as well: the output file is written anyway
-        case 'z': c.passphrase = next("z"); break;
-        case 'u': c.user = next("u"); break;
-        case 'o': c.output = next("o"); break;
-        case 'h': c.operation = Operation::kHelp; return c;
-        default: Bad(std::string("Unknown option: '-") + a[j] + "'.");
+        case 's':
+          sign = true;
+          break;
+        case 'e':
+          encrypt = true;
+          break;
+        case 'a':
+          c.armor = true;
+          break;
+        case 't':
+          c.text = true;
+          break;
+        case 'm':
+          break;  // shown on screen as well: the output file is written anyway
+        case 'z':
+          c.passphrase = next("z");
+          break;
+        case 'u':
+          c.user = next("u");
+          break;
+        case 'o':
+          c.output = next("o");
+          break;
+        case 'h':
+          c.operation = Operation::kHelp;
+          return c;
+        default:
+          Bad(std::string("Unknown option: '-") + a[j] + "'.");
       }
     }
   }

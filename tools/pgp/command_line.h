@@ -8,18 +8,18 @@
 namespace wx::pgp {
 
 enum class Operation {
-  kNone,        // a file alone: check, decrypt, or add the keys it holds
-  kSign,        // -s (with -a / -t / +clearsig)
-  kEncrypt,     // -e
-  kSignEncrypt, // -se
-  kKeyGenerate, // -kg
-  kKeyAdd,      // -ka
-  kKeyView,     // -kv, -kvc (fingerprints)
-  kKeyCheck,    // -kc
-  kKeyRemove,   // -kr
+  kNone,                // a file alone: check, decrypt, or add the keys it holds
+  kSign,                // -s (with -a / -t / +clearsig)
+  kEncrypt,             // -e
+  kSignEncrypt,         // -se
+  kKeyGenerate,         // -kg
+  kKeyAdd,              // -ka
+  kKeyView,             // -kv, -kvc (fingerprints)
+  kKeyCheck,            // -kc
+  kKeyRemove,           // -kr
   kKeyRemoveSignature,  // -krs
-  kKeySign,     // -ks
-  kKeyEdit,     // -ke
+  kKeySign,             // -ks
+  kKeyEdit,             // -ke
   kHelp,
 };
 
@@ -32,14 +32,14 @@ struct CommandLine {
   bool batchmode = false;
   bool force = false;
   int verbose = 1;
-  std::optional<std::string> passphrase;  // -z
-  std::optional<std::string> user;        // -u
-  std::optional<std::string> output;      // -o
+  std::optional<std::string> passphrase;     // -z
+  std::optional<std::string> user;           // -u
+  std::optional<std::string> output;         // -o
   std::vector<std::string> recipient_files;  // -@
-  std::optional<std::string> pubring;  // +pubring=
-  std::optional<std::string> secring;  // +secring=
-  std::optional<std::string> myname;   // +myname=
-  std::vector<std::string> args;       // file, then recipients / user ID / keyring
+  std::optional<std::string> pubring;        // +pubring=
+  std::optional<std::string> secring;        // +secring=
+  std::optional<std::string> myname;         // +myname=
+  std::vector<std::string> args;             // file, then recipients / user ID / keyring
 };
 
 // Throws PgpFailure(kBadArguments) with PGP's kind of message on anything it does not know.

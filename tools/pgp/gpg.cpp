@@ -27,8 +27,8 @@ std::vector<std::string> ChildEnvironment() {
   for (char** e = environ; *e; ++e) {
     std::string_view v(*e);
     if (v.starts_with("LC_") || v.starts_with("LANG=") || v.starts_with("LANGUAGE=") ||
-        v.starts_with("GNUPGHOME=") || v.starts_with("GPG_AGENT_INFO=") ||
-        v.starts_with("TZ=") || v.starts_with("PGPPASS=")) {
+        v.starts_with("GNUPGHOME=") || v.starts_with("GPG_AGENT_INFO=") || v.starts_with("TZ=") ||
+        v.starts_with("PGPPASS=")) {
       continue;
     }
     env.emplace_back(v);
@@ -41,7 +41,9 @@ std::vector<std::string> ChildEnvironment() {
 
 }  // namespace
 
-bool GpgResult::Has(const std::string& keyword) const { return Arg(keyword).has_value(); }
+bool GpgResult::Has(const std::string& keyword) const {
+  return Arg(keyword).has_value();
+}
 
 std::optional<std::string> GpgResult::Arg(const std::string& keyword) const {
   for (const std::string& s : status) {
@@ -60,8 +62,8 @@ Gpg::Gpg(int verbose) : verbose_(verbose) {
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) {
-    throw PgpFailure{kFileNotFound, "Cannot create a scratch directory in " + templ + ": " +
-                                        std::strerror(errno)};
+    throw PgpFailure{kFileNotFound,
+                     "Cannot create a scratch directory in " + templ + ": " + std::strerror(errno)};
   }
   home_ = buf.data();
 }
@@ -73,19 +75,35 @@ Gpg::~Gpg() {
 
 GpgResult Gpg::Run(const GpgRun& run) {
   int status_pipe[2], pass_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
-  if (pipe2(status_pipe, O_CLOEXEC) != 0 ||
-      (run.passphrase && pipe2(pass_pipe, O_CLOEXEC) != 0) ||
+  if (pipe2(status_pipe, O_CLOEXEC) != 0 || (run.passphrase && pipe2(pass_pipe, O_CLOEXEC) != 0) ||
       (!run.interactive && (pipe2(err_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0))) {
     throw PgpFailure{kOutOfMemory, std::string("Cannot create a pipe: ") + std::strerror(errno)};
   }
-  std::vector<std::string> args = {
-      kGpgProgram, "--homedir", home_, "--no-options", "--no-default-keyring",
-      "--keyring", run.pubring, "--secret-keyring", run.secring,
-      "--trustdb-name", home_ + "/trustdb.gpg", "--trust-model", "always",
-      "--no-auto-check-trustdb", "--no-permission-warning", "--lock-never", "--no-greeting",
-      "--no-use-agent", "--keyserver-options", "no-auto-key-retrieve", "--no-auto-key-locate",
-      "--allow-weak-digest-algos", "--allow-non-selfsigned-uid", "--status-fd",
-      std::to_string(status_pipe[1])};
+  std::vector<std::string> args = {kGpgProgram,
+                                   "--homedir",
+                                   home_,
+                                   "--no-options",
+                                   "--no-default-keyring",
+                                   "--keyring",
+                                   run.pubring,
+                                   "--secret-keyring",
+                                   run.secring,
+                                   "--trustdb-name",
+                                   home_ + "/trustdb.gpg",
+                                   "--trust-model",
+                                   "always",
+                                   "--no-auto-check-trustdb",
+                                   "--no-permission-warning",
+                                   "--lock-never",
+                                   "--no-greeting",
+                                   "--no-use-agent",
+                                   "--keyserver-options",
+                                   "no-auto-key-retrieve",
+                                   "--no-auto-key-locate",
+                                   "--allow-weak-digest-algos",
+                                   "--allow-non-selfsigned-uid",
+                                   "--status-fd",
+                                   std::to_string(status_pipe[1])};
   if (run.passphrase) {
     args.insert(args.end(), {"--passphrase-fd", std::to_string(pass_pipe[0])});
   }
@@ -171,7 +189,8 @@ GpgResult Gpg::Run(const GpgRun& run) {
     size_t eol = status_text.find('\n', pos);
     if (eol == std::string::npos) eol = status_text.size();
     std::string line = status_text.substr(pos, eol - pos);
-    if (line.starts_with(kStatusPrefix)) result.status.push_back(line.substr(sizeof kStatusPrefix - 1));
+    if (line.starts_with(kStatusPrefix))
+      result.status.push_back(line.substr(sizeof kStatusPrefix - 1));
     pos = eol + 1;
   }
   if (verbose_ >= 2 && !result.err.empty()) std::cerr << result.err;

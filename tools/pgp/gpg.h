@@ -24,7 +24,7 @@ struct GpgRun {
   std::string pubring;  // keyrings for this run (usually copies in the scratch home)
   std::string secring;
   const std::string* passphrase = nullptr;  // given on --passphrase-fd when set
-  bool interactive = false;  // gpg1 talks to the user on the terminal itself
+  bool interactive = false;                 // gpg1 talks to the user on the terminal itself
 };
 
 class Gpg {

@@ -34,7 +34,8 @@ void ShowKey(const Key& k, bool fingerprint, const char* type = "pub") {
   if (fingerprint && !k.fingerprint.empty()) {
     out += "          Key fingerprint =  " + PgpFingerprint(k.fingerprint) + "\n";
   }
-  for (size_t i = 1; i < k.user_ids.size(); ++i) out += std::string(30, ' ') + k.user_ids[i].text + "\n";
+  for (size_t i = 1; i < k.user_ids.size(); ++i)
+    out += std::string(30, ' ') + k.user_ids[i].text + "\n";
   Say(out);
 }
 
@@ -48,7 +49,8 @@ const Key* FindKey(const std::vector<Key>& keys, const std::string& spec) {
 }
 
 std::string NeedUserId(const CommandLine& c, const char* what) {
-  if (c.args.empty()) throw PgpFailure{kBadArguments, std::string("A user ID is required to ") + what + "."};
+  if (c.args.empty())
+    throw PgpFailure{kBadArguments, std::string("A user ID is required to ") + what + "."};
   return c.args[0];
 }
 
@@ -86,7 +88,8 @@ int Check(Session& s) {
         char mark = sig.check == '!' ? '!' : sig.check == '-' ? '*' : '?';
         if (sig.check == '-') ++bad;
         std::string who = sig.check == '?' ? "(Unknown signator, can't be checked)" : sig.user_id;
-        Say(std::string("sig") + mark + "      " + sig.keyid.substr(8) + "             " + who + "\n");
+        Say(std::string("sig") + mark + "      " + sig.keyid.substr(8) + "             " + who +
+            "\n");
       }
     }
   }
@@ -105,7 +108,8 @@ int Remove(Session& s) {
   std::vector<Key> keys = s.PublicKeys();
   const Key* key = FindKey(keys, spec);
   Say("\nRemoving from key ring: '" + s.env().pubring + "', userid \"" + spec + "\".\n");
-  if (!key) throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
+  if (!key)
+    throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
   std::string id = key->keyid;
   Say("\n" + KeyDescription(*key));
   if (!AskYesNo(c, "\nAre you sure you want this key removed (y/N)? ", false)) {
@@ -115,8 +119,9 @@ int Remove(Session& s) {
   std::vector<Key> secret = s.SecretKeys();
   bool in_secret = KeyIds(secret).count(id) > 0;
   bool remove_secret =
-      in_secret && AskYesNo(c, "\nKey or user ID is also present in secret keyring.\n"
-                               "Do you also want to remove it from the secret keyring (y/N)? ",
+      in_secret && AskYesNo(c,
+                            "\nKey or user ID is also present in secret keyring.\n"
+                            "Do you also want to remove it from the secret keyring (y/N)? ",
                             false);
   // gpg1 refuses to drop a public key whose secret key it can see; hide the secret ring
   // unless that goes too.
@@ -127,7 +132,8 @@ int Remove(Session& s) {
   run.secring = remove_secret ? s.SecretCopy() : empty_secret;
   run.args = {remove_secret ? "--delete-secret-and-public-key" : "--delete-key", key->fingerprint};
   GpgResult r = s.gpg().Run(run);
-  std::set<std::string> after = KeyIds(ListKeys(s.gpg(), s.PublicCopy(), empty_secret, KeyListing::kPublic));
+  std::set<std::string> after =
+      KeyIds(ListKeys(s.gpg(), s.PublicCopy(), empty_secret, KeyListing::kPublic));
   if (r.exit_code != 0 || after.count(id) || !KeepsAll(KeyIds(keys), after, id)) {
     throw PgpFailure{kKeyRemoveError, "Key removal failed; the keyrings are unchanged."};
   }
@@ -158,7 +164,8 @@ int Interactive(Session& s, std::vector<std::string> args, ExitCode failure, boo
   std::set<std::string> sec_after = KeyIds(s.SecretKeys());
   if (r.exit_code != 0) throw PgpFailure{failure, "gpg1 failed; the keyrings are unchanged."};
   if (!KeepsAll(pub_before, pub_after) || !KeepsAll(sec_before, sec_after) ||
-      (!may_add && (pub_after.size() != pub_before.size() || sec_after.size() != sec_before.size()))) {
+      (!may_add &&
+       (pub_after.size() != pub_before.size() || sec_after.size() != sec_before.size()))) {
     throw PgpFailure{failure, "The keyrings came out with keys missing; they are unchanged."};
   }
   std::string old_pub = FileExists(s.env().pubring) ? ReadFile(s.env().pubring) : "";
@@ -180,7 +187,8 @@ int Certify(Session& s) {
   std::string spec = NeedUserId(c, "certify a key");
   std::vector<Key> keys = s.PublicKeys();
   const Key* key = FindKey(keys, spec);
-  if (!key) throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
+  if (!key)
+    throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
   std::vector<Key> secret = s.SecretKeys();
   std::string who = c.user ? *c.user : s.env().myname;
   const Key* signer = who.empty() && !secret.empty() ? &secret.front() : FindKey(secret, who);
@@ -201,11 +209,13 @@ int Edit(Session& s) {
   std::string spec = c.args.empty() ? s.env().myname : c.args[0];
   std::vector<Key> secret = s.SecretKeys();
   const Key* key = spec.empty() && !secret.empty() ? &secret.front() : FindKey(secret, spec);
-  if (!key) throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().secring + "'."};
+  if (!key)
+    throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().secring + "'."};
   ShowKey(*key, false, "sec");
   Say("\ngpg1's key editor follows: adduid adds a user ID, passwd changes the pass phrase,\n"
       "save keeps the changes, quit leaves without them.\n");
-  return Interactive(s, {"--allow-freeform-uid", "--edit-key", key->fingerprint}, kKeyEditError, false);
+  return Interactive(s, {"--allow-freeform-uid", "--edit-key", key->fingerprint}, kKeyEditError,
+                     false);
 }
 
 int RemoveSignature(Session& s) {
@@ -214,7 +224,8 @@ int RemoveSignature(Session& s) {
   if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
   std::vector<Key> keys = s.PublicKeys();
   const Key* key = FindKey(keys, spec);
-  if (!key) throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
+  if (!key)
+    throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
   ShowKey(*key, false);
   Say("\ngpg1 asks about each signature; answer save at the prompt to keep the changes.\n");
   return Interactive(s, {"--edit-key", key->fingerprint, "uid", "1", "delsig"},
@@ -270,17 +281,20 @@ int AddKeys(Session& s, const std::string& key_data, const std::string& source) 
   exp.args = {"-o", chosen, "--export"};
   exp.args.insert(exp.args.end(), accepted.begin(), accepted.end());
   GpgResult er = gpg.Run(exp);
-  if (er.exit_code != 0 || !FileExists(chosen)) throw PgpFailure{kKeyAddError, "Could not add the keys."};
+  if (er.exit_code != 0 || !FileExists(chosen))
+    throw PgpFailure{kKeyAddError, "Could not add the keys."};
   GpgRun add;
   add.pubring = s.PublicCopy();
   add.secring = empty_secret;
   add.args = {"--import", chosen};
   GpgResult ar = gpg.Run(add);
-  std::set<std::string> after = KeyIds(ListKeys(gpg, s.PublicCopy(), empty_secret, KeyListing::kPublic));
+  std::set<std::string> after =
+      KeyIds(ListKeys(gpg, s.PublicCopy(), empty_secret, KeyListing::kPublic));
   bool complete = KeepsAll(have, after);
   for (const std::string& id : accepted) complete = complete && after.count(id);
   if (ar.exit_code != 0 || !complete) {
-    throw PgpFailure{kKeyAddError, "Could not add the keys; keyring '" + s.env().pubring + "' is unchanged."};
+    throw PgpFailure{kKeyAddError,
+                     "Could not add the keys; keyring '" + s.env().pubring + "' is unchanged."};
   }
   s.InstallKeyring(s.PublicCopy(), s.env().pubring);
   Say("\nKeyring add: " + std::to_string(accepted.size()) + " new key" +
@@ -291,13 +305,20 @@ int AddKeys(Session& s, const std::string& key_data, const std::string& source) 
 int DoKeyCommand(Session& s) {
   const CommandLine& c = s.cmd();
   switch (c.operation) {
-    case Operation::kKeyView: return View(s);
-    case Operation::kKeyCheck: return Check(s);
-    case Operation::kKeyRemove: return Remove(s);
-    case Operation::kKeyGenerate: return Generate(s);
-    case Operation::kKeySign: return Certify(s);
-    case Operation::kKeyEdit: return Edit(s);
-    case Operation::kKeyRemoveSignature: return RemoveSignature(s);
+    case Operation::kKeyView:
+      return View(s);
+    case Operation::kKeyCheck:
+      return Check(s);
+    case Operation::kKeyRemove:
+      return Remove(s);
+    case Operation::kKeyGenerate:
+      return Generate(s);
+    case Operation::kKeySign:
+      return Certify(s);
+    case Operation::kKeyEdit:
+      return Edit(s);
+    case Operation::kKeyRemoveSignature:
+      return RemoveSignature(s);
     case Operation::kKeyAdd: {
       if (c.args.empty()) throw PgpFailure{kBadArguments, "A key file name is required."};
       if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
@@ -311,7 +332,8 @@ int DoKeyCommand(Session& s) {
       }
       return AddKeys(s, keys.empty() ? data : keys, c.args[0]);
     }
-    default: return kBadArguments;
+    default:
+      return kBadArguments;
   }
 }
 

@@ -59,10 +59,18 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
   run.secring = secring;
   run.args = {"--with-colons", "--fixed-list-mode", "--fingerprint", "--fingerprint"};
   switch (what) {
-    case KeyListing::kPublic: run.args.push_back("--list-keys"); break;
-    case KeyListing::kSecret: run.args.push_back("--list-secret-keys"); break;
-    case KeyListing::kSignatures: run.args.push_back("--list-sigs"); break;
-    case KeyListing::kCheckSignatures: run.args.push_back("--check-sigs"); break;
+    case KeyListing::kPublic:
+      run.args.push_back("--list-keys");
+      break;
+    case KeyListing::kSecret:
+      run.args.push_back("--list-secret-keys");
+      break;
+    case KeyListing::kSignatures:
+      run.args.push_back("--list-sigs");
+      break;
+    case KeyListing::kCheckSignatures:
+      run.args.push_back("--check-sigs");
+      break;
   }
   GpgResult r = gpg.Run(run);
   // gpg1 ends with 2 after a bad signature in --check-sigs; the listing is still whole.

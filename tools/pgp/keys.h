@@ -45,9 +45,10 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
 // else is a case-insensitive part of one of the key's user IDs.
 bool KeyMatches(const Key& key, const std::string& spec);
 
-std::string PgpDate(uint32_t t);                 // 1996/01/31
+std::string PgpDate(uint32_t t);                     // 1996/01/31
 std::string PgpFingerprint(const std::string& hex);  // 12 34 ... 9A  BC ... (PGP 2.6 spacing)
 std::string KeyLine(const Key& key);
-std::string KeyDescription(const Key& key);  // "Key for user ID: ..." and the size line  // "pub  1024/8AE4C7D3 1996/01/01  Alice <alice@...>"
+std::string KeyDescription(const Key& key);  // "Key for user ID: ..." and the size line  // "pub
+                                             // 1024/8AE4C7D3 1996/01/01  Alice <alice@...>"
 
 }  // namespace wx::pgp

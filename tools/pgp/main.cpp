@@ -30,11 +30,17 @@ int main(int argc, char** argv) {
     }
     Session session(c, LoadPgpEnv(c));
     switch (c.operation) {
-      case Operation::kNone: code = DoCheckOrDecrypt(session); break;
+      case Operation::kNone:
+        code = DoCheckOrDecrypt(session);
+        break;
       case Operation::kSign:
       case Operation::kEncrypt:
-      case Operation::kSignEncrypt: code = DoMessage(session); break;
-      default: code = DoKeyCommand(session); break;
+      case Operation::kSignEncrypt:
+        code = DoMessage(session);
+        break;
+      default:
+        code = DoKeyCommand(session);
+        break;
     }
   } catch (const PgpFailure& f) {
     std::cout << "\n" << f.text << "\n" << std::flush;

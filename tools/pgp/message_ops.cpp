@@ -143,7 +143,8 @@ std::string SignatureDateLine(uint32_t when, const Key* signer) {
   char buf[64];
   strftime(buf, sizeof buf, "%Y/%m/%d %H:%M GMT", &parts);
   std::string line = std::string("Signature made ") + buf;
-  if (signer) line += " using " + std::to_string(signer->bits) + "-bit key, key ID " + signer->ShortId();
+  if (signer)
+    line += " using " + std::to_string(signer->bits) + "-bit key, key ID " + signer->ShortId();
   return line + "\n";
 }
 
@@ -179,10 +180,14 @@ int DoMessage(Session& s) {
   std::string text = ReadFile(input);
   Gpg& gpg = s.gpg();
   std::string in = gpg.Scratch("input");
-  {
-    std::ofstream(in, std::ios::binary) << (c.text ? Canonical(text) : text);
-  }
+  { std::ofstream(in, std::ios::binary) << (c.text ? Canonical(text) : text); }
 
+  for (const std::string* ring :
+       {encrypt ? &s.env().pubring : nullptr, sign ? &s.env().secring : nullptr}) {
+    if (ring && !FileExists(*ring)) {
+      throw PgpFailure{kFileNotFound, "Keyring file '" + *ring + "' does not exist."};
+    }
+  }
   std::vector<Key> public_keys, secret_keys;
   std::vector<const Key*> recipients;
   if (encrypt) {
@@ -256,7 +261,8 @@ int DoMessage(Session& s) {
     std::string enc = gpg.Scratch("encrypted.pgp");
     run.args.insert(run.args.end(), {"--encrypt", "-o", enc, source});
     GpgResult r = gpg.Run(run);
-    if (r.Has("INV_RECP")) throw PgpFailure{kRsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
+    if (r.Has("INV_RECP"))
+      throw PgpFailure{kRsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
     if (r.exit_code != 0 || !r.Has("END_ENCRYPTION") || !FileExists(enc)) {
       throw PgpFailure{kEncryptionError, "Encryption error"};
     }
@@ -275,7 +281,8 @@ int DoMessage(Session& s) {
 int DoCheckOrDecrypt(Session& s) {
   const CommandLine& c = s.cmd();
   if (c.args.empty()) throw PgpFailure{kBadArguments, "No file name given."};
-  if (c.args.size() > 1) throw PgpFailure{kBadArguments, "Unexpected argument: '" + c.args[1] + "'."};
+  if (c.args.size() > 1)
+    throw PgpFailure{kBadArguments, "Unexpected argument: '" + c.args[1] + "'."};
   const std::string& input = c.args[0];
   std::string data = ReadFile(input);
 
@@ -288,7 +295,8 @@ int DoCheckOrDecrypt(Session& s) {
     if (!b) break;
     if (b->kind == "PUBLIC KEY BLOCK") {
       found_key_block = true;
-      if (!b->crc_ok) throw PgpFailure{kInvalidFile, "ERROR: Bad ASCII armor in key block of '" + input + "'."};
+      if (!b->crc_ok)
+        throw PgpFailure{kInvalidFile, "ERROR: Bad ASCII armor in key block of '" + input + "'."};
       key_data += b->data;
     } else if (!message && (b->kind == "MESSAGE" || b->kind == "SIGNED MESSAGE")) {
       message = b;
@@ -311,15 +319,14 @@ int DoCheckOrDecrypt(Session& s) {
                                     p.type == 9 || p.type == 11 || p.type == 18);
     }
     if (!pgp_packets) {
-      throw PgpFailure{kUnknownFile, "Error: '" + input + "' is not a ciphertext, signature, or key file."};
+      throw PgpFailure{kUnknownFile,
+                       "Error: '" + input + "' is not a ciphertext, signature, or key file."};
     }
     source = data;
   }
   Gpg& gpg = s.gpg();
   std::string in = gpg.Scratch("message");
-  {
-    std::ofstream(in, std::ios::binary) << source;
-  }
+  { std::ofstream(in, std::ios::binary) << source; }
   std::vector<Key> public_keys = s.PublicKeys();
   std::string plain = gpg.Scratch("plain");
   GpgRun run;
@@ -332,7 +339,8 @@ int DoCheckOrDecrypt(Session& s) {
   if (encrypted && !r.Has("DECRYPTION_OKAY")) {
     if (bad_pass) throw PgpFailure{kRsaDecryptError, "Error:  Bad pass phrase."};
     if (r.Has("NO_SECKEY") && !r.Has("GOOD_PASSPHRASE")) {
-      throw PgpFailure{kRsaDecryptError, "You do not have the secret key needed to decrypt this file."};
+      throw PgpFailure{kRsaDecryptError,
+                       "You do not have the secret key needed to decrypt this file."};
     }
     throw PgpFailure{kDecryptError, "Decryption error"};
   }
@@ -340,30 +348,35 @@ int DoCheckOrDecrypt(Session& s) {
   int result = kOk;
   if (auto good = r.Arg("GOODSIG")) {
     std::string id = good->substr(0, good->find(' '));
-    std::string user = good->find(' ') == std::string::npos ? "" : good->substr(good->find(' ') + 1);
+    std::string user =
+        good->find(' ') == std::string::npos ? "" : good->substr(good->find(' ') + 1);
     uint32_t when = 0;
     if (auto valid = r.Arg("VALIDSIG")) {
       size_t a = valid->find(' '), b = valid->find(' ', a + 1);
       when = static_cast<uint32_t>(std::stoul(valid->substr(b + 1)));
     }
-    Say("File has signature.  Public key is required to check signature.\n\nGood signature from user \"" +
+    Say("File has signature.  Public key is required to check signature.\n\nGood signature from "
+        "user \"" +
         user + "\".\n" + SignatureDateLine(when, KeyById(public_keys, id)));
   } else if (auto bad = r.Arg("BADSIG")) {
     std::string id = bad->substr(0, bad->find(' '));
     std::string user = bad->find(' ') == std::string::npos ? "" : bad->substr(bad->find(' ') + 1);
     Say("File has signature.  Public key is required to check signature.\n"
         "WARNING: Bad signature, doesn't match file contents!\n\nBad signature from user \"" +
-        user + "\".\n" + SignatureDateLine(SignatureTimeFromStderr(r.err), KeyById(public_keys, id)));
+        user + "\".\n" +
+        SignatureDateLine(SignatureTimeFromStderr(r.err), KeyById(public_keys, id)));
     result = kSignatureCheckError;
   } else if (auto err = r.Arg("ERRSIG")) {
     std::string id = err->substr(0, err->find(' '));
-    Say("File has signature.  Public key is required to check signature.\n\nKey matching expected Key ID " +
+    Say("File has signature.  Public key is required to check signature.\n\nKey matching expected "
+        "Key ID " +
         id.substr(id.size() > 8 ? id.size() - 8 : 0) + " not found in file '" + s.env().pubring +
         "'.\n\nWARNING: Can't find the right public key-- can't check signature integrity.\n");
   }
   if (!r.Has("PLAINTEXT") || !FileExists(plain)) {
     if (result != kOk) return result;
-    throw PgpFailure{encrypted ? kDecryptError : kInvalidFile, "Error: no plaintext in '" + input + "'."};
+    throw PgpFailure{encrypted ? kDecryptError : kInvalidFile,
+                     "Error: no plaintext in '" + input + "'."};
   }
   std::string text = ReadFile(plain);
   std::string literal_name = r.Arg("PLAINTEXT").value_or("");

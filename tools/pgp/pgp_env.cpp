@@ -50,7 +50,8 @@ std::string FindInDir(const std::string& dir, const std::string& name) {
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in || !FileExists(path)) throw PgpFailure{kFileNotFound, "File '" + path + "' does not exist."};
+  if (!in || !FileExists(path))
+    throw PgpFailure{kFileNotFound, "File '" + path + "' does not exist."};
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();

@@ -11,7 +11,7 @@ struct PgpEnv {
   std::string dir;      // PGPPATH
   std::string pubring;  // full paths
   std::string secring;
-  std::string myname;   // MyName from config.txt, or +myname=
+  std::string myname;  // MyName from config.txt, or +myname=
 };
 
 // Finds name in dir in any letter case; returns dir/name spelled as found, or dir/name.

@@ -47,8 +47,7 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
   }
 }
 
-Session::Session(const CommandLine& c, PgpEnv env)
-    : c_(c), env_(std::move(env)), gpg_(c.verbose) {
+Session::Session(const CommandLine& c, PgpEnv env) : c_(c), env_(std::move(env)), gpg_(c.verbose) {
   if (c_.passphrase) {
     passphrase_ = *c_.passphrase;
     have_passphrase_ = true;
@@ -58,7 +57,9 @@ Session::Session(const CommandLine& c, PgpEnv env)
   }
 }
 
-Session::~Session() { WipeString(passphrase_); }
+Session::~Session() {
+  WipeString(passphrase_);
+}
 
 std::string Session::CopyRing(const std::string& path, const std::string& name, bool required) {
   std::string copy = gpg_.Scratch(name);
@@ -130,7 +131,8 @@ GpgResult Session::RunWithPassPhrase(GpgRun run, bool& bad_passphrase) {
 void Session::InstallKeyring(const std::string& copy, const std::string& target) {
   std::string data = ReadFile(copy);
   if (!WalkPackets(data).error.empty()) {
-    throw PgpFailure{kInvalidFile, "The new keyring came out damaged; '" + target + "' is unchanged."};
+    throw PgpFailure{kInvalidFile,
+                     "The new keyring came out damaged; '" + target + "' is unchanged."};
   }
   if (FileExists(target)) {
     std::string bak = target;

@@ -52,9 +52,9 @@ class Session {
 std::string BaseName(const std::string& path);
 void WriteFileAtomically(const std::string& path, const std::string& data);
 
-int DoMessage(Session& s);        // -s, -e, -se
-int DoCheckOrDecrypt(Session& s); // a file alone
-int DoKeyCommand(Session& s);     // -k...
+int DoMessage(Session& s);         // -s, -e, -se
+int DoCheckOrDecrypt(Session& s);  // a file alone
+int DoKeyCommand(Session& s);      // -k...
 int AddKeys(Session& s, const std::string& key_data, const std::string& source);
 
 }  // namespace wx::pgp

@@ -15,12 +15,15 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void OnInterrupt(int) { g_interrupted = 1; }
+void OnInterrupt(int) {
+  g_interrupted = 1;
+}
 
 // Reads one line from the terminal; echo as asked. Returns false at end of input.
 bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, bool echo,
                       std::string& line) {
-  if (c.batchmode) throw PgpFailure{kNoBatch, "A question must be answered, but +batchmode is set."};
+  if (c.batchmode)
+    throw PgpFailure{kNoBatch, "A question must be answered, but +batchmode is set."};
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw PgpFailure{kNoBatch, "No terminal to ask on."};
   std::cout << std::flush;
@@ -58,7 +61,9 @@ bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, bool echo
 
 }  // namespace
 
-void Say(const std::string& text) { std::cout << text << std::flush; }
+void Say(const std::string& text) {
+  std::cout << text << std::flush;
+}
 
 bool AskYesNo(const CommandLine& c, const std::string& question, bool default_answer) {
   if (c.force) return true;
@@ -88,7 +93,9 @@ void WipeString(std::string& s) {
   s.clear();
 }
 
-bool Interrupted() { return g_interrupted != 0; }
+bool Interrupted() {
+  return g_interrupted != 0;
+}
 
 void InstallInterruptHandler() {
   struct sigaction sa {};
