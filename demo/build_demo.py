@@ -18,10 +18,10 @@ KEYGEN = os.path.join(HERE, "..", "tools", "keygen", "make_keyring.py")
 USER_IDS = {}
 
 
-def keygen(spec_path, out_dir, secret_names, keep_trust=True):
-    with open(spec_path) as f:
-        spec = json.load(f)
-    for k in spec["keys"]:
+def keygen(json_path, out_dir, secret_names, keep_trust=True):
+    with open(json_path) as f:
+        desc = json.load(f)
+    for k in desc["keys"]:
         k["secret"] = k["name"] in secret_names
         USER_IDS[k["name"]] = k["userids"][0]
         if not keep_trust:
@@ -29,8 +29,8 @@ def keygen(spec_path, out_dir, secret_names, keep_trust=True):
     os.makedirs(out_dir, exist_ok=True)
     tmp = os.path.join(out_dir, "keys.json")
     with open(tmp, "w") as f:
-        json.dump(spec, f)
-    subprocess.run([sys.executable, KEYGEN, "--spec", tmp,
+        json.dump(desc, f)
+    subprocess.run([sys.executable, KEYGEN, "--json", tmp,
                     "--pubring", os.path.join(out_dir, "pubring.pgp"),
                     "--secring", os.path.join(out_dir, "secring.pgp")], check=True)
     os.remove(tmp)

@@ -42,16 +42,16 @@ TEXT = b"Hello FidoNet,\r\nthis is a signed line.\r\n\r\n... a tagline\r\n"
 
 
 def keygen(directory, names, secret_names=None, extra_args=()):
-    spec = {"seed": "wendax-tests", "keys": []}
+    desc = {"seed": "wendax-tests", "keys": []}
     for n in names:
         k = dict(KEYS[n], name=n)
         if secret_names is not None:
             k["secret"] = n in secret_names
-        spec["keys"].append(k)
+        desc["keys"].append(k)
     path = os.path.join(directory, "keys.json")
     with open(path, "w") as f:
-        json.dump(spec, f)
-    out = subprocess.run([sys.executable, KEYGEN, "--spec", path,
+        json.dump(desc, f)
+    out = subprocess.run([sys.executable, KEYGEN, "--json", path,
                           "--pubring", os.path.join(directory, "pubring.pgp"),
                           "--secring", os.path.join(directory, "secring.pgp"), "--info",
                           *extra_args], check=True, capture_output=True, text=True).stdout
@@ -450,7 +450,7 @@ class KeyFileTest(PgpCase):
 
     def info_eve(self):
         d = os.path.join(self.dir, "offer")
-        out = subprocess.run([sys.executable, KEYGEN, "--spec", os.path.join(d, "keys.json"), "--info"],
+        out = subprocess.run([sys.executable, KEYGEN, "--json", os.path.join(d, "keys.json"), "--info"],
                              capture_output=True, text=True, check=True).stdout
         return json.loads(out.splitlines()[0])["keyid64"]
 

@@ -2,7 +2,7 @@
 """Writes genuine PGP 2.x keyrings: version-3 RSA key packets, user IDs, version-3 MD5
 self-signatures, trust packets, and secret keyrings with unprotected secret keys.
 
-Keys are described in a JSON file (--spec) or with --key options; the same seed always
+Keys are described in a JSON file (--json) or with --key options; the same seed always
 gives the same keys, so tests can regenerate their fixtures at will.
 
 JSON form:
@@ -146,28 +146,28 @@ def self_signature(k, uid):
             + mpi(sig))
 
 
-def build_key(spec, index, seed):
+def build_key(desc, index, seed):
     # A key's material depends on the seed, its name and size, not on its place in the
     # list, so a keyring with fewer keys holds the very same keys.
-    name = spec.get("name") or (spec.get("userids") or [f"Key {index}"])[0]
-    rng = random.Random(f"{seed}/{name}/{spec.get('bits', 1024)}")
-    bits = int(spec.get("bits", 1024))
-    e = int(spec.get("e", 17))
+    name = desc.get("name") or (desc.get("userids") or [f"Key {index}"])[0]
+    rng = random.Random(f"{seed}/{name}/{desc.get('bits', 1024)}")
+    bits = int(desc.get("bits", 1024))
+    e = int(desc.get("e", 17))
     n, e, d, p, q, u = make_rsa(bits, e, rng)
-    secret = bool(spec.get("secret", False))
+    secret = bool(desc.get("secret", False))
     k = {"n": n, "e": e, "d": d, "p": p, "q": q, "u": u,
-         "created": int(spec.get("created", DEFAULT_CREATED)),
-         "userids": [x.encode("latin-1") for x in spec.get("userids", [f"Key {index}"])],
-         "selfsig": bool(spec.get("selfsig", True)),
+         "created": int(desc.get("created", DEFAULT_CREATED)),
+         "userids": [x.encode("latin-1") for x in desc.get("userids", [f"Key {index}"])],
+         "selfsig": bool(desc.get("selfsig", True)),
          "secret": secret,
-         "public": bool(spec.get("public", True)),
-         "key_trust": bytes(spec.get("key_trust", [0x87] if secret else [0x05])),
-         "uid_trust": bytes(spec.get("uid_trust", [0x03])),
-         "sig_trust": bytes(spec.get("sig_trust", [0xC7] if secret else [0x87])),
-         "key_header": int(spec.get("key_header", 1)),
-         "uid_header": int(spec.get("uid_header", 0)),
-         "sig_header": int(spec.get("sig_header", 1)),
-         "trust_header": int(spec.get("trust_header", 0))}
+         "public": bool(desc.get("public", True)),
+         "key_trust": bytes(desc.get("key_trust", [0x87] if secret else [0x05])),
+         "uid_trust": bytes(desc.get("uid_trust", [0x03])),
+         "sig_trust": bytes(desc.get("sig_trust", [0xC7] if secret else [0x87])),
+         "key_header": int(desc.get("key_header", 1)),
+         "uid_header": int(desc.get("uid_header", 0)),
+         "sig_header": int(desc.get("sig_header", 1)),
+         "trust_header": int(desc.get("trust_header", 0))}
     for uid in k["userids"]:
         if len(uid) > 255:
             raise ValueError("a user ID holds at most 255 bytes")
@@ -217,24 +217,24 @@ def parse_key_option(text):
 
 def main(argv):
     ap = argparse.ArgumentParser(description="Write PGP 2.x keyrings with real RSA keys.")
-    ap.add_argument("--spec", help="JSON description of the keys")
+    ap.add_argument("--json", help="JSON description of the keys")
     ap.add_argument("--key", action="append", default=[], help="BITS:USERID[:secret]")
-    ap.add_argument("--seed", help="seed for the key material (default from the spec, or 'wendax')")
+    ap.add_argument("--seed", help="seed for the key material (default from the desc, or 'wendax')")
     ap.add_argument("--pubring", help="public keyring to write")
     ap.add_argument("--secring", help="secret keyring to write")
     ap.add_argument("--info", action="store_true", help="print one JSON line per key")
     args = ap.parse_args(argv)
 
-    spec = {"keys": []}
+    desc = {"keys": []}
     try:
-        if args.spec:
-            with open(args.spec, encoding="utf-8") as f:
-                spec = json.load(f)
-        keys_spec = list(spec.get("keys", [])) + [parse_key_option(k) for k in args.key]
-        if not keys_spec:
-            ap.error("no keys described (use --spec or --key)")
-        seed = args.seed if args.seed is not None else str(spec.get("seed", "wendax"))
-        keys = [build_key(s, i, seed) for i, s in enumerate(keys_spec)]
+        if args.json:
+            with open(args.json, encoding="utf-8") as f:
+                desc = json.load(f)
+        key_list = list(desc.get("keys", [])) + [parse_key_option(k) for k in args.key]
+        if not key_list:
+            ap.error("no keys described (use --json or --key)")
+        seed = args.seed if args.seed is not None else str(desc.get("seed", "wendax"))
+        keys = [build_key(s, i, seed) for i, s in enumerate(key_list)]
     except (OSError, ValueError, json.JSONDecodeError) as err:
         print(f"make_keyring: {err}", file=sys.stderr)
         return 1

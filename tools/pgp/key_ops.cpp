@@ -41,9 +41,9 @@ void ShowKey(const Key& k, bool fingerprint, const char* type = "pub") {
 
 const char kListHeader[] = "Type bits/keyID    Date       User ID\n";
 
-const Key* FindKey(const std::vector<Key>& keys, const std::string& spec) {
+const Key* FindKey(const std::vector<Key>& keys, const std::string& wanted) {
   for (const Key& k : keys) {
-    if (KeyMatches(k, spec)) return &k;
+    if (KeyMatches(k, wanted)) return &k;
   }
   return nullptr;
 }
@@ -103,11 +103,11 @@ int Check(Session& s) {
 
 int Remove(Session& s) {
   const CommandLine& c = s.cmd();
-  std::string spec = NeedUserId(c, "remove a key");
+  std::string wanted = NeedUserId(c, "remove a key");
   s.UsePublicRing(c.args.size() > 1 ? c.args[1] : s.env().pubring);
   std::vector<Key> keys = s.PublicKeys();
-  const Key* key = FindKey(keys, spec);
-  Say("\nRemoving from key ring: '" + s.env().pubring + "', userid \"" + spec + "\".\n");
+  const Key* key = FindKey(keys, wanted);
+  Say("\nRemoving from key ring: '" + s.env().pubring + "', userid \"" + wanted + "\".\n");
   if (!key)
     throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
   std::string id = key->keyid;
@@ -184,9 +184,9 @@ int Generate(Session& s) {
 
 int Certify(Session& s) {
   const CommandLine& c = s.cmd();
-  std::string spec = NeedUserId(c, "certify a key");
+  std::string wanted = NeedUserId(c, "certify a key");
   std::vector<Key> keys = s.PublicKeys();
-  const Key* key = FindKey(keys, spec);
+  const Key* key = FindKey(keys, wanted);
   if (!key)
     throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
   std::vector<Key> secret = s.SecretKeys();
@@ -206,9 +206,9 @@ int Certify(Session& s) {
 
 int Edit(Session& s) {
   const CommandLine& c = s.cmd();
-  std::string spec = c.args.empty() ? s.env().myname : c.args[0];
+  std::string wanted = c.args.empty() ? s.env().myname : c.args[0];
   std::vector<Key> secret = s.SecretKeys();
-  const Key* key = spec.empty() && !secret.empty() ? &secret.front() : FindKey(secret, spec);
+  const Key* key = wanted.empty() && !secret.empty() ? &secret.front() : FindKey(secret, wanted);
   if (!key)
     throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().secring + "'."};
   ShowKey(*key, false, "sec");
@@ -220,10 +220,10 @@ int Edit(Session& s) {
 
 int RemoveSignature(Session& s) {
   const CommandLine& c = s.cmd();
-  std::string spec = NeedUserId(c, "remove signatures");
+  std::string wanted = NeedUserId(c, "remove signatures");
   if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
   std::vector<Key> keys = s.PublicKeys();
-  const Key* key = FindKey(keys, spec);
+  const Key* key = FindKey(keys, wanted);
   if (!key)
     throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
   ShowKey(*key, false);

@@ -115,9 +115,9 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
   return keys;
 }
 
-bool KeyMatches(const Key& key, const std::string& spec) {
-  if (spec.size() > 2 && spec[0] == '0' && (spec[1] == 'x' || spec[1] == 'X')) {
-    std::string hex = Upper(spec.substr(2));
+bool KeyMatches(const Key& key, const std::string& wanted) {
+  if (wanted.size() > 2 && wanted[0] == '0' && (wanted[1] == 'x' || wanted[1] == 'X')) {
+    std::string hex = Upper(wanted.substr(2));
     bool all_hex = true;
     for (char c : hex) all_hex = all_hex && std::isxdigit(static_cast<unsigned char>(c));
     if (all_hex && hex.size() <= 16) {
@@ -125,7 +125,7 @@ bool KeyMatches(const Key& key, const std::string& spec) {
              key.keyid.compare(key.keyid.size() - hex.size(), hex.size(), hex) == 0;
     }
   }
-  std::string want = Upper(spec);
+  std::string want = Upper(wanted);
   for (const KeyUserId& u : key.user_ids) {
     if (Upper(u.text).find(want) != std::string::npos) return true;
   }

@@ -43,7 +43,7 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
 
 // PGP's user ID match: "0x" and hexadecimal digits match the end of the key ID, anything
 // else is a case-insensitive part of one of the key's user IDs.
-bool KeyMatches(const Key& key, const std::string& spec);
+bool KeyMatches(const Key& key, const std::string& wanted);
 
 std::string PgpDate(uint32_t t);                     // 1996/01/31
 std::string PgpFingerprint(const std::string& hex);  // 12 34 ... 9A  BC ... (PGP 2.6 spacing)

@@ -76,7 +76,7 @@ const Key& FindSigner(Session& s, std::vector<Key>& secret) {
 // Recipients from the command line and the -@ list files, in that order.
 std::vector<std::string> RecipientSpecs(Session& s) {
   const CommandLine& c = s.cmd();
-  std::vector<std::string> specs(c.args.begin() + 1, c.args.end());
+  std::vector<std::string> wanted_ids(c.args.begin() + 1, c.args.end());
   for (const std::string& file : c.recipient_files) {
     if (!FileExists(file)) throw PgpFailure{kFileNotFound, "File '" + file + "' does not exist."};
     std::string data = ReadFile(file);
@@ -100,33 +100,33 @@ std::vector<std::string> RecipientSpecs(Session& s) {
         throw PgpFailure{kBadArguments, "Invalid user ID in line " + std::to_string(number) +
                                             " of recipient list '" + file + "'."};
       }
-      specs.push_back(line);
+      wanted_ids.push_back(line);
     }
   }
-  return specs;
+  return wanted_ids;
 }
 
 std::vector<const Key*> FindRecipients(Session& s, const std::vector<Key>& keys) {
-  std::vector<std::string> specs = RecipientSpecs(s);
-  if (specs.empty()) {
+  std::vector<std::string> wanted_ids = RecipientSpecs(s);
+  if (wanted_ids.empty()) {
     Say("\nA user ID is required to select the recipient's public key. ");
     std::string answer = AskLine(s.cmd(), "\nEnter the recipient's user ID: ");
     if (answer.find_first_not_of(" \t") == std::string::npos) {
       throw PgpFailure{kRsaEncryptError, "No recipient given.\nEncryption error"};
     }
-    specs.push_back(answer);
+    wanted_ids.push_back(answer);
   }
   std::vector<const Key*> found;
-  for (const std::string& spec : specs) {
+  for (const std::string& wanted : wanted_ids) {
     const Key* match = nullptr;
     for (const Key& k : keys) {
-      if (KeyMatches(k, spec)) {
+      if (KeyMatches(k, wanted)) {
         match = &k;
         break;
       }
     }
     if (!match) {
-      throw PgpFailure{kRsaEncryptError, "Key matching userid '" + spec + "' not found in file '" +
+      throw PgpFailure{kRsaEncryptError, "Key matching userid '" + wanted + "' not found in file '" +
                                              s.env().pubring + "'.\nEncryption error"};
     }
     bool duplicate = false;
