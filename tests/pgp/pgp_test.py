@@ -151,6 +151,7 @@ class PgpCase(unittest.TestCase):
         output, answers = b"", list(answers)
         deadline = time.time() + 60
         asked = 0
+        quiet_since = time.time()
         while time.time() < deadline:
             r, _, _ = select.select([fd], [], [], 0.2)
             if r:
@@ -161,7 +162,14 @@ class PgpCase(unittest.TestCase):
                 if not chunk:
                     break
                 output += chunk
-            if output.count(prompt) > asked and answers:
+            if prompt is None:
+                # gpg1's own dialogue: answer once the program has been quiet a moment.
+                if not r and answers and time.time() - quiet_since > 0.3:
+                    os.write(fd, answers.pop(0).encode() + b"\n")
+                    quiet_since = time.time()
+                elif r:
+                    quiet_since = time.time()
+            elif output.count(prompt) > asked and answers:
                 asked += 1
                 os.write(fd, answers.pop(0).encode() + b"\n")
         _, status = os.waitpid(pid, 0)
@@ -485,6 +493,38 @@ class KeyFileTest(PgpCase):
         code, out = self.pgp("-kcm")
         self.assertEqual(code, 0, out)
         self.assertEqual(out.count("sig!"), 6)
+
+
+class KeyCommandTest(PgpCase):
+    def test_generate_makes_a_version_4_key_and_keeps_the_old_ones(self):
+        before = set(self.listed())
+        code, out = self.pgp_on_terminal(
+            ["-kg"], ["1", "1024", "0", "y", "Gen Test", "gen@example.org", "", "O", "", ""],
+            prompt=None)
+        self.assertEqual(code, 0, out)
+        self.assertIn("OpenPGP version-4 key", out)
+        self.assertIn("PGP 2.x users cannot read it", out)
+        after = set(self.listed())
+        self.assertTrue(before < after and len(after) == len(before) + 1)
+        dump = subprocess.run(["pgpdump", self.ring("pubring.pgp")], capture_output=True, text=True)
+        self.assertIn("Ver 4 - new", dump.stdout)
+        self.assertIn("Gen Test <gen@example.org>", dump.stdout)
+
+    def test_certify_adds_a_version_3_signature(self):
+        code, out = self.pgp_on_terminal(["-ks", CAROL, "-u", "Alice"], ["y"], prompt=None)
+        self.assertEqual(code, 0, out)
+        r = self.gpg.run("--with-colons", "--check-sigs", CAROL, check=True).stdout.decode()
+        sigs = [l.split(":") for l in r.splitlines() if l.startswith("sig:")]
+        self.assertEqual(sorted(s[4] for s in sigs),
+                         sorted([self.info["carol"]["keyid64"], self.info["alice"]["keyid64"]]))
+        self.assertTrue(all(s[1] == "!" for s in sigs), r)
+        dump = subprocess.run(["pgpdump", self.ring("pubring.pgp")], capture_output=True, text=True)
+        versions = re.findall(r"Signature Packet.*\n\s+Ver (\d)", dump.stdout)
+        self.assertEqual(versions, ["3"] * 7)  # six self-signatures and Alice's on Carol
+        code, out = self.pgp("-ks", "Nobody", "-u", "Alice")
+        self.assertEqual(code, 11, out)
+
+    listed = KeyFileTest.listed
 
 
 class BadInputTest(PgpCase):

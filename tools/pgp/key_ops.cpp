@@ -179,7 +179,8 @@ int Generate(Session& s) {
   Say("\nNOTE: the new key is made by GnuPG 1.4 and is an OpenPGP version-4 key.\n"
       "PGP 2.x users cannot read it: they can neither encrypt to it nor check its\n"
       "signatures. Keep your version-3 RSA key for mail to PGP 2.x users.\n\n");
-  return Interactive(s, {"--gen-key"}, kKeyGenerationError, true);
+  // gpg1 records the new key as ultimately trusted, which needs a trust database.
+  return Interactive(s, {"--trust-model", "pgp", "--gen-key"}, kKeyGenerationError, true);
 }
 
 int Certify(Session& s) {

@@ -144,6 +144,11 @@ void Session::InstallKeyring(const std::string& copy, const std::string& target)
     struct stat st;
     if (stat(target.c_str(), &st) == 0) chmod(bak.c_str(), st.st_mode & 07777);
   }
+  if (!FileExists(target)) {
+    // A keyring made here is private until the user says otherwise.
+    int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+  }
   WriteFileAtomically(target, data);
 }
 
