@@ -416,6 +416,13 @@ class PassPhraseTest(PgpCase):
         self.assertEqual(self.read("b.out"), TEXT)
         self.assertNoTrace()
 
+    def test_ctrl_c_at_the_prompt_is_an_interrupt(self):
+        code, out = self.pgp_on_terminal(["-sa", "WENDAX.TMP", "-o", "a.asc"], ["\x03"],
+                                         prompt=b"pass phrase: ")
+        self.assertEqual(code, 6, out)
+        self.assertFalse(os.path.exists(self.path("a.asc")))
+        self.assertNoTrace()
+
     def test_bad_pass_phrase_gives_pgp_codes(self):
         code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "a.asc", "-u", "Alice", "-z", "wrong", "+batchmode")
         self.assertEqual(code, 20, out)
