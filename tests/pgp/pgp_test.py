@@ -531,6 +531,29 @@ class KeyCommandTest(PgpCase):
         code, out = self.pgp("-ks", "Nobody", "-u", "Alice")
         self.assertEqual(code, 11, out)
 
+    def test_edit_adds_a_user_id_and_sets_a_pgp2_pass_phrase(self):
+        code, out = self.pgp_on_terminal(
+            ["-ke", "Alice"], ["y", "Alice Second <alice2@example.org>", "y", "new pass", "new pass"],
+            prompt=None)
+        self.assertEqual(code, 0, out)
+        self.assertIn("Current user ID: " + ALICE, out)
+        self.assertNotIn("new pass", out)
+        r = self.gpg.run("--with-colons", "--check-sigs", "alice2", check=True).stdout.decode()
+        self.assertIn("Alice Second <alice2@example.org>", r)
+        self.assertTrue(all(l.split(":")[1] == "!" for l in r.splitlines() if l.startswith("sig:")), r)
+        dump = subprocess.run(["pgpdump", self.ring("secring.pgp")], capture_output=True, text=True)
+        self.assertIn("Simple string-to-key for IDEA", dump.stdout)  # as PGP 2.x protects keys
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "a.asc", "-z", "new pass")
+        self.assertEqual(code, 0, out)
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "b.asc", "+batchmode")
+        self.assertEqual(code, 20, out)
+        before = sha(self.ring("secring.pgp"))
+        code, out = self.pgp_on_terminal(["-ke", "Alice"], ["n", "n"])
+        self.assertEqual(code, 0, out)
+        self.assertEqual(sha(self.ring("secring.pgp")), before)
+        code, out = self.pgp("-ke", "Carol")  # no secret key
+        self.assertEqual(code, 11, out)
+
     listed = KeyFileTest.listed
 
 

@@ -75,7 +75,9 @@ Gpg::~Gpg() {
 
 GpgResult Gpg::Run(const GpgRun& run) {
   int status_pipe[2], pass_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
+  int command_pipe[2] = {-1, -1};
   if (pipe2(status_pipe, O_CLOEXEC) != 0 || (run.passphrase && pipe2(pass_pipe, O_CLOEXEC) != 0) ||
+      (run.converse && pipe2(command_pipe, O_CLOEXEC) != 0) ||
       (!run.interactive && (pipe2(err_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0))) {
     throw PgpFailure{kOutOfMemory, std::string("Cannot create a pipe: ") + std::strerror(errno)};
   }
@@ -107,7 +109,11 @@ GpgResult Gpg::Run(const GpgRun& run) {
   if (run.passphrase) {
     args.insert(args.end(), {"--passphrase-fd", std::to_string(pass_pipe[0])});
   }
-  if (!run.interactive) args.insert(args.end(), {"--batch", "--no-tty", "--yes"});
+  if (run.converse) args.insert(args.end(), {"--command-fd", std::to_string(command_pipe[0])});
+  // In batch mode gpg1 asks for no pass phrase on the command channel, so a conversation
+  // runs without it (and still without the terminal).
+  if (!run.interactive && !run.converse) args.push_back("--batch");
+  if (!run.interactive) args.insert(args.end(), {"--no-tty", "--yes"});
   args.insert(args.end(), run.args.begin(), run.args.end());
   if (verbose_ >= 2) {
     std::string shown = "gpg1";
@@ -127,6 +133,7 @@ GpgResult Gpg::Run(const GpgRun& run) {
   if (pid == 0) {
     fcntl(status_pipe[1], F_SETFD, 0);
     if (run.passphrase) fcntl(pass_pipe[0], F_SETFD, 0);
+    if (run.converse) fcntl(command_pipe[0], F_SETFD, 0);
     if (!run.interactive) {
       dup2(err_pipe[1], 2);
       dup2(out_pipe[1], 1);
@@ -152,6 +159,12 @@ GpgResult Gpg::Run(const GpgRun& run) {
     close(err_pipe[1]);
     close(out_pipe[1]);
   }
+  int command_fd = -1;
+  if (run.converse) {
+    close(command_pipe[0]);
+    command_fd = command_pipe[1];
+  }
+  size_t answered_upto = 0;  // status text before this offset has been looked at
 
   GpgResult result;
   std::string status_text;
@@ -178,8 +191,25 @@ GpgResult Gpg::Run(const GpgRun& run) {
         continue;
       }
       sinks[i]->append(buf, n);
+      size_t eol;
+      while (i == 0 && (eol = status_text.find('\n', answered_upto)) != std::string::npos) {
+        std::string line = status_text.substr(answered_upto, eol - answered_upto);
+        answered_upto = eol + 1;
+        if (command_fd < 0 || !line.starts_with(kStatusPrefix)) continue;
+        std::optional<std::string> answer = run.converse(line.substr(sizeof kStatusPrefix - 1));
+        if (!line.starts_with(std::string(kStatusPrefix) + "GET_")) continue;
+        if (!answer) {
+          close(command_fd);
+          command_fd = -1;
+          continue;
+        }
+        *answer += "\n";
+        (void)!write(command_fd, answer->data(), answer->size());
+        WipeString(*answer);
+      }
     }
   }
+  if (command_fd >= 0) close(command_fd);
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }

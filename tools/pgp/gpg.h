@@ -2,6 +2,7 @@
 // status on a pipe, the pass phrase on another pipe.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +25,11 @@ struct GpgRun {
   std::string pubring;  // keyrings for this run (usually copies in the scratch home)
   std::string secring;
   const std::string* passphrase = nullptr;  // given on --passphrase-fd when set
-  bool interactive = false;                 // gpg1 talks to the user on the terminal itself
+  // Sees every status line (without the prefix) and answers gpg1's questions (GET_LINE,
+  // GET_BOOL, GET_HIDDEN) through --command-fd; nullopt to a question ends the
+  // conversation, and gpg1 gives up. Answers to other lines are ignored.
+  std::function<std::optional<std::string>(const std::string&)> converse;
+  bool interactive = false;  // gpg1 talks to the user on the terminal itself
 };
 
 class Gpg {

@@ -205,18 +205,132 @@ int Certify(Session& s) {
   return Interactive(s, args, kKeySignatureError, false);
 }
 
+// gpg1 builds a user ID from a name and an address; a PGP user ID "Name <address>" is
+// split back into those two.
+void SplitUserId(const std::string& uid, std::string& name, std::string& email) {
+  size_t lt = uid.rfind(" <");
+  if (lt != std::string::npos && uid.back() == '>') {
+    name = uid.substr(0, lt);
+    email = uid.substr(lt + 2, uid.size() - lt - 3);
+  } else {
+    name = uid;
+    email.clear();
+  }
+}
+
+std::string AskNewPassPhrase(const CommandLine& c) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Say("\nEnter pass phrase: ");
+    std::string first = AskPassPhrase(c, "");
+    std::string second = AskPassPhrase(c, "Enter same pass phrase again: ");
+    bool same = first == second;
+    WipeString(second);
+    if (same) return first;
+    WipeString(first);
+    Say("\n\aError: Pass phrases were different.  Try again.\n");
+  }
+  throw PgpFailure{kKeyEditError, "Pass phrase unchanged."};
+}
+
 int Edit(Session& s) {
   const CommandLine& c = s.cmd();
   std::string wanted = c.args.empty() ? s.env().myname : c.args[0];
   std::vector<Key> secret = s.SecretKeys();
   const Key* key = wanted.empty() && !secret.empty() ? &secret.front() : FindKey(secret, wanted);
-  if (!key)
+  if (!key) {
     throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().secring + "'."};
-  ShowKey(*key, false, "sec");
-  Say("\ngpg1's key editor follows: adduid adds a user ID, passwd changes the pass phrase,\n"
-      "save keeps the changes, quit leaves without them.\n");
-  return Interactive(s, {"--allow-freeform-uid", "--edit-key", key->fingerprint}, kKeyEditError,
-                     false);
+  }
+  Say("\nEditing userid \"" + wanted + "\" in key ring: '" + s.env().pubring + "'.\n\n" +
+      KeyDescription(*key) + "\nCurrent user ID: " + key->FirstUserId() + "\n");
+  std::string new_uid;
+  if (AskYesNo(c, "Do you want to add a new user ID (y/N)? ", false)) {
+    new_uid = AskLine(c, "Enter the new user ID: ");
+    size_t b = new_uid.find_first_not_of(" \t"), e = new_uid.find_last_not_of(" \t");
+    new_uid = b == std::string::npos ? "" : new_uid.substr(b, e - b + 1);
+    std::string name, email;
+    SplitUserId(new_uid, name, email);
+    // gpg1 takes no angle brackets in the name part, nor control characters anywhere.
+    bool bad =
+        new_uid.empty() || new_uid.size() > 255 || name.find_first_of("<>") != std::string::npos;
+    for (unsigned char ch : new_uid) bad = bad || ch < 0x20 || ch == 0x7F;
+    if (bad) throw PgpFailure{kKeyEditError, "Invalid user ID; the keyrings are unchanged."};
+  }
+  bool change = AskYesNo(c, "Do you want to change your pass phrase (y/N)? ", false);
+  if (new_uid.empty() && !change) {
+    Say("\nSecret key ring unchanged.\n");
+    return kOk;
+  }
+  std::string new_pass = change ? AskNewPassPhrase(c) : "";
+  std::vector<std::string> commands;
+  if (!new_uid.empty()) commands.push_back("adduid");
+  if (change) commands.push_back("passwd");
+  commands.push_back("save");
+  std::string name, email;
+  SplitUserId(new_uid, name, email);
+  size_t next_command = 0;
+  int old_asked = 0;
+  bool new_wanted = false;  // gpg1 asks for the new pass phrase after NEED_PASSPHRASE_SYM
+  std::string old_pass;
+  GpgRun run;
+  run.pubring = s.PublicCopy();
+  run.secring = s.SecretCopy();
+  run.args = {"--allow-freeform-uid"};
+  if (key->IsVersion3()) {
+    // Protection and signatures a PGP 2.x program can still read: IDEA, MD5, version 3.
+    run.args.insert(run.args.end(),
+                    {"--force-v3-sigs", "--s2k-cipher-algo", "IDEA", "--s2k-digest-algo", "MD5",
+                     "--s2k-mode", "0", "--simple-sk-checksum"});
+  }
+  run.args.insert(run.args.end(), {"--edit-key", key->fingerprint});
+  run.converse = [&](const std::string& q) -> std::optional<std::string> {
+    // gpg1 tells which pass phrase it wants next only on its status channel.
+    if (q.starts_with("NEED_PASSPHRASE_SYM")) new_wanted = true;
+    if (q.starts_with("NEED_PASSPHRASE ")) new_wanted = false;
+    if (q == "GET_LINE keyedit.prompt") {
+      if (next_command >= commands.size()) return std::nullopt;
+      return commands[next_command++];
+    }
+    if (q == "GET_LINE keygen.name") return name;
+    if (q == "GET_LINE keygen.email") return email;
+    if (q == "GET_LINE keygen.comment") return std::string();
+    if (q == "GET_LINE keygen.userid.cmd") return std::string("O");
+    if (q == "GET_BOOL keyedit.save.okay" || q == "GET_BOOL change_passwd.empty.okay") {
+      return std::string("y");
+    }
+    if (q == "GET_HIDDEN passphrase.enter") {
+      if (new_wanted) return new_pass;
+      if (++old_asked > 3) return std::nullopt;
+      if (old_asked > 1) Say("\nError:  Bad pass phrase.\n");
+      WipeString(old_pass);
+      old_pass = s.PassPhraseFor(key->FirstUserId(), old_asked > 1);
+      return old_pass;
+    }
+    return std::nullopt;  // a question this dialogue does not know: gpg1 gives up
+  };
+  std::set<std::string> pub_before = KeyIds(s.PublicKeys());
+  std::set<std::string> sec_before = KeyIds(secret);
+  GpgResult r = s.gpg().Run(run);
+  WipeString(old_pass);
+  WipeString(new_pass);
+  std::vector<Key> pub_after_keys = s.PublicKeys();
+  std::set<std::string> pub_after = KeyIds(pub_after_keys);
+  std::set<std::string> sec_after = KeyIds(s.SecretKeys());
+  if (r.exit_code != 0 || pub_after != pub_before || sec_after != sec_before) {
+    throw PgpFailure{kKeyEditError, "Edit failed; the keyrings are unchanged."};
+  }
+  if (!new_uid.empty()) {
+    bool added = false;
+    for (const Key& k : pub_after_keys) {
+      if (k.keyid != key->keyid) continue;
+      for (const KeyUserId& u : k.user_ids) added = added || u.text == new_uid;
+    }
+    if (!added)
+      throw PgpFailure{kKeyEditError, "The user ID was not added; the keyrings are unchanged."};
+  }
+  s.InstallKeyring(s.PublicCopy(), s.env().pubring);
+  s.InstallKeyring(s.SecretCopy(), s.env().secring);
+  Say("\nSecret key ring updated.\n");
+  return kOk;
 }
 
 int RemoveSignature(Session& s) {

@@ -1,5 +1,6 @@
 // wendax-pgp: PGP 2.6's command line on top of gpg1, so that Wendax (and anyone who wants
 // PGP 2.x keyrings and messages) has a real PGP to run on Linux.
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   using namespace wx::pgp;
   std::vector<std::string> args(argv + 1, argv + argc);
   InstallInterruptHandler();
+  signal(SIGPIPE, SIG_IGN);  // gpg1 may end before it has read all we send it
   int code = kOk;
   try {
     CommandLine c = ParseCommandLine(args);

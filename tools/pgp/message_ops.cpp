@@ -126,8 +126,9 @@ std::vector<const Key*> FindRecipients(Session& s, const std::vector<Key>& keys)
       }
     }
     if (!match) {
-      throw PgpFailure{kRsaEncryptError, "Key matching userid '" + wanted + "' not found in file '" +
-                                             s.env().pubring + "'.\nEncryption error"};
+      throw PgpFailure{kRsaEncryptError, "Key matching userid '" + wanted +
+                                             "' not found in file '" + s.env().pubring +
+                                             "'.\nEncryption error"};
     }
     bool duplicate = false;
     for (const Key* k : found) duplicate = duplicate || k == match;

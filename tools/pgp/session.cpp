@@ -112,7 +112,7 @@ GpgResult Session::RunWithPassPhrase(GpgRun run, bool& bad_passphrase) {
     bool needed = r.Has("NEED_PASSPHRASE");
     bool refused = r.Has("BAD_PASSPHRASE") || r.Has("MISSING_PASSPHRASE");
     if (!needed || !refused) return r;
-    if (attempt >= 3 || (c_.batchmode && (have_passphrase_ || attempt > 0))) {
+    if (attempt >= 3 || c_.batchmode) {  // +batchmode asks nothing: no pass phrase, no signature
       bad_passphrase = true;
       return r;
     }
@@ -126,6 +126,14 @@ GpgResult Session::RunWithPassPhrase(GpgRun run, bool& bad_passphrase) {
     passphrase_ = AskPassPhrase(c_, "Enter pass phrase: ");
     have_passphrase_ = true;
   }
+}
+
+std::string Session::PassPhraseFor(const std::string& user_id, bool retry) {
+  if (have_passphrase_ && !retry) return passphrase_;
+  if (c_.batchmode) return std::string();
+  Say("\nYou need a pass phrase to unlock your RSA secret key.\nKey for user ID \"" + user_id +
+      "\"\n\n");
+  return AskPassPhrase(c_, "Enter pass phrase: ");
 }
 
 void Session::InstallKeyring(const std::string& copy, const std::string& target) {

@@ -34,6 +34,9 @@ class Session {
   // needs one. Sets bad_passphrase when the pass phrase was wrong every time.
   GpgResult RunWithPassPhrase(GpgRun run, bool& bad_passphrase);
 
+  // The pass phrase of a secret key: -z or PGPPASS the first time, else asked for.
+  std::string PassPhraseFor(const std::string& user_id, bool retry);
+
   // Puts a checked copy in place of a keyring: the old one becomes name.bak, the new one
   // is renamed over it, so there is never a moment without a whole keyring.
   void InstallKeyring(const std::string& copy, const std::string& target);
