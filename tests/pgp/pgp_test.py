@@ -518,7 +518,7 @@ class KeyCommandTest(PgpCase):
         self.assertIn("Gen Test <gen@example.org>", dump.stdout)
 
     def test_certify_adds_a_version_3_signature(self):
-        code, out = self.pgp_on_terminal(["-ks", CAROL, "-u", "Alice"], ["y"], prompt=None)
+        code, out = self.pgp_on_terminal(["-ks", CAROL, "-u", "Alice"], ["y"])
         self.assertEqual(code, 0, out)
         r = self.gpg.run("--with-colons", "--check-sigs", CAROL, check=True).stdout.decode()
         sigs = [l.split(":") for l in r.splitlines() if l.startswith("sig:")]
@@ -530,6 +530,16 @@ class KeyCommandTest(PgpCase):
         self.assertEqual(versions, ["3"] * 7)  # six self-signatures and Alice's on Carol
         code, out = self.pgp("-ks", "Nobody", "-u", "Alice")
         self.assertEqual(code, 11, out)
+        # Now take Alice's certificate off again: keep the self-signature, drop hers.
+        before = sha(self.ring("pubring.pgp"))
+        code, out = self.pgp_on_terminal(["-krs", CAROL], ["n", "n"])
+        self.assertEqual((code, sha(self.ring("pubring.pgp"))), (0, before), out)
+        code, out = self.pgp_on_terminal(["-krs", CAROL], ["n", "y"])
+        self.assertEqual(code, 0, out)
+        self.assertIn("has 2 signature(s)", out)
+        r = self.gpg.run("--with-colons", "--check-sigs", CAROL, check=True).stdout.decode()
+        sigs = [l.split(":") for l in r.splitlines() if l.startswith("sig:")]
+        self.assertEqual([(s[1], s[4]) for s in sigs], [("!", self.info["carol"]["keyid64"])])
 
     def test_edit_adds_a_user_id_and_sets_a_pgp2_pass_phrase(self):
         code, out = self.pgp_on_terminal(

@@ -3,6 +3,8 @@
 // scratch home, checked for lost keys, and only then put in place.
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "armor.h"
@@ -175,6 +177,33 @@ int Interactive(Session& s, std::vector<std::string> args, ExitCode failure, boo
   return kOk;
 }
 
+// A key command that wendax-pgp carries out with gpg1 over its command channel, on the
+// copies; afterwards both copies must hold exactly the keys they held before.
+int Conversation(Session& s, std::vector<std::string> args, ExitCode failure,
+                 std::function<std::optional<std::string>(const std::string&)> answer) {
+  std::set<std::string> pub_before = KeyIds(s.PublicKeys());
+  std::set<std::string> sec_before = KeyIds(s.SecretKeys());
+  GpgRun run;
+  run.pubring = s.PublicCopy();
+  run.secring = s.SecretCopy();
+  run.args = std::move(args);
+  run.converse = std::move(answer);
+  GpgResult r = s.gpg().Run(run);
+  if (r.exit_code != 0 || KeyIds(s.PublicKeys()) != pub_before ||
+      KeyIds(s.SecretKeys()) != sec_before) {
+    throw PgpFailure{failure, "gpg1 failed; the keyrings are unchanged."};
+  }
+  return kOk;
+}
+
+// Puts the changed copies in place.
+void Install(Session& s) {
+  std::string old_pub = FileExists(s.env().pubring) ? ReadFile(s.env().pubring) : "";
+  std::string old_sec = FileExists(s.env().secring) ? ReadFile(s.env().secring) : "";
+  if (ReadFile(s.PublicCopy()) != old_pub) s.InstallKeyring(s.PublicCopy(), s.env().pubring);
+  if (ReadFile(s.SecretCopy()) != old_sec) s.InstallKeyring(s.SecretCopy(), s.env().secring);
+}
+
 int Generate(Session& s) {
   Say("\nNOTE: the new key is made by GnuPG 1.4 and is an OpenPGP version-4 key.\n"
       "PGP 2.x users cannot read it: they can neither encrypt to it nor check its\n"
@@ -199,10 +228,49 @@ int Certify(Session& s) {
   }
   Say("\nKey for user ID: " + key->FirstUserId() + "\n");
   ShowKey(*key, true);
+  if (!AskYesNo(c,
+                "\n\nREAD CAREFULLY:  Based on your own direct first-hand knowledge, are you\n"
+                "absolutely certain that you are prepared to solemnly certify that the\n"
+                "above public key actually belongs to the user specified by the above\n"
+                "user ID (y/N)? ",
+                false)) {
+    Say("\nKey not certified; the keyring is unchanged.\n");
+    return kOk;
+  }
   std::vector<std::string> args = {"--local-user", signer->keyid + "!"};
   if (key->IsVersion3() && signer->IsVersion3()) args.push_back("--force-v3-sigs");
   args.insert(args.end(), {"--sign-key", key->fingerprint});
-  return Interactive(s, args, kKeySignatureError, false);
+  int asked = 0;
+  std::string pass;
+  int code = Conversation(
+      s, args, kKeySignatureError, [&](const std::string& q) -> std::optional<std::string> {
+        if (q.starts_with("GET_BOOL sign_uid.")) return std::string("y");
+        if (q == "GET_LINE keyedit.prompt") return std::string("save");
+        if (q == "GET_HIDDEN passphrase.enter") {
+          if (++asked > 3) return std::nullopt;
+          if (asked > 1) Say("\nError:  Bad pass phrase.\n");
+          WipeString(pass);
+          pass = s.PassPhraseFor(signer->FirstUserId(), asked > 1);
+          return pass;
+        }
+        return q.starts_with("GET_") ? std::nullopt : std::optional<std::string>("");
+      });
+  WipeString(pass);
+  std::vector<Key> after =
+      ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kSignatures);
+  bool signed_now = false;
+  for (const Key& k : after) {
+    if (k.keyid != key->keyid) continue;
+    for (const KeyUserId& u : k.user_ids) {
+      for (const KeySignature& sig : u.signatures)
+        signed_now = signed_now || sig.keyid == signer->keyid;
+    }
+  }
+  if (!signed_now)
+    throw PgpFailure{kKeySignatureError, "Key signature error; the keyring is unchanged."};
+  Install(s);
+  Say("\nKey signature certificate added.\n");
+  return code;
 }
 
 // gpg1 builds a user ID from a name and an address; a PGP user ID "Name <address>" is
@@ -341,10 +409,59 @@ int RemoveSignature(Session& s) {
   const Key* key = FindKey(keys, wanted);
   if (!key)
     throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
-  ShowKey(*key, false);
-  Say("\ngpg1 asks about each signature; answer save at the prompt to keep the changes.\n");
-  return Interactive(s, {"--edit-key", key->fingerprint, "uid", "1", "delsig"},
-                     kSignatureRemoveError, false);
+  // gpg1 goes through the signatures of one user ID in keyring order; so does this list.
+  std::vector<Key> listed =
+      ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kSignatures);
+  const Key* full = nullptr;
+  for (const Key& k : listed) full = k.keyid == key->keyid ? &k : full;
+  size_t uid_index = 0;
+  for (size_t i = 0; full && i < full->user_ids.size(); ++i) {
+    Key one;
+    one.user_ids = {full->user_ids[i]};
+    if (KeyMatches(one, wanted)) {
+      uid_index = i;
+      break;
+    }
+  }
+  if (!full || full->user_ids.empty()) {
+    throw PgpFailure{kSignatureRemoveError, "Key has no user ID to remove signatures from."};
+  }
+  const std::vector<KeySignature>& sigs = full->user_ids[uid_index].signatures;
+  Say("\nKey ID " + key->ShortId() + ", user ID \"" + full->user_ids[uid_index].text + "\" has " +
+      std::to_string(sigs.size()) + " signature(s):\n");
+  std::vector<bool> remove;
+  for (const KeySignature& sig : sigs) {
+    Say("sig       " + sig.keyid.substr(8) + "             " + sig.user_id + "\n");
+    remove.push_back(AskYesNo(c, "Remove this signature (y/N)? ", false));
+  }
+  size_t removing = std::count(remove.begin(), remove.end(), true);
+  if (removing == 0) {
+    Say("\nNo key signatures removed; the keyring is unchanged.\n");
+    return kOk;
+  }
+  std::vector<std::string> commands = {"uid " + std::to_string(uid_index + 1), "delsig", "save"};
+  size_t next = 0, asked = 0;
+  bool last_answer = false;
+  int code =
+      Conversation(s, {"--edit-key", key->fingerprint}, kSignatureRemoveError,
+                   [&](const std::string& q) -> std::optional<std::string> {
+                     if (q == "GET_LINE keyedit.prompt") {
+                       if (next >= commands.size()) return std::nullopt;
+                       return commands[next++];
+                     }
+                     if (q == "GET_BOOL keyedit.delsig.selfsig")
+                       return std::string(last_answer ? "y" : "n");
+                     if (q.starts_with("GET_BOOL keyedit.delsig.")) {
+                       last_answer = asked < remove.size() && remove[asked];
+                       ++asked;
+                       return std::string(last_answer ? "y" : "n");
+                     }
+                     if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
+                     return q.starts_with("GET_") ? std::nullopt : std::optional<std::string>("");
+                   });
+  Install(s);
+  Say("\n" + std::to_string(removing) + " key signature(s) removed.\n");
+  return code;
 }
 
 }  // namespace
