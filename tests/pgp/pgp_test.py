@@ -363,6 +363,19 @@ class MessageTest(PgpCase):
         self.assertEqual(code, 2, out)
         self.assertIn("does not exist", out)
 
+    def test_signature_by_an_unknown_key_is_reported_and_the_text_kept(self):
+        eve = os.path.join(self.dir, "eve")
+        os.mkdir(eve)
+        keygen(eve, ["eve"])  # no config.txt: the first secret key signs
+        code, out = self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", "eve.asc", pgppath=eve)
+        self.assertEqual(code, 0, out)
+        self.assertIn("Key for user ID: " + EVE, out)
+        code, out = self.pgp("eve.asc", "-o", "plain.asc")
+        self.assertEqual(code, 0, out)
+        self.assertIn("can't check signature integrity", out)
+        self.assertNotIn("Good signature", out)
+        self.assertEqual(self.read("plain.asc").replace(b"\r\n", b"\n"), TEXT.replace(b"\r\n", b"\n"))
+
     def test_help_documents_the_exit_codes(self):
         code, out = self.pgp("--help")
         self.assertEqual(code, 0)
@@ -493,8 +506,10 @@ class KeyFileTest(PgpCase):
         listed = self.listed()
         self.assertNotIn(self.info["carol"]["keyid64"], listed)
         self.assertEqual(len(listed), 3)
-        code, out = self.pgp("-kr", "Nobody")
-        self.assertEqual(code, 11, out)
+        for name in ("Nobody", ""):
+            code, out = self.pgp("-kr", name)
+            self.assertEqual(code, 11, out)
+        self.assertEqual(len(self.listed()), 3)
 
     def test_key_check(self):
         code, out = self.pgp("-kcm")

@@ -184,7 +184,7 @@ const char kHelpText[] =
     "   1  invalid file: a damaged keyring, or a key block without keys\n"
     "   2  file not found: input, keyring, recipient list or the PGPPATH directory\n"
     "   3  unknown file: the input holds nothing that PGP can read\n"
-    "   4  a question had to be asked in +batchmode\n"
+    "   4  a question must be answered, but +batchmode is set or there is no terminal\n"
     "   5  bad arguments: unknown option or keyword, bad recipient list line\n"
     "   6  interrupted\n"
     "  10  key generation failed\n"

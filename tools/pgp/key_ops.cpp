@@ -53,6 +53,8 @@ const Key* FindKey(const std::vector<Key>& keys, const std::string& wanted) {
 std::string NeedUserId(const CommandLine& c, const char* what) {
   if (c.args.empty())
     throw PgpFailure{kBadArguments, std::string("A user ID is required to ") + what + "."};
+  // An empty user ID would match every key; it names none.
+  if (c.args[0].empty()) throw PgpFailure{kKeyDoesNotExist, "Key not found: empty user ID."};
   return c.args[0];
 }
 
