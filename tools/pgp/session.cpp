@@ -26,7 +26,8 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   std::string tmp = path + ".wxtmp";
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  unlink(tmp.c_str());  // a leftover of an earlier run; never write through a link
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   bool ok = fd >= 0;
   size_t done = 0;
   while (ok && done < data.size()) {
