@@ -1,0 +1,13 @@
+# wendax-pgp against generated PGP 2.x keyrings, judged by gpg1 and pgpdump. One ctest
+# entry per test class, so that they run side by side.
+if(TARGET wendax-pgp)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  foreach(suite KeyringGeneratorTest MessageTest PassPhraseTest KeyFileTest KeyCommandTest
+                BadInputTest DemoTest)
+    add_test(NAME pgp.${suite}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pgp/pgp_test.py
+              --pgp $<TARGET_FILE:wendax-pgp>
+              --keygen ${CMAKE_SOURCE_DIR}/tools/keygen/make_keyring.py ${suite})
+    set_tests_properties(pgp.${suite} PROPERTIES TIMEOUT 120)
+  endforeach()
+endif()

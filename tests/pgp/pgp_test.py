@@ -1,0 +1,681 @@
+#!/usr/bin/env python3
+"""wendax-pgp on generated PGP 2.x keyrings, checked against gpg1 and pgpdump.
+
+Usage: pgp_test.py --pgp PATH/wendax-pgp --keygen PATH/make_keyring.py [unittest args]
+"""
+
+import argparse
+import hashlib
+import json
+import os
+import pty
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PGP = None
+KEYGEN = None
+
+ALICE = "Alice <alice@example.org>"
+BOB = "Bob <bob@example.org>"
+CAROL = "Carol Public <carol@example.org>"
+EVE = "Eve Newcomer <eve@example.org>"
+
+# Small keys where the size does not matter; Bob's has a bit count that is no multiple of 8,
+# Dave's key packet has a four-byte length header and three user IDs.
+KEYS = {
+    "alice": {"bits": 512, "userids": [ALICE], "secret": True, "key_header": 0,
+              "key_trust": [0x87], "uid_trust": [0x03], "sig_trust": [0xC7]},
+    "bob": {"bits": 1021, "userids": [BOB], "secret": True, "key_trust": [0x05, 0x00]},
+    "carol": {"bits": 768, "userids": [CAROL], "key_trust": [0x02]},
+    "dave": {"bits": 600, "userids": ["Dave <dave@example.org>", "Dave (work)", "D. Third"],
+             "key_header": 2, "uid_header": 1, "sig_header": 2, "trust_header": 1},
+    "eve": {"bits": 512, "userids": [EVE], "secret": True},
+}
+
+TEXT = b"Hello FidoNet,\r\nthis is a signed line.\r\n\r\n... a tagline\r\n"
+
+
+def keygen(directory, names, secret_names=None, extra_args=()):
+    desc = {"seed": "wendax-tests", "keys": []}
+    for n in names:
+        k = dict(KEYS[n], name=n)
+        if secret_names is not None:
+            k["secret"] = n in secret_names
+        desc["keys"].append(k)
+    path = os.path.join(directory, "keys.json")
+    with open(path, "w") as f:
+        json.dump(desc, f)
+    out = subprocess.run([sys.executable, KEYGEN, "--json", path,
+                          "--pubring", os.path.join(directory, "pubring.pgp"),
+                          "--secring", os.path.join(directory, "secring.pgp"), "--info",
+                          *extra_args], check=True, capture_output=True, text=True).stdout
+    return {n: json.loads(line) for n, line in zip(names, out.splitlines())}
+
+
+def sha(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+class Gpg:
+    """gpg1 as an outside judge, in a home directory of its own."""
+
+    def __init__(self, home, pubring, secring):
+        self.home, self.pubring, self.secring = home, pubring, secring
+        os.makedirs(home, mode=0o700, exist_ok=True)
+
+    def run(self, *args, check=False):
+        cmd = ["gpg1", "--homedir", self.home, "--no-options", "--no-default-keyring",
+               "--keyring", self.pubring, "--secret-keyring", self.secring,
+               "--allow-weak-digest-algos", "--trust-model", "always", "--batch", "--yes",
+               "--no-tty", "--status-fd", "2", *args]
+        r = subprocess.run(cmd, capture_output=True, env=dict(os.environ, LC_ALL="C"))
+        if check and r.returncode != 0:
+            raise AssertionError(f"gpg1 {' '.join(args)} failed:\n{r.stderr.decode()}")
+        return r
+
+
+class PgpCase(unittest.TestCase):
+    """Each test gets a PGPPATH with Alice, Bob, Carol and Dave; Alice and Bob have
+    secret keys. MyName is Alice."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.fixture = tempfile.mkdtemp(prefix="wx-pgp-fixture-")
+        cls.info = keygen(cls.fixture, ["alice", "bob", "carol", "dave"])
+        for who, names in (("alice", ["alice"]), ("bob", ["bob"])):
+            d = os.path.join(cls.fixture, who)
+            os.mkdir(d)
+            keygen(d, ["alice", "bob", "carol", "dave"], secret_names=names)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.fixture, ignore_errors=True)
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="wx-pgp-")
+        self.pgppath = os.path.join(self.dir, "pgp")
+        os.mkdir(self.pgppath)
+        for name in ("pubring.pgp", "secring.pgp"):
+            shutil.copy(os.path.join(self.fixture, name), self.pgppath)
+        with open(os.path.join(self.pgppath, "CONFIG.TXT"), "w") as f:
+            f.write('MyName = "Alice"\r\n')
+        self.work = os.path.join(self.dir, "work")
+        os.mkdir(self.work)
+        self.write("WENDAX.TMP", TEXT)
+        self.tmp = os.path.join(self.dir, "tmp")
+        os.mkdir(self.tmp)
+        self.gpg = Gpg(os.path.join(self.dir, "gnupg"), self.ring("pubring.pgp"),
+                       self.ring("secring.pgp"))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def ring(self, name):
+        return os.path.join(self.pgppath, name)
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def pgp(self, *args, pgppath=None, env=None):
+        e = dict(os.environ, PGPPATH=pgppath or self.pgppath, TMPDIR=self.tmp)
+        e.pop("PGPPASS", None)
+        e.update(env or {})
+        r = subprocess.run([PGP, *args], cwd=self.work, capture_output=True, env=e,
+                           stdin=subprocess.DEVNULL, start_new_session=True, timeout=60)
+        return r.returncode, r.stdout.decode("latin-1") + r.stderr.decode("latin-1")
+
+    def pgp_on_terminal(self, args, answers, prompt=b"? "):
+        """Runs wendax-pgp on a pseudo-terminal of its own and answers each question
+        (a prompt ending in '? ', or the given prompt) in turn."""
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.chdir(self.work)
+            env = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp)
+            env.pop("PGPPASS", None)
+            os.execve(PGP, [PGP, *args], env)
+        output, answers = b"", list(answers)
+        deadline = time.time() + 60
+        asked = 0
+        quiet_since = time.time()
+        while time.time() < deadline:
+            r, _, _ = select.select([fd], [], [], 0.2)
+            if r:
+                try:
+                    chunk = os.read(fd, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                output += chunk
+            if prompt is None:
+                # gpg1's own dialogue: answer once the program has been quiet a moment.
+                if not r and answers and time.time() - quiet_since > 0.3:
+                    os.write(fd, answers.pop(0).encode() + b"\n")
+                    quiet_since = time.time()
+                elif r:
+                    quiet_since = time.time()
+            elif output.count(prompt) > asked and answers:
+                asked += 1
+                os.write(fd, answers.pop(0).encode() + b"\n")
+        _, status = os.waitpid(pid, 0)
+        os.close(fd)
+        return os.waitstatus_to_exitcode(status), output.decode("latin-1")
+
+
+class KeyringGeneratorTest(PgpCase):
+    def test_pgpdump_reads_every_packet_with_chosen_headers_and_trust(self):
+        pub = os.path.join(self.fixture, "pubring.pgp")
+        dump = subprocess.run(["pgpdump", "-i", pub], capture_output=True, text=True, check=True)
+        self.assertEqual(dump.stdout.count("Public Key Packet"), 4)
+        self.assertEqual(dump.stdout.count("Ver 3 - old"), 4 + 6)  # keys and self-signatures
+        self.assertEqual(dump.stdout.count("User ID Packet"), 6)
+        self.assertIn("Trust - 87", dump.stdout)
+        self.assertIn("Trust - 05 00", dump.stdout)
+        self.assertIn("Trust - 02", dump.stdout)
+        with open(pub, "rb") as f:
+            data = f.read()
+        # The key packets start with the one-, two- and four-byte length headers.
+        ctbs = []
+        pos = 0
+        while pos < len(data):
+            ctb = data[pos]
+            n = {0: 1, 1: 2, 2: 4}[ctb & 3]
+            length = int.from_bytes(data[pos + 1:pos + 1 + n], "big")
+            if (ctb >> 2) & 15 == 6:
+                ctbs.append(ctb)
+            pos += 1 + n + length
+        self.assertEqual(pos, len(data))
+        self.assertEqual(ctbs, [0x98, 0x99, 0x99, 0x9A])
+        sec = subprocess.run(["pgpdump", os.path.join(self.fixture, "secring.pgp")],
+                             capture_output=True, text=True, check=True).stdout
+        self.assertEqual(sec.count("Secret Key Packet"), 2)
+        self.assertNotIn("Trust Packet", sec)
+
+    def test_gpg1_verifies_self_signatures_key_ids_and_fingerprints(self):
+        pub = os.path.join(self.fixture, "pubring.pgp")
+        g = Gpg(os.path.join(self.dir, "judge"), pub, os.path.join(self.fixture, "secring.pgp"))
+        out = g.run("--with-colons", "--fixed-list-mode", "--fingerprint", "--check-sigs",
+                    check=True).stdout.decode()
+        sigs = [l.split(":") for l in out.splitlines() if l.startswith("sig:")]
+        self.assertEqual(len(sigs), 6)
+        self.assertTrue(all(s[1] == "!" for s in sigs), out)
+        listed = {l.split(":")[4] for l in out.splitlines() if l.startswith("pub:")}
+        fprs = {l.split(":")[9] for l in out.splitlines() if l.startswith("fpr:")}
+        # Independent of the generator: take n and e from pgpdump's integer dump.
+        dump = subprocess.run(["pgpdump", "-i", pub], capture_output=True, text=True).stdout
+        moduli = re.findall(r"RSA n\((\d+) bits\) - ([0-9a-f ]+)", dump)
+        exps = re.findall(r"RSA e\(\d+ bits\) - ([0-9a-f ]+)", dump)
+        self.assertEqual(len(moduli), 4)
+        bits = [int(b) for b, _ in moduli]
+        self.assertEqual(bits, [512, 1021, 768, 600])
+        for (b, n_hex), e_hex in zip(moduli, exps):
+            n = bytes.fromhex(n_hex.replace(" ", ""))
+            e = bytes.fromhex(e_hex.replace(" ", ""))
+            self.assertIn(n[-8:].hex().upper(), listed)  # gpg1's key ID: the end of n
+            self.assertIn(hashlib.md5(n + e).hexdigest().upper(), fprs)
+        secret = g.run("--with-colons", "--list-secret-keys", check=True).stdout.decode()
+        self.assertEqual(secret.count("\nsec:") + secret.startswith("sec:"), 2)
+
+    def test_same_seed_gives_the_same_keyring(self):
+        other = os.path.join(self.dir, "again")
+        os.mkdir(other)
+        keygen(other, ["alice", "bob", "carol", "dave"])
+        self.assertEqual(sha(os.path.join(other, "pubring.pgp")),
+                         sha(os.path.join(self.fixture, "pubring.pgp")))
+        self.assertEqual(sha(os.path.join(other, "secring.pgp")),
+                         sha(os.path.join(self.fixture, "secring.pgp")))
+
+
+class MessageTest(PgpCase):
+    def test_clear_signature_verifies_and_gives_back_the_text(self):
+        code, out = self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", "msg.asc", "-u", "Alice")
+        self.assertEqual(code, 0, out)
+        signed = self.read("msg.asc")
+        self.assertTrue(signed.startswith(b"-----BEGIN PGP SIGNED MESSAGE-----\n"))
+        self.assertIn(b"\nVersion: ", signed)
+        self.assertIn(b"this is a signed line.", signed)
+        r = self.gpg.run("--verify", self.path("msg.asc"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(b"GOODSIG " + self.info["alice"]["keyid64"].encode(), r.stderr)
+        sig = subprocess.run(["pgpdump", self.path("msg.asc")], capture_output=True, text=True)
+        self.assertIn("Ver 3 - old", sig.stdout)
+        self.assertIn("MD5", sig.stdout)
+        code, out = self.pgp("msg.asc", "-o", "plain.asc")
+        self.assertEqual(code, 0, out)
+        self.assertIn('Good signature from user "' + ALICE + '".', out)
+        self.assertEqual(self.read("plain.asc").replace(b"\r\n", b"\n"), TEXT.replace(b"\r\n", b"\n"))
+
+    def test_tampered_clear_signature_gives_the_bad_signature_lines(self):
+        self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", "msg.asc", "-u", "Alice")
+        self.write("bad.asc", self.read("msg.asc").replace(b"signed line", b"forged line"))
+        code, out = self.pgp("bad.asc", "-o", "bad.out")
+        self.assertEqual(code, 30, out)
+        lines = out.splitlines()
+        at = [i for i, l in enumerate(lines) if l.startswith("Bad signature from user")]
+        self.assertEqual(len(at), 1, out)
+        self.assertEqual(lines[at[0]], 'Bad signature from user "' + ALICE + '".')
+        self.assertRegex(lines[at[0] + 1],
+                         r"^Signature made \d{4}/\d\d/\d\d \d\d:\d\d GMT using 512-bit key, key ID "
+                         + self.info["alice"]["keyid"] + "$")
+        self.assertNotIn("Good signature", out)
+
+    def test_signed_message_in_pgp2_form_verifies(self):
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "msg.asc", "-u", "Alice")
+        self.assertEqual(code, 0, out)
+        armored = self.read("msg.asc")
+        self.assertTrue(armored.startswith(b"-----BEGIN PGP MESSAGE-----\nVersion: "))
+        dump = subprocess.run(["pgpdump", self.path("msg.asc")], capture_output=True, text=True)
+        packets = re.findall(r"^Old: (.*?) Packet", dump.stdout, re.M)
+        self.assertEqual(packets, ["Signature", "Literal Data"])
+        self.assertIn("Ver 3 - old", dump.stdout)
+        r = self.gpg.run("--decrypt", "-o", self.path("gpg.out"), self.path("msg.asc"))
+        self.assertIn(b"GOODSIG", r.stderr)
+        self.assertEqual(self.read("gpg.out"), TEXT)
+        code, out = self.pgp("msg.asc", "-o", "back.asc")
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.read("back.asc"), TEXT)
+
+    def test_encryption_to_two_recipients_decrypts_with_each_secret_key(self):
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "msg.asc", "0x" + self.info["alice"]["keyid"],
+                             "0x" + self.info["bob"]["keyid"])
+        self.assertEqual(code, 0, out)
+        dump = subprocess.run(["pgpdump", self.path("msg.asc")], capture_output=True, text=True)
+        self.assertEqual(dump.stdout.count("Public-Key Encrypted Session Key Packet"), 2)
+        for who in ("alice", "bob"):
+            only = os.path.join(self.fixture, who)
+            code, out = self.pgp("msg.asc", "-o", who + ".out", pgppath=only)
+            self.assertEqual(code, 0, out)
+            self.assertEqual(self.read(who + ".out"), TEXT)
+            g = Gpg(os.path.join(self.dir, "g-" + who), os.path.join(only, "pubring.pgp"),
+                    os.path.join(only, "secring.pgp"))
+            r = g.run("--decrypt", "-o", self.path(who + ".gpg"), self.path("msg.asc"))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(self.read(who + ".gpg"), TEXT)
+
+    def test_sign_and_encrypt_decrypts_and_verifies(self):
+        code, out = self.pgp("-sea", "WENDAX.TMP", "-o", "msg.asc", "-u", "Alice", "0x" + self.info["bob"]["keyid"])
+        self.assertEqual(code, 0, out)
+        self.assertTrue(self.read("msg.asc").startswith(b"-----BEGIN PGP MESSAGE-----\nVersion: "))
+        bob = os.path.join(self.fixture, "bob")
+        g = Gpg(os.path.join(self.dir, "g-bob"), os.path.join(bob, "pubring.pgp"),
+                os.path.join(bob, "secring.pgp"))
+        r = g.run("--decrypt", "-o", self.path("gpg.out"), self.path("msg.asc"))
+        self.assertIn(b"GOODSIG " + self.info["alice"]["keyid64"].encode(), r.stderr)
+        self.assertEqual(self.read("gpg.out"), TEXT)
+        code, out = self.pgp("msg.asc", "-o", "plain.asc", pgppath=bob)
+        self.assertEqual(code, 0, out)
+        self.assertIn('Good signature from user "' + ALICE + '".', out)
+        self.assertEqual(self.read("plain.asc"), TEXT)
+
+    def test_recipient_list_file(self):
+        self.write("pgpusers.lst", b"0x%s\r\n\r\n0x%s\r\n" % (self.info["bob"]["keyid"].encode(),
+                                                            self.info["carol"]["keyid"].encode()))
+        code, out = self.pgp("-ea", "+batchmode", "WENDAX.TMP", "-o", "msg.asc", "-@pgpusers.lst")
+        self.assertEqual(code, 0, out)
+        dump = subprocess.run(["pgpdump", self.path("msg.asc")], capture_output=True, text=True).stdout
+        self.assertIn(self.info["bob"]["keyid64"], dump.upper())
+        self.assertIn(self.info["carol"]["keyid64"], dump.upper())
+        code, out = self.pgp("msg.asc", "-o", "plain.asc", pgppath=os.path.join(self.fixture, "bob"))
+        self.assertEqual((code, self.read("plain.asc")), (0, TEXT), out)
+
+    def test_missing_keys_give_pgp_codes(self):
+        cases = [
+            (["-sa", "WENDAX.TMP", "-o", "x.asc", "-u", "Carol"], 20, "not found in file"),
+            (["-sea", "WENDAX.TMP", "-o", "x.asc", "-u", "Nobody", "Bob"], 20, "not found in file"),
+            (["-ea", "WENDAX.TMP", "-o", "x.asc", "0x12345678"], 21, "not found in file"),
+            (["-ea", "WENDAX.TMP", "-o", "x.asc", "Bob", "Mallory"], 21, "'Mallory'"),
+        ]
+        for args, want, text in cases:
+            with self.subTest(args=args):
+                code, out = self.pgp(*args)
+                self.assertEqual(code, want, out)
+                self.assertIn(text, out)
+                self.assertFalse(os.path.exists(self.path("x.asc")))
+        # A message only Carol can read: no secret key for it here.
+        self.pgp("-ea", "WENDAX.TMP", "-o", "carol.asc", "Carol")
+        code, out = self.pgp("carol.asc", "-o", "plain.asc")
+        self.assertEqual(code, 31, out)
+        self.assertIn("You do not have the secret key needed to decrypt this file.", out)
+
+    def test_keyrings_and_config_found_in_any_letter_case(self):
+        os.rename(self.ring("pubring.pgp"), self.ring("PUBRING.PGP"))
+        os.rename(self.ring("secring.pgp"), self.ring("SecRing.Pgp"))
+        code, out = self.pgp("-sea", "WENDAX.TMP", "-o", "msg.asc", "-u", " ", "Bob")
+        self.assertEqual(code, 0, out)
+        self.assertIn("Key for user ID: " + ALICE, out)  # a blank user ID matches the first
+        os.remove(self.ring("SecRing.Pgp"))
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "x.asc")
+        self.assertEqual(code, 2, out)
+        self.assertIn("does not exist", out)
+
+    def test_signature_by_an_unknown_key_is_reported_and_the_text_kept(self):
+        eve = os.path.join(self.dir, "eve")
+        os.mkdir(eve)
+        keygen(eve, ["eve"])  # no config.txt: the first secret key signs
+        code, out = self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", "eve.asc", pgppath=eve)
+        self.assertEqual(code, 0, out)
+        self.assertIn("Key for user ID: " + EVE, out)
+        code, out = self.pgp("eve.asc", "-o", "plain.asc")
+        self.assertEqual(code, 0, out)
+        self.assertIn("can't check signature integrity", out)
+        self.assertNotIn("Good signature", out)
+        self.assertEqual(self.read("plain.asc").replace(b"\r\n", b"\n"), TEXT.replace(b"\r\n", b"\n"))
+
+    def test_help_documents_the_exit_codes(self):
+        code, out = self.pgp("--help")
+        self.assertEqual(code, 0)
+        for n in ("20", "21", "30", "31", "11", "5", "2"):
+            self.assertRegex(out, r"\n +%s  \w" % n)
+
+
+class PassPhraseTest(PgpCase):
+    PASS = "Correct horse 1996"
+
+    def setUp(self):
+        super().setUp()
+        # gpg1 protects Alice's secret key; the generator writes unprotected ones only.
+        r = subprocess.run(
+            ["gpg1", "--homedir", os.path.join(self.dir, "gnupg"), "--no-options",
+             "--no-default-keyring", "--keyring", self.ring("pubring.pgp"), "--secret-keyring",
+             self.ring("secring.pgp"), "--allow-weak-digest-algos", "--batch", "--no-tty",
+             "--command-fd", "0", "--passphrase-fd", "3", "--status-fd", "2", "--edit-key", self.info["alice"]["keyid"]],
+            input=b"passwd\nsave\n", pass_fds=(self.pass_pipe(),), capture_output=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        os.close(3)
+        self.assertIn(b"NEED_PASSPHRASE_SYM", r.stderr)
+
+    def pass_pipe(self):
+        rd, wr = os.pipe()
+        os.write(wr, self.PASS.encode() + b"\n")
+        os.close(wr)
+        if rd != 3:
+            os.dup2(rd, 3)
+            os.close(rd)
+        return 3
+
+    def assertNoTrace(self):
+        self.assertEqual(os.listdir(self.tmp), [])  # the scratch home is gone
+        for root, _, files in os.walk(self.dir):
+            for f in files:
+                with open(os.path.join(root, f), "rb") as fh:
+                    self.assertNotIn(self.PASS.encode(), fh.read(), f)
+
+    def test_pass_phrase_from_option_environment_and_terminal(self):
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "a.asc", "-u", "Alice", "-z", self.PASS)
+        self.assertEqual(code, 0, out)
+        code, out = self.pgp("-sea", "WENDAX.TMP", "-o", "b.asc", "-u", "Alice", "Alice",
+                             env={"PGPPASS": self.PASS})
+        self.assertEqual(code, 0, out)
+        code, out = self.pgp_on_terminal(["b.asc", "-o", "b.out"], [self.PASS], prompt=b"pass phrase: ")
+        self.assertEqual(code, 0, out)
+        self.assertIn("You need a pass phrase to unlock your RSA secret key.", out)
+        self.assertIn('Good signature from user "' + ALICE + '".', out)
+        self.assertNotIn(self.PASS, out)  # typed without echo
+        self.assertEqual(self.read("b.out"), TEXT)
+        self.assertNoTrace()
+
+    def test_ctrl_c_at_the_prompt_is_an_interrupt(self):
+        code, out = self.pgp_on_terminal(["-sa", "WENDAX.TMP", "-o", "a.asc"], ["\x03"],
+                                         prompt=b"pass phrase: ")
+        self.assertEqual(code, 6, out)
+        self.assertFalse(os.path.exists(self.path("a.asc")))
+        self.assertNoTrace()
+
+    def test_bad_pass_phrase_gives_pgp_codes(self):
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "a.asc", "-u", "Alice", "-z", "wrong", "+batchmode")
+        self.assertEqual(code, 20, out)
+        self.assertIn("Bad pass phrase", out)
+        self.assertFalse(os.path.exists(self.path("a.asc")))
+        self.pgp("-ea", "WENDAX.TMP", "-o", "e.asc", "Alice")
+        code, out = self.pgp_on_terminal(["e.asc", "-o", "e.out"], ["no", "nope", "never", "not"],
+                                         prompt=b"pass phrase: ")
+        self.assertEqual(code, 31, out)
+        self.assertFalse(os.path.exists(self.path("e.out")))
+        self.assertNoTrace()
+
+
+class KeyFileTest(PgpCase):
+    def key_file(self, names, armored=True):
+        d = os.path.join(self.dir, "offer")
+        os.makedirs(d, exist_ok=True)
+        keygen(d, names)
+        g = Gpg(os.path.join(self.dir, "g-offer"), os.path.join(d, "pubring.pgp"),
+                os.path.join(d, "secring.pgp"))
+        return g.run(*(["--armor"] if armored else []), "--export", check=True).stdout
+
+    def listed(self):
+        out = self.gpg.run("--with-colons", "--list-keys", check=True).stdout.decode()
+        return [l.split(":")[4] for l in out.splitlines() if l.startswith("pub:")]
+
+    def test_confirmed_import_keeps_every_key(self):
+        before = self.listed()
+        self.write("WENDAX.TMP", self.key_file(["eve", "bob"]))
+        code, out = pgp_run = self.pgp_on_terminal(["WENDAX.TMP"], ["y"])
+        self.assertEqual(code, 0, out)
+        self.assertIn("Key fingerprint =  ", out)
+        self.assertIn("already in key ring", out)
+        self.assertEqual(out.count("(y/N)? "), 1)  # Bob is there already: one question
+        after = self.listed()
+        self.assertEqual(set(after), set(before) | {self.info_eve()})
+        self.assertTrue(os.path.exists(self.ring("pubring.bak")))
+        r = self.gpg.run("--check-sigs", check=True)
+        self.assertNotIn(b"BADSIG", r.stderr)
+
+    def info_eve(self):
+        d = os.path.join(self.dir, "offer")
+        out = subprocess.run([sys.executable, KEYGEN, "--json", os.path.join(d, "keys.json"), "--info"],
+                             capture_output=True, text=True, check=True).stdout
+        return json.loads(out.splitlines()[0])["keyid64"]
+
+    def test_declined_import_leaves_the_keyring_byte_for_byte(self):
+        before = sha(self.ring("pubring.pgp"))
+        self.write("WENDAX.TMP", self.key_file(["eve"]))
+        code, out = self.pgp_on_terminal(["WENDAX.TMP"], ["n"])
+        self.assertEqual(code, 0, out)
+        self.assertIn("unchanged", out)
+        self.assertEqual(sha(self.ring("pubring.pgp")), before)
+        code, out = self.pgp("WENDAX.TMP", "+batchmode")  # batch mode takes the default: no
+        self.assertEqual(sha(self.ring("pubring.pgp")), before)
+
+    def test_key_remove_and_view(self):
+        code, out = self.pgp("-kvcm")
+        self.assertEqual(code, 0, out)
+        self.assertIn("4 matching keys found.", out)
+        fp = self.info["bob"]["fingerprint"]
+        pairs = [fp[i:i + 2] for i in range(0, 32, 2)]
+        self.assertIn("Key fingerprint =  " + " ".join(pairs[:8]) + "  " + " ".join(pairs[8:]), out)
+        self.assertIn("\npub  1021/" + self.info["bob"]["keyid"] + " 1996/01/01 " + BOB + "\n", out)
+        self.assertIn("\n" + " " * 30 + "Dave (work)\n", out)
+        code, out = self.pgp_on_terminal(["-kr", "Carol"], ["y"])
+        self.assertEqual(code, 0, out)
+        listed = self.listed()
+        self.assertNotIn(self.info["carol"]["keyid64"], listed)
+        self.assertEqual(len(listed), 3)
+        for name in ("Nobody", ""):
+            code, out = self.pgp("-kr", name)
+            self.assertEqual(code, 11, out)
+        self.assertEqual(len(self.listed()), 3)
+
+    def test_key_check(self):
+        code, out = self.pgp("-kcm")
+        self.assertEqual(code, 0, out)
+        self.assertEqual(out.count("sig!"), 6)
+
+
+class KeyCommandTest(PgpCase):
+    def test_generate_makes_a_version_4_key_and_keeps_the_old_ones(self):
+        before = set(self.listed())
+        code, out = self.pgp_on_terminal(
+            ["-kg"], ["1", "1024", "0", "y", "Gen Test", "gen@example.org", "", "O", "", ""],
+            prompt=None)
+        self.assertEqual(code, 0, out)
+        self.assertIn("OpenPGP version-4 key", out)
+        self.assertIn("PGP 2.x users cannot read it", out)
+        after = set(self.listed())
+        self.assertTrue(before < after and len(after) == len(before) + 1)
+        dump = subprocess.run(["pgpdump", self.ring("pubring.pgp")], capture_output=True, text=True)
+        self.assertIn("Ver 4 - new", dump.stdout)
+        self.assertIn("Gen Test <gen@example.org>", dump.stdout)
+
+    def test_certify_adds_a_version_3_signature(self):
+        code, out = self.pgp_on_terminal(["-ks", CAROL, "-u", "Alice"], ["y"])
+        self.assertEqual(code, 0, out)
+        r = self.gpg.run("--with-colons", "--check-sigs", CAROL, check=True).stdout.decode()
+        sigs = [l.split(":") for l in r.splitlines() if l.startswith("sig:")]
+        self.assertEqual(sorted(s[4] for s in sigs),
+                         sorted([self.info["carol"]["keyid64"], self.info["alice"]["keyid64"]]))
+        self.assertTrue(all(s[1] == "!" for s in sigs), r)
+        dump = subprocess.run(["pgpdump", self.ring("pubring.pgp")], capture_output=True, text=True)
+        versions = re.findall(r"Signature Packet.*\n\s+Ver (\d)", dump.stdout)
+        self.assertEqual(versions, ["3"] * 7)  # six self-signatures and Alice's on Carol
+        code, out = self.pgp("-ks", "Nobody", "-u", "Alice")
+        self.assertEqual(code, 11, out)
+        # Now take Alice's certificate off again: keep the self-signature, drop hers.
+        before = sha(self.ring("pubring.pgp"))
+        code, out = self.pgp_on_terminal(["-krs", CAROL], ["n", "n"])
+        self.assertEqual((code, sha(self.ring("pubring.pgp"))), (0, before), out)
+        code, out = self.pgp_on_terminal(["-krs", CAROL], ["n", "y"])
+        self.assertEqual(code, 0, out)
+        self.assertIn("has 2 signature(s)", out)
+        r = self.gpg.run("--with-colons", "--check-sigs", CAROL, check=True).stdout.decode()
+        sigs = [l.split(":") for l in r.splitlines() if l.startswith("sig:")]
+        self.assertEqual([(s[1], s[4]) for s in sigs], [("!", self.info["carol"]["keyid64"])])
+
+    def test_edit_adds_a_user_id_and_sets_a_pgp2_pass_phrase(self):
+        code, out = self.pgp_on_terminal(
+            ["-ke", "Alice"], ["y", "Alice Second <alice2@example.org>", "y", "new pass", "new pass"],
+            prompt=None)
+        self.assertEqual(code, 0, out)
+        self.assertIn("Current user ID: " + ALICE, out)
+        self.assertNotIn("new pass", out)
+        r = self.gpg.run("--with-colons", "--check-sigs", "alice2", check=True).stdout.decode()
+        self.assertIn("Alice Second <alice2@example.org>", r)
+        self.assertTrue(all(l.split(":")[1] == "!" for l in r.splitlines() if l.startswith("sig:")), r)
+        dump = subprocess.run(["pgpdump", self.ring("secring.pgp")], capture_output=True, text=True)
+        self.assertIn("Simple string-to-key for IDEA", dump.stdout)  # as PGP 2.x protects keys
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "a.asc", "-z", "new pass")
+        self.assertEqual(code, 0, out)
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "b.asc", "+batchmode")
+        self.assertEqual(code, 20, out)
+        before = sha(self.ring("secring.pgp"))
+        code, out = self.pgp_on_terminal(["-ke", "Alice"], ["n", "n"])
+        self.assertEqual(code, 0, out)
+        self.assertEqual(sha(self.ring("secring.pgp")), before)
+        code, out = self.pgp("-ke", "Carol")  # no secret key
+        self.assertEqual(code, 11, out)
+
+    listed = KeyFileTest.listed
+
+
+class BadInputTest(PgpCase):
+    def assertRingsUnchanged(self, before):
+        self.assertEqual((sha(self.ring("pubring.pgp")), sha(self.ring("secring.pgp"))), before)
+
+    def test_bad_input_gets_a_message_and_a_code(self):
+        before = (sha(self.ring("pubring.pgp")), sha(self.ring("secring.pgp")))
+        self.write("garbage.lst", b"0x" + self.info["bob"]["keyid"].encode() + b"\r\n\x00\x01\xfe\x07junk\r\n")
+        self.write("nokeys.asc", b"-----BEGIN PGP PUBLIC KEY BLOCK-----\nVersion: 2.6.3i\n\n"
+                   b"ywtiAAAAAABIZWxsbwo=\n=BAD1\n-----END PGP PUBLIC KEY BLOCK-----\n")
+        self.write("empty.asc", b"-----BEGIN PGP PUBLIC KEY BLOCK-----\nVersion: 2.6.3i\n\n"
+                   b"=twTO\n-----END PGP PUBLIC KEY BLOCK-----\n")
+        self.write("text.txt", b"Just some words.\r\n")
+        cases = [
+            ("recipient list with garbage", ["-ea", "WENDAX.TMP", "-o", "x.asc", "-@garbage.lst"],
+             None, 5, "line 2 of recipient list"),
+            ("missing recipient list", ["-ea", "WENDAX.TMP", "-o", "x.asc", "-@none.lst"], None, 2,
+             "does not exist"),
+            ("key block with a bad checksum", ["nokeys.asc"], None, 1, "nokeys.asc"),
+            ("key block without keys", ["empty.asc"], None, 1, "No keys found in 'empty.asc'"),
+            ("no PGP data at all", ["text.txt"], None, 3, "not a ciphertext, signature, or key file"),
+            ("missing input file", ["-sa", "nofile.txt", "-o", "x.asc"], None, 2, "does not exist"),
+            ("PGPPATH that does not exist", ["-kvm"], os.path.join(self.dir, "nowhere"), 2,
+             "does not exist"),
+            ("unknown option", ["-sq", "WENDAX.TMP"], None, 5, "Unknown option: '-q'"),
+            ("unknown keyword", ["-sa", "+frobnicate=on", "WENDAX.TMP"], None, 5, "Unknown keyword"),
+            ("unknown key option", ["-kz"], None, 5, "Unknown key option"),
+        ]
+        for what, args, pgppath, want, text in cases:
+            with self.subTest(what):
+                code, out = self.pgp(*args, pgppath=pgppath)
+                self.assertEqual(code, want, out)
+                self.assertIn(text, out)
+                self.assertFalse(os.path.exists(self.path("x.asc")))
+                self.assertRingsUnchanged(before)
+
+    def test_truncated_keyring(self):
+        with open(self.ring("pubring.pgp"), "rb") as f:
+            data = f.read()
+        with open(self.ring("pubring.pgp"), "wb") as f:
+            f.write(data[:len(data) - 40])
+        before = (sha(self.ring("pubring.pgp")), sha(self.ring("secring.pgp")))
+        for args in (["-kvm"], ["-ea", "WENDAX.TMP", "-o", "x.asc", "Bob"], ["-kr", "Bob", "+force"]):
+            with self.subTest(args=args):
+                code, out = self.pgp(*args)
+                self.assertEqual(code, 1, out)
+                self.assertIn("is damaged", out)
+                self.assertRingsUnchanged(before)
+
+
+class DemoTest(PgpCase):
+    def test_demo_folder_builds_twice_and_its_messages_work(self):
+        out = os.path.join(self.dir, "demo")
+        builder = os.path.join(os.path.dirname(KEYGEN), "..", "..", "demo", "build_demo.py")
+        for _ in range(2):
+            subprocess.run([sys.executable, builder, "--pgp", PGP, "--out", out], check=True)
+        pgpdir = os.path.join(out, "pgp")
+        self.assertEqual(os.path.realpath(os.path.join(pgpdir, "pgp")), PGP)
+        self.assertTrue(os.path.exists(os.path.join(out, "WENDAX.CFG")))
+        with open(os.path.join(pgpdir, "config.txt")) as f:
+            self.assertIn('MyName = "Demo User"', f.read())
+
+        def block(name, prefix=""):
+            with open(os.path.join(out, name), "rb") as f:
+                lines = f.read().split(b"\r\n")
+            self.assertIn(b"\x01MSGID: 2:240/1", lines[0])
+            begin = [i for i, l in enumerate(lines) if l.startswith(prefix.encode() + b"-----BEGIN PGP")][0]
+            end = [i for i, l in enumerate(lines) if l.startswith(prefix.encode() + b"-----END PGP")][0]
+            self.write("WENDAX.TMP", b"\r\n".join(l[len(prefix):] for l in lines[begin:end + 1]) + b"\r\n")
+
+        for name, decrypted in (("SIGNED.MSG", False), ("ENCRYPTED.MSG", True)):
+            block(name)
+            code, text = self.pgp("WENDAX.TMP", "-o", "out.asc", "+force", pgppath=pgpdir)
+            self.assertEqual(code, 0, text)
+            self.assertIn('Good signature from user "Sysop Joe <joe@fido.example>".', text)
+            self.assertEqual("File is encrypted" in text, decrypted)
+        block("KEYBLOCK.MSG", "NF> ")
+        code, text = self.pgp("WENDAX.TMP", "+force", pgppath=pgpdir)
+        self.assertEqual(code, 0, text)
+        self.assertIn("1 new key added", text)
+        with open(os.path.join(out, "ECHO.MSG"), "rb") as f:
+            echo = f.read()
+        for line in (b"\r\n... ", b"\r\n--- ", b"\r\n * Origin: ", b"\x01AREA:"):
+            self.assertIn(line, echo)
+
+
+def main():
+    global PGP, KEYGEN
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--pgp", required=True)
+    ap.add_argument("--keygen", required=True)
+    args, rest = ap.parse_known_args()
+    PGP, KEYGEN = os.path.abspath(args.pgp), os.path.abspath(args.keygen)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

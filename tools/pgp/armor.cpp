@@ -1,0 +1,158 @@
+#include "armor.h"
+
+#include <array>
+
+namespace wx::pgp {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kVersionLine = "Version: 2.6.3-wendax";
+
+int Radix64Value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+std::string_view LineAt(std::string_view text, size_t pos, size_t& next) {
+  size_t eol = text.find('\n', pos);
+  next = eol == std::string_view::npos ? text.size() : eol + 1;
+  std::string_view line =
+      text.substr(pos, (eol == std::string_view::npos ? text.size() : eol) - pos);
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+    line.remove_suffix(1);
+  }
+  return line;
+}
+
+}  // namespace
+
+uint32_t Crc24(std::string_view data) {
+  uint32_t crc = 0xB704CE;
+  for (unsigned char c : data) {
+    crc ^= static_cast<uint32_t>(c) << 16;
+    for (int i = 0; i < 8; ++i) {
+      crc <<= 1;
+      if (crc & 0x1000000) crc ^= 0x1864CFB;
+    }
+  }
+  return crc & 0xFFFFFF;
+}
+
+std::string Radix64Encode(std::string_view data) {
+  std::string out;
+  out.reserve((data.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < data.size(); i += 3) {
+    uint32_t v = static_cast<unsigned char>(data[i]) << 16;
+    size_t n = data.size() - i;
+    if (n > 1) v |= static_cast<unsigned char>(data[i + 1]) << 8;
+    if (n > 2) v |= static_cast<unsigned char>(data[i + 2]);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += n > 1 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += n > 2 ? kAlphabet[v & 63] : '=';
+  }
+  return out;
+}
+
+std::optional<std::string> Radix64Decode(std::string_view text) {
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  bool padded = false;
+  for (unsigned char c : text) {
+    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
+    if (c == '=') {
+      padded = true;
+      continue;
+    }
+    int v = Radix64Value(c);
+    if (v < 0 || padded) return std::nullopt;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((acc >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+std::string Armor(std::string_view kind, std::string_view data) {
+  std::string out = "-----BEGIN PGP " + std::string(kind) + "-----\n";
+  out += kVersionLine;
+  out += "\n\n";
+  std::string body = Radix64Encode(data);
+  for (size_t i = 0; i < body.size(); i += 64) out += body.substr(i, 64) + "\n";
+  uint32_t crc = Crc24(data);
+  std::string crc_bytes{static_cast<char>(crc >> 16), static_cast<char>((crc >> 8) & 0xFF),
+                        static_cast<char>(crc & 0xFF)};
+  out += "=" + Radix64Encode(crc_bytes) + "\n";
+  out += "-----END PGP " + std::string(kind) + "-----\n";
+  return out;
+}
+
+std::optional<ArmoredBlock> FindArmor(std::string_view text, size_t from) {
+  constexpr std::string_view kBegin = "-----BEGIN PGP ";
+  size_t pos = from;
+  while (pos < text.size()) {
+    size_t next;
+    std::string_view line = LineAt(text, pos, next);
+    if (line.starts_with(kBegin) && line.ends_with("-----") && line.size() > kBegin.size() + 5) {
+      ArmoredBlock block;
+      block.kind = std::string(line.substr(kBegin.size(), line.size() - kBegin.size() - 5));
+      block.begin = pos;
+      std::string end_line = "-----END PGP " + block.kind + "-----";
+      if (block.kind == "SIGNED MESSAGE") end_line = "-----END PGP SIGNATURE-----";
+      // Armor headers run to the first empty line; the body follows.
+      size_t p = next;
+      bool in_headers = block.kind != "SIGNED MESSAGE";
+      std::string body;
+      std::string crc_text;
+      bool found_end = false;
+      while (p < text.size()) {
+        size_t after;
+        std::string_view l = LineAt(text, p, after);
+        p = after;
+        if (l == end_line) {
+          found_end = true;
+          break;
+        }
+        if (in_headers) {
+          if (l.empty()) in_headers = false;
+          continue;
+        }
+        if (block.kind == "SIGNED MESSAGE") continue;
+        if (l.starts_with("=")) {
+          crc_text = std::string(l.substr(1));
+        } else {
+          body += l;
+        }
+      }
+      block.end = p;
+      if (!found_end || block.kind == "SIGNED MESSAGE") {
+        block.crc_ok = found_end;
+        return block;
+      }
+      auto data = Radix64Decode(body);
+      auto crc = Radix64Decode(crc_text);
+      if (data && crc && crc->size() == 3) {
+        uint32_t want = (static_cast<unsigned char>((*crc)[0]) << 16) |
+                        (static_cast<unsigned char>((*crc)[1]) << 8) |
+                        static_cast<unsigned char>((*crc)[2]);
+        if (want == Crc24(*data)) {
+          block.data = std::move(*data);
+          block.crc_ok = true;
+        }
+      }
+      return block;
+    }
+    pos = next;
+  }
+  return std::nullopt;
+}
+
+}  // namespace wx::pgp

@@ -1,0 +1,206 @@
+#include "command_line.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "exit_codes.h"
+
+namespace wx::pgp {
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+[[noreturn]] void Bad(const std::string& text) {
+  throw PgpFailure{kBadArguments, text};
+}
+
+bool OnOff(const std::string& key, const std::string& value, bool has_value) {
+  if (!has_value) return true;
+  std::string v = Lower(value);
+  if (v == "on" || v == "yes" || v == "1") return true;
+  if (v == "off" || v == "no" || v == "0") return false;
+  Bad("Invalid value '" + value + "' for keyword '" + key + "'.");
+}
+
+void ParseKeyword(CommandLine& c, const std::string& word) {
+  size_t eq = word.find('=');
+  bool has_value = eq != std::string::npos;
+  std::string key = Lower(word.substr(0, eq));
+  std::string value = has_value ? word.substr(eq + 1) : "";
+  if (key == "batchmode") {
+    c.batchmode = OnOff(key, value, has_value);
+  } else if (key == "force") {
+    c.force = OnOff(key, value, has_value);
+  } else if (key == "armor") {
+    c.armor = OnOff(key, value, has_value);
+  } else if (key == "clearsig") {
+    c.clearsig = OnOff(key, value, has_value);
+  } else if (key == "textmode") {
+    c.text = OnOff(key, value, has_value);
+  } else if (key == "verbose") {
+    if (!has_value || value.empty() || value.size() > 2 ||
+        !std::all_of(value.begin(), value.end(), ::isdigit)) {
+      Bad("Invalid value '" + value + "' for keyword 'verbose'.");
+    }
+    c.verbose = std::stoi(value);
+  } else if (key == "pubring" && has_value) {
+    c.pubring = value;
+  } else if (key == "secring" && has_value) {
+    c.secring = value;
+  } else if (key == "myname" && has_value) {
+    c.myname = value;
+  } else {
+    Bad("Unknown keyword: '" + word + "'.");
+  }
+}
+
+Operation KeyOperation(const std::string& letters, CommandLine& c) {
+  // letters follow the k; a trailing m (page the output) changes nothing here.
+  std::string l = letters;
+  if (l.size() > 1 && l.back() == 'm') l.pop_back();
+  if (l == "g") return Operation::kKeyGenerate;
+  if (l == "a") return Operation::kKeyAdd;
+  if (l == "v" || l == "vm") return Operation::kKeyView;
+  if (l == "vc" || l == "vcm") {
+    c.fingerprints = true;
+    return Operation::kKeyView;
+  }
+  if (l == "c") return Operation::kKeyCheck;
+  if (l == "r") return Operation::kKeyRemove;
+  if (l == "rs") return Operation::kKeyRemoveSignature;
+  if (l == "s") return Operation::kKeySign;
+  if (l == "e") return Operation::kKeyEdit;
+  Bad("Unknown key option: '-k" + letters + "'.");
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
+  CommandLine c;
+  bool sign = false, encrypt = false, key_op = false;
+  for (size_t i = 0; i < argv.size(); ++i) {
+    const std::string& a = argv[i];
+    auto next = [&](const char* what) -> std::string {
+      if (i + 1 >= argv.size()) Bad(std::string("Option -") + what + " needs an argument.");
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h" || a == "-?") {
+      c.operation = Operation::kHelp;
+      return c;
+    }
+    if (a.size() > 1 && a[0] == '+') {
+      ParseKeyword(c, a.substr(1));
+      continue;
+    }
+    if (a.size() > 1 && a[0] == '-' && a[1] == '@') {
+      c.recipient_files.push_back(a.size() > 2 ? a.substr(2) : next("@"));
+      continue;
+    }
+    if (a.size() < 2 || a[0] != '-') {
+      c.args.push_back(a);
+      continue;
+    }
+    if (a[1] == 'k') {
+      if (key_op || sign || encrypt) Bad("Conflicting options: '" + a + "'.");
+      key_op = true;
+      c.operation = KeyOperation(a.substr(2), c);
+      continue;
+    }
+    for (size_t j = 1; j < a.size(); ++j) {
+      switch (a[j]) {
+        case 's':
+          sign = true;
+          break;
+        case 'e':
+          encrypt = true;
+          break;
+        case 'a':
+          c.armor = true;
+          break;
+        case 't':
+          c.text = true;
+          break;
+        case 'm':
+          break;  // shown on screen as well: the output file is written anyway
+        case 'z':
+          c.passphrase = next("z");
+          break;
+        case 'u':
+          c.user = next("u");
+          break;
+        case 'o':
+          c.output = next("o");
+          break;
+        case 'h':
+          c.operation = Operation::kHelp;
+          return c;
+        default:
+          Bad(std::string("Unknown option: '-") + a[j] + "'.");
+      }
+    }
+  }
+  if (key_op && (sign || encrypt)) Bad("Key options cannot be mixed with -s or -e.");
+  if (sign && encrypt) {
+    c.operation = Operation::kSignEncrypt;
+  } else if (sign) {
+    c.operation = Operation::kSign;
+  } else if (encrypt) {
+    c.operation = Operation::kEncrypt;
+  }
+  if (!c.recipient_files.empty() && !encrypt) Bad("-@ is only used with -e.");
+  return c;
+}
+
+const char kHelpText[] =
+    "wendax-pgp: the PGP 2.6 command line, with GnuPG 1.4 (gpg1) doing the cryptography.\n"
+    "\n"
+    "Usage:\n"
+    "  wendax-pgp -sa  file [-o out] [-u userid]          armored signed message\n"
+    "  wendax-pgp -sat +clearsig=on file [-o out] [-u userid]   clear signature\n"
+    "  wendax-pgp -ea  file [-o out] userid... [-@listfile]     encrypt\n"
+    "  wendax-pgp -sea file [-o out] [-u userid] userid... [-@listfile]\n"
+    "  wendax-pgp file [-o out]      check a signature, decrypt, or add the keys in file\n"
+    "  wendax-pgp -ka keyfile [keyring]                  add keys to a keyring\n"
+    "  wendax-pgp -kg                                    generate a key (OpenPGP version 4)\n"
+    "  wendax-pgp -kv[c][m] [userid] [keyring]          view keys [with fingerprints]\n"
+    "  wendax-pgp -kc[m] [userid] [keyring]             check key signatures\n"
+    "  wendax-pgp -kr userid [keyring]                  remove a key\n"
+    "  wendax-pgp -krs userid [keyring]                 remove signatures from a key\n"
+    "  wendax-pgp -ks userid [-u signer]                certify (sign) a key\n"
+    "  wendax-pgp -ke userid                            edit user ID or pass phrase\n"
+    "\n"
+    "User IDs are matched as case-insensitive parts of a key's user ID, or as 0x and the\n"
+    "last hexadecimal digits of a key ID. A -@ list file holds one user ID or 0x key ID\n"
+    "per line. Options: -z passphrase, +batchmode, +force, +verbose=n (0 quiet, 2 shows\n"
+    "the gpg1 commands), +armor=on, +textmode=on, +clearsig=on/off, +pubring=, +secring=,\n"
+    "+myname=. PGPPATH names the key directory (default ~/.pgp); its config.txt gives\n"
+    "MyName, PubRing and SecRing. PGPPASS, when set, is the pass phrase.\n"
+    "\n"
+    "Exit codes:\n"
+    "   0  success\n"
+    "   1  invalid file: a damaged keyring, or a key block without keys\n"
+    "   2  file not found: input, keyring, recipient list or the PGPPATH directory\n"
+    "   3  unknown file: the input holds nothing that PGP can read\n"
+    "   4  a question must be answered, but +batchmode is set or there is no terminal\n"
+    "   5  bad arguments: unknown option or keyword, bad recipient list line\n"
+    "   6  interrupted\n"
+    "  10  key generation failed\n"
+    "  11  the key named for a key command does not exist\n"
+    "  12  adding keys failed\n"
+    "  14  editing the key failed\n"
+    "  15  viewing the keyring failed\n"
+    "  16  removing the key failed\n"
+    "  17  a key signature does not verify (-kc)\n"
+    "  18  certifying the key failed\n"
+    "  19  removing the signature failed\n"
+    "  20  signing failed: no secret key, bad pass phrase\n"
+    "  21  a recipient has no public key\n"
+    "  22  encryption failed\n"
+    "  30  a signature does not verify\n"
+    "  31  decryption impossible: no secret key for it, bad pass phrase\n"
+    "  32  decryption failed: damaged message\n";
+
+}  // namespace wx::pgp

@@ -1,0 +1,50 @@
+// The PGP 2.6 command line: option letters, +keyword settings and plain arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wx::pgp {
+
+enum class Operation {
+  kNone,                // a file alone: check, decrypt, or add the keys it holds
+  kSign,                // -s (with -a / -t / +clearsig)
+  kEncrypt,             // -e
+  kSignEncrypt,         // -se
+  kKeyGenerate,         // -kg
+  kKeyAdd,              // -ka
+  kKeyView,             // -kv, -kvc (fingerprints)
+  kKeyCheck,            // -kc
+  kKeyRemove,           // -kr
+  kKeyRemoveSignature,  // -krs
+  kKeySign,             // -ks
+  kKeyEdit,             // -ke
+  kHelp,
+};
+
+struct CommandLine {
+  Operation operation = Operation::kNone;
+  bool armor = false;
+  bool text = false;
+  bool clearsig = false;
+  bool fingerprints = false;  // -kvc
+  bool batchmode = false;
+  bool force = false;
+  int verbose = 1;
+  std::optional<std::string> passphrase;     // -z
+  std::optional<std::string> user;           // -u
+  std::optional<std::string> output;         // -o
+  std::vector<std::string> recipient_files;  // -@
+  std::optional<std::string> pubring;        // +pubring=
+  std::optional<std::string> secring;        // +secring=
+  std::optional<std::string> myname;         // +myname=
+  std::vector<std::string> args;             // file, then recipients / user ID / keyring
+};
+
+// Throws PgpFailure(kBadArguments) with PGP's kind of message on anything it does not know.
+CommandLine ParseCommandLine(const std::vector<std::string>& argv);
+
+extern const char kHelpText[];
+
+}  // namespace wx::pgp

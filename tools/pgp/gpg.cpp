@@ -1,0 +1,235 @@
+#include "gpg.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "exit_codes.h"
+#include "terminal_io.h"
+
+extern char** environ;
+
+namespace wx::pgp {
+namespace {
+
+constexpr const char kGpgProgram[] = "gpg1";
+constexpr const char kStatusPrefix[] = "[GNUPG:] ";
+
+std::vector<std::string> ChildEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string_view v(*e);
+    if (v.starts_with("LC_") || v.starts_with("LANG=") || v.starts_with("LANGUAGE=") ||
+        v.starts_with("GNUPGHOME=") || v.starts_with("GPG_AGENT_INFO=") || v.starts_with("TZ=") ||
+        v.starts_with("PGPPASS=")) {
+      continue;
+    }
+    env.emplace_back(v);
+  }
+  env.emplace_back("LC_ALL=C");
+  env.emplace_back("LANGUAGE=C");
+  env.emplace_back("TZ=UTC");
+  return env;
+}
+
+}  // namespace
+
+bool GpgResult::Has(const std::string& keyword) const {
+  return Arg(keyword).has_value();
+}
+
+std::optional<std::string> GpgResult::Arg(const std::string& keyword) const {
+  for (const std::string& s : status) {
+    if (s == keyword) return std::string();
+    if (s.size() > keyword.size() && s.compare(0, keyword.size(), keyword) == 0 &&
+        s[keyword.size()] == ' ') {
+      return s.substr(keyword.size() + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+Gpg::Gpg(int verbose) : verbose_(verbose) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/wendax-pgp.XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) {
+    throw PgpFailure{kFileNotFound,
+                     "Cannot create a scratch directory in " + templ + ": " + std::strerror(errno)};
+  }
+  home_ = buf.data();
+}
+
+Gpg::~Gpg() {
+  std::error_code ec;
+  std::filesystem::remove_all(home_, ec);
+}
+
+GpgResult Gpg::Run(const GpgRun& run) {
+  int status_pipe[2], pass_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
+  int command_pipe[2] = {-1, -1};
+  if (pipe2(status_pipe, O_CLOEXEC) != 0 || (run.passphrase && pipe2(pass_pipe, O_CLOEXEC) != 0) ||
+      (run.converse && pipe2(command_pipe, O_CLOEXEC) != 0) ||
+      (!run.interactive && (pipe2(err_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0))) {
+    throw PgpFailure{kOutOfMemory, std::string("Cannot create a pipe: ") + std::strerror(errno)};
+  }
+  std::vector<std::string> args = {kGpgProgram,
+                                   "--homedir",
+                                   home_,
+                                   "--no-options",
+                                   "--no-default-keyring",
+                                   "--keyring",
+                                   run.pubring,
+                                   "--secret-keyring",
+                                   run.secring,
+                                   "--trustdb-name",
+                                   home_ + "/trustdb.gpg",
+                                   "--trust-model",
+                                   "always",
+                                   "--no-auto-check-trustdb",
+                                   "--no-permission-warning",
+                                   "--lock-never",
+                                   "--no-greeting",
+                                   "--no-use-agent",
+                                   "--keyserver-options",
+                                   "no-auto-key-retrieve",
+                                   "--no-auto-key-locate",
+                                   "--allow-weak-digest-algos",
+                                   "--allow-non-selfsigned-uid",
+                                   "--status-fd",
+                                   std::to_string(status_pipe[1])};
+  if (run.passphrase) {
+    args.insert(args.end(), {"--passphrase-fd", std::to_string(pass_pipe[0])});
+  }
+  if (run.converse) args.insert(args.end(), {"--command-fd", std::to_string(command_pipe[0])});
+  // In batch mode gpg1 asks for no pass phrase on the command channel, so a conversation
+  // runs without it (and still without the terminal).
+  if (!run.interactive && !run.converse) args.push_back("--batch");
+  if (!run.interactive) args.insert(args.end(), {"--no-tty", "--yes"});
+  args.insert(args.end(), run.args.begin(), run.args.end());
+  if (verbose_ >= 2) {
+    std::string shown = "gpg1";
+    for (size_t i = 1; i < args.size(); ++i) shown += " " + args[i];
+    std::cerr << "Running: " << shown << "\n";
+  }
+  std::vector<std::string> env = ChildEnvironment();
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  std::cout << std::flush;
+  pid_t pid = fork();
+  if (pid < 0) throw PgpFailure{kOutOfMemory, "Cannot start gpg1."};
+  if (pid == 0) {
+    fcntl(status_pipe[1], F_SETFD, 0);
+    if (run.passphrase) fcntl(pass_pipe[0], F_SETFD, 0);
+    if (run.converse) fcntl(command_pipe[0], F_SETFD, 0);
+    if (!run.interactive) {
+      dup2(err_pipe[1], 2);
+      dup2(out_pipe[1], 1);
+      int null_fd = open("/dev/null", O_RDONLY);
+      if (null_fd >= 0) dup2(null_fd, 0);
+    }
+    signal(SIGINT, SIG_DFL);
+    environ = envp.data();
+    execvp(argv[0], argv.data());
+    const char msg[] = "wendax-pgp: cannot run gpg1 (Debian package gnupg1)\n";
+    (void)!write(2, msg, sizeof msg - 1);
+    _exit(127);
+  }
+  close(status_pipe[1]);
+  if (run.passphrase) {
+    close(pass_pipe[0]);
+    std::string line = *run.passphrase + "\n";
+    (void)!write(pass_pipe[1], line.data(), line.size());
+    WipeString(line);
+    close(pass_pipe[1]);
+  }
+  if (!run.interactive) {
+    close(err_pipe[1]);
+    close(out_pipe[1]);
+  }
+  int command_fd = -1;
+  if (run.converse) {
+    close(command_pipe[0]);
+    command_fd = command_pipe[1];
+  }
+  size_t answered_upto = 0;  // status text before this offset has been looked at
+
+  GpgResult result;
+  std::string status_text;
+  pollfd fds[3] = {{status_pipe[0], POLLIN, 0},
+                   {run.interactive ? -1 : err_pipe[0], POLLIN, 0},
+                   {run.interactive ? -1 : out_pipe[0], POLLIN, 0}};
+  std::string* sinks[3] = {&status_text, &result.err, &result.out};
+  int open_fds = run.interactive ? 1 : 3;
+  char buf[4096];
+  while (open_fds > 0) {
+    if (poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 3; ++i) {
+      pollfd& f = fds[i];
+      if (f.fd < 0 || !(f.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = read(f.fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        close(f.fd);
+        f.fd = -1;
+        --open_fds;
+        continue;
+      }
+      sinks[i]->append(buf, n);
+      size_t eol;
+      while (i == 0 && (eol = status_text.find('\n', answered_upto)) != std::string::npos) {
+        std::string line = status_text.substr(answered_upto, eol - answered_upto);
+        answered_upto = eol + 1;
+        if (command_fd < 0 || !line.starts_with(kStatusPrefix)) continue;
+        std::optional<std::string> answer = run.converse(line.substr(sizeof kStatusPrefix - 1));
+        if (!line.starts_with(std::string(kStatusPrefix) + "GET_")) continue;
+        if (!answer) {
+          close(command_fd);
+          command_fd = -1;
+          continue;
+        }
+        *answer += "\n";
+        (void)!write(command_fd, answer->data(), answer->size());
+        WipeString(*answer);
+      }
+    }
+  }
+  if (command_fd >= 0) close(command_fd);
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  result.exit_code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  size_t pos = 0;
+  while (pos < status_text.size()) {
+    size_t eol = status_text.find('\n', pos);
+    if (eol == std::string::npos) eol = status_text.size();
+    std::string line = status_text.substr(pos, eol - pos);
+    if (line.starts_with(kStatusPrefix))
+      result.status.push_back(line.substr(sizeof kStatusPrefix - 1));
+    pos = eol + 1;
+  }
+  if (verbose_ >= 2 && !result.err.empty()) std::cerr << result.err;
+  if (result.exit_code == 127 && result.status.empty() &&
+      result.err.find("cannot run gpg1") != std::string::npos) {
+    throw PgpFailure{kFileNotFound, "Cannot run gpg1: install the Debian package gnupg1."};
+  }
+  ThrowIfInterrupted();
+  return result;
+}
+
+}  // namespace wx::pgp

@@ -1,0 +1,51 @@
+// Runs gpg1 in a private scratch home: LC_ALL=C, no agent, no key server, machine-readable
+// status on a pipe, the pass phrase on another pipe.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wx::pgp {
+
+struct GpgResult {
+  int exit_code = 0;
+  std::vector<std::string> status;  // "[GNUPG:] " lines without that prefix
+  std::string err;                  // what gpg1 wrote on stderr (not in interactive runs)
+  std::string out;                  // and on stdout
+
+  bool Has(const std::string& keyword) const;
+  // The words after keyword on its first status line, or nullopt.
+  std::optional<std::string> Arg(const std::string& keyword) const;
+};
+
+struct GpgRun {
+  std::vector<std::string> args;
+  std::string pubring;  // keyrings for this run (usually copies in the scratch home)
+  std::string secring;
+  const std::string* passphrase = nullptr;  // given on --passphrase-fd when set
+  // Sees every status line (without the prefix) and answers gpg1's questions (GET_LINE,
+  // GET_BOOL, GET_HIDDEN) through --command-fd; nullopt to a question ends the
+  // conversation, and gpg1 gives up. Answers to other lines are ignored.
+  std::function<std::optional<std::string>(const std::string&)> converse;
+  bool interactive = false;  // gpg1 talks to the user on the terminal itself
+};
+
+class Gpg {
+ public:
+  explicit Gpg(int verbose);
+  ~Gpg();
+  Gpg(const Gpg&) = delete;
+  Gpg& operator=(const Gpg&) = delete;
+
+  const std::string& home() const { return home_; }
+  std::string Scratch(const std::string& name) const { return home_ + "/" + name; }
+  GpgResult Run(const GpgRun& run);
+
+ private:
+  std::string home_;
+  int verbose_;
+};
+
+}  // namespace wx::pgp

@@ -1,0 +1,574 @@
+// Key commands: add, view, check, remove, and the ones gpg1 carries out with the user
+// (generate, certify, edit, remove signatures). Every change is made on copies in the
+// scratch home, checked for lost keys, and only then put in place.
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+
+#include "armor.h"
+#include "exit_codes.h"
+#include "packets.h"
+#include "session.h"
+#include "terminal_io.h"
+
+namespace wx::pgp {
+namespace {
+
+std::set<std::string> KeyIds(const std::vector<Key>& keys) {
+  std::set<std::string> ids;
+  for (const Key& k : keys) ids.insert(k.keyid);
+  return ids;
+}
+
+// True when every key of before is still in after.
+bool KeepsAll(const std::set<std::string>& before, const std::set<std::string>& after,
+              const std::string& except = "") {
+  for (const std::string& id : before) {
+    if (id != except && !after.count(id)) return false;
+  }
+  return true;
+}
+
+void ShowKey(const Key& k, bool fingerprint, const char* type = "pub") {
+  std::string out = std::string(type) + "  " + KeyLine(k) + "\n";
+  if (fingerprint && !k.fingerprint.empty()) {
+    out += "          Key fingerprint =  " + PgpFingerprint(k.fingerprint) + "\n";
+  }
+  for (size_t i = 1; i < k.user_ids.size(); ++i)
+    out += std::string(30, ' ') + k.user_ids[i].text + "\n";
+  Say(out);
+}
+
+const char kListHeader[] = "Type bits/keyID    Date       User ID\n";
+
+const Key* FindKey(const std::vector<Key>& keys, const std::string& wanted) {
+  for (const Key& k : keys) {
+    if (KeyMatches(k, wanted)) return &k;
+  }
+  return nullptr;
+}
+
+std::string NeedUserId(const CommandLine& c, const char* what) {
+  if (c.args.empty())
+    throw PgpFailure{kBadArguments, std::string("A user ID is required to ") + what + "."};
+  // An empty user ID would match every key; it names none.
+  if (c.args[0].empty()) throw PgpFailure{kKeyDoesNotExist, "Key not found: empty user ID."};
+  return c.args[0];
+}
+
+int View(Session& s) {
+  const CommandLine& c = s.cmd();
+  s.UsePublicRing(c.args.size() > 1 ? c.args[1] : s.env().pubring);
+  std::vector<Key> keys = s.PublicKeys();
+  std::string filter = c.args.empty() ? "" : c.args[0];
+  Say("\nKey ring: '" + s.env().pubring + "'\n" + kListHeader);
+  int count = 0;
+  for (const Key& k : keys) {
+    if (!filter.empty() && !KeyMatches(k, filter)) continue;
+    ShowKey(k, c.fingerprints);
+    ++count;
+  }
+  Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
+  return !filter.empty() && count == 0 ? kKeyDoesNotExist : kOk;
+}
+
+int Check(Session& s) {
+  const CommandLine& c = s.cmd();
+  s.UsePublicRing(c.args.size() > 1 ? c.args[1] : s.env().pubring);
+  std::vector<Key> keys =
+      ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kCheckSignatures);
+  std::string filter = c.args.empty() ? "" : c.args[0];
+  Say("\nKey ring: '" + s.env().pubring + "'\n" + kListHeader);
+  int count = 0, bad = 0;
+  for (const Key& k : keys) {
+    if (!filter.empty() && !KeyMatches(k, filter)) continue;
+    ++count;
+    Say("pub  " + KeyLine(k) + "\n");
+    for (size_t i = 0; i < k.user_ids.size(); ++i) {
+      if (i) Say(std::string(30, ' ') + k.user_ids[i].text + "\n");
+      for (const KeySignature& sig : k.user_ids[i].signatures) {
+        char mark = sig.check == '!' ? '!' : sig.check == '-' ? '*' : '?';
+        if (sig.check == '-') ++bad;
+        std::string who = sig.check == '?' ? "(Unknown signator, can't be checked)" : sig.user_id;
+        Say(std::string("sig") + mark + "      " + sig.keyid.substr(8) + "             " + who +
+            "\n");
+      }
+    }
+  }
+  Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
+  if (bad) {
+    Say(std::to_string(bad) + " bad signature" + (bad == 1 ? "" : "s") + " found.\n");
+    return kKeyCheckError;
+  }
+  return !filter.empty() && count == 0 ? kKeyDoesNotExist : kOk;
+}
+
+int Remove(Session& s) {
+  const CommandLine& c = s.cmd();
+  std::string wanted = NeedUserId(c, "remove a key");
+  s.UsePublicRing(c.args.size() > 1 ? c.args[1] : s.env().pubring);
+  std::vector<Key> keys = s.PublicKeys();
+  const Key* key = FindKey(keys, wanted);
+  Say("\nRemoving from key ring: '" + s.env().pubring + "', userid \"" + wanted + "\".\n");
+  if (!key)
+    throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
+  std::string id = key->keyid;
+  Say("\n" + KeyDescription(*key));
+  if (!AskYesNo(c, "\nAre you sure you want this key removed (y/N)? ", false)) {
+    Say("Key not removed.\n");
+    return kOk;
+  }
+  std::vector<Key> secret = s.SecretKeys();
+  bool in_secret = KeyIds(secret).count(id) > 0;
+  bool remove_secret =
+      in_secret && AskYesNo(c,
+                            "\nKey or user ID is also present in secret keyring.\n"
+                            "Do you also want to remove it from the secret keyring (y/N)? ",
+                            false);
+  // gpg1 refuses to drop a public key whose secret key it can see; hide the secret ring
+  // unless that goes too.
+  std::string empty_secret = s.gpg().Scratch("no-secret.pgp");
+  std::ofstream(empty_secret, std::ios::binary).flush();
+  GpgRun run;
+  run.pubring = s.PublicCopy();
+  run.secring = remove_secret ? s.SecretCopy() : empty_secret;
+  run.args = {remove_secret ? "--delete-secret-and-public-key" : "--delete-key", key->fingerprint};
+  GpgResult r = s.gpg().Run(run);
+  std::set<std::string> after =
+      KeyIds(ListKeys(s.gpg(), s.PublicCopy(), empty_secret, KeyListing::kPublic));
+  if (r.exit_code != 0 || after.count(id) || !KeepsAll(KeyIds(keys), after, id)) {
+    throw PgpFailure{kKeyRemoveError, "Key removal failed; the keyrings are unchanged."};
+  }
+  if (remove_secret) {
+    std::set<std::string> sec_after = KeyIds(s.SecretKeys());
+    if (sec_after.count(id) || !KeepsAll(KeyIds(secret), sec_after, id)) {
+      throw PgpFailure{kKeyRemoveError, "Key removal failed; the keyrings are unchanged."};
+    }
+  }
+  s.InstallKeyring(s.PublicCopy(), s.env().pubring);
+  if (remove_secret) s.InstallKeyring(s.SecretCopy(), s.env().secring);
+  Say("\nKey removed from key ring.\n");
+  return kOk;
+}
+
+// A command that gpg1 carries out in conversation with the user; afterwards both copies
+// must still hold every key they held before.
+int Interactive(Session& s, std::vector<std::string> args, ExitCode failure, bool may_add) {
+  std::set<std::string> pub_before = KeyIds(s.PublicKeys());
+  std::set<std::string> sec_before = KeyIds(s.SecretKeys());
+  GpgRun run;
+  run.pubring = s.PublicCopy();
+  run.secring = s.SecretCopy();
+  run.args = std::move(args);
+  run.interactive = true;
+  GpgResult r = s.gpg().Run(run);
+  std::set<std::string> pub_after = KeyIds(s.PublicKeys());
+  std::set<std::string> sec_after = KeyIds(s.SecretKeys());
+  if (r.exit_code != 0) throw PgpFailure{failure, "gpg1 failed; the keyrings are unchanged."};
+  if (!KeepsAll(pub_before, pub_after) || !KeepsAll(sec_before, sec_after) ||
+      (!may_add &&
+       (pub_after.size() != pub_before.size() || sec_after.size() != sec_before.size()))) {
+    throw PgpFailure{failure, "The keyrings came out with keys missing; they are unchanged."};
+  }
+  std::string old_pub = FileExists(s.env().pubring) ? ReadFile(s.env().pubring) : "";
+  std::string old_sec = FileExists(s.env().secring) ? ReadFile(s.env().secring) : "";
+  if (ReadFile(s.PublicCopy()) != old_pub) s.InstallKeyring(s.PublicCopy(), s.env().pubring);
+  if (ReadFile(s.SecretCopy()) != old_sec) s.InstallKeyring(s.SecretCopy(), s.env().secring);
+  return kOk;
+}
+
+// A key command that wendax-pgp carries out with gpg1 over its command channel, on the
+// copies; afterwards both copies must hold exactly the keys they held before.
+int Conversation(Session& s, std::vector<std::string> args, ExitCode failure,
+                 std::function<std::optional<std::string>(const std::string&)> answer) {
+  std::set<std::string> pub_before = KeyIds(s.PublicKeys());
+  std::set<std::string> sec_before = KeyIds(s.SecretKeys());
+  GpgRun run;
+  run.pubring = s.PublicCopy();
+  run.secring = s.SecretCopy();
+  run.args = std::move(args);
+  run.converse = std::move(answer);
+  GpgResult r = s.gpg().Run(run);
+  if (r.exit_code != 0 || KeyIds(s.PublicKeys()) != pub_before ||
+      KeyIds(s.SecretKeys()) != sec_before) {
+    throw PgpFailure{failure, "gpg1 failed; the keyrings are unchanged."};
+  }
+  return kOk;
+}
+
+// Puts the changed copies in place.
+void Install(Session& s) {
+  std::string old_pub = FileExists(s.env().pubring) ? ReadFile(s.env().pubring) : "";
+  std::string old_sec = FileExists(s.env().secring) ? ReadFile(s.env().secring) : "";
+  if (ReadFile(s.PublicCopy()) != old_pub) s.InstallKeyring(s.PublicCopy(), s.env().pubring);
+  if (ReadFile(s.SecretCopy()) != old_sec) s.InstallKeyring(s.SecretCopy(), s.env().secring);
+}
+
+int Generate(Session& s) {
+  Say("\nNOTE: the new key is made by GnuPG 1.4 and is an OpenPGP version-4 key.\n"
+      "PGP 2.x users cannot read it: they can neither encrypt to it nor check its\n"
+      "signatures. Keep your version-3 RSA key for mail to PGP 2.x users.\n\n");
+  // gpg1 records the new key as ultimately trusted, which needs a trust database.
+  return Interactive(s, {"--trust-model", "pgp", "--gen-key"}, kKeyGenerationError, true);
+}
+
+int Certify(Session& s) {
+  const CommandLine& c = s.cmd();
+  std::string wanted = NeedUserId(c, "certify a key");
+  std::vector<Key> keys = s.PublicKeys();
+  const Key* key = FindKey(keys, wanted);
+  if (!key)
+    throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
+  std::vector<Key> secret = s.SecretKeys();
+  std::string who = c.user ? *c.user : s.env().myname;
+  const Key* signer = who.empty() && !secret.empty() ? &secret.front() : FindKey(secret, who);
+  if (!signer) {
+    throw PgpFailure{kKeySignatureError, "Key matching userid '" + who + "' not found in file '" +
+                                             s.env().secring + "'."};
+  }
+  Say("\nKey for user ID: " + key->FirstUserId() + "\n");
+  ShowKey(*key, true);
+  if (!AskYesNo(c,
+                "\n\nREAD CAREFULLY:  Based on your own direct first-hand knowledge, are you\n"
+                "absolutely certain that you are prepared to solemnly certify that the\n"
+                "above public key actually belongs to the user specified by the above\n"
+                "user ID (y/N)? ",
+                false)) {
+    Say("\nKey not certified; the keyring is unchanged.\n");
+    return kOk;
+  }
+  std::vector<std::string> args = {"--local-user", signer->keyid + "!"};
+  if (key->IsVersion3() && signer->IsVersion3()) args.push_back("--force-v3-sigs");
+  args.insert(args.end(), {"--sign-key", key->fingerprint});
+  int asked = 0;
+  std::string pass;
+  int code = Conversation(
+      s, args, kKeySignatureError, [&](const std::string& q) -> std::optional<std::string> {
+        if (q.starts_with("GET_BOOL sign_uid.")) return std::string("y");
+        if (q == "GET_LINE keyedit.prompt") return std::string("save");
+        if (q == "GET_HIDDEN passphrase.enter") {
+          if (++asked > 3) return std::nullopt;
+          if (asked > 1) Say("\nError:  Bad pass phrase.\n");
+          WipeString(pass);
+          pass = s.PassPhraseFor(signer->FirstUserId(), asked > 1);
+          return pass;
+        }
+        return q.starts_with("GET_") ? std::nullopt : std::optional<std::string>("");
+      });
+  WipeString(pass);
+  std::vector<Key> after =
+      ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kSignatures);
+  bool signed_now = false;
+  for (const Key& k : after) {
+    if (k.keyid != key->keyid) continue;
+    for (const KeyUserId& u : k.user_ids) {
+      for (const KeySignature& sig : u.signatures)
+        signed_now = signed_now || sig.keyid == signer->keyid;
+    }
+  }
+  if (!signed_now)
+    throw PgpFailure{kKeySignatureError, "Key signature error; the keyring is unchanged."};
+  Install(s);
+  Say("\nKey signature certificate added.\n");
+  return code;
+}
+
+// gpg1 builds a user ID from a name and an address; a PGP user ID "Name <address>" is
+// split back into those two.
+void SplitUserId(const std::string& uid, std::string& name, std::string& email) {
+  size_t lt = uid.rfind(" <");
+  if (lt != std::string::npos && uid.back() == '>') {
+    name = uid.substr(0, lt);
+    email = uid.substr(lt + 2, uid.size() - lt - 3);
+  } else {
+    name = uid;
+    email.clear();
+  }
+}
+
+std::string AskNewPassPhrase(const CommandLine& c) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Say("\nEnter pass phrase: ");
+    std::string first = AskPassPhrase(c, "");
+    std::string second = AskPassPhrase(c, "Enter same pass phrase again: ");
+    bool same = first == second;
+    WipeString(second);
+    if (same) return first;
+    WipeString(first);
+    Say("\n\aError: Pass phrases were different.  Try again.\n");
+  }
+  throw PgpFailure{kKeyEditError, "Pass phrase unchanged."};
+}
+
+int Edit(Session& s) {
+  const CommandLine& c = s.cmd();
+  std::string wanted = c.args.empty() ? s.env().myname : c.args[0];
+  std::vector<Key> secret = s.SecretKeys();
+  const Key* key = wanted.empty() && !secret.empty() ? &secret.front() : FindKey(secret, wanted);
+  if (!key) {
+    throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().secring + "'."};
+  }
+  Say("\nEditing userid \"" + wanted + "\" in key ring: '" + s.env().pubring + "'.\n\n" +
+      KeyDescription(*key) + "\nCurrent user ID: " + key->FirstUserId() + "\n");
+  std::string new_uid;
+  if (AskYesNo(c, "Do you want to add a new user ID (y/N)? ", false)) {
+    new_uid = AskLine(c, "Enter the new user ID: ");
+    size_t b = new_uid.find_first_not_of(" \t"), e = new_uid.find_last_not_of(" \t");
+    new_uid = b == std::string::npos ? "" : new_uid.substr(b, e - b + 1);
+    std::string name, email;
+    SplitUserId(new_uid, name, email);
+    // gpg1 takes no angle brackets in the name part, nor control characters anywhere.
+    bool bad =
+        new_uid.empty() || new_uid.size() > 255 || name.find_first_of("<>") != std::string::npos;
+    for (unsigned char ch : new_uid) bad = bad || ch < 0x20 || ch == 0x7F;
+    if (bad) throw PgpFailure{kKeyEditError, "Invalid user ID; the keyrings are unchanged."};
+  }
+  bool change = AskYesNo(c, "Do you want to change your pass phrase (y/N)? ", false);
+  if (new_uid.empty() && !change) {
+    Say("\nSecret key ring unchanged.\n");
+    return kOk;
+  }
+  std::string new_pass = change ? AskNewPassPhrase(c) : "";
+  std::vector<std::string> commands;
+  if (!new_uid.empty()) commands.push_back("adduid");
+  if (change) commands.push_back("passwd");
+  commands.push_back("save");
+  std::string name, email;
+  SplitUserId(new_uid, name, email);
+  size_t next_command = 0;
+  int old_asked = 0;
+  bool new_wanted = false;  // gpg1 asks for the new pass phrase after NEED_PASSPHRASE_SYM
+  std::string old_pass;
+  GpgRun run;
+  run.pubring = s.PublicCopy();
+  run.secring = s.SecretCopy();
+  run.args = {"--allow-freeform-uid"};
+  if (key->IsVersion3()) {
+    // Protection and signatures a PGP 2.x program can still read: IDEA, MD5, version 3.
+    run.args.insert(run.args.end(),
+                    {"--force-v3-sigs", "--s2k-cipher-algo", "IDEA", "--s2k-digest-algo", "MD5",
+                     "--s2k-mode", "0", "--simple-sk-checksum"});
+  }
+  run.args.insert(run.args.end(), {"--edit-key", key->fingerprint});
+  run.converse = [&](const std::string& q) -> std::optional<std::string> {
+    // gpg1 tells which pass phrase it wants next only on its status channel.
+    if (q.starts_with("NEED_PASSPHRASE_SYM")) new_wanted = true;
+    if (q.starts_with("NEED_PASSPHRASE ")) new_wanted = false;
+    if (q == "GET_LINE keyedit.prompt") {
+      if (next_command >= commands.size()) return std::nullopt;
+      return commands[next_command++];
+    }
+    if (q == "GET_LINE keygen.name") return name;
+    if (q == "GET_LINE keygen.email") return email;
+    if (q == "GET_LINE keygen.comment") return std::string();
+    if (q == "GET_LINE keygen.userid.cmd") return std::string("O");
+    if (q == "GET_BOOL keyedit.save.okay" || q == "GET_BOOL change_passwd.empty.okay") {
+      return std::string("y");
+    }
+    if (q == "GET_HIDDEN passphrase.enter") {
+      if (new_wanted) return new_pass;
+      if (++old_asked > 3) return std::nullopt;
+      if (old_asked > 1) Say("\nError:  Bad pass phrase.\n");
+      WipeString(old_pass);
+      old_pass = s.PassPhraseFor(key->FirstUserId(), old_asked > 1);
+      return old_pass;
+    }
+    return std::nullopt;  // a question this dialogue does not know: gpg1 gives up
+  };
+  std::set<std::string> pub_before = KeyIds(s.PublicKeys());
+  std::set<std::string> sec_before = KeyIds(secret);
+  GpgResult r = s.gpg().Run(run);
+  WipeString(old_pass);
+  WipeString(new_pass);
+  std::vector<Key> pub_after_keys = s.PublicKeys();
+  std::set<std::string> pub_after = KeyIds(pub_after_keys);
+  std::set<std::string> sec_after = KeyIds(s.SecretKeys());
+  if (r.exit_code != 0 || pub_after != pub_before || sec_after != sec_before) {
+    throw PgpFailure{kKeyEditError, "Edit failed; the keyrings are unchanged."};
+  }
+  if (!new_uid.empty()) {
+    bool added = false;
+    for (const Key& k : pub_after_keys) {
+      if (k.keyid != key->keyid) continue;
+      for (const KeyUserId& u : k.user_ids) added = added || u.text == new_uid;
+    }
+    if (!added)
+      throw PgpFailure{kKeyEditError, "The user ID was not added; the keyrings are unchanged."};
+  }
+  s.InstallKeyring(s.PublicCopy(), s.env().pubring);
+  s.InstallKeyring(s.SecretCopy(), s.env().secring);
+  Say("\nSecret key ring updated.\n");
+  return kOk;
+}
+
+int RemoveSignature(Session& s) {
+  const CommandLine& c = s.cmd();
+  std::string wanted = NeedUserId(c, "remove signatures");
+  if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
+  std::vector<Key> keys = s.PublicKeys();
+  const Key* key = FindKey(keys, wanted);
+  if (!key)
+    throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
+  // gpg1 goes through the signatures of one user ID in keyring order; so does this list.
+  std::vector<Key> listed =
+      ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kSignatures);
+  const Key* full = nullptr;
+  for (const Key& k : listed) full = k.keyid == key->keyid ? &k : full;
+  size_t uid_index = 0;
+  for (size_t i = 0; full && i < full->user_ids.size(); ++i) {
+    Key one;
+    one.user_ids = {full->user_ids[i]};
+    if (KeyMatches(one, wanted)) {
+      uid_index = i;
+      break;
+    }
+  }
+  if (!full || full->user_ids.empty()) {
+    throw PgpFailure{kSignatureRemoveError, "Key has no user ID to remove signatures from."};
+  }
+  const std::vector<KeySignature>& sigs = full->user_ids[uid_index].signatures;
+  Say("\nKey ID " + key->ShortId() + ", user ID \"" + full->user_ids[uid_index].text + "\" has " +
+      std::to_string(sigs.size()) + " signature(s):\n");
+  std::vector<bool> remove;
+  for (const KeySignature& sig : sigs) {
+    Say("sig       " + sig.keyid.substr(8) + "             " + sig.user_id + "\n");
+    remove.push_back(AskYesNo(c, "Remove this signature (y/N)? ", false));
+  }
+  size_t removing = std::count(remove.begin(), remove.end(), true);
+  if (removing == 0) {
+    Say("\nNo key signatures removed; the keyring is unchanged.\n");
+    return kOk;
+  }
+  std::vector<std::string> commands = {"uid " + std::to_string(uid_index + 1), "delsig", "save"};
+  size_t next = 0, asked = 0;
+  bool last_answer = false;
+  int code =
+      Conversation(s, {"--edit-key", key->fingerprint}, kSignatureRemoveError,
+                   [&](const std::string& q) -> std::optional<std::string> {
+                     if (q == "GET_LINE keyedit.prompt") {
+                       if (next >= commands.size()) return std::nullopt;
+                       return commands[next++];
+                     }
+                     if (q == "GET_BOOL keyedit.delsig.selfsig")
+                       return std::string(last_answer ? "y" : "n");
+                     if (q.starts_with("GET_BOOL keyedit.delsig.")) {
+                       last_answer = asked < remove.size() && remove[asked];
+                       ++asked;
+                       return std::string(last_answer ? "y" : "n");
+                     }
+                     if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
+                     return q.starts_with("GET_") ? std::nullopt : std::optional<std::string>("");
+                   });
+  Install(s);
+  Say("\n" + std::to_string(removing) + " key signature(s) removed.\n");
+  return code;
+}
+
+}  // namespace
+
+int AddKeys(Session& s, const std::string& key_data, const std::string& source) {
+  const CommandLine& c = s.cmd();
+  PacketWalk walk = WalkPackets(key_data);
+  if (key_data.empty() || !walk.error.empty() || !HoldsKeys(walk)) {
+    throw PgpFailure{kInvalidFile, "No keys found in '" + source + "'."};
+  }
+  Gpg& gpg = s.gpg();
+  std::string offered = gpg.Scratch("offered.pgp");
+  std::string staging = gpg.Scratch("staging.pgp");
+  std::string empty_secret = gpg.Scratch("no-secret.pgp");
+  std::ofstream(offered, std::ios::binary) << key_data;
+  std::ofstream(staging, std::ios::binary).flush();
+  std::ofstream(empty_secret, std::ios::binary).flush();
+  GpgRun import;
+  import.pubring = staging;
+  import.secring = empty_secret;
+  import.args = {"--import", offered};
+  gpg.Run(import);
+  std::vector<Key> candidates = ListKeys(gpg, staging, empty_secret, KeyListing::kPublic);
+  if (candidates.empty()) throw PgpFailure{kInvalidFile, "No keys found in '" + source + "'."};
+
+  std::vector<Key> existing = s.PublicKeys();
+  std::set<std::string> have = KeyIds(existing);
+  Say("\nLooking for new keys...\n");
+  std::vector<std::string> accepted;
+  for (const Key& k : candidates) {
+    ShowKey(k, true);
+    if (have.count(k.keyid)) {
+      Say("Key is already in key ring '" + s.env().pubring + "'.\n");
+      continue;
+    }
+    if (AskYesNo(c, "\nDo you want to add this key to keyring '" + s.env().pubring + "' (y/N)? ",
+                 false)) {
+      accepted.push_back(k.keyid);
+    }
+  }
+  if (accepted.empty()) {
+    Say("\nNo new keys added; keyring '" + s.env().pubring + "' is unchanged.\n");
+    return kOk;
+  }
+  std::string chosen = gpg.Scratch("chosen.pgp");
+  GpgRun exp;
+  exp.pubring = staging;
+  exp.secring = empty_secret;
+  exp.args = {"-o", chosen, "--export"};
+  exp.args.insert(exp.args.end(), accepted.begin(), accepted.end());
+  GpgResult er = gpg.Run(exp);
+  if (er.exit_code != 0 || !FileExists(chosen))
+    throw PgpFailure{kKeyAddError, "Could not add the keys."};
+  GpgRun add;
+  add.pubring = s.PublicCopy();
+  add.secring = empty_secret;
+  add.args = {"--import", chosen};
+  GpgResult ar = gpg.Run(add);
+  std::set<std::string> after =
+      KeyIds(ListKeys(gpg, s.PublicCopy(), empty_secret, KeyListing::kPublic));
+  bool complete = KeepsAll(have, after);
+  for (const std::string& id : accepted) complete = complete && after.count(id);
+  if (ar.exit_code != 0 || !complete) {
+    throw PgpFailure{kKeyAddError,
+                     "Could not add the keys; keyring '" + s.env().pubring + "' is unchanged."};
+  }
+  s.InstallKeyring(s.PublicCopy(), s.env().pubring);
+  Say("\nKeyring add: " + std::to_string(accepted.size()) + " new key" +
+      (accepted.size() == 1 ? "" : "s") + " added to '" + s.env().pubring + "'.\n");
+  return kOk;
+}
+
+int DoKeyCommand(Session& s) {
+  const CommandLine& c = s.cmd();
+  switch (c.operation) {
+    case Operation::kKeyView:
+      return View(s);
+    case Operation::kKeyCheck:
+      return Check(s);
+    case Operation::kKeyRemove:
+      return Remove(s);
+    case Operation::kKeyGenerate:
+      return Generate(s);
+    case Operation::kKeySign:
+      return Certify(s);
+    case Operation::kKeyEdit:
+      return Edit(s);
+    case Operation::kKeyRemoveSignature:
+      return RemoveSignature(s);
+    case Operation::kKeyAdd: {
+      if (c.args.empty()) throw PgpFailure{kBadArguments, "A key file name is required."};
+      if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
+      std::string data = ReadFile(c.args[0]);
+      std::string keys;
+      for (size_t from = 0;;) {
+        std::optional<ArmoredBlock> b = FindArmor(data, from);
+        if (!b) break;
+        if (b->kind == "PUBLIC KEY BLOCK") keys += b->data;
+        from = b->end;
+      }
+      return AddKeys(s, keys.empty() ? data : keys, c.args[0]);
+    }
+    default:
+      return kBadArguments;
+  }
+}
+
+}  // namespace wx::pgp

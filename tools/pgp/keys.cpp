@@ -1,0 +1,171 @@
+#include "keys.h"
+
+#include <cctype>
+#include <ctime>
+
+#include "exit_codes.h"
+
+namespace wx::pgp {
+namespace {
+
+std::vector<std::string> SplitColons(const std::string& line) {
+  std::vector<std::string> f;
+  size_t pos = 0;
+  while (true) {
+    size_t c = line.find(':', pos);
+    f.push_back(line.substr(pos, c == std::string::npos ? std::string::npos : c - pos));
+    if (c == std::string::npos) break;
+    pos = c + 1;
+  }
+  f.resize(std::max<size_t>(f.size(), 12));
+  return f;
+}
+
+// gpg1 writes ":" and other bytes in user IDs as \xHH.
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && std::isxdigit(s[i + 2]) &&
+        std::isxdigit(s[i + 3])) {
+      out += static_cast<char>(std::stoi(s.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+uint32_t Number(const std::string& s) {
+  uint32_t v = 0;
+  for (char c : s) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+    v = v * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return v;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::string& secring,
+                          KeyListing what) {
+  GpgRun run;
+  run.pubring = pubring;
+  run.secring = secring;
+  run.args = {"--with-colons", "--fixed-list-mode", "--fingerprint", "--fingerprint"};
+  switch (what) {
+    case KeyListing::kPublic:
+      run.args.push_back("--list-keys");
+      break;
+    case KeyListing::kSecret:
+      run.args.push_back("--list-secret-keys");
+      break;
+    case KeyListing::kSignatures:
+      run.args.push_back("--list-sigs");
+      break;
+    case KeyListing::kCheckSignatures:
+      run.args.push_back("--check-sigs");
+      break;
+  }
+  GpgResult r = gpg.Run(run);
+  // gpg1 ends with 2 after a bad signature in --check-sigs; the listing is still whole.
+  if (r.exit_code != 0 && what != KeyListing::kCheckSignatures) {
+    throw PgpFailure{kInvalidFile, "Cannot read keyring '" +
+                                       (what == KeyListing::kSecret ? secring : pubring) + "'."};
+  }
+  std::vector<Key> keys;
+  bool in_subkey = false;
+  size_t pos = 0;
+  while (pos < r.out.size()) {
+    size_t eol = r.out.find('\n', pos);
+    if (eol == std::string::npos) eol = r.out.size();
+    std::vector<std::string> f = SplitColons(r.out.substr(pos, eol - pos));
+    pos = eol + 1;
+    const std::string& type = f[0];
+    if (type == "pub" || type == "sec") {
+      Key k;
+      k.bits = static_cast<int>(Number(f[2]));
+      k.algorithm = static_cast<int>(Number(f[3]));
+      k.keyid = Upper(f[4]);
+      k.created = Number(f[5]);
+      keys.push_back(std::move(k));
+      in_subkey = false;
+    } else if (keys.empty()) {
+      continue;
+    } else if (type == "sub" || type == "ssb") {
+      in_subkey = true;
+    } else if (type == "fpr" && !in_subkey && keys.back().fingerprint.empty()) {
+      keys.back().fingerprint = Upper(f[9]);
+    } else if (type == "uid" && !in_subkey) {
+      keys.back().user_ids.push_back({Unescape(f[9]), {}});
+    } else if (type == "sig" && !in_subkey && !keys.back().user_ids.empty()) {
+      KeySignature sig;
+      sig.check = f[1].empty() ? ' ' : f[1][0];
+      sig.keyid = Upper(f[4]);
+      sig.created = Number(f[5]);
+      sig.user_id = Unescape(f[9]);
+      keys.back().user_ids.back().signatures.push_back(std::move(sig));
+    }
+  }
+  return keys;
+}
+
+bool KeyMatches(const Key& key, const std::string& wanted) {
+  if (wanted.size() > 2 && wanted[0] == '0' && (wanted[1] == 'x' || wanted[1] == 'X')) {
+    std::string hex = Upper(wanted.substr(2));
+    bool all_hex = true;
+    for (char c : hex) all_hex = all_hex && std::isxdigit(static_cast<unsigned char>(c));
+    if (all_hex && hex.size() <= 16) {
+      return key.keyid.size() >= hex.size() &&
+             key.keyid.compare(key.keyid.size() - hex.size(), hex.size(), hex) == 0;
+    }
+  }
+  std::string want = Upper(wanted);
+  for (const KeyUserId& u : key.user_ids) {
+    if (Upper(u.text).find(want) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string PgpDate(uint32_t t) {
+  time_t tt = t;
+  tm parts{};
+  gmtime_r(&tt, &parts);
+  char buf[32];
+  strftime(buf, sizeof buf, "%Y/%m/%d", &parts);
+  return buf;
+}
+
+std::string PgpFingerprint(const std::string& hex) {
+  std::string out;
+  if (hex.size() == 32) {
+    for (size_t i = 0; i < 32; i += 2) {
+      if (i) out += i == 16 ? "  " : " ";
+      out += hex.substr(i, 2);
+    }
+  } else {
+    for (size_t i = 0; i < hex.size(); i += 4) {
+      if (i) out += i == hex.size() / 2 ? "  " : " ";
+      out += hex.substr(i, 4);
+    }
+  }
+  return out;
+}
+
+std::string KeyDescription(const Key& k) {
+  return "Key for user ID: " + k.FirstUserId() + "\n" + std::to_string(k.bits) +
+         "-bit key, Key ID " + k.ShortId() + ", created " + PgpDate(k.created) + "\n";
+}
+
+std::string KeyLine(const Key& key) {
+  std::string bits = std::to_string(key.bits);
+  while (bits.size() < 4) bits = " " + bits;
+  return bits + "/" + key.ShortId() + " " + PgpDate(key.created) + " " + key.FirstUserId();
+}
+
+}  // namespace wx::pgp

@@ -1,0 +1,54 @@
+// The keys of a keyring as gpg1 lists them, and PGP's way of naming a key.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gpg.h"
+
+namespace wx::pgp {
+
+struct KeySignature {
+  char check = ' ';   // gpg1's verdict in -kc: '!' good, '-' bad, '?' no key, '%' error
+  std::string keyid;  // 16 hexadecimal digits
+  uint32_t created = 0;
+  std::string user_id;  // of the signer, when known
+};
+
+struct KeyUserId {
+  std::string text;
+  std::vector<KeySignature> signatures;
+};
+
+struct Key {
+  std::string keyid;  // 16 hexadecimal digits, upper case
+  int bits = 0;
+  int algorithm = 0;
+  uint32_t created = 0;
+  std::string fingerprint;  // 32 digits for a version-3 key, 40 for version 4
+  std::vector<KeyUserId> user_ids;
+
+  std::string ShortId() const { return keyid.substr(keyid.size() - 8); }
+  std::string FirstUserId() const { return user_ids.empty() ? "" : user_ids.front().text; }
+  bool IsVersion3() const { return fingerprint.size() == 32; }
+};
+
+enum class KeyListing { kPublic, kSecret, kSignatures, kCheckSignatures };
+
+// Lists the keys of the keyring (the public ring, or the secret one for kSecret).
+// Throws PgpFailure(kInvalidFile) when gpg1 cannot read it.
+std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::string& secring,
+                          KeyListing what);
+
+// PGP's user ID match: "0x" and hexadecimal digits match the end of the key ID, anything
+// else is a case-insensitive part of one of the key's user IDs.
+bool KeyMatches(const Key& key, const std::string& wanted);
+
+std::string PgpDate(uint32_t t);                     // 1996/01/31
+std::string PgpFingerprint(const std::string& hex);  // 12 34 ... 9A  BC ... (PGP 2.6 spacing)
+std::string KeyLine(const Key& key);
+std::string KeyDescription(const Key& key);  // "Key for user ID: ..." and the size line  // "pub
+                                             // 1024/8AE4C7D3 1996/01/01  Alice <alice@...>"
+
+}  // namespace wx::pgp

@@ -1,0 +1,396 @@
+// Signing, encrypting, checking and decrypting messages in PGP 2.x form.
+#include <ctime>
+#include <fstream>
+
+#include "armor.h"
+#include "exit_codes.h"
+#include "packets.h"
+#include "session.h"
+#include "terminal_io.h"
+
+namespace wx::pgp {
+namespace {
+
+bool AllVersion3(const std::vector<const Key*>& keys) {
+  for (const Key* k : keys) {
+    if (!k->IsVersion3()) return false;
+  }
+  return true;
+}
+
+// gpg1's PGP 2.x mode: version-3 signatures, MD5, IDEA, no MDC; only for version-3 keys.
+void AddPgp2Options(std::vector<std::string>& args, bool pgp2) {
+  if (pgp2) args.push_back("--pgp2");
+}
+
+// CR LF line ends, as PGP 2.x keeps text in literal packets and hashes it.
+std::string Canonical(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+std::string DefaultOutput(const std::string& input, const char* extension) {
+  std::string base = input;
+  size_t slash = base.rfind('/');
+  size_t dot = base.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
+  return base + extension;
+}
+
+std::string OutputName(const CommandLine& c, const std::string& input, const char* extension) {
+  if (!c.output) return DefaultOutput(input, extension);
+  std::string name = *c.output;
+  std::string base = BaseName(name);
+  if (base.find('.') == std::string::npos) name += extension;  // PGP adds the extension
+  return name;
+}
+
+// Asks before an existing output file is replaced; +batchmode and +force replace it.
+void CheckOverwrite(const CommandLine& c, const std::string& out) {
+  if (!FileExists(out) || c.force || c.batchmode) return;
+  if (!AskYesNo(c, "Output file '" + out + "' already exists.  Overwrite (y/N)? ", false)) {
+    throw PgpFailure{kInvalidFile, "Output file '" + out + "' is left as it was."};
+  }
+}
+
+const Key& FindSigner(Session& s, std::vector<Key>& secret) {
+  const CommandLine& c = s.cmd();
+  std::string who = c.user ? *c.user : s.env().myname;
+  if (secret.empty()) {
+    throw PgpFailure{kSignatureError, "Key matching userid '" + who + "' not found in file '" +
+                                          s.env().secring + "'.\nSignature error"};
+  }
+  if (who.empty()) return secret.front();  // no MyName: PGP takes the first secret key
+  for (const Key& k : secret) {
+    if (KeyMatches(k, who)) return k;
+  }
+  throw PgpFailure{kSignatureError, "Key matching userid '" + who + "' not found in file '" +
+                                        s.env().secring + "'.\nSignature error"};
+}
+
+// Recipients from the command line and the -@ list files, in that order.
+std::vector<std::string> RecipientSpecs(Session& s) {
+  const CommandLine& c = s.cmd();
+  std::vector<std::string> wanted_ids(c.args.begin() + 1, c.args.end());
+  for (const std::string& file : c.recipient_files) {
+    if (!FileExists(file)) throw PgpFailure{kFileNotFound, "File '" + file + "' does not exist."};
+    std::string data = ReadFile(file);
+    size_t pos = 0;
+    int number = 0;
+    while (pos < data.size()) {
+      size_t eol = data.find('\n', pos);
+      if (eol == std::string::npos) eol = data.size();
+      std::string line = data.substr(pos, eol - pos);
+      pos = eol + 1;
+      ++number;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty() && line.back() == '\x1a') line.pop_back();  // DOS end-of-file mark
+      size_t b = line.find_first_not_of(" \t");
+      if (b == std::string::npos) continue;
+      size_t e = line.find_last_not_of(" \t");
+      line = line.substr(b, e - b + 1);
+      bool garbage = line.size() > 255;
+      for (unsigned char ch : line) garbage = garbage || ch < 0x20 || ch == 0x7F;
+      if (garbage) {
+        throw PgpFailure{kBadArguments, "Invalid user ID in line " + std::to_string(number) +
+                                            " of recipient list '" + file + "'."};
+      }
+      wanted_ids.push_back(line);
+    }
+  }
+  return wanted_ids;
+}
+
+std::vector<const Key*> FindRecipients(Session& s, const std::vector<Key>& keys) {
+  std::vector<std::string> wanted_ids = RecipientSpecs(s);
+  if (wanted_ids.empty()) {
+    Say("\nA user ID is required to select the recipient's public key. ");
+    std::string answer = AskLine(s.cmd(), "\nEnter the recipient's user ID: ");
+    if (answer.find_first_not_of(" \t") == std::string::npos) {
+      throw PgpFailure{kRsaEncryptError, "No recipient given.\nEncryption error"};
+    }
+    wanted_ids.push_back(answer);
+  }
+  std::vector<const Key*> found;
+  for (const std::string& wanted : wanted_ids) {
+    const Key* match = nullptr;
+    for (const Key& k : keys) {
+      if (KeyMatches(k, wanted)) {
+        match = &k;
+        break;
+      }
+    }
+    if (!match) {
+      throw PgpFailure{kRsaEncryptError, "Key matching userid '" + wanted +
+                                             "' not found in file '" + s.env().pubring +
+                                             "'.\nEncryption error"};
+    }
+    bool duplicate = false;
+    for (const Key* k : found) duplicate = duplicate || k == match;
+    if (!duplicate) found.push_back(match);
+  }
+  return found;
+}
+
+std::string SignatureDateLine(uint32_t when, const Key* signer) {
+  time_t t = when;
+  tm parts{};
+  gmtime_r(&t, &parts);
+  char buf[64];
+  strftime(buf, sizeof buf, "%Y/%m/%d %H:%M GMT", &parts);
+  std::string line = std::string("Signature made ") + buf;
+  if (signer)
+    line += " using " + std::to_string(signer->bits) + "-bit key, key ID " + signer->ShortId();
+  return line + "\n";
+}
+
+// gpg1 gives no time in its BADSIG status; its "Signature made" line (C locale, UTC) has it.
+uint32_t SignatureTimeFromStderr(const std::string& err) {
+  size_t at = err.find("Signature made ");
+  if (at == std::string::npos) return 0;
+  std::string rest = err.substr(at + 15, err.find('\n', at) - at - 15);
+  tm parts{};
+  if (!strptime(rest.c_str(), "%a %b %d %H:%M:%S %Y", &parts)) return 0;
+  return static_cast<uint32_t>(timegm(&parts));
+}
+
+const Key* KeyById(const std::vector<Key>& keys, const std::string& id) {
+  for (const Key& k : keys) {
+    if (k.keyid == id) return &k;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int DoMessage(Session& s) {
+  const CommandLine& c = s.cmd();
+  bool sign = c.operation != Operation::kEncrypt;
+  bool encrypt = c.operation != Operation::kSign;
+  if (c.args.empty()) throw PgpFailure{kBadArguments, "No file name given."};
+  const std::string& input = c.args[0];
+  if (!FileExists(input)) throw PgpFailure{kFileNotFound, "File '" + input + "' does not exist."};
+  if (sign && !encrypt && c.args.size() > 1) {
+    throw PgpFailure{kBadArguments, "Unexpected argument: '" + c.args[1] + "'."};
+  }
+  std::string text = ReadFile(input);
+  Gpg& gpg = s.gpg();
+  std::string in = gpg.Scratch("input");
+  { std::ofstream(in, std::ios::binary) << (c.text ? Canonical(text) : text); }
+
+  for (const std::string* ring :
+       {encrypt ? &s.env().pubring : nullptr, sign ? &s.env().secring : nullptr}) {
+    if (ring && !FileExists(*ring)) {
+      throw PgpFailure{kFileNotFound, "Keyring file '" + *ring + "' does not exist."};
+    }
+  }
+  std::vector<Key> public_keys, secret_keys;
+  std::vector<const Key*> recipients;
+  if (encrypt) {
+    public_keys = s.PublicKeys();
+    recipients = FindRecipients(s, public_keys);
+  }
+  const Key* signer = nullptr;
+  if (sign) {
+    secret_keys = s.SecretKeys();
+    signer = &FindSigner(s, secret_keys);
+    Say("\nA secret key is required to make a signature.\n" + KeyDescription(*signer));
+  }
+  bool clear = sign && !encrypt && c.text && c.clearsig && c.armor;
+  bool armor = c.armor || clear;
+  std::string out_name = OutputName(c, input, armor ? ".asc" : ".pgp");
+  CheckOverwrite(c, out_name);
+
+  std::string payload;  // what goes to the output file
+  if (sign) {
+    GpgRun run;
+    run.pubring = s.PublicCopy();
+    run.secring = s.SecretCopy();
+    AddPgp2Options(run.args, signer->IsVersion3());
+    run.args.insert(run.args.end(), {"--local-user", signer->keyid + "!"});
+    std::string sig_file = gpg.Scratch(clear ? "clear.asc" : "signature.sig");
+    if (clear) {
+      run.args.insert(run.args.end(), {"--clearsign", "-o", sig_file, in});
+    } else {
+      if (c.text) run.args.push_back("--textmode");
+      run.args.insert(run.args.end(), {"--detach-sign", "-o", sig_file, in});
+    }
+    bool bad_pass = false;
+    GpgResult r = s.RunWithPassPhrase(run, bad_pass);
+    if (bad_pass) throw PgpFailure{kSignatureError, "Error:  Bad pass phrase.\nSignature error"};
+    if (r.exit_code != 0 || !r.Has("SIG_CREATED") || !FileExists(sig_file)) {
+      throw PgpFailure{kSignatureError, "Signature error"};
+    }
+    Say("Just a moment....\n");
+    std::string sig = ReadFile(sig_file);
+    if (clear) {
+      const std::string begin = "-----BEGIN PGP SIGNATURE-----\n";
+      size_t at = sig.find(begin);
+      if (at != std::string::npos && sig.compare(at + begin.size(), 9, "Version: ") != 0) {
+        sig.insert(at + begin.size(), "Version: 2.6.3-wendax\n");
+      }
+      payload = sig;
+    } else {
+      // PGP 2.x order: the signature packet, then the literal packet it covers.
+      uint32_t now = static_cast<uint32_t>(std::time(nullptr));
+      payload = sig + LiteralPacket(c.text ? 't' : 'b', BaseName(input), now,
+                                    c.text ? Canonical(text) : text);
+    }
+  }
+  if (encrypt) {
+    Say("\n\nRecipients' public key(s) will be used to encrypt. \n");
+    for (const Key* k : recipients) Say(KeyDescription(*k));
+    std::string source = in;
+    GpgRun run;
+    run.pubring = s.PublicCopy();
+    run.secring = s.SecretCopy();
+    AddPgp2Options(run.args, AllVersion3(recipients) && (!signer || signer->IsVersion3()));
+    if (sign) {
+      source = gpg.Scratch("signed");
+      std::ofstream(source, std::ios::binary) << payload;
+      run.args.push_back("--no-literal");
+    } else {
+      if (c.text) run.args.push_back("--textmode");
+      run.args.insert(run.args.end(), {"--set-filename", BaseName(input)});
+    }
+    for (const Key* k : recipients) run.args.insert(run.args.end(), {"--recipient", k->keyid});
+    std::string enc = gpg.Scratch("encrypted.pgp");
+    run.args.insert(run.args.end(), {"--encrypt", "-o", enc, source});
+    GpgResult r = gpg.Run(run);
+    if (r.Has("INV_RECP"))
+      throw PgpFailure{kRsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
+    if (r.exit_code != 0 || !r.Has("END_ENCRYPTION") || !FileExists(enc)) {
+      throw PgpFailure{kEncryptionError, "Encryption error"};
+    }
+    payload = ReadFile(enc);
+  }
+  if (armor && !clear) payload = Armor("MESSAGE", payload);
+  WriteFileAtomically(out_name, payload);
+  if (clear) {
+    Say("\nClear signature file: " + out_name + "\n");
+  } else {
+    Say(std::string(armor ? "\nTransport armor file: " : "\nCiphertext file: ") + out_name + "\n");
+  }
+  return kOk;
+}
+
+int DoCheckOrDecrypt(Session& s) {
+  const CommandLine& c = s.cmd();
+  if (c.args.empty()) throw PgpFailure{kBadArguments, "No file name given."};
+  if (c.args.size() > 1)
+    throw PgpFailure{kBadArguments, "Unexpected argument: '" + c.args[1] + "'."};
+  const std::string& input = c.args[0];
+  std::string data = ReadFile(input);
+
+  // A file of key blocks (armored or not) is offered for adding to the keyring.
+  std::string key_data;
+  bool found_key_block = false;
+  std::optional<ArmoredBlock> message;
+  for (size_t from = 0;;) {
+    std::optional<ArmoredBlock> b = FindArmor(data, from);
+    if (!b) break;
+    if (b->kind == "PUBLIC KEY BLOCK") {
+      found_key_block = true;
+      if (!b->crc_ok)
+        throw PgpFailure{kInvalidFile, "ERROR: Bad ASCII armor in key block of '" + input + "'."};
+      key_data += b->data;
+    } else if (!message && (b->kind == "MESSAGE" || b->kind == "SIGNED MESSAGE")) {
+      message = b;
+    }
+    from = b->end;
+  }
+  if (found_key_block) return AddKeys(s, key_data, input);
+  std::string source;
+  if (message) {
+    if (!message->crc_ok && message->kind == "MESSAGE") {
+      throw PgpFailure{kInvalidFile, "ERROR: Bad ASCII armor checksum in '" + input + "'."};
+    }
+    source = data.substr(message->begin, message->end - message->begin);
+  } else {
+    PacketWalk walk = WalkPackets(data);
+    if (!data.empty() && walk.error.empty() && HoldsKeys(walk)) return AddKeys(s, data, input);
+    bool pgp_packets = !data.empty() && walk.error.empty() && !walk.packets.empty();
+    for (const Packet& p : walk.packets) {
+      pgp_packets = pgp_packets && (p.type == 1 || p.type == 2 || p.type == 3 || p.type == 8 ||
+                                    p.type == 9 || p.type == 11 || p.type == 18);
+    }
+    if (!pgp_packets) {
+      throw PgpFailure{kUnknownFile,
+                       "Error: '" + input + "' is not a ciphertext, signature, or key file."};
+    }
+    source = data;
+  }
+  Gpg& gpg = s.gpg();
+  std::string in = gpg.Scratch("message");
+  { std::ofstream(in, std::ios::binary) << source; }
+  std::vector<Key> public_keys = s.PublicKeys();
+  std::string plain = gpg.Scratch("plain");
+  GpgRun run;
+  run.pubring = s.PublicCopy();
+  run.secring = s.SecretCopy();
+  run.args = {"--decrypt", "-o", plain, in};
+  bool bad_pass = false;
+  GpgResult r = s.RunWithPassPhrase(run, bad_pass);
+  bool encrypted = r.Has("ENC_TO") || r.Has("BEGIN_DECRYPTION");
+  if (encrypted && !r.Has("DECRYPTION_OKAY")) {
+    if (bad_pass) throw PgpFailure{kRsaDecryptError, "Error:  Bad pass phrase."};
+    if (r.Has("NO_SECKEY") && !r.Has("GOOD_PASSPHRASE")) {
+      throw PgpFailure{kRsaDecryptError,
+                       "You do not have the secret key needed to decrypt this file."};
+    }
+    throw PgpFailure{kDecryptError, "Decryption error"};
+  }
+  if (encrypted) Say("File is encrypted.  Secret key is required to read it.\n");
+  int result = kOk;
+  if (auto good = r.Arg("GOODSIG")) {
+    std::string id = good->substr(0, good->find(' '));
+    std::string user =
+        good->find(' ') == std::string::npos ? "" : good->substr(good->find(' ') + 1);
+    uint32_t when = 0;
+    if (auto valid = r.Arg("VALIDSIG")) {
+      size_t a = valid->find(' '), b = valid->find(' ', a + 1);
+      when = static_cast<uint32_t>(std::stoul(valid->substr(b + 1)));
+    }
+    Say("File has signature.  Public key is required to check signature.\n\nGood signature from "
+        "user \"" +
+        user + "\".\n" + SignatureDateLine(when, KeyById(public_keys, id)));
+  } else if (auto bad = r.Arg("BADSIG")) {
+    std::string id = bad->substr(0, bad->find(' '));
+    std::string user = bad->find(' ') == std::string::npos ? "" : bad->substr(bad->find(' ') + 1);
+    Say("File has signature.  Public key is required to check signature.\n"
+        "WARNING: Bad signature, doesn't match file contents!\n\nBad signature from user \"" +
+        user + "\".\n" +
+        SignatureDateLine(SignatureTimeFromStderr(r.err), KeyById(public_keys, id)));
+    result = kSignatureCheckError;
+  } else if (auto err = r.Arg("ERRSIG")) {
+    std::string id = err->substr(0, err->find(' '));
+    Say("File has signature.  Public key is required to check signature.\n\nKey matching expected "
+        "Key ID " +
+        id.substr(id.size() > 8 ? id.size() - 8 : 0) + " not found in file '" + s.env().pubring +
+        "'.\n\nWARNING: Can't find the right public key-- can't check signature integrity.\n");
+  }
+  if (!r.Has("PLAINTEXT") || !FileExists(plain)) {
+    if (result != kOk) return result;
+    throw PgpFailure{encrypted ? kDecryptError : kInvalidFile,
+                     "Error: no plaintext in '" + input + "'."};
+  }
+  std::string text = ReadFile(plain);
+  std::string literal_name = r.Arg("PLAINTEXT").value_or("");
+  if (literal_name.find("_CONSOLE") != std::string::npos) {
+    Say("\n\nThis message is marked \"For your eyes only\".  Display now.\n\n" + text + "\n");
+    return result;
+  }
+  std::string out_name = c.output ? *c.output : DefaultOutput(input, "");
+  if (out_name == input) out_name += ".out";
+  CheckOverwrite(c, out_name);
+  WriteFileAtomically(out_name, text);
+  Say("\nPlaintext filename: " + out_name + "\n");
+  return result;
+}
+
+}  // namespace wx::pgp

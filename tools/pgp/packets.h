@@ -1,0 +1,48 @@
+// Packets of the PGP 2.x message format (old-format headers; new-format ones are read too,
+// as gpg1 may write them for its own keys).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wx::pgp {
+
+enum PacketType : int {
+  kSignaturePacket = 2,
+  kSecretKeyPacket = 5,
+  kPublicKeyPacket = 6,
+  kSecretSubkeyPacket = 7,
+  kLiteralPacket = 11,
+  kTrustPacket = 12,
+  kUserIdPacket = 13,
+  kPublicSubkeyPacket = 14,
+};
+
+struct Packet {
+  int type = 0;
+  size_t offset = 0;  // of the first header byte
+  std::string_view body;
+};
+
+struct PacketWalk {
+  std::vector<Packet> packets;
+  std::string error;  // empty when the data is a whole number of well-formed packets
+  size_t error_offset = 0;
+};
+
+PacketWalk WalkPackets(std::string_view data);
+
+// An old-format packet with the shortest length header that holds the body.
+std::string OldPacket(int type, std::string_view body);
+std::string LiteralPacket(char mode, std::string_view name, uint32_t time, std::string_view data);
+
+// Creation time of a signature packet body (version 3, or version 4 with a hashed
+// creation-time subpacket).
+std::optional<uint32_t> SignatureTime(std::string_view body);
+
+bool HoldsKeys(const PacketWalk& walk);
+
+}  // namespace wx::pgp

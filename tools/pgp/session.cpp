@@ -1,0 +1,164 @@
+#include "session.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "exit_codes.h"
+#include "packets.h"
+#include "terminal_io.h"
+
+namespace wx::pgp {
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& data) {
+  // A file that is replaced keeps its permissions (a secret keyring stays private).
+  mode_t mode = 0666;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  std::string tmp = path + ".wxtmp";
+  unlink(tmp.c_str());  // a leftover of an earlier run; never write through a link
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  bool ok = fd >= 0;
+  size_t done = 0;
+  while (ok && done < data.size()) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  if (fd >= 0) {
+    if (ok && mode != 0666) ok = fchmod(fd, mode) == 0;
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+  }
+  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+    std::string why = std::strerror(errno);
+    unlink(tmp.c_str());
+    throw PgpFailure{kInvalidFile, "Cannot write '" + path + "': " + why};
+  }
+}
+
+Session::Session(const CommandLine& c, PgpEnv env) : c_(c), env_(std::move(env)), gpg_(c.verbose) {
+  if (c_.passphrase) {
+    passphrase_ = *c_.passphrase;
+    have_passphrase_ = true;
+  } else if (const char* p = std::getenv("PGPPASS")) {
+    passphrase_ = p;
+    have_passphrase_ = true;
+  }
+}
+
+Session::~Session() {
+  WipeString(passphrase_);
+}
+
+std::string Session::CopyRing(const std::string& path, const std::string& name, bool required) {
+  std::string copy = gpg_.Scratch(name);
+  std::string data;
+  if (FileExists(path)) {
+    data = ReadFile(path);
+    PacketWalk walk = WalkPackets(data);
+    if (!walk.error.empty()) {
+      throw PgpFailure{kInvalidFile, "Keyring '" + path + "' is damaged: it " + walk.error +
+                                         " at byte " + std::to_string(walk.error_offset) + "."};
+    }
+  } else if (required) {
+    throw PgpFailure{kFileNotFound, "Keyring file '" + path + "' does not exist."};
+  }
+  std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  if (!out.flush()) throw PgpFailure{kInvalidFile, "Cannot write '" + copy + "'."};
+  return copy;
+}
+
+const std::string& Session::PublicCopy() {
+  if (pub_copy_.empty()) pub_copy_ = CopyRing(env_.pubring, "pubring.pgp", false);
+  return pub_copy_;
+}
+
+const std::string& Session::SecretCopy() {
+  if (sec_copy_.empty()) sec_copy_ = CopyRing(env_.secring, "secring.pgp", false);
+  return sec_copy_;
+}
+
+void Session::UsePublicRing(const std::string& path) {
+  env_.pubring = path;
+  pub_copy_ = CopyRing(path, "pubring.pgp", true);
+}
+
+std::vector<Key> Session::PublicKeys() {
+  return ListKeys(gpg_, PublicCopy(), SecretCopy(), KeyListing::kPublic);
+}
+
+std::vector<Key> Session::SecretKeys() {
+  return ListKeys(gpg_, PublicCopy(), SecretCopy(), KeyListing::kSecret);
+}
+
+GpgResult Session::RunWithPassPhrase(GpgRun run, bool& bad_passphrase) {
+  bad_passphrase = false;
+  std::string empty;
+  for (int attempt = 0;; ++attempt) {
+    run.passphrase = have_passphrase_ ? &passphrase_ : &empty;
+    GpgResult r = gpg_.Run(run);
+    bool needed = r.Has("NEED_PASSPHRASE");
+    bool refused = r.Has("BAD_PASSPHRASE") || r.Has("MISSING_PASSPHRASE");
+    if (!needed || !refused) return r;
+    if (attempt >= 3 || c_.batchmode) {  // +batchmode asks nothing: no pass phrase, no signature
+      bad_passphrase = true;
+      return r;
+    }
+    if (have_passphrase_) Say("\nError:  Bad pass phrase.\n");
+    std::string user = r.Arg("USERID_HINT").value_or("");
+    size_t blank = user.find(' ');
+    user = blank == std::string::npos ? "" : user.substr(blank + 1);
+    Say("\nYou need a pass phrase to unlock your RSA secret key.\nKey for user ID \"" + user +
+        "\"\n\n");
+    WipeString(passphrase_);
+    passphrase_ = AskPassPhrase(c_, "Enter pass phrase: ");
+    have_passphrase_ = true;
+  }
+}
+
+std::string Session::PassPhraseFor(const std::string& user_id, bool retry) {
+  if (have_passphrase_ && !retry) return passphrase_;
+  if (c_.batchmode) return std::string();
+  Say("\nYou need a pass phrase to unlock your RSA secret key.\nKey for user ID \"" + user_id +
+      "\"\n\n");
+  return AskPassPhrase(c_, "Enter pass phrase: ");
+}
+
+void Session::InstallKeyring(const std::string& copy, const std::string& target) {
+  std::string data = ReadFile(copy);
+  if (!WalkPackets(data).error.empty()) {
+    throw PgpFailure{kInvalidFile,
+                     "The new keyring came out damaged; '" + target + "' is unchanged."};
+  }
+  if (FileExists(target)) {
+    std::string bak = target;
+    size_t dot = bak.rfind('.');
+    if (dot != std::string::npos && bak.find('/', dot) == std::string::npos) bak.erase(dot);
+    bak += ".bak";
+    std::string old = ReadFile(target);
+    WriteFileAtomically(bak, old);
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0) chmod(bak.c_str(), st.st_mode & 07777);
+  }
+  if (!FileExists(target)) {
+    // A keyring made here is private until the user says otherwise.
+    int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+  }
+  WriteFileAtomically(target, data);
+}
+
+}  // namespace wx::pgp

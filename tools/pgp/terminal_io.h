@@ -1,0 +1,31 @@
+// Questions and the pass phrase prompt, asked on the controlling terminal as PGP does.
+#pragma once
+
+#include <string>
+
+#include "command_line.h"
+
+namespace wx::pgp {
+
+// Output for the user; PGP writes its talk to the screen, not into the output file.
+void Say(const std::string& text);
+
+// Asks a yes/no question; default is the answer for an empty line. In +batchmode the
+// default is taken without asking; +force answers yes. Throws kNoBatch when no terminal
+// can be opened, kInterrupted on Ctrl-C.
+bool AskYesNo(const CommandLine& c, const std::string& question, bool default_answer);
+
+// Reads a line on the terminal with echo off. The caller wipes the result after use.
+std::string AskPassPhrase(const CommandLine& c, const std::string& prompt);
+
+// Reads a line on the terminal with echo on.
+std::string AskLine(const CommandLine& c, const std::string& prompt);
+
+void WipeString(std::string& s);
+
+// Set by the SIGINT handler; checked after every wait.
+bool Interrupted();
+void InstallInterruptHandler();
+void ThrowIfInterrupted();
+
+}  // namespace wx::pgp
