@@ -43,8 +43,8 @@ class Field {
   void Draw(const std::string& text, int from, int width) {
     for (int i = from; i < width; ++i) {
       const bool inText = i < static_cast<int>(text.size());
-      con_.WriteCharAt(x_ + i, y_, inText ? static_cast<uint8_t>(text[static_cast<size_t>(i)])
-                                          : fill_);
+      con_.WriteCharAt(x_ + i, y_,
+                       inText ? static_cast<uint8_t>(text[static_cast<size_t>(i)]) : fill_);
     }
   }
   // The whole field empty; as wide as what was shown when an over-long text was there.
@@ -60,9 +60,8 @@ class Field {
 
 }  // namespace
 
-uint16_t LineInput(Ui& ui, std::string& dest, std::string_view initialIn, int maxLen, int x,
-                   int y, uint8_t back, uint8_t fore, uint8_t fill, bool upCase,
-                   const CharSet& allowed) {
+uint16_t LineInput(Ui& ui, std::string& dest, std::string_view initialIn, int maxLen, int x, int y,
+                   uint8_t back, uint8_t fore, uint8_t fill, bool upCase, const CharSet& allowed) {
   Console& con = ui.con;
   Keyboard& kbd = ui.kbd;
   const std::string initial = CutText(initialIn);
@@ -171,8 +170,7 @@ uint16_t LineInput(Ui& ui, std::string& dest, std::string_view initialIn, int ma
       default:
         break;
     }
-    if (!special && ch != kBackspace &&
-        (static_cast<int>(text.size()) < maxLen || selected)) {
+    if (!special && ch != kBackspace && (static_cast<int>(text.size()) < maxLen || selected)) {
       if (selected) {
         field.Clear(shown());
         text.clear();

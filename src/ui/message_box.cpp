@@ -11,8 +11,8 @@ void MessageBox(Ui& ui, std::string_view text, int waitMs) {
   const int l = static_cast<int>(text.size());
   const int c = ScreenCols, r = ScreenRows;
   const uint8_t attr = ui.con.TextAttr();
-  if (!ui.windows.OpenWindow(c / 2 - l / 2 - 2, r / 2 - 1, c / 2 + l / 2 + 2, r / 2 + 1, 0x01,
-                             0x4C, {}))
+  if (!ui.windows.OpenWindow(c / 2 - l / 2 - 2, r / 2 - 1, c / 2 + l / 2 + 2, r / 2 + 1, 0x01, 0x4C,
+                             {}))
     return;
   ui.con.SetTextAttr(0x4E);
   ui.con.GotoXY(3, 2);

@@ -19,9 +19,7 @@ bool KeyInList(MenuKeys keys, uint16_t code);
 // Mouse cells (from 0, inclusive) covered by the item rows: row y1 is item 1.
 struct MouseArea {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  bool Contains(int col, int row) const {
-    return col >= x1 && col <= x2 && row >= y1 && row <= y2;
-  }
+  bool Contains(int col, int row) const { return col >= x1 && col <= x2 && row >= y1 && row <= y2; }
 };
 
 // Item i (from 1) shows at column 3, row i + 1 of the current region. Returns the item

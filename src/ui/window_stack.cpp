@@ -34,8 +34,8 @@ struct WindowStack::WindowRecord {
   uint8_t saved_attr = 0x07;
   std::string title;
   uint8_t title_attr = 0, frame_attr = 0;
-  Region area;               // the saved area in screen coordinates, shadow included
-  std::vector<Cell> cells;   // the area's cells row by row (those beyond the screen unused)
+  Region area;              // the saved area in screen coordinates, shadow included
+  std::vector<Cell> cells;  // the area's cells row by row (those beyond the screen unused)
 };
 
 WindowStack::WindowStack(Console& con) : con_(con) {}
@@ -56,8 +56,8 @@ void WindowStack::PutScreen(int x, int y, uint8_t ch, uint8_t attr) {
   if (ScreenBuffer::OnScreen(x, y)) con_.Screen().At(x, y) = {ch, attr};
 }
 
-bool WindowStack::OpenWindow(int x1, int y1, int x2, int y2, uint8_t titleAttr,
-                             uint8_t frameAttr, std::string_view title) {
+bool WindowStack::OpenWindow(int x1, int y1, int x2, int y2, uint8_t titleAttr, uint8_t frameAttr,
+                             std::string_view title) {
   // The console would refuse such a region; a window there could only draw off the
   // screen and close the wrong area later, so it is not opened.
   if (x1 < 1 || x1 > x2 || x2 > ScreenCols || y1 < 1 || y1 > y2 || y2 > ScreenRows) {

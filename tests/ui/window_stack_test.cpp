@@ -109,8 +109,8 @@ TEST_F(WindowStackTest, FrameWindowRedrawsExactlyTheOuterRectangle) {
   ExpectFrame(40, 5, 70, 24, FrameSetFor(4), 0x1F);
   for (int y = 1; y <= ScreenRows; ++y)
     for (int x = 1; x <= ScreenCols; ++x) {
-      const bool border = (y == 5 || y == 24) ? (x >= 40 && x <= 70)
-                                              : (y > 5 && y < 24 && (x == 40 || x == 70));
+      const bool border =
+          (y == 5 || y == 24) ? (x >= 40 && x <= 70) : (y > 5 && y < 24 && (x == 40 || x == 70));
       if (!border) {
         ASSERT_EQ(con.Screen().At(x, y), opened.At(x, y)) << x << "," << y;
       }
@@ -166,8 +166,8 @@ TEST_F(WindowStackTest, TitlesAreCutTo63AndToTheFrameWidth) {
     std::string shown;  // what stands from the first title column on
     int column;         // screen column of the title's first character
   } cases[] = {
-      {10, 19, "A long title text", "A long t", 11},  // width 10: cut to 8
-      {10, 19, "Mid", "Mid", 13},                      // (10 - 3) div 2 + 1 = 4
+      {10, 19, "A long title text", "A long t", 11},           // width 10: cut to 8
+      {10, 19, "Mid", "Mid", 13},                              // (10 - 3) div 2 + 1 = 4
       {1, 80, std::string(70, 'x'), std::string(63, 'x'), 9},  // (80 - 63) div 2 + 1
       {1, 80, std::string(64, 'y'), std::string(63, 'y'), 9},
       {5, 6, "Zz", "", 0},  // width 2: no room at all
