@@ -122,8 +122,13 @@ TEST(WindowDemoTest, InTmux) {
   const std::vector<std::string> coloured = Lines(tmux.Capture(true));
   ASSERT_GE(coloured.size(), 12u);
   EXPECT_TRUE(std::regex_search(coloured[11], std::regex("\x1b\\[[0-9;]*41[;m]"))) << coloured[11];
-  // The shadow of the inner window: the pattern's glyph stays, its colour goes dark.
-  EXPECT_NE(rows[L::InnerY2].find(U("\xB0")), std::string::npos);
+  // The shadow of the inner window: right of its edge and below it the pattern's glyphs
+  // stay, on black instead of blue.
+  const std::regex shaded(U("\xB3") + "\x1b\\[[0-9;]*40m" + U("\xB0\xB0") + "\x1b\\[[0-9;]*44m");
+  EXPECT_TRUE(std::regex_search(coloured[L::InnerY1 + 1], shaded)) << coloured[L::InnerY1 + 1];
+  EXPECT_TRUE(std::regex_search(coloured[L::InnerY2],
+                                std::regex("\x1b\\[[0-9;]*40m(" + U("\xB0") + "){35}")))
+      << coloured[L::InnerY2];
 
   tmux.Send("x");
   ASSERT_TRUE(tmux.WaitFor(" Menu ")) << tmux.Capture();
