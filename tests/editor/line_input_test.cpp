@@ -10,14 +10,14 @@ namespace {
 
 enum class FieldKind { Editor, GroupName, Digits };
 
-struct FieldSpec {
+struct FieldSetup {
   int maxLen;
   uint8_t fill;
   bool upCase;
   CharSet allowed;
 };
 
-FieldSpec Spec(FieldKind kind) {
+FieldSetup Setup(FieldKind kind) {
   CharSet printable;
   for (int c = 32; c <= 255; ++c) printable.set(static_cast<size_t>(c));
   switch (kind) {
@@ -120,7 +120,7 @@ TEST_F(LineInputTest, EditingRules) {
       {FieldKind::Editor, "abc", "[<Home><End>]x<Enter>", "xabc", 13},
   };
   for (const auto& c : cases) {
-    const FieldSpec f = Spec(c.field);
+    const FieldSetup f = Setup(c.field);
     Script(term, clock, c.keys);
     std::string dest = "stale";
     const uint16_t end =
@@ -135,7 +135,7 @@ TEST_F(LineInputTest, EditingRules) {
 TEST_F(LineInputTest, FieldColoursFillAndCursor) {
   con.SetRegion(1, 3, 80, 22);
   con.SetTextAttr(0x70);
-  const FieldSpec f = Spec(FieldKind::Editor);
+  const FieldSetup f = Setup(FieldKind::Editor);
   // At the start: the old text inverted, the rest of the 78 cells filled.
   Script(term, clock, "<Right>x<Ins><Left><Left>y<Enter>");
   std::string dest;
@@ -155,7 +155,7 @@ TEST_F(LineInputTest, FieldColoursFillAndCursor) {
 }
 
 TEST_F(LineInputTest, WhatTheUserSeesAfterEachKey) {
-  const FieldSpec f = Spec(FieldKind::GroupName);
+  const FieldSetup f = Setup(FieldKind::GroupName);
   const uint8_t back = colors.BorderColor >> 4, fore = colors.HighlightColor & 15;
   const uint8_t normal = static_cast<uint8_t>((back << 4) | fore);
   const uint8_t inverted = static_cast<uint8_t>(((fore & 7) << 4) | back);  // 3 bits of background
@@ -202,7 +202,7 @@ TEST_F(LineInputTest, WhatTheUserSeesAfterEachKey) {
 }
 
 TEST_F(LineInputTest, AnOverLongOldTextIsShownWholeAndClearedWhole) {
-  const FieldSpec f = Spec(FieldKind::GroupName);
+  const FieldSetup f = Setup(FieldKind::GroupName);
   Script(term, clock, "<BS><BS><^Y><Enter>");
   std::string dest;
   EXPECT_EQ(LineInput(ui, dest, "ABCDEFGHIJKLMN", f.maxLen, 2, 2, 1, 15, f.fill, true, f.allowed),
