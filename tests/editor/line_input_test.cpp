@@ -17,7 +17,7 @@ struct FieldSetup {
   CharSet allowed;
 };
 
-FieldSetup Setup(FieldKind kind) {
+FieldSetup FieldFor(FieldKind kind) {
   CharSet printable;
   for (int c = 32; c <= 255; ++c) printable.set(static_cast<size_t>(c));
   switch (kind) {
@@ -120,7 +120,7 @@ TEST_F(LineInputTest, EditingRules) {
       {FieldKind::Editor, "abc", "[<Home><End>]x<Enter>", "xabc", 13},
   };
   for (const auto& c : cases) {
-    const FieldSetup f = Setup(c.field);
+    const FieldSetup f = FieldFor(c.field);
     Script(term, clock, c.keys);
     std::string dest = "stale";
     const uint16_t end =
@@ -135,7 +135,7 @@ TEST_F(LineInputTest, EditingRules) {
 TEST_F(LineInputTest, FieldColoursFillAndCursor) {
   con.SetRegion(1, 3, 80, 22);
   con.SetTextAttr(0x70);
-  const FieldSetup f = Setup(FieldKind::Editor);
+  const FieldSetup f = FieldFor(FieldKind::Editor);
   // At the start: the old text inverted, the rest of the 78 cells filled.
   Script(term, clock, "<Right>x<Ins><Left><Left>y<Enter>");
   std::string dest;
@@ -155,7 +155,7 @@ TEST_F(LineInputTest, FieldColoursFillAndCursor) {
 }
 
 TEST_F(LineInputTest, WhatTheUserSeesAfterEachKey) {
-  const FieldSetup f = Setup(FieldKind::GroupName);
+  const FieldSetup f = FieldFor(FieldKind::GroupName);
   const uint8_t back = colors.BorderColor >> 4, fore = colors.HighlightColor & 15;
   const uint8_t normal = static_cast<uint8_t>((back << 4) | fore);
   const uint8_t inverted = static_cast<uint8_t>(((fore & 7) << 4) | back);  // 3 bits of background
@@ -202,7 +202,7 @@ TEST_F(LineInputTest, WhatTheUserSeesAfterEachKey) {
 }
 
 TEST_F(LineInputTest, AnOverLongOldTextIsShownWholeAndClearedWhole) {
-  const FieldSetup f = Setup(FieldKind::GroupName);
+  const FieldSetup f = FieldFor(FieldKind::GroupName);
   Script(term, clock, "<BS><BS><^Y><Enter>");
   std::string dest;
   EXPECT_EQ(LineInput(ui, dest, "ABCDEFGHIJKLMN", f.maxLen, 2, 2, 1, 15, f.fill, true, f.allowed),
