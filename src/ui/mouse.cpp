@@ -27,6 +27,13 @@ MouseReading Mouse::MouseStatus() {
   return r;
 }
 
+MouseReading Mouse::Where() const {
+  MouseReading r;
+  r.col = pump_.Mouse().col;
+  r.row = pump_.Mouse().row;
+  return r;
+}
+
 void Mouse::MouseMoveTo(int col, int row) {
   pump_.Mouse().col = col;
   pump_.Mouse().row = row;

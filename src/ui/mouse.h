@@ -20,6 +20,7 @@ class Mouse {
   void ShowMouse() {}
   void HideMouse() {}
   MouseReading MouseStatus();                       // polls once, a few ms at most
+  MouseReading Where() const;                       // the pointer cell now, without polling
   void MouseMoveTo(int col, int row);               // only recorded
   bool WaitButtonRelease(int button);               // 1 left, 2 right, 3 middle
   bool MouseClicked();

@@ -1,0 +1,195 @@
+#include "ui/window_stack.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+namespace wx {
+
+namespace {
+
+constexpr size_t MaxTitle = 63;
+
+const FrameSet kFrameSets[] = {
+    {0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9},  // 1 single
+    {0xD6, 0xC4, 0xB7, 0xBA, 0xBA, 0xD3, 0xC4, 0xBD},  // 2 double sides
+    {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC},  // 3 double
+    {0xD5, 0xCD, 0xB8, 0xB3, 0xB3, 0xD4, 0xCD, 0xBE},  // 4 double top
+    {0xDB, 0xDF, 0xDB, 0xDB, 0xDB, 0xDB, 0xDC, 0xDB},  // 5 block
+};
+const FrameSet kBlankFrame = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+}  // namespace
+
+const FrameSet OpenLeftFrame = {0xC4, 0xC4, 0xBF, 0x20, 0xB3, 0xC4, 0xC4, 0xD9};
+
+const FrameSet& FrameSetFor(int style) {
+  return style >= 1 && style <= 5 ? kFrameSets[style - 1] : kBlankFrame;
+}
+
+struct WindowStack::WindowRecord {
+  std::unique_ptr<WindowRecord> previous;
+  Region saved_region;
+  int saved_x = 1, saved_y = 1;
+  uint8_t saved_attr = 0x07;
+  std::string title;
+  uint8_t title_attr = 0, frame_attr = 0;
+  Region area;              // the saved area in screen coordinates, shadow included
+  std::vector<Cell> cells;  // the area's cells row by row (those beyond the screen unused)
+};
+
+WindowStack::WindowStack(Console& con) : con_(con) {}
+
+WindowStack::~WindowStack() {
+  // Unlink iteratively so that a deep stack cannot exhaust the call stack.
+  while (top_) top_ = std::move(top_->previous);
+}
+
+void WindowStack::CheckAllocation(Allocation which) {
+  if (fail_next_ == static_cast<int>(which)) {
+    fail_next_ = -1;
+    throw std::bad_alloc();
+  }
+}
+
+void WindowStack::PutScreen(int x, int y, uint8_t ch, uint8_t attr) {
+  if (ScreenBuffer::OnScreen(x, y)) con_.Screen().At(x, y) = {ch, attr};
+}
+
+bool WindowStack::OpenWindow(int x1, int y1, int x2, int y2, uint8_t titleAttr, uint8_t frameAttr,
+                             std::string_view title) {
+  // The console would refuse such a region; a window there could only draw off the
+  // screen and close the wrong area later, so it is not opened.
+  if (x1 < 1 || x1 > x2 || x2 > ScreenCols || y1 < 1 || y1 > y2 || y2 > ScreenRows) {
+    fail_next_ = -1;
+    return false;
+  }
+  std::unique_ptr<WindowRecord> w;
+  try {
+    CheckAllocation(Allocation::Record);
+    w = std::make_unique<WindowRecord>();
+    w->saved_region = con_.GetRegion();
+    w->saved_x = con_.WhereX();
+    w->saved_y = con_.WhereY();
+    w->saved_attr = con_.TextAttr();
+    CheckAllocation(Allocation::Title);
+    w->title.assign(title.substr(0, MaxTitle));
+    w->title_attr = titleAttr;
+    w->frame_attr = frameAttr;
+    w->area = {x1, y1, x2, y2};
+    if (shadow_on_) {
+      w->area.right += 2;
+      w->area.bottom += 1;
+    }
+    CheckAllocation(Allocation::Cells);
+    w->cells.resize(static_cast<size_t>(w->area.Width()) * static_cast<size_t>(w->area.Height()));
+  } catch (const std::bad_alloc&) {
+    fail_next_ = -1;
+    return false;
+  }
+  size_t k = 0;
+  for (int y = w->area.top; y <= w->area.bottom; ++y)
+    for (int x = w->area.left; x <= w->area.right; ++x, ++k)
+      if (ScreenBuffer::OnScreen(x, y)) w->cells[k] = con_.Screen().At(x, y);
+
+  DrawWindow(x1, y1, x2, y2, *w);
+  con_.SetRegionRaw(w->area, 1, 1);
+  w->previous = std::move(top_);
+  top_ = std::move(w);
+  ++count_;
+  return true;
+}
+
+void WindowStack::DrawWindow(int x1, int y1, int x2, int y2, const WindowRecord& w) {
+  if (frame_style_ == 0) return;
+  const FrameSet& frame = FrameSetFor(frame_style_);
+  auto drawAt = [&](int right, int bottom) {
+    if (shadow_on_) Shade(x1, y1, right, bottom);
+    DrawFrame(x1, y1, right, bottom, frame, w.title, w.title_attr, w.frame_attr);
+    con_.ClearRect(x1 + 1, y1 + 1, right - 1, bottom - 1, w.frame_attr);
+  };
+  if (explode_delay_ != 0) {
+    // Grows from a 3 x 3 box at the top-left corner, two columns and one row a step; a
+    // window smaller than that starts at its own size.
+    int right = std::min(x1 + 2, x2), bottom = std::min(y1 + 2, y2);
+    do {
+      drawAt(right, bottom);
+      if (right < x2) right = std::min(right + 2, x2);
+      if (bottom < y2) bottom = std::min(bottom + 1, y2);
+      con_.Delay(explode_delay_);
+    } while (right != x2 || bottom != y2);
+  }
+  drawAt(x2, y2);
+}
+
+void WindowStack::Shade(int x1, int y1, int x2, int y2) {
+  auto shade = [&](int x, int y) {
+    if (ScreenBuffer::OnScreen(x, y)) con_.Screen().At(x, y).attr &= ShadowMask;
+  };
+  for (int x = x1 + 2; x <= x2 + 2; ++x) shade(x, y2 + 1);
+  for (int y = y1 + 1; y <= y2 + 1; ++y) {
+    shade(x2 + 1, y);
+    shade(x2 + 2, y);
+  }
+}
+
+void WindowStack::DrawFrame(int x1, int y1, int x2, int y2, const FrameSet& frame,
+                            std::string_view title, uint8_t titleAttr, uint8_t frameAttr) {
+  const int w = x2 - x1 + 1;
+  PutScreen(x1, y1, frame[0], frameAttr);
+  for (int x = x1 + 1; x < x2; ++x) PutScreen(x, y1, frame[1], frameAttr);
+  PutScreen(x2, y1, frame[2], frameAttr);
+  title = title.substr(0, MaxTitle);
+  title = title.substr(0, static_cast<size_t>(std::max(w - 2, 0)));
+  const int start = x1 + (w - static_cast<int>(title.size())) / 2;
+  for (size_t i = 0; i < title.size(); ++i)
+    PutScreen(start + static_cast<int>(i), y1, static_cast<uint8_t>(title[i]), titleAttr);
+  for (int y = y1 + 1; y < y2; ++y) {
+    PutScreen(x1, y, frame[3], frameAttr);
+    PutScreen(x2, y, frame[4], frameAttr);
+  }
+  PutScreen(x1, y2, frame[5], frameAttr);
+  for (int x = x1 + 1; x < x2; ++x) PutScreen(x, y2, frame[6], frameAttr);
+  PutScreen(x2, y2, frame[7], frameAttr);
+}
+
+bool WindowStack::CloseWindow() {
+  if (!top_) return false;
+  std::unique_ptr<WindowRecord> w = std::move(top_);
+  size_t k = 0;
+  for (int y = w->area.top; y <= w->area.bottom; ++y)
+    for (int x = w->area.left; x <= w->area.right; ++x, ++k)
+      if (ScreenBuffer::OnScreen(x, y)) con_.Screen().At(x, y) = w->cells[k];
+  con_.SetRegionRaw(w->saved_region, w->saved_x, w->saved_y);
+  con_.SetTextAttr(w->saved_attr);
+  top_ = std::move(w->previous);
+  --count_;
+  return true;
+}
+
+void WindowStack::FrameWindow(const FrameSet& frame, std::string_view title, uint8_t titleAttr,
+                              uint8_t frameAttr) {
+  const Region& r = con_.GetRegion();
+  const int right = r.right - (shadow_on_ ? 2 : 0), bottom = r.bottom - (shadow_on_ ? 1 : 0);
+  if (right < r.left || bottom < r.top) return;
+  DrawFrame(r.left, r.top, right, bottom, frame, title, titleAttr, frameAttr);
+}
+
+void WindowStack::WriteStrAt(int x, int y, std::string_view s, uint8_t attr) {
+  const Region& r = con_.GetRegion();
+  if (x < 1 || y < 1 || x > r.Width() || y > r.Height()) return;
+  const size_t room = static_cast<size_t>(r.Width() - x + 1);
+  s = s.substr(0, room);
+  for (size_t i = 0; i < s.size(); ++i)
+    PutScreen(r.left + x - 1 + static_cast<int>(i), r.top + y - 1, static_cast<uint8_t>(s[i]),
+              attr);
+}
+
+void WindowStack::FillCharsAt(int x, int y, int count, uint8_t ch, uint8_t attr) {
+  const Region& r = con_.GetRegion();
+  if (x < 1 || y < 1 || x > r.Width() || y > r.Height()) return;
+  count = std::min(count, r.Width() - x + 1);
+  for (int i = 0; i < count; ++i) PutScreen(r.left + x - 1 + i, r.top + y - 1, ch, attr);
+}
+
+}  // namespace wx

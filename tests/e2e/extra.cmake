@@ -1,0 +1,13 @@
+# The window demo: its flow is checked on the test terminal inside test_e2e; on the real
+# terminal (once platform/tty_terminal.h is there) it is a program of its own, which the
+# tmux test starts.
+target_sources(test_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e/window_demo.cpp)
+target_include_directories(test_e2e PRIVATE ${CMAKE_SOURCE_DIR})
+if(EXISTS ${CMAKE_SOURCE_DIR}/src/platform/tty_terminal.h)
+  add_executable(wx_window_demo ${CMAKE_SOURCE_DIR}/tests/e2e/window_demo.cpp
+                                ${CMAKE_SOURCE_DIR}/tests/e2e/window_demo_main.cpp)
+  target_include_directories(wx_window_demo PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(wx_window_demo PRIVATE wendax_core)
+  add_dependencies(test_e2e wx_window_demo)
+  target_compile_definitions(test_e2e PRIVATE WX_WINDOW_DEMO="$<TARGET_FILE:wx_window_demo>")
+endif()
