@@ -1,0 +1,94 @@
+#include "message/command_runners.h"
+
+#include <cstdlib>
+
+#include "support/strings.h"
+#include "ui/wait_key.h"
+
+namespace wx {
+
+namespace {
+
+size_t FindNoCase(const std::string& text, const char* placeholder) {
+  return UpperCase(text).find(placeholder);
+}
+
+// The common part of the editor and the view command: run, then wait when asked to or
+// when the command failed.
+int RunThroughInterpreter(Ui& ui, const std::string& setting, const std::string& file,
+                          const std::string& title) {
+  const ExpandedCommand expanded = ExpandPlaceholders(setting, file);
+  const int result = RunProgram(ui.con, CommandInterpreter(), InterpreterCommand(expanded.command), title);
+  if (expanded.wait || result != 0) WaitAnyKey(ui);
+  return result;
+}
+
+}  // namespace
+
+std::string CommandInterpreter() {
+  for (const char* var : {"COMSPEC", "SHELL"})
+    if (const char* v = std::getenv(var); v && *v) return v;
+  return "/bin/sh";
+}
+
+std::string QuoteForShell(const std::string& name) {
+  bool plain = !name.empty();
+  for (unsigned char c : name) {
+    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '/' || c == '.' || c == '_' || c == '-' || c == '+' || c == ',' ||
+                      c == ':' || c == '@' || c == '%';
+    if (!safe) plain = false;
+  }
+  if (plain) return name;
+  std::string quoted = "'";
+  for (char c : name) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  return quoted + "'";
+}
+
+ExpandedCommand ExpandPlaceholders(const std::string& setting, const std::string& file) {
+  ExpandedCommand out{setting, false};
+  if (const size_t f = FindNoCase(out.command, "!F"); f != std::string::npos)
+    out.command.replace(f, 2, QuoteForShell(file));
+  if (const size_t w = FindNoCase(out.command, "!W"); w != std::string::npos) {
+    out.command.erase(w, 2);
+    out.wait = true;
+  }
+  return out;
+}
+
+ChildCommand InterpreterCommand(const std::string& text) {
+  return ChildCommand{" -c " + text, {"-c", text}};
+}
+
+int RunEditor(Ui& ui, const Settings& settings, const std::string& file) {
+  ui.mouse.HideMouse();
+  ui.con.SaveScreen();
+  ui.con.SetTextAttr(7);
+  ui.con.ClearRegion();
+  const int result = RunThroughInterpreter(ui, settings.Editor, file, "Running Editor");
+  ui.con.RestoreScreenWiped();
+  ui.mouse.ShowMouse();
+  return result;
+}
+
+int RunViewCommand(Ui& ui, const Settings& settings, const std::string& messageFile) {
+  ui.con.SaveScreen();
+  ui.con.ClearRegion();
+  const int result = RunThroughInterpreter(ui, settings.ViewCommand, messageFile, "Running ViewCommand");
+  ui.con.RestoreScreen();
+  return result;
+}
+
+int RunDosShell(Ui& ui) {
+  ui.con.SaveScreen();
+  RunProgram(ui.con, CommandInterpreter(), ChildCommand{}, "Dosshell");
+  ui.con.RestoreScreenWiped();
+  return 0;
+}
+
+}  // namespace wx
