@@ -120,6 +120,35 @@ struct VtermScreen::Callbacks {
   }
 };
 
+namespace {
+
+// A child that pours out text (a long listing, a big file) scrolls most of it off the
+// screen, and emulating every scroll costs libvterm a move of the whole screen. Text that
+// cannot change anything but the cursor and the cells can be left out when enough line
+// feeds follow it: from any row, 24 reach the bottom and 25 more make every row a fresh
+// one, written only by what follows. Cutting after CR LF puts the cursor in column 1 on
+// both ways, so the screen comes out cell for cell the same.
+constexpr int kLineFeedsThatRenewTheScreen = 2 * ScreenRows;
+
+bool IsPlainByte(unsigned char c, unsigned char previous) {
+  if (c == '\r' || c == '\n' || c == '\t' || c == '\b' || c == '\a') return true;
+  if (c < 0x20 || c == 0x7F) return false;
+  return !(previous == 0xC2 && c >= 0x80 && c < 0xA0);  // a C1 control in UTF-8
+}
+
+// How much of the plain text text[0, end) can be left out.
+size_t PlainTextToSkip(const char* text, size_t end) {
+  int lineFeeds = 0;
+  for (size_t i = end; i-- > 1;) {
+    if (text[i] != '\n') continue;
+    if (lineFeeds >= kLineFeedsThatRenewTheScreen && text[i - 1] == '\r') return i + 1;
+    ++lineFeeds;
+  }
+  return 0;
+}
+
+}  // namespace
+
 VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output output)
     : text_attr_(textAttr), output_(std::move(output)) {
   vt_ = vterm_new(ScreenRows, ScreenCols);
@@ -134,14 +163,27 @@ VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output out
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   // The replay must not answer anything towards the child: the callback comes after.
-  Feed(ReplaySequence(start));
+  const std::string replay = ReplaySequence(start);
+  vterm_input_write(vt_, replay.data(), replay.size());
   vterm_output_set_callback(vt_, &Callbacks::Output, this);
 }
 
 VtermScreen::~VtermScreen() { vterm_free(vt_); }
 
 void VtermScreen::Feed(const char* bytes, size_t len) {
-  if (len > 0) vterm_input_write(vt_, bytes, len);
+  if (len == 0) return;
+  size_t skip = 0;
+  if (plain_) {
+    size_t plainEnd = 0;
+    unsigned char previous = last_byte_;
+    while (plainEnd < len && IsPlainByte(static_cast<unsigned char>(bytes[plainEnd]), previous)) {
+      previous = static_cast<unsigned char>(bytes[plainEnd++]);
+    }
+    skip = PlainTextToSkip(bytes, plainEnd);
+    plain_ = plainEnd == len;
+  }
+  last_byte_ = static_cast<unsigned char>(bytes[len - 1]);
+  vterm_input_write(vt_, bytes + skip, len - skip);
 }
 
 void VtermScreen::CopyTo(ScreenBuffer& screen) const {

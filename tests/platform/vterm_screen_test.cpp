@@ -219,3 +219,47 @@ TEST(VtermScreen, KeysReachTheChildAsAnXtermSendsThem) {
 
 }  // namespace
 }  // namespace wx
+
+namespace wx {
+namespace {
+
+// Plain text that scrolls off within one piece is left out of the emulation; the screen
+// must come out the same as when every byte is emulated (one byte a piece leaves nothing
+// out).
+TEST(VtermScreen, TextLeftOutOfAFloodGivesTheSameScreen) {
+  std::string lines;
+  for (int i = 0; i < 400; ++i) {
+    std::string line = "line " + std::to_string(i) + (i % 7 == 0 ? "\t|" : "") + ": ";
+    line.append(static_cast<size_t>(i % 23 == 0 ? 170 : i * 7 % 30), static_cast<char>('a' + i % 26));
+    if (i % 11 == 0) line += "\xc3\xa4\xe2\x95\x94 ab\bc";
+    lines += line + (i % 5 == 0 ? "\n" : "\r\n");
+  }
+  const std::string cases[] = {
+      lines,
+      "\x1b[1;33m" + lines,                                 // not plain from the start
+      lines + "\x1b[2;10r" + lines.substr(0, 900) + "\x1b[H",  // plain, then not
+      lines.substr(0, 3000) + "\x1b[44m" + lines,           // the pen in the fresh rows
+      lines.substr(0, 5000) + "\x1b[?7l" + lines + "\x1b[?7h" + lines,
+      "\xe2\x95" + lines + "\xc2\x9b" + "1;1H" + lines,       // a cut UTF-8 character; C1
+      "\x0e" + lines,                                       // shift-out
+      std::string("tail of a line") + "\r\n" + lines,
+  };
+  for (int startRow : {1, 13, 25}) {
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      ScreenBuffer start;  // full, so that a row the flood did not renew would show
+      for (int row = 1; row <= ScreenRows; ++row) WriteText(start, 1, row, std::string(80, '#'), 0x1E);
+      start.cursor.row = startRow;
+      VtermScreen whole(start, 0x07, nullptr), bytewise(start, 0x07, nullptr);
+      whole.Feed(cases[k]);
+      for (char c : cases[k]) bytewise.Feed(&c, 1);
+      const ScreenBuffer a = Copy(whole), b = Copy(bytewise);
+      for (int i = 0; i < ScreenCells; ++i) {
+        ASSERT_EQ(a.cells[i], b.cells[i]) << "case " << k << " row " << startRow << " cell " << i;
+      }
+      EXPECT_EQ(a.cursor, b.cursor) << "case " << k << " row " << startRow;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wx
