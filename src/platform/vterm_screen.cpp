@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -123,12 +125,16 @@ struct VtermScreen::Callbacks {
 namespace {
 
 // A child that pours out text (a long listing, a big file) scrolls most of it off the
-// screen, and emulating every scroll costs libvterm a move of the whole screen. Text that
-// cannot change anything but the cursor and the cells can be left out when enough line
-// feeds follow it: from any row, 24 reach the bottom and 25 more make every row a fresh
-// one, written only by what follows. Cutting after CR LF puts the cursor in column 1 on
-// both ways, so the screen comes out cell for cell the same.
+// screen, and emulating every scroll costs libvterm a move of the whole screen. Text and
+// colour changes cannot change anything but the cursor, the cells and the pen, so they
+// can be left out when enough line feeds follow: from any row, 24 reach the bottom and
+// 25 more make every row a fresh one, written only by what follows. Cutting after CR LF
+// puts the cursor in column 1 both ways, and the colour changes left out are still
+// applied, so the screen comes out cell for cell the same.
 constexpr int kLineFeedsThatRenewTheScreen = 2 * ScreenRows;
+// A colour change cut at the end of one piece waits for the next; one longer than this
+// is no colour change we know.
+constexpr size_t kCarryLimit = 256;
 
 bool IsPlainByte(unsigned char c, unsigned char previous) {
   if (c == '\r' || c == '\n' || c == '\t' || c == '\b' || c == '\a') return true;
@@ -136,8 +142,22 @@ bool IsPlainByte(unsigned char c, unsigned char previous) {
   return !(previous == 0xC2 && c >= 0x80 && c < 0xA0);  // a C1 control in UTF-8
 }
 
+// The length of the SGR sequence (ESC [ digits ; : m) at text[at], 0 when there is
+// none, npos when the text ends inside what may still become one.
+size_t SgrLength(std::string_view text, size_t at) {
+  size_t i = at + 1;
+  if (i == text.size()) return std::string_view::npos;
+  if (text[i] != '[') return 0;
+  for (++i; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == 'm') return i - at + 1;
+    if (!((c >= '0' && c <= '9') || c == ';' || c == ':')) return 0;
+  }
+  return std::string_view::npos;
+}
+
 // How much of the plain text text[0, end) can be left out.
-size_t PlainTextToSkip(const char* text, size_t end) {
+size_t PlainTextToSkip(std::string_view text, size_t end) {
   int lineFeeds = 0;
   for (size_t i = end; i-- > 1;) {
     if (text[i] != '\n') continue;
@@ -171,19 +191,50 @@ VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output out
 VtermScreen::~VtermScreen() { vterm_free(vt_); }
 
 void VtermScreen::Feed(const char* bytes, size_t len) {
-  if (len == 0) return;
-  size_t skip = 0;
-  if (plain_) {
-    size_t plainEnd = 0;
-    unsigned char previous = last_byte_;
-    while (plainEnd < len && IsPlainByte(static_cast<unsigned char>(bytes[plainEnd]), previous)) {
-      previous = static_cast<unsigned char>(bytes[plainEnd++]);
-    }
-    skip = PlainTextToSkip(bytes, plainEnd);
-    plain_ = plainEnd == len;
+  if (!plain_) {
+    vterm_input_write(vt_, bytes, len);
+    return;
   }
-  last_byte_ = static_cast<unsigned char>(bytes[len - 1]);
-  vterm_input_write(vt_, bytes + skip, len - skip);
+  std::string joined;
+  std::string_view text(bytes, len);
+  if (!carry_.empty()) {
+    joined = carry_ + std::string(text);
+    carry_.clear();
+    text = joined;
+  }
+  // The plain part: text, the controls above and colour changes.
+  std::vector<std::pair<size_t, size_t>> colourChanges;
+  size_t end = 0;
+  unsigned char previous = last_byte_;
+  bool cutInSequence = false;
+  while (end < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[end]);
+    if (c == 0x1B) {
+      const size_t n = SgrLength(text, end);
+      if (n == std::string_view::npos) cutInSequence = text.size() - end <= kCarryLimit;
+      if (n == 0 || n == std::string_view::npos) break;
+      colourChanges.emplace_back(end, n);
+      end += n;
+      previous = 'm';
+      continue;
+    }
+    if (!IsPlainByte(c, previous)) break;
+    previous = c;
+    ++end;
+  }
+  size_t feedEnd = text.size();
+  if (cutInSequence) {
+    carry_ = std::string(text.substr(end));
+    feedEnd = end;
+  } else {
+    plain_ = end == text.size();
+  }
+  const size_t skip = PlainTextToSkip(text, end);
+  for (const auto& [at, n] : colourChanges) {
+    if (at < skip) vterm_input_write(vt_, text.data() + at, n);
+  }
+  if (feedEnd > skip) vterm_input_write(vt_, text.data() + skip, feedEnd - skip);
+  if (feedEnd > 0) last_byte_ = static_cast<unsigned char>(text[feedEnd - 1]);
 }
 
 void VtermScreen::CopyTo(ScreenBuffer& screen) const {

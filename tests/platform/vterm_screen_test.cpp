@@ -234,6 +234,11 @@ TEST(VtermScreen, TextLeftOutOfAFloodGivesTheSameScreen) {
     if (i % 11 == 0) line += "\xc3\xa4\xe2\x95\x94 ab\bc";
     lines += line + (i % 5 == 0 ? "\n" : "\r\n");
   }
+  std::string coloured;
+  for (int i = 0; i < 300; ++i) {
+    coloured += "\x1b[" + std::to_string(30 + i % 8) + ";4" + std::to_string(i % 3) + "mitem " +
+                std::to_string(i) + (i % 9 == 0 ? "\x1b[0m" : "") + " of the list\x1b[1m!\r\n";
+  }
   const std::string cases[] = {
       lines,
       "\x1b[1;33m" + lines,                                 // not plain from the start
@@ -243,6 +248,10 @@ TEST(VtermScreen, TextLeftOutOfAFloodGivesTheSameScreen) {
       "\xe2\x95" + lines + "\xc2\x9b" + "1;1H" + lines,       // a cut UTF-8 character; C1
       "\x0e" + lines,                                       // shift-out
       std::string("tail of a line") + "\r\n" + lines,
+      coloured,                                             // the pen of the fresh rows
+      coloured + "\x1b[38;5;200;48;2;1;2;3m" + lines + "\x1b[7m",
+      lines + "\x1b[" + std::string(300, '1') + "m" + lines,   // too long to be a colour
+      coloured.substr(0, 4000) + "\x1b[?25l" + coloured,
   };
   for (int startRow : {1, 13, 25}) {
     for (size_t k = 0; k < std::size(cases); ++k) {
