@@ -22,22 +22,27 @@ namespace {
 
 constexpr size_t kFileBytes = 10 * 1024 * 1024;
 
-// Lines of text of mixed length, as a long PGP listing or a big message would be.
-const std::string& TenMegabyteFile() {
-  static const std::string path = [] {
-    const std::string p = (std::filesystem::temp_directory_path() / "wx-child-bench.txt").string();
+// Lines of text of mixed length, as a long PGP listing or a big message would be; the
+// second kind gives every line colours, as a colourful directory listing does.
+const std::string& TenMegabyteFile(bool coloured) {
+  static const auto make = [](bool colours) {
+    const std::string p = (std::filesystem::temp_directory_path() /
+                           (colours ? "wx-child-bench-colours.txt" : "wx-child-bench.txt"))
+                              .string();
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     size_t written = 0;
     for (int i = 0; written < kFileBytes; ++i) {
-      std::string line = "line " + std::to_string(i) + ": ";
+      std::string line = colours ? "\x1b[3" + std::to_string(i % 8) + "m" : "";
+      line += "line " + std::to_string(i) + ": ";
       line.append(static_cast<size_t>(i % 70), static_cast<char>('a' + i % 26));
-      line += '\n';
+      line += colours ? "\x1b[0m\n" : "\n";
       out << line;
       written += line.size();
     }
     return p;
-  }();
-  return path;
+  };
+  static const std::string plain = make(false), colours = make(true);
+  return coloured ? colours : plain;
 }
 
 // A terminal that takes every frame and has no keys; an idle wait is a real wait.
@@ -61,7 +66,7 @@ class SilentTerminal : public wx::Terminal {
 };
 
 void BM_CatOnPtyReadRaw(benchmark::State& state) {
-  const std::string& file = TenMegabyteFile();
+  const std::string& file = TenMegabyteFile(state.range(0) != 0);
   std::vector<char> buf(64 * 1024);
   for (auto _ : state) {
     winsize size{};
@@ -90,10 +95,16 @@ void BM_CatOnPtyReadRaw(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
 }
-BENCHMARK(BM_CatOnPtyReadRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CatOnPtyReadRaw)
+    ->ArgName("coloured")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 void BM_CatThroughLauncher(benchmark::State& state) {
-  const std::string& file = TenMegabyteFile();
+  const std::string& file = TenMegabyteFile(state.range(0) != 0);
   SilentTerminal terminal;
   for (auto _ : state) {
     wx::ScreenBuffer screen;
@@ -104,6 +115,12 @@ void BM_CatThroughLauncher(benchmark::State& state) {
   state.counters["frames"] = benchmark::Counter(static_cast<double>(terminal.Frames()),
                                                 benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_CatThroughLauncher)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CatThroughLauncher)
+    ->ArgName("coloured")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace

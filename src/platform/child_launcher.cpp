@@ -89,8 +89,7 @@ std::vector<char*> PointersOf(std::vector<std::string>& strings) {
 }
 
 // In the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void ExecChild(const char* path, char* const argv[], char* const envp[],
-                            int errorFd) {
+[[noreturn]] void ExecChild(const char* path, char* const argv[], char* const envp[], int errorFd) {
   // Ignored signals and the signal mask survive exec; the child gets a clean set.
   for (int sig = 1; sig < NSIG; ++sig) {
     if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);

@@ -22,10 +22,10 @@ constexpr uint8_t kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 struct Rgb {
   int r, g, b;
 };
-constexpr Rgb kDosRgb[16] = {{0, 0, 0},      {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-                             {170, 0, 0},    {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-                             {85, 85, 85},   {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-                             {255, 85, 85},  {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+constexpr Rgb kDosRgb[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                             {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                             {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                             {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
 
 uint8_t NearestDosColor(int r, int g, int b) {
   int best = 0;
@@ -62,19 +62,32 @@ VTermModifier ModifiersOf(const InputEvent& e) {
 // The terminal key of a PC scan code; VTERM_KEY_NONE for one that is not such a key.
 VTermKey KeyOfScanCode(uint8_t scan) {
   switch (scan) {
-    case key::Up: return VTERM_KEY_UP;
-    case key::Down: return VTERM_KEY_DOWN;
-    case key::Left: return VTERM_KEY_LEFT;
-    case key::Right: return VTERM_KEY_RIGHT;
-    case key::Home: return VTERM_KEY_HOME;
-    case key::End: return VTERM_KEY_END;
-    case key::PgUp: return VTERM_KEY_PAGEUP;
-    case key::PgDn: return VTERM_KEY_PAGEDOWN;
-    case key::Ins: return VTERM_KEY_INS;
-    case key::Del: return VTERM_KEY_DEL;
-    case 0x85: return static_cast<VTermKey>(VTERM_KEY_FUNCTION(11));
-    case 0x86: return static_cast<VTermKey>(VTERM_KEY_FUNCTION(12));
-    default: break;
+    case key::Up:
+      return VTERM_KEY_UP;
+    case key::Down:
+      return VTERM_KEY_DOWN;
+    case key::Left:
+      return VTERM_KEY_LEFT;
+    case key::Right:
+      return VTERM_KEY_RIGHT;
+    case key::Home:
+      return VTERM_KEY_HOME;
+    case key::End:
+      return VTERM_KEY_END;
+    case key::PgUp:
+      return VTERM_KEY_PAGEUP;
+    case key::PgDn:
+      return VTERM_KEY_PAGEDOWN;
+    case key::Ins:
+      return VTERM_KEY_INS;
+    case key::Del:
+      return VTERM_KEY_DEL;
+    case 0x85:
+      return static_cast<VTermKey>(VTERM_KEY_FUNCTION(11));
+    case 0x86:
+      return static_cast<VTermKey>(VTERM_KEY_FUNCTION(12));
+    default:
+      break;
   }
   if (scan >= key::F1 && scan <= key::F10) {
     return static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - key::F1 + 1));
@@ -188,7 +201,9 @@ VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output out
   vterm_output_set_callback(vt_, &Callbacks::Output, this);
 }
 
-VtermScreen::~VtermScreen() { vterm_free(vt_); }
+VtermScreen::~VtermScreen() {
+  vterm_free(vt_);
+}
 
 void VtermScreen::Feed(const char* bytes, size_t len) {
   if (!plain_) {
@@ -258,11 +273,16 @@ void VtermScreen::SendKey(const InputEvent& e) {
   const uint8_t high = static_cast<uint8_t>(e.code >> 8), low = static_cast<uint8_t>(e.code);
   if (high != 0 && low == 0) {  // a character, in code page 437
     switch (e.code) {
-      case key::Enter: return vterm_keyboard_key(vt_, VTERM_KEY_ENTER, mod);
-      case key::Esc: return vterm_keyboard_key(vt_, VTERM_KEY_ESCAPE, mod);
-      case key::Backspace: return vterm_keyboard_key(vt_, VTERM_KEY_BACKSPACE, mod);
-      case key::Tab: return vterm_keyboard_key(vt_, VTERM_KEY_TAB, mod);
-      default: break;
+      case key::Enter:
+        return vterm_keyboard_key(vt_, VTERM_KEY_ENTER, mod);
+      case key::Esc:
+        return vterm_keyboard_key(vt_, VTERM_KEY_ESCAPE, mod);
+      case key::Backspace:
+        return vterm_keyboard_key(vt_, VTERM_KEY_BACKSPACE, mod);
+      case key::Tab:
+        return vterm_keyboard_key(vt_, VTERM_KEY_TAB, mod);
+      default:
+        break;
     }
     if (high <= 26) {  // Ctrl-A ... Ctrl-Z
       return vterm_keyboard_unichar(vt_, 'a' + high - 1,

@@ -28,7 +28,9 @@ std::string RowText(const ScreenBuffer& s, int row) {
   return t;
 }
 
-std::string Trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::string Trimmed(const std::string& s) {
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
 
 void WriteText(ScreenBuffer& s, int col, int row, const std::string& text, uint8_t attr) {
   for (unsigned char c : text) s.At(col++, row) = Cell{c, attr};

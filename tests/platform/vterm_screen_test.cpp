@@ -18,7 +18,9 @@ void WriteText(ScreenBuffer& s, int col, int row, const std::string& text, uint8
   for (unsigned char c : text) s.At(col++, row) = Cell{c, attr};
 }
 
-std::string Trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::string Trimmed(const std::string& s) {
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
 
 ScreenBuffer Copy(const VtermScreen& v) {
   ScreenBuffer out;
@@ -72,28 +74,28 @@ struct ColorCase {
 TEST(VtermScreen, ColoursBecomeDosAttributes) {
   const ColorCase cases[] = {
       {0x07, "0", 0x07},
-      {0x07, "31", 0x04},              // ANSI red is DOS 4
-      {0x07, "34", 0x01},              // ANSI blue is DOS 1
+      {0x07, "31", 0x04},  // ANSI red is DOS 4
+      {0x07, "34", 0x01},  // ANSI blue is DOS 1
       {0x07, "33", 0x06},
-      {0x07, "1;31", 0x0C},            // bold on a dark colour brightens it
+      {0x07, "1;31", 0x0C},  // bold on a dark colour brightens it
       {0x07, "91", 0x0C},
-      {0x07, "1;91", 0x0C},            // already bright
+      {0x07, "1;91", 0x0C},  // already bright
       {0x07, "1", 0x0F},
       {0x07, "41", 0x47},
-      {0x07, "7", 0x70},               // reverse swaps
+      {0x07, "7", 0x70},  // reverse swaps
       {0x07, "31;44;7", 0x41},
-      {0x07, "1;7", 0x70},             // a bright colour as background loses its brightness
-      {0x07, "5", 0x87},               // blink is bit 7
+      {0x07, "1;7", 0x70},  // a bright colour as background loses its brightness
+      {0x07, "5", 0x87},    // blink is bit 7
       {0x07, "32;5;1", 0x8A},
-      {0x07, "38;5;9", 0x0C},          // indexed 8-15 are the bright ANSI colours
-      {0x07, "38;5;226", 0x0E},        // others to the nearest: yellow
+      {0x07, "38;5;9", 0x0C},    // indexed 8-15 are the bright ANSI colours
+      {0x07, "38;5;226", 0x0E},  // others to the nearest: yellow
       {0x07, "38;5;16", 0x00},
       {0x07, "38;5;231", 0x0F},
-      {0x07, "38;2;170;85;0", 0x06},   // brown
+      {0x07, "38;2;170;85;0", 0x06},  // brown
       {0x07, "38;2;90;90;250", 0x09},
-      {0x07, "48;5;12", 0x17},         // bright blue background: blue
-      {0x07, "31;39", 0x07},           // default foreground again
-      {0x1E, "0", 0x1E},               // default colours are the text attribute
+      {0x07, "48;5;12", 0x17},  // bright blue background: blue
+      {0x07, "31;39", 0x07},    // default foreground again
+      {0x1E, "0", 0x1E},        // default colours are the text attribute
       {0x1E, "31", 0x14},
       {0x1E, "1", 0x1E},
       {0x1E, "7", 0x61},
@@ -182,7 +184,7 @@ TEST(VtermScreen, KeysReachTheChildAsAnXtermSendsThem) {
   const KeyCase cases[] = {
       {Char('a', key::Char('a')), "a"},
       {Char('A', key::Char('A')), "A"},
-      {Char(0, 0x8400), "\xc3\xa4"},  // code page 437 a-umlaut typed without its Unicode
+      {Char(0, 0x8400), "\xc3\xa4"},         // code page 437 a-umlaut typed without its Unicode
       {Char(U'\u20ac', 0), "\xe2\x82\xac"},  // a key the system has no code for
       {InputEvent::Key(key::Enter), "\r"},
       {InputEvent::Key(key::Esc), "\x1b"},
@@ -230,7 +232,8 @@ TEST(VtermScreen, TextLeftOutOfAFloodGivesTheSameScreen) {
   std::string lines;
   for (int i = 0; i < 400; ++i) {
     std::string line = "line " + std::to_string(i) + (i % 7 == 0 ? "\t|" : "") + ": ";
-    line.append(static_cast<size_t>(i % 23 == 0 ? 170 : i * 7 % 30), static_cast<char>('a' + i % 26));
+    line.append(static_cast<size_t>(i % 23 == 0 ? 170 : i * 7 % 30),
+                static_cast<char>('a' + i % 26));
     if (i % 11 == 0) line += "\xc3\xa4\xe2\x95\x94 ab\bc";
     lines += line + (i % 5 == 0 ? "\n" : "\r\n");
   }
@@ -241,22 +244,23 @@ TEST(VtermScreen, TextLeftOutOfAFloodGivesTheSameScreen) {
   }
   const std::string cases[] = {
       lines,
-      "\x1b[1;33m" + lines,                                 // not plain from the start
+      "\x1b[1;33m" + lines,                                    // not plain from the start
       lines + "\x1b[2;10r" + lines.substr(0, 900) + "\x1b[H",  // plain, then not
-      lines.substr(0, 3000) + "\x1b[44m" + lines,           // the pen in the fresh rows
+      lines.substr(0, 3000) + "\x1b[44m" + lines,              // the pen in the fresh rows
       lines.substr(0, 5000) + "\x1b[?7l" + lines + "\x1b[?7h" + lines,
-      "\xe2\x95" + lines + "\xc2\x9b" + "1;1H" + lines,       // a cut UTF-8 character; C1
-      "\x0e" + lines,                                       // shift-out
+      "\xe2\x95" + lines + "\xc2\x9b" + "1;1H" + lines,  // a cut UTF-8 character; C1
+      "\x0e" + lines,                                    // shift-out
       std::string("tail of a line") + "\r\n" + lines,
-      coloured,                                             // the pen of the fresh rows
+      coloured,  // the pen of the fresh rows
       coloured + "\x1b[38;5;200;48;2;1;2;3m" + lines + "\x1b[7m",
-      lines + "\x1b[" + std::string(300, '1') + "m" + lines,   // too long to be a colour
+      lines + "\x1b[" + std::string(300, '1') + "m" + lines,  // too long to be a colour
       coloured.substr(0, 4000) + "\x1b[?25l" + coloured,
   };
   for (int startRow : {1, 13, 25}) {
     for (size_t k = 0; k < std::size(cases); ++k) {
       ScreenBuffer start;  // full, so that a row the flood did not renew would show
-      for (int row = 1; row <= ScreenRows; ++row) WriteText(start, 1, row, std::string(80, '#'), 0x1E);
+      for (int row = 1; row <= ScreenRows; ++row)
+        WriteText(start, 1, row, std::string(80, '#'), 0x1E);
       start.cursor.row = startRow;
       VtermScreen whole(start, 0x07, nullptr), bytewise(start, 0x07, nullptr);
       whole.Feed(cases[k]);
