@@ -76,8 +76,14 @@ class PgpDoubleScript {
   PgpDoubleScript& Print(const std::string& text) { return Line("print " + Escape(text)); }
   PgpDoubleScript& Write(const std::string& text) { return Line("write " + Escape(text)); }
   PgpDoubleScript& PrintToStderr(const std::string& text) { return Line("eprint " + Escape(text)); }
-  PgpDoubleScript& ReadLine() { return Line("readline"); }
-  PgpDoubleScript& ReadPassPhrase() { return Line("readpass"); }
+  // A prompt (may be empty), then a line read from the terminal; for a pass phrase the
+  // echo is off before the prompt shows, so nothing typed at the prompt is seen.
+  PgpDoubleScript& ReadLine(const std::string& prompt = "") {
+    return Line("readline " + Escape(prompt));
+  }
+  PgpDoubleScript& ReadPassPhrase(const std::string& prompt = "") {
+    return Line("readpass " + Escape(prompt));
+  }
   PgpDoubleScript& Output(const std::string& path, const std::string& content) {
     return Line("output " + path + " " + Escape(content));
   }

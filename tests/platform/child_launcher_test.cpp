@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -47,28 +48,70 @@ ScreenBuffer ExecutionView() {
   return s;
 }
 
-class ChildLauncherTest : public ::testing::Test {
- protected:
-  // Keys the test types while the child runs, due at a moment of test time that comes
-  // only after the child has had time to show its prompt.
-  void TypeLater(const std::string& text, uint64_t atMs = 300) {
-    for (unsigned char c : text) {
-      InputEvent e = InputEvent::Key(key::Char(c));
-      e.unicode = c;
-      terminal.Push(e, atMs);
+bool ScreenShows(const ScreenBuffer& s, const std::string& text) {
+  for (int row = 1; row <= ScreenRows; ++row) {
+    if (RowText(s, row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A user at the terminal: types the answer to each prompt once the screen shows it, so
+// that nothing is typed before the child asks, however slowly it starts.
+class UserAtPrompt : public Terminal {
+ public:
+  void Answer(const std::string& prompt, std::vector<InputEvent> keys) {
+    answers_.push_back({prompt, std::move(keys)});
+  }
+  void Present(const ScreenBuffer& screen) override {
+    presented_ = screen;
+    while (!answers_.empty() && ScreenShows(screen, answers_.front().prompt)) {
+      typing_.insert(typing_.end(), answers_.front().keys.begin(), answers_.front().keys.end());
+      answers_.pop_front();
     }
   }
-  void KeyLater(uint16_t code, bool ctrl = false, uint64_t atMs = 300) {
-    terminal.Push(InputEvent::Key(code, false, ctrl), atMs);
+  bool ReadEvent(InputEvent& event, int) override {
+    if (typing_.empty()) return false;
+    event = typing_.front();
+    typing_.pop_front();
+    return true;
   }
+  void DiscardInput() override { typing_.clear(); }
+  bool MousePresent() const override { return false; }
+  bool AnsweredAll() const { return answers_.empty() && typing_.empty(); }
+
+ private:
+  struct Prompted {
+    std::string prompt;
+    std::vector<InputEvent> keys;
+  };
+  std::deque<Prompted> answers_;
+  std::deque<InputEvent> typing_;
+  ScreenBuffer presented_;
+};
+
+std::vector<InputEvent> Typed(const std::string& text, std::vector<InputEvent> then = {}) {
+  std::vector<InputEvent> keys;
+  for (unsigned char c : text) {
+    InputEvent e = InputEvent::Key(key::Char(c));
+    e.unicode = c;
+    keys.push_back(e);
+  }
+  keys.insert(keys.end(), then.begin(), then.end());
+  return keys;
+}
+
+class ChildLauncherTest : public ::testing::Test {
+ protected:
   ChildResult Run(const std::vector<std::string>& args = {}) {
     return RunChild(PgpDoublePath(), args, screen, terminal);
   }
+  ChildResult RunWithUser() { return RunChild(PgpDoublePath(), {}, screen, user); }
 
   ScopedTempDir dir;
   PgpDoubleScript script{dir.Path()};
   TestClock clock;
   TestTerminal terminal{clock};
+  UserAtPrompt user;
   ScreenBuffer screen = ExecutionView();
 };
 
@@ -181,12 +224,12 @@ TEST_F(ChildLauncherTest, ArgumentsEnvironmentAndTerminalAreAsTheChildExpects) {
 }
 
 TEST_F(ChildLauncherTest, PassPhraseTypedAtThePromptReachesTheChildUnseen) {
-  script.Write("You need a pass phrase to unlock your RSA secret key.\nEnter pass phrase: ")
-      .ReadPassPhrase()
+  script.Print("You need a pass phrase to unlock your RSA secret key.")
+      .ReadPassPhrase("Enter pass phrase: ")
       .Print("Pass phrase is good.");
-  TypeLater("my secret words");
-  KeyLater(key::Enter);
-  ASSERT_EQ(Run().status, 0);
+  user.Answer("Enter pass phrase:", Typed("my secret words", {InputEvent::Key(key::Enter)}));
+  ASSERT_EQ(RunWithUser().status, 0);
+  EXPECT_TRUE(user.AnsweredAll());
   const auto runs = script.Runs();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].inputs, (std::vector<std::string>{"my secret words"}));
@@ -198,13 +241,11 @@ TEST_F(ChildLauncherTest, PassPhraseTypedAtThePromptReachesTheChildUnseen) {
 }
 
 TEST_F(ChildLauncherTest, TypedLineIsEchoedByTheTerminalAndKeysArriveEncoded) {
-  script.Write("Enter new file name: ").ReadLine().Write("Key: ").ReadLine();
-  TypeLater("a.txt");
-  KeyLater(key::Enter);
-  KeyLater(key::Up, false, 400);
-  KeyLater(key::F1, false, 400);
-  KeyLater(key::Enter, false, 400);
-  ASSERT_EQ(Run().status, 0);
+  script.ReadLine("Enter new file name: ").ReadLine("Key: ");
+  user.Answer("Enter new file name:", Typed("a.txt", {InputEvent::Key(key::Enter)}));
+  user.Answer("Key:",
+              {InputEvent::Key(key::Up), InputEvent::Key(key::F1), InputEvent::Key(key::Enter)});
+  ASSERT_EQ(RunWithUser().status, 0);
   const auto runs = script.Runs();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].inputs, (std::vector<std::string>{"a.txt", "\x1b[A\x1bOP"}));
@@ -225,8 +266,8 @@ TEST_F(ChildLauncherTest, ColoursOfTheChildAreMapped) {
 
 TEST_F(ChildLauncherTest, ChildThatNeverEndsStopsOnCtrlC) {
   script.Print("Waiting forever").Hang();
-  KeyLater(key::Ctrl('c'), true);
-  const ChildResult r = Run();
+  user.Answer("Waiting forever", {InputEvent::Key(key::Ctrl('c'), false, true)});
+  const ChildResult r = RunWithUser();
   EXPECT_EQ(r.status, 128 + SIGINT);
   EXPECT_EQ(Trimmed(RowText(screen, 4)), "Waiting forever");
   EXPECT_EQ(RowText(screen, 5).substr(0, 2), "^C");
@@ -250,7 +291,10 @@ TEST_F(ChildLauncherTest, GrandchildHoldingThePtyDoesNotHoldTheLauncher) {
   ASSERT_EQ(runs[0].grandchildren.size(), 1u);
   const pid_t grandchild = runs[0].grandchildren[0];
   // Still running, still holding the pty: the launcher did not wait for the pty's end.
-  EXPECT_EQ(kill(grandchild, 0), 0);
+  char held[256] = {};
+  const std::string fd = "/proc/" + std::to_string(grandchild) + "/fd/1";
+  EXPECT_GT(readlink(fd.c_str(), held, sizeof held - 1), 0);
+  EXPECT_EQ(std::string(held).rfind("/dev/pts/", 0), 0u) << held;
   kill(grandchild, SIGKILL);
 }
 
