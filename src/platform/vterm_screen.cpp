@@ -59,40 +59,98 @@ VTermModifier ModifiersOf(const InputEvent& e) {
   return static_cast<VTermModifier>(mod);
 }
 
-// The terminal key of a PC scan code; VTERM_KEY_NONE for one that is not such a key.
-VTermKey KeyOfScanCode(uint8_t scan) {
+// What a PC scan code stands for on a terminal: a key or a character, with the
+// modifiers the DOS code carries (Shift-F1 has a code of its own, for example).
+struct TerminalKey {
+  VTermKey key = VTERM_KEY_NONE;
+  uint32_t ch = 0;
+  int mod = VTERM_MOD_NONE;
+};
+
+VTermKey FunctionKey(int n) {
+  return static_cast<VTermKey>(VTERM_KEY_FUNCTION(n));
+}
+
+TerminalKey KeyOfScanCode(uint8_t scan) {
+  constexpr int kShift = VTERM_MOD_SHIFT, kCtrl = VTERM_MOD_CTRL, kAlt = VTERM_MOD_ALT;
   switch (scan) {
     case key::Up:
-      return VTERM_KEY_UP;
+      return {VTERM_KEY_UP};
     case key::Down:
-      return VTERM_KEY_DOWN;
+      return {VTERM_KEY_DOWN};
     case key::Left:
-      return VTERM_KEY_LEFT;
+      return {VTERM_KEY_LEFT};
     case key::Right:
-      return VTERM_KEY_RIGHT;
+      return {VTERM_KEY_RIGHT};
     case key::Home:
-      return VTERM_KEY_HOME;
+      return {VTERM_KEY_HOME};
     case key::End:
-      return VTERM_KEY_END;
+      return {VTERM_KEY_END};
     case key::PgUp:
-      return VTERM_KEY_PAGEUP;
+      return {VTERM_KEY_PAGEUP};
     case key::PgDn:
-      return VTERM_KEY_PAGEDOWN;
+      return {VTERM_KEY_PAGEDOWN};
     case key::Ins:
-      return VTERM_KEY_INS;
+      return {VTERM_KEY_INS};
     case key::Del:
-      return VTERM_KEY_DEL;
+      return {VTERM_KEY_DEL};
+    case 0x0F:
+      return {VTERM_KEY_TAB, 0, kShift};
+    case 0x73:
+      return {VTERM_KEY_LEFT, 0, kCtrl};
+    case 0x74:
+      return {VTERM_KEY_RIGHT, 0, kCtrl};
+    case 0x75:
+      return {VTERM_KEY_END, 0, kCtrl};
+    case 0x76:
+      return {VTERM_KEY_PAGEDOWN, 0, kCtrl};
+    case 0x77:
+      return {VTERM_KEY_HOME, 0, kCtrl};
+    case 0x84:
+      return {VTERM_KEY_PAGEUP, 0, kCtrl};
+    case 0x8D:
+      return {VTERM_KEY_UP, 0, kCtrl};
+    case 0x91:
+      return {VTERM_KEY_DOWN, 0, kCtrl};
+    case 0x92:
+      return {VTERM_KEY_INS, 0, kCtrl};
+    case 0x93:
+      return {VTERM_KEY_DEL, 0, kCtrl};
     case 0x85:
-      return static_cast<VTermKey>(VTERM_KEY_FUNCTION(11));
+      return {FunctionKey(11)};
     case 0x86:
-      return static_cast<VTermKey>(VTERM_KEY_FUNCTION(12));
+      return {FunctionKey(12)};
+    case 0x87:
+      return {FunctionKey(11), 0, kShift};
+    case 0x88:
+      return {FunctionKey(12), 0, kShift};
+    case 0x89:
+      return {FunctionKey(11), 0, kCtrl};
+    case 0x8A:
+      return {FunctionKey(12), 0, kCtrl};
+    case 0x8B:
+      return {FunctionKey(11), 0, kAlt};
+    case 0x8C:
+      return {FunctionKey(12), 0, kAlt};
+    case 0x81:
+      return {VTERM_KEY_NONE, '0', kAlt};
+    case 0x82:
+      return {VTERM_KEY_NONE, '-', kAlt};
+    case 0x83:
+      return {VTERM_KEY_NONE, '=', kAlt};
     default:
       break;
   }
-  if (scan >= key::F1 && scan <= key::F10) {
-    return static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - key::F1 + 1));
+  if (scan >= 0x3B && scan <= 0x44) return {FunctionKey(scan - 0x3B + 1)};
+  if (scan >= 0x54 && scan <= 0x5D) return {FunctionKey(scan - 0x54 + 1), 0, kShift};
+  if (scan >= 0x5E && scan <= 0x67) return {FunctionKey(scan - 0x5E + 1), 0, kCtrl};
+  if (scan >= 0x68 && scan <= 0x71) return {FunctionKey(scan - 0x68 + 1), 0, kAlt};
+  if (scan >= 0x78 && scan <= 0x80)
+    return {VTERM_KEY_NONE, static_cast<uint32_t>('1' + scan - 0x78), kAlt};
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    if (key::Alt(letter) == scan) return {VTERM_KEY_NONE, static_cast<uint32_t>(letter), kAlt};
   }
-  return VTERM_KEY_NONE;
+  return {};
 }
 
 }  // namespace
@@ -288,6 +346,9 @@ void VtermScreen::SendKey(const InputEvent& e) {
       return vterm_keyboard_unichar(vt_, 'a' + high - 1,
                                     static_cast<VTermModifier>(mod | VTERM_MOD_CTRL));
     }
+    if (high < 0x20) {  // Ctrl-\ ] ^ _ as their control bytes
+      return vterm_keyboard_unichar(vt_, high, VTERM_MOD_NONE);
+    }
     const char32_t ch = e.unicode != 0 ? e.unicode : Cp437ToUnicode(high);
     return vterm_keyboard_unichar(vt_, ch, mod);
   }
@@ -295,14 +356,12 @@ void VtermScreen::SendKey(const InputEvent& e) {
     if (e.unicode != 0 && e.unicode < 0x110000) vterm_keyboard_unichar(vt_, e.unicode, mod);
     return;
   }
-  if (const VTermKey k = KeyOfScanCode(low); k != VTERM_KEY_NONE) {
-    return vterm_keyboard_key(vt_, k, mod);
-  }
-  for (char letter = 'a'; letter <= 'z'; ++letter) {  // Alt-letter
-    if (key::Alt(letter) == low) {
-      return vterm_keyboard_unichar(vt_, static_cast<uint32_t>(letter),
-                                    static_cast<VTermModifier>(mod | VTERM_MOD_ALT));
-    }
+  const TerminalKey k = KeyOfScanCode(low);
+  const auto withMods = static_cast<VTermModifier>(mod | k.mod);
+  if (k.key != VTERM_KEY_NONE) {
+    vterm_keyboard_key(vt_, k.key, withMods);
+  } else if (k.ch != 0) {
+    vterm_keyboard_unichar(vt_, k.ch, withMods);
   }
 }
 

@@ -208,6 +208,17 @@ TEST(VtermScreen, KeysReachTheChildAsAnXtermSendsThem) {
       {InputEvent::Key(key::F1), "\x1bOP"},
       {InputEvent::Key(key::F10), "\x1b[21~"},
       {InputEvent::Key(key::Alt('x'), false, false, true), "\x1bx"},
+      {InputEvent::Key(key::Alt('q')), "\x1bq"},       // the DOS code alone says Alt
+      {InputEvent::Key(0x1C00, false, true), "\x1c"},  // Ctrl-\ (quit)
+      {InputEvent::Key(0x54), "\x1b[1;2P"},            // Shift-F1
+      {InputEvent::Key(0x67), "\x1b[21;5~"},           // Ctrl-F10
+      {InputEvent::Key(0x73), "\x1b[1;5D"},            // Ctrl-Left
+      {InputEvent::Key(0x0F), "\x1b[Z"},               // Shift-Tab
+      {InputEvent::Key(0x78),
+       "\x1b"
+       "1"},                                // Alt-1
+      {InputEvent::Key(0x86), "\x1b[24~"},  // F12
+      {InputEvent::Key(0xFF), ""},          // no such key
       {InputEvent::Mouse(InputEvent::Type::MousePress, 1, 3, 4), ""},
   };
   for (const KeyCase& c : cases) {
