@@ -273,6 +273,13 @@ TEST_F(ChildLauncherTest, ChildThatNeverEndsStopsOnCtrlC) {
   EXPECT_EQ(RowText(screen, 5).substr(0, 2), "^C");
 }
 
+TEST_F(ChildLauncherTest, KeysStillReachAChildThatFloodsTheScreen) {
+  user.Answer("flooding", {InputEvent::Key(key::Ctrl('c'), false, true)});
+  const ChildResult r = RunChild("/usr/bin/yes", {"flooding"}, screen, user);
+  EXPECT_EQ(r.status, 128 + SIGINT);
+  EXPECT_EQ(Trimmed(RowText(screen, 1)).substr(0, 8), "flooding");
+}
+
 TEST_F(ChildLauncherTest, ChildThatClosesThePtyEarly) {
   script.Print("closing the terminal").CloseTty().Sleep(200).Exit(5);
   const ChildResult r = Run();
