@@ -27,6 +27,10 @@ constexpr int kOutputWaitMs = 5;
 constexpr int kKeyWaitMs = 2;
 // Keys the child does not read are kept up to this much, then dropped.
 constexpr size_t kPendingLimit = 64 * 1024;
+// Output is gathered for up to a frame's time or this much before it is shown.
+constexpr int kBurstMs = 10;
+constexpr size_t kBurstLimit = 4 * 1024 * 1024;
+constexpr size_t kReadSize = 64 * 1024;
 
 // The write end of the self-pipe that SIGCHLD is noticed through.
 std::atomic<int> g_sigchld_fd{-1};
@@ -85,8 +89,7 @@ std::vector<char*> PointersOf(std::vector<std::string>& strings) {
 }
 
 // In the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void ExecChild(const char* path, char* const argv[], char* const envp[],
-                            int errorFd) {
+[[noreturn]] void ExecChild(const char* path, char* const argv[], char* const envp[], int errorFd) {
   // Ignored signals and the signal mask survive exec; the child gets a clean set.
   for (int sig = 1; sig < NSIG; ++sig) {
     if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
@@ -248,20 +251,39 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   });
   terminal.Present(screen);
 
-  std::vector<char> buf(64 * 1024);
+  std::vector<char> buf(kReadSize);
+  std::string burst;
   bool masterOpen = true;
   bool busy = false;
+  // Reads what the child writes for a moment, so that a flood of output reaches libvterm
+  // in big pieces and the screen is copied and presented once a frame, not once a few
+  // kilobytes. Returns whether anything came.
   auto readMaster = [&] {
-    const ssize_t n = read(master, buf.data(), buf.size());
-    if (n > 0) {
-      vterm.Feed(buf.data(), static_cast<size_t>(n));
-      vterm.CopyTo(screen);
-      terminal.Present(screen);
-      return true;
+    using SteadyClock = std::chrono::steady_clock;
+    const auto until = SteadyClock::now() + std::chrono::milliseconds(kBurstMs);
+    while (burst.size() < kBurstLimit) {
+      const ssize_t n = read(master, buf.data(), buf.size());
+      if (n > 0) {
+        burst.append(buf.data(), static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || errno != EAGAIN) {  // 0 or EIO: every holder of the pty's other side
+        masterOpen = false;             // has closed it
+        break;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now());
+      if (burst.empty() || left.count() <= 0) break;
+      pollfd fd = {master, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
     }
-    // 0 or EIO: every holder of the pty's other side has closed it.
-    if (n == 0 || (errno != EAGAIN && errno != EINTR)) masterOpen = false;
-    return false;
+    if (burst.empty()) return false;
+    vterm.Feed(burst.data(), burst.size());
+    burst.clear();
+    vterm.CopyTo(screen);
+    terminal.Present(screen);
+    return true;
   };
 
   while (!session.TryReap()) {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -20,10 +22,10 @@ constexpr uint8_t kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 struct Rgb {
   int r, g, b;
 };
-constexpr Rgb kDosRgb[16] = {{0, 0, 0},      {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-                             {170, 0, 0},    {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-                             {85, 85, 85},   {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-                             {255, 85, 85},  {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+constexpr Rgb kDosRgb[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                             {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                             {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                             {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
 
 uint8_t NearestDosColor(int r, int g, int b) {
   int best = 0;
@@ -57,27 +59,98 @@ VTermModifier ModifiersOf(const InputEvent& e) {
   return static_cast<VTermModifier>(mod);
 }
 
-// The terminal key of a PC scan code; VTERM_KEY_NONE for one that is not such a key.
-VTermKey KeyOfScanCode(uint8_t scan) {
+// What a PC scan code stands for on a terminal: a key or a character, with the
+// modifiers the DOS code carries (Shift-F1 has a code of its own, for example).
+struct TerminalKey {
+  VTermKey key = VTERM_KEY_NONE;
+  uint32_t ch = 0;
+  int mod = VTERM_MOD_NONE;
+};
+
+VTermKey FunctionKey(int n) {
+  return static_cast<VTermKey>(VTERM_KEY_FUNCTION(n));
+}
+
+TerminalKey KeyOfScanCode(uint8_t scan) {
+  constexpr int kShift = VTERM_MOD_SHIFT, kCtrl = VTERM_MOD_CTRL, kAlt = VTERM_MOD_ALT;
   switch (scan) {
-    case key::Up: return VTERM_KEY_UP;
-    case key::Down: return VTERM_KEY_DOWN;
-    case key::Left: return VTERM_KEY_LEFT;
-    case key::Right: return VTERM_KEY_RIGHT;
-    case key::Home: return VTERM_KEY_HOME;
-    case key::End: return VTERM_KEY_END;
-    case key::PgUp: return VTERM_KEY_PAGEUP;
-    case key::PgDn: return VTERM_KEY_PAGEDOWN;
-    case key::Ins: return VTERM_KEY_INS;
-    case key::Del: return VTERM_KEY_DEL;
-    case 0x85: return static_cast<VTermKey>(VTERM_KEY_FUNCTION(11));
-    case 0x86: return static_cast<VTermKey>(VTERM_KEY_FUNCTION(12));
-    default: break;
+    case key::Up:
+      return {VTERM_KEY_UP};
+    case key::Down:
+      return {VTERM_KEY_DOWN};
+    case key::Left:
+      return {VTERM_KEY_LEFT};
+    case key::Right:
+      return {VTERM_KEY_RIGHT};
+    case key::Home:
+      return {VTERM_KEY_HOME};
+    case key::End:
+      return {VTERM_KEY_END};
+    case key::PgUp:
+      return {VTERM_KEY_PAGEUP};
+    case key::PgDn:
+      return {VTERM_KEY_PAGEDOWN};
+    case key::Ins:
+      return {VTERM_KEY_INS};
+    case key::Del:
+      return {VTERM_KEY_DEL};
+    case 0x0F:
+      return {VTERM_KEY_TAB, 0, kShift};
+    case 0x73:
+      return {VTERM_KEY_LEFT, 0, kCtrl};
+    case 0x74:
+      return {VTERM_KEY_RIGHT, 0, kCtrl};
+    case 0x75:
+      return {VTERM_KEY_END, 0, kCtrl};
+    case 0x76:
+      return {VTERM_KEY_PAGEDOWN, 0, kCtrl};
+    case 0x77:
+      return {VTERM_KEY_HOME, 0, kCtrl};
+    case 0x84:
+      return {VTERM_KEY_PAGEUP, 0, kCtrl};
+    case 0x8D:
+      return {VTERM_KEY_UP, 0, kCtrl};
+    case 0x91:
+      return {VTERM_KEY_DOWN, 0, kCtrl};
+    case 0x92:
+      return {VTERM_KEY_INS, 0, kCtrl};
+    case 0x93:
+      return {VTERM_KEY_DEL, 0, kCtrl};
+    case 0x85:
+      return {FunctionKey(11)};
+    case 0x86:
+      return {FunctionKey(12)};
+    case 0x87:
+      return {FunctionKey(11), 0, kShift};
+    case 0x88:
+      return {FunctionKey(12), 0, kShift};
+    case 0x89:
+      return {FunctionKey(11), 0, kCtrl};
+    case 0x8A:
+      return {FunctionKey(12), 0, kCtrl};
+    case 0x8B:
+      return {FunctionKey(11), 0, kAlt};
+    case 0x8C:
+      return {FunctionKey(12), 0, kAlt};
+    case 0x81:
+      return {VTERM_KEY_NONE, '0', kAlt};
+    case 0x82:
+      return {VTERM_KEY_NONE, '-', kAlt};
+    case 0x83:
+      return {VTERM_KEY_NONE, '=', kAlt};
+    default:
+      break;
   }
-  if (scan >= key::F1 && scan <= key::F10) {
-    return static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - key::F1 + 1));
+  if (scan >= 0x3B && scan <= 0x44) return {FunctionKey(scan - 0x3B + 1)};
+  if (scan >= 0x54 && scan <= 0x5D) return {FunctionKey(scan - 0x54 + 1), 0, kShift};
+  if (scan >= 0x5E && scan <= 0x67) return {FunctionKey(scan - 0x5E + 1), 0, kCtrl};
+  if (scan >= 0x68 && scan <= 0x71) return {FunctionKey(scan - 0x68 + 1), 0, kAlt};
+  if (scan >= 0x78 && scan <= 0x80)
+    return {VTERM_KEY_NONE, static_cast<uint32_t>('1' + scan - 0x78), kAlt};
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    if (key::Alt(letter) == scan) return {VTERM_KEY_NONE, static_cast<uint32_t>(letter), kAlt};
   }
-  return VTERM_KEY_NONE;
+  return {};
 }
 
 }  // namespace
@@ -120,6 +193,53 @@ struct VtermScreen::Callbacks {
   }
 };
 
+namespace {
+
+// A child that pours out text (a long listing, a big file) scrolls most of it off the
+// screen, and emulating every scroll costs libvterm a move of the whole screen. Text and
+// colour changes cannot change anything but the cursor, the cells and the pen, so they
+// can be left out when enough line feeds follow: from any row, 24 reach the bottom and
+// 25 more make every row a fresh one, written only by what follows. Cutting after CR LF
+// puts the cursor in column 1 both ways, and the colour changes left out are still
+// applied, so the screen comes out cell for cell the same.
+constexpr int kLineFeedsThatRenewTheScreen = 2 * ScreenRows;
+// A colour change cut at the end of one piece waits for the next; one longer than this
+// is no colour change we know.
+constexpr size_t kCarryLimit = 256;
+
+bool IsPlainByte(unsigned char c, unsigned char previous) {
+  if (c == '\r' || c == '\n' || c == '\t' || c == '\b' || c == '\a') return true;
+  if (c < 0x20 || c == 0x7F) return false;
+  return !(previous == 0xC2 && c >= 0x80 && c < 0xA0);  // a C1 control in UTF-8
+}
+
+// The length of the SGR sequence (ESC [ digits ; : m) at text[at], 0 when there is
+// none, npos when the text ends inside what may still become one.
+size_t SgrLength(std::string_view text, size_t at) {
+  size_t i = at + 1;
+  if (i == text.size()) return std::string_view::npos;
+  if (text[i] != '[') return 0;
+  for (++i; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == 'm') return i - at + 1;
+    if (!((c >= '0' && c <= '9') || c == ';' || c == ':')) return 0;
+  }
+  return std::string_view::npos;
+}
+
+// How much of the plain text text[0, end) can be left out.
+size_t PlainTextToSkip(std::string_view text, size_t end) {
+  int lineFeeds = 0;
+  for (size_t i = end; i-- > 1;) {
+    if (text[i] != '\n') continue;
+    if (lineFeeds >= kLineFeedsThatRenewTheScreen && text[i - 1] == '\r') return i + 1;
+    ++lineFeeds;
+  }
+  return 0;
+}
+
+}  // namespace
+
 VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output output)
     : text_attr_(textAttr), output_(std::move(output)) {
   vt_ = vterm_new(ScreenRows, ScreenCols);
@@ -134,14 +254,60 @@ VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output out
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   // The replay must not answer anything towards the child: the callback comes after.
-  Feed(ReplaySequence(start));
+  const std::string replay = ReplaySequence(start);
+  vterm_input_write(vt_, replay.data(), replay.size());
   vterm_output_set_callback(vt_, &Callbacks::Output, this);
 }
 
-VtermScreen::~VtermScreen() { vterm_free(vt_); }
+VtermScreen::~VtermScreen() {
+  vterm_free(vt_);
+}
 
 void VtermScreen::Feed(const char* bytes, size_t len) {
-  if (len > 0) vterm_input_write(vt_, bytes, len);
+  if (!plain_) {
+    vterm_input_write(vt_, bytes, len);
+    return;
+  }
+  std::string joined;
+  std::string_view text(bytes, len);
+  if (!carry_.empty()) {
+    joined = carry_ + std::string(text);
+    carry_.clear();
+    text = joined;
+  }
+  // The plain part: text, the controls above and colour changes.
+  std::vector<std::pair<size_t, size_t>> colourChanges;
+  size_t end = 0;
+  unsigned char previous = last_byte_;
+  bool cutInSequence = false;
+  while (end < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[end]);
+    if (c == 0x1B) {
+      const size_t n = SgrLength(text, end);
+      if (n == std::string_view::npos) cutInSequence = text.size() - end <= kCarryLimit;
+      if (n == 0 || n == std::string_view::npos) break;
+      colourChanges.emplace_back(end, n);
+      end += n;
+      previous = 'm';
+      continue;
+    }
+    if (!IsPlainByte(c, previous)) break;
+    previous = c;
+    ++end;
+  }
+  size_t feedEnd = text.size();
+  if (cutInSequence) {
+    carry_ = std::string(text.substr(end));
+    feedEnd = end;
+  } else {
+    plain_ = end == text.size();
+  }
+  const size_t skip = PlainTextToSkip(text, end);
+  for (const auto& [at, n] : colourChanges) {
+    if (at < skip) vterm_input_write(vt_, text.data() + at, n);
+  }
+  if (feedEnd > skip) vterm_input_write(vt_, text.data() + skip, feedEnd - skip);
+  if (feedEnd > 0) last_byte_ = static_cast<unsigned char>(text[feedEnd - 1]);
 }
 
 void VtermScreen::CopyTo(ScreenBuffer& screen) const {
@@ -165,15 +331,23 @@ void VtermScreen::SendKey(const InputEvent& e) {
   const uint8_t high = static_cast<uint8_t>(e.code >> 8), low = static_cast<uint8_t>(e.code);
   if (high != 0 && low == 0) {  // a character, in code page 437
     switch (e.code) {
-      case key::Enter: return vterm_keyboard_key(vt_, VTERM_KEY_ENTER, mod);
-      case key::Esc: return vterm_keyboard_key(vt_, VTERM_KEY_ESCAPE, mod);
-      case key::Backspace: return vterm_keyboard_key(vt_, VTERM_KEY_BACKSPACE, mod);
-      case key::Tab: return vterm_keyboard_key(vt_, VTERM_KEY_TAB, mod);
-      default: break;
+      case key::Enter:
+        return vterm_keyboard_key(vt_, VTERM_KEY_ENTER, mod);
+      case key::Esc:
+        return vterm_keyboard_key(vt_, VTERM_KEY_ESCAPE, mod);
+      case key::Backspace:
+        return vterm_keyboard_key(vt_, VTERM_KEY_BACKSPACE, mod);
+      case key::Tab:
+        return vterm_keyboard_key(vt_, VTERM_KEY_TAB, mod);
+      default:
+        break;
     }
     if (high <= 26) {  // Ctrl-A ... Ctrl-Z
       return vterm_keyboard_unichar(vt_, 'a' + high - 1,
                                     static_cast<VTermModifier>(mod | VTERM_MOD_CTRL));
+    }
+    if (high < 0x20) {  // Ctrl-\ ] ^ _ as their control bytes
+      return vterm_keyboard_unichar(vt_, high, VTERM_MOD_NONE);
     }
     const char32_t ch = e.unicode != 0 ? e.unicode : Cp437ToUnicode(high);
     return vterm_keyboard_unichar(vt_, ch, mod);
@@ -182,14 +356,12 @@ void VtermScreen::SendKey(const InputEvent& e) {
     if (e.unicode != 0 && e.unicode < 0x110000) vterm_keyboard_unichar(vt_, e.unicode, mod);
     return;
   }
-  if (const VTermKey k = KeyOfScanCode(low); k != VTERM_KEY_NONE) {
-    return vterm_keyboard_key(vt_, k, mod);
-  }
-  for (char letter = 'a'; letter <= 'z'; ++letter) {  // Alt-letter
-    if (key::Alt(letter) == low) {
-      return vterm_keyboard_unichar(vt_, static_cast<uint32_t>(letter),
-                                    static_cast<VTermModifier>(mod | VTERM_MOD_ALT));
-    }
+  const TerminalKey k = KeyOfScanCode(low);
+  const auto withMods = static_cast<VTermModifier>(mod | k.mod);
+  if (k.key != VTERM_KEY_NONE) {
+    vterm_keyboard_key(vt_, k.key, withMods);
+  } else if (k.ch != 0) {
+    vterm_keyboard_unichar(vt_, k.ch, withMods);
   }
 }
 

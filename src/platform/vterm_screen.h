@@ -30,7 +30,9 @@ class VtermScreen {
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
 
-  // The child's output, any bytes at all.
+  // The child's output, any bytes at all. Plain text that scrolls off the screen within
+  // one call is not emulated (see the .cpp): hand over big pieces when there are. The
+  // start of a colour change at the end of a piece waits for the next one.
   void Feed(const char* bytes, size_t len);
   void Feed(const std::string& bytes) { Feed(bytes.data(), bytes.size()); }
   // Our cells and cursor position as libvterm holds them now; the cursor's visibility
@@ -50,6 +52,12 @@ class VtermScreen {
   uint8_t text_attr_;
   Output output_;
   bool cursor_visible_ = true;
+  // Nothing but text, CR, LF, tab, backspace, bell and colour changes came from the child
+  // so far, so the terminal is still in the state the replay left (scroll region, modes)
+  // but for the pen.
+  bool plain_ = true;
+  unsigned char last_byte_ = 0;
+  std::string carry_;  // the start of a colour change that the next piece completes
 };
 
 // The escape sequences that draw the buffer on an xterm-like terminal: each row from its

@@ -10,8 +10,9 @@
 //   WX_DOUBLE_SCRIPT  the script, one command a line; TEXT takes \n \r \t \e \a \\ \xHH:
 //     print TEXT          TEXT and a line end on stdout      write TEXT    TEXT alone
 //     eprint TEXT         TEXT and a line end on stderr
-//     readline            a line from the terminal, logged as input
-//     readpass            the same with echo off, as a pass phrase prompt reads
+//     readline [TEXT]     TEXT as a prompt, then a line from the terminal, logged as input
+//     readpass [TEXT]     the same with echo off (before the prompt shows), as PGP reads
+//                         a pass phrase
 //     output PATH TEXT    PATH written with TEXT              copy SRC DST  a file copied
 //     cat PATH            PATH copied to stdout
 //     tty                 logs the terminal's size and modes  env NAME      logs $NAME
@@ -86,11 +87,21 @@ std::string Unescape(const std::string& s) {
     }
     const char c = s[++i];
     switch (c) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'e': out += '\x1b'; break;
-      case 'a': out += '\a'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'e':
+        out += '\x1b';
+        break;
+      case 'a':
+        out += '\a';
+        break;
       case 'x':
         if (i + 2 < s.size() && isxdigit(static_cast<unsigned char>(s[i + 1])) &&
             isxdigit(static_cast<unsigned char>(s[i + 2]))) {
@@ -100,7 +111,9 @@ std::string Unescape(const std::string& s) {
           out += 'x';
         }
         break;
-      default: out += c; break;
+      default:
+        out += c;
+        break;
     }
   }
   return out;
@@ -120,7 +133,7 @@ int TerminalFd() {
   return fd >= 0 ? fd : dup(0);
 }
 
-std::string ReadLine(bool echo) {
+std::string ReadLine(bool echo, const std::string& prompt) {
   const int fd = TerminalFd();
   termios saved{};
   const bool isTty = tcgetattr(fd, &saved) == 0;
@@ -129,6 +142,7 @@ std::string ReadLine(bool echo) {
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     tcsetattr(fd, TCSANOW, &quiet);  // TCSANOW: what was typed ahead stays
   }
+  WriteAll(fd, prompt);
   std::string line;
   char c;
   while (read(fd, &c, 1) == 1 && c != '\n') line += c;
@@ -158,13 +172,15 @@ void LogTty() {
 }
 
 void Grandchild(int ms) {
+  // Survives the hang-up its session leader's end sends, holding the terminal; ignored
+  // before the fork, as the hang-up may come before the grandchild ever runs.
+  signal(SIGHUP, SIG_IGN);
   const pid_t pid = fork();
   if (pid == 0) {
-    // Survives the hang-up its session leader's end sends, holding the terminal.
-    signal(SIGHUP, SIG_IGN);
     usleep(static_cast<useconds_t>(ms) * 1000);
     _exit(0);
   }
+  signal(SIGHUP, SIG_DFL);
   if (pid > 0) Log("grandchild", std::to_string(pid));
 }
 
@@ -186,7 +202,7 @@ int Run(const std::vector<std::string>& script) {
     } else if (cmd == "eprint") {
       WriteAll(2, Unescape(rest) + "\n");
     } else if (cmd == "readline" || cmd == "readpass") {
-      Log("input", ReadLine(cmd == "readline"));
+      Log("input", ReadLine(cmd == "readline", Unescape(rest)));
     } else if (cmd == "output") {
       const size_t s = rest.find(' ');
       if (s == std::string::npos) Fail("output needs a path and a text");

@@ -45,14 +45,14 @@ class ScopedTempDir {
 
 // One run of the double, as it logged it.
 struct PgpDoubleRun {
-  std::vector<std::string> args;  // argv[0] first
+  std::vector<std::string> args;                           // argv[0] first
   std::vector<std::pair<std::string, std::string>> files;  // argument, its content
-  std::vector<std::string> inputs;  // lines read from the terminal
-  std::vector<std::string> env;     // "NAME=value" or "NAME unset"
+  std::vector<std::string> inputs;                         // lines read from the terminal
+  std::vector<std::string> env;                            // "NAME=value" or "NAME unset"
   std::vector<std::string> notes;
   std::vector<int> grandchildren;
-  std::string tty;     // "rows=25 cols=80 icanon=1 echo=1 isig=1", or "none"
-  int exitCode = -1;   // -1 when it did not end by itself
+  std::string tty;    // "rows=25 cols=80 icanon=1 echo=1 isig=1", or "none"
+  int exitCode = -1;  // -1 when it did not end by itself
 };
 
 // Builds the double's script in dir/double.script and logs to dir/double.log; both are
@@ -75,11 +75,15 @@ class PgpDoubleScript {
 
   PgpDoubleScript& Print(const std::string& text) { return Line("print " + Escape(text)); }
   PgpDoubleScript& Write(const std::string& text) { return Line("write " + Escape(text)); }
-  PgpDoubleScript& PrintToStderr(const std::string& text) {
-    return Line("eprint " + Escape(text));
+  PgpDoubleScript& PrintToStderr(const std::string& text) { return Line("eprint " + Escape(text)); }
+  // A prompt (may be empty), then a line read from the terminal; for a pass phrase the
+  // echo is off before the prompt shows, so nothing typed at the prompt is seen.
+  PgpDoubleScript& ReadLine(const std::string& prompt = "") {
+    return Line("readline " + Escape(prompt));
   }
-  PgpDoubleScript& ReadLine() { return Line("readline"); }
-  PgpDoubleScript& ReadPassPhrase() { return Line("readpass"); }
+  PgpDoubleScript& ReadPassPhrase(const std::string& prompt = "") {
+    return Line("readpass " + Escape(prompt));
+  }
   PgpDoubleScript& Output(const std::string& path, const std::string& content) {
     return Line("output " + path + " " + Escape(content));
   }
