@@ -12,11 +12,13 @@ namespace {
 
 constexpr int kMenuLeft = 24, kMenuTop = 5, kMenuWidth = 34;
 constexpr uint8_t kNormal = 0x1F, kHot = 0x1E, kBar = 0x70, kBarHot = 0x74, kBorder = 0x1B;
-const char* const kItems[] = {"Sign message",       "Clear-sign message", "Encrypt message",
-                              "Sign and encrypt",   "Check signature",    "Decrypt message",
-                              "Collar message",     "Uncollar message",   "Grab public keys",
-                              "Insert public key",  "Key management",     "Group management",
-                              "View/edit message",  "Quit"};
+const char* const kItems[] = {"Sign message",      "Clear-sign message",
+                              "Encrypt message",   "Sign and encrypt",
+                              "Check signature",   "Decrypt message",
+                              "Collar message",    "Uncollar message",
+                              "Grab public keys",  "Insert public key",
+                              "Key management",    "Group management",
+                              "View/edit message", "Quit"};
 constexpr int kItemCount = sizeof kItems / sizeof kItems[0];
 
 void Text(ScreenBuffer& s, int col, int row, const std::string& text, uint8_t attr) {

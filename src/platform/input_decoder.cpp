@@ -11,7 +11,9 @@ namespace wx {
 
 namespace {
 
-bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiLetter(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // PC scan codes of Alt with the digit row and its two neighbours.
 uint16_t AltNonLetter(char32_t c) {
@@ -24,19 +26,33 @@ uint16_t AltNonLetter(char32_t c) {
 
 uint16_t ScanCodeOf(TermKeySym sym) {
   switch (sym) {
-    case TERMKEY_SYM_UP: return key::Up;
-    case TERMKEY_SYM_DOWN: return key::Down;
-    case TERMKEY_SYM_LEFT: return key::Left;
-    case TERMKEY_SYM_RIGHT: return key::Right;
+    case TERMKEY_SYM_UP:
+      return key::Up;
+    case TERMKEY_SYM_DOWN:
+      return key::Down;
+    case TERMKEY_SYM_LEFT:
+      return key::Left;
+    case TERMKEY_SYM_RIGHT:
+      return key::Right;
     // ESC [ 1 ~ and ESC [ 4 ~ are Home and End on the Linux console, in tmux and screen.
-    case TERMKEY_SYM_HOME: case TERMKEY_SYM_FIND: return key::Home;
-    case TERMKEY_SYM_END: case TERMKEY_SYM_SELECT: return key::End;
-    case TERMKEY_SYM_PAGEUP: return key::PgUp;
-    case TERMKEY_SYM_PAGEDOWN: return key::PgDn;
-    case TERMKEY_SYM_INSERT: return key::Ins;
-    case TERMKEY_SYM_DELETE: return key::Del;
-    case TERMKEY_SYM_BEGIN: return 0x4C;  // keypad 5
-    default: return 0;
+    case TERMKEY_SYM_HOME:
+    case TERMKEY_SYM_FIND:
+      return key::Home;
+    case TERMKEY_SYM_END:
+    case TERMKEY_SYM_SELECT:
+      return key::End;
+    case TERMKEY_SYM_PAGEUP:
+      return key::PgUp;
+    case TERMKEY_SYM_PAGEDOWN:
+      return key::PgDn;
+    case TERMKEY_SYM_INSERT:
+      return key::Ins;
+    case TERMKEY_SYM_DELETE:
+      return key::Del;
+    case TERMKEY_SYM_BEGIN:
+      return 0x4C;  // keypad 5
+    default:
+      return 0;
   }
 }
 
@@ -44,14 +60,22 @@ uint16_t ScanCodeOf(TermKeySym sym) {
 char32_t KeypadCharacter(TermKeySym sym) {
   if (sym >= TERMKEY_SYM_KP0 && sym <= TERMKEY_SYM_KP9) return U'0' + (sym - TERMKEY_SYM_KP0);
   switch (sym) {
-    case TERMKEY_SYM_KPPLUS: return '+';
-    case TERMKEY_SYM_KPMINUS: return '-';
-    case TERMKEY_SYM_KPMULT: return '*';
-    case TERMKEY_SYM_KPDIV: return '/';
-    case TERMKEY_SYM_KPCOMMA: return ',';
-    case TERMKEY_SYM_KPPERIOD: return '.';
-    case TERMKEY_SYM_KPEQUALS: return '=';
-    default: return 0;
+    case TERMKEY_SYM_KPPLUS:
+      return '+';
+    case TERMKEY_SYM_KPMINUS:
+      return '-';
+    case TERMKEY_SYM_KPMULT:
+      return '*';
+    case TERMKEY_SYM_KPDIV:
+      return '/';
+    case TERMKEY_SYM_KPCOMMA:
+      return ',';
+    case TERMKEY_SYM_KPPERIOD:
+      return '.';
+    case TERMKEY_SYM_KPEQUALS:
+      return '=';
+    default:
+      return 0;
   }
 }
 
@@ -94,14 +118,16 @@ InputDecoder::InputDecoder() {
   // No terminfo (an empty terminal name): its key tables differ from terminal to
   // terminal (xterm's kmous even breaks SGR mouse reports), while libtermkey's own CSI
   // and SS3 decoding knows every common form with its modifiers.
-  tk_ = termkey_new_abstract("", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP |
-                                     TERMKEY_FLAG_NOTERMIOS);
+  tk_ =
+      termkey_new_abstract("", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_NOTERMIOS);
   if (!tk_) throw std::bad_alloc();
   termkey_set_canonflags(tk_, termkey_get_canonflags(tk_) | TERMKEY_CANON_DELBS);
   termkey_set_buffer_size(tk_, 4096);
 }
 
-InputDecoder::~InputDecoder() { termkey_destroy(tk_); }
+InputDecoder::~InputDecoder() {
+  termkey_destroy(tk_);
+}
 
 void InputDecoder::Push(const char* bytes, size_t length) {
   size_t taken = 0;
@@ -109,8 +135,12 @@ void InputDecoder::Push(const char* bytes, size_t length) {
   overflow_.insert(overflow_.end(), bytes + taken, bytes + length);
 }
 
-InputDecoder::Result InputDecoder::Next(InputEvent& event) { return Take(false, event); }
-InputDecoder::Result InputDecoder::Force(InputEvent& event) { return Take(true, event); }
+InputDecoder::Result InputDecoder::Next(InputEvent& event) {
+  return Take(false, event);
+}
+InputDecoder::Result InputDecoder::Force(InputEvent& event) {
+  return Take(true, event);
+}
 
 void InputDecoder::Discard() {
   overflow_.clear();
@@ -124,7 +154,8 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
   for (;;) {
     while (!overflow_.empty() && termkey_get_buffer_remaining(tk_) > 0) {
       char chunk[256];
-      const size_t n = std::min({overflow_.size(), sizeof chunk, termkey_get_buffer_remaining(tk_)});
+      const size_t n =
+          std::min({overflow_.size(), sizeof chunk, termkey_get_buffer_remaining(tk_)});
       std::copy_n(overflow_.begin(), n, chunk);
       const size_t taken = termkey_push_bytes(tk_, chunk, n);
       overflow_.erase(overflow_.begin(), overflow_.begin() + static_cast<long>(taken));
@@ -156,12 +187,31 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
         uint16_t code = 0;
         char32_t typed = 0;
         switch (k.code.sym) {
-          case TERMKEY_SYM_BACKSPACE: case TERMKEY_SYM_DEL: code = key::Backspace; typed = 0x7F; break;
-          case TERMKEY_SYM_TAB: code = shift ? 0x0F : key::Tab; typed = shift ? 0 : 9; break;
-          case TERMKEY_SYM_ENTER: code = key::Enter; typed = 13; break;
-          case TERMKEY_SYM_ESCAPE: code = key::Esc; typed = 27; break;
-          case TERMKEY_SYM_SPACE: code = key::Char(' '); typed = ' '; break;
-          case TERMKEY_SYM_KPENTER: code = key::Enter; typed = 13; break;
+          case TERMKEY_SYM_BACKSPACE:
+          case TERMKEY_SYM_DEL:
+            code = key::Backspace;
+            typed = 0x7F;
+            break;
+          case TERMKEY_SYM_TAB:
+            code = shift ? 0x0F : key::Tab;
+            typed = shift ? 0 : 9;
+            break;
+          case TERMKEY_SYM_ENTER:
+            code = key::Enter;
+            typed = 13;
+            break;
+          case TERMKEY_SYM_ESCAPE:
+            code = key::Esc;
+            typed = 27;
+            break;
+          case TERMKEY_SYM_SPACE:
+            code = key::Char(' ');
+            typed = ' ';
+            break;
+          case TERMKEY_SYM_KPENTER:
+            code = key::Enter;
+            typed = 13;
+            break;
           default:
             if (const char32_t ch = KeypadCharacter(k.code.sym)) {
               event = CharacterKey(ch, shift, ctrl, alt);
@@ -199,7 +249,8 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
         } else {
           continue;
         }
-        event = InputEvent::Mouse(type, kButton[button], std::max(col - 1, 0), std::max(line - 1, 0));
+        event =
+            InputEvent::Mouse(type, kButton[button], std::max(col - 1, 0), std::max(line - 1, 0));
         event.shift = shift;
         event.ctrl = ctrl;
         event.alt = alt;

@@ -44,7 +44,7 @@ class InputDecoder {
   Result Take(bool force, InputEvent& event);
 
   TermKey* tk_;
-  std::deque<char> overflow_;  // bytes libtermkey had no room for yet
+  std::deque<char> overflow_;        // bytes libtermkey had no room for yet
   bool linux_function_key_ = false;  // the Linux console's F1-F5 are ESC [ [ A-E
 };
 

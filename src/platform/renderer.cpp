@@ -8,7 +8,9 @@ namespace wx {
 
 namespace {
 
-void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+void AppendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
 
 // CSI with an optional count that the terminal takes as 1 when left out.
 std::string CsiCount(int n, char final) {
@@ -33,7 +35,9 @@ int ForegroundCode(uint8_t attr) {
   const int fg = attr & 0x0F;
   return fg < 8 ? 30 + DosToAnsiColor(fg) : 90 + DosToAnsiColor(fg - 8);
 }
-int BackgroundCode(uint8_t attr) { return 40 + DosToAnsiColor((attr >> 4) & 7); }
+int BackgroundCode(uint8_t attr) {
+  return 40 + DosToAnsiColor((attr >> 4) & 7);
+}
 
 // The SGR parameters that take the pen from `from` (-1: the terminal's default pen) to
 // `to`: either only what differs, or a reset and everything, whichever is shorter.

@@ -46,7 +46,9 @@ void OnSignal(int sig) {
   errno = saved_errno;
 }
 
-void AtExit() { RestoreNow(); }
+void AtExit() {
+  RestoreNow();
+}
 
 }  // namespace
 
@@ -69,7 +71,9 @@ void Arm(int ttyFd, int outFd, const termios& original) {
   }
 }
 
-void SetLeaveSequence(const char* bytes) { g_leave.store(bytes); }
+void SetLeaveSequence(const char* bytes) {
+  g_leave.store(bytes);
+}
 
 void RestoreNow() {
   if (!g_armed.exchange(false)) return;
@@ -77,6 +81,8 @@ void RestoreNow() {
   tcsetattr(g_tty_fd, TCSANOW, &g_original);
 }
 
-void Disarm() { RestoreNow(); }
+void Disarm() {
+  RestoreNow();
+}
 
 }  // namespace wx::tty_restore

@@ -23,14 +23,14 @@ namespace wx {
 namespace {
 
 constexpr char kEnterFullScreen[] =
-    "\x1b[?1049h"                          // alternate screen
-    "\x1b[?7l"                             // no autowrap
+    "\x1b[?1049h"                         // alternate screen
+    "\x1b[?7l"                            // no autowrap
     "\x1b[?1000h\x1b[?1002h\x1b[?1006h";  // mouse: buttons, drags, SGR reports
 constexpr char kLeaveFullScreen[] =
     "\x1b[?1006l\x1b[?1002l\x1b[?1000l"  // mouse reporting off
-    "\x1b[0m\x1b[?7h"                     // default colours, autowrap on
-    "\x1b[0 q\x1b[?25h"                   // the terminal's own cursor, shown
-    "\x1b[?1049l";                        // back to the normal screen
+    "\x1b[0m\x1b[?7h"                    // default colours, autowrap on
+    "\x1b[0 q\x1b[?25h"                  // the terminal's own cursor, shown
+    "\x1b[?1049l";                       // back to the normal screen
 
 std::atomic<bool> g_instance{false};
 std::atomic<bool> g_resized{false};

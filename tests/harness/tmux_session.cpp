@@ -88,10 +88,10 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
                          "set -g remain-on-exit on\n"
                          "set -g history-limit 0\n";
   int code = 0;
-  const std::string out = RunProgram({"tmux", "-u", "-L", socket_, "-f", conf, "new-session", "-d",
-                                      "-s", "wx", "-x", std::to_string(cols), "-y",
-                                      std::to_string(rows), "/bin/sh", "-c", command},
-                                     TmuxEnvironment(), &code);
+  const std::string out =
+      RunProgram({"tmux", "-u", "-L", socket_, "-f", conf, "new-session", "-d", "-s", "wx", "-x",
+                  std::to_string(cols), "-y", std::to_string(rows), "/bin/sh", "-c", command},
+                 TmuxEnvironment(), &code);
   if (code != 0) throw std::runtime_error("tmux did not start: " + out);
   alive_ = true;
 }
@@ -114,7 +114,9 @@ void TmuxSession::SendKeys(std::initializer_list<std::string> keys) {
   Tmux(args);
 }
 
-void TmuxSession::SendText(const std::string& text) { Tmux({"send-keys", "-t", "wx", "-l", text}); }
+void TmuxSession::SendText(const std::string& text) {
+  Tmux({"send-keys", "-t", "wx", "-l", text});
+}
 
 void TmuxSession::SendBytes(const std::string& bytes) {
   std::vector<std::string> args = {"send-keys", "-t", "wx", "-H"};
@@ -130,7 +132,9 @@ void TmuxSession::Resize(int cols, int rows) {
   Tmux({"resize-window", "-t", "wx", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 
-std::string TmuxSession::Capture() { return Tmux({"capture-pane", "-p", "-N", "-t", "wx"}); }
+std::string TmuxSession::Capture() {
+  return Tmux({"capture-pane", "-p", "-N", "-t", "wx"});
+}
 
 std::vector<std::string> TmuxSession::CaptureLines() {
   std::vector<std::string> lines;

@@ -1,8 +1,9 @@
 // Runs a program of the project in a real terminal for end-to-end tests: a detached tmux
 // session on a server of its own (-L, a unique socket name), 80 x 25 with no status
-// line, a short escape-time, and the pane kept after the program ends so that what it
-// left on the screen can still be read. Keys go in with send-keys; the screen comes back
-// with capture-pane, as text or with its colours.
+// line and a short escape-time. Keys go in with send-keys; the screen comes back with
+// capture-pane, as text or with its colours. To read what a program left on the screen
+// after it ended, keep the pane's shell alive ("prog; echo done; sleep 60"): tmux wipes
+// a dead pane's screen.
 #pragma once
 
 #include <initializer_list>

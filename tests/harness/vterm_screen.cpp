@@ -47,7 +47,9 @@ VtermScreen::VtermScreen(int cols, int rows) {
   vterm_screen_reset(screen, 1);
 }
 
-VtermScreen::~VtermScreen() { vterm_free(vt_); }
+VtermScreen::~VtermScreen() {
+  vterm_free(vt_);
+}
 
 void VtermScreen::Feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());

@@ -34,6 +34,10 @@ struct KeyCase {
   bool shift = false, ctrl = false, alt = false;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class KeyTable : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyTable, DecodesToOneKey) {
@@ -97,13 +101,25 @@ const KeyCase kKeys[] = {
     // Alt+letter is the letter's scan code, on every keyboard row.
     {"AltQ", "\x1bq", 0x10, false, false, true},
     {"AltP", "\x1bp", 0x19, false, false, true},
-    {"AltA", "\x1b" "a", 0x1E, false, false, true},
+    {"AltA",
+     "\x1b"
+     "a",
+     0x1E, false, false, true},
     {"AltK", "\x1bk", 0x25, false, false, true},
     {"AltZ", "\x1bz", 0x2C, false, false, true},
     {"AltM", "\x1bm", 0x32, false, false, true},
-    {"AltShiftA", "\x1b" "A", 0x1E, true, false, true},
-    {"Alt1", "\x1b" "1", 0x78, false, false, true},
-    {"Alt0", "\x1b" "0", 0x81, false, false, true},
+    {"AltShiftA",
+     "\x1b"
+     "A",
+     0x1E, true, false, true},
+    {"Alt1",
+     "\x1b"
+     "1",
+     0x78, false, false, true},
+    {"Alt0",
+     "\x1b"
+     "0",
+     0x81, false, false, true},
     // Control characters: raw mode lets Ctrl-C, Ctrl-S and Ctrl-Z through as keys.
     {"CtrlA", "\x01", 0x0100, false, true},
     {"CtrlC", "\x03", 0x0300, false, true},
@@ -187,6 +203,10 @@ struct MouseCase {
   InputEvent::Type type;
   int button, col, row;
 };
+
+void PrintTo(const MouseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MouseTable : public testing::TestWithParam<MouseCase> {};
 

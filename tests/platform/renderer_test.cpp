@@ -79,6 +79,10 @@ struct TerminalSize {
   int cols, rows;
 };
 
+void PrintTo(const TerminalSize& s, std::ostream* os) {
+  *os << s.cols << "x" << s.rows;
+}
+
 class RendererReplay : public testing::TestWithParam<TerminalSize> {};
 
 TEST_P(RendererReplay, RandomFullScreens) {

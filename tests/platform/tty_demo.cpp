@@ -2,7 +2,8 @@
 // draws a frame, every colour and the code page 437 glyphs, echoes each key and mouse
 // event, and leaves by the way a key asks for (F10 normal end, e an exception caught in
 // main, a abort, s a crash signal). --dump FILE writes the cell buffer after every
-// present; --pid FILE its process id; --plain starts with plain lines until a key.
+// present; --pid FILE its process id; --plain starts with plain lines until a key;
+// --poll MS waits for keys in passes of MS milliseconds, as the console's loops do.
 #include <signal.h>
 #include <unistd.h>
 
@@ -39,8 +40,8 @@ ScreenBuffer Picture() {
   for (Cell& c : s.cells) c = Cell{0xB0, 0x17};
   Frame(s, 5, 3, 70, 14, 0x1F);
   Text(s, 27, 3, " Terminal test ", 0x1E);
-  for (int fg = 0; fg < 16; ++fg) s.At(8 + 2 * fg, 5) = Cell{static_cast<uint8_t>('A' + fg),
-                                                             static_cast<uint8_t>(fg)};
+  for (int fg = 0; fg < 16; ++fg)
+    s.At(8 + 2 * fg, 5) = Cell{static_cast<uint8_t>('A' + fg), static_cast<uint8_t>(fg)};
   for (int bg = 0; bg < 8; ++bg)
     Text(s, 8 + 4 * bg, 6, " " + std::to_string(bg) + "  ", static_cast<uint8_t>(bg << 4 | 15));
   for (int ch = 1; ch < 32; ++ch) s.At(7 + ch, 7) = Cell{static_cast<uint8_t>(ch), 0x1F};
@@ -88,12 +89,14 @@ std::string Describe(const InputEvent& e) {
 int Run(int argc, char** argv) {
   const char* dump = nullptr;
   bool plain = false;
+  int pass_ms = 3600 * 1000;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--dump") && i + 1 < argc) dump = argv[++i];
     if (!std::strcmp(argv[i], "--pid") && i + 1 < argc) {
       std::ofstream(argv[++i]) << getpid() << '\n';
     }
     if (!std::strcmp(argv[i], "--plain")) plain = true;
+    if (!std::strcmp(argv[i], "--poll") && i + 1 < argc) pass_ms = std::atoi(argv[++i]);
   }
   if (auto error = CheckInteractiveTerminal()) {
     std::fprintf(stderr, "%s\n", error->c_str());
@@ -113,7 +116,7 @@ int Run(int argc, char** argv) {
   for (;;) {
     terminal.Present(screen);
     Dump(dump, screen);
-    if (!terminal.ReadEvent(event, 3600 * 1000)) continue;
+    while (!terminal.ReadEvent(event, pass_ms)) terminal.Present(screen);
     std::string text = Describe(event);
     text.resize(40, ' ');
     Text(screen, 10, 16 + line % 8, text, 0x07);
@@ -121,13 +124,23 @@ int Run(int argc, char** argv) {
     ++line;
     if (event.type != InputEvent::Type::Key) continue;
     switch (event.code) {
-      case key::F10: return 0;
-      case 0x6500: throw std::runtime_error("asked for");  // e
-      case 0x6100: std::abort();                            // a
-      case 0x7300: raise(SIGSEGV); break;                   // s
-      case 0x6200: screen.cursor.start = screen.cursor.IsBlock() ? 6 : 0; break;  // b
-      case 0x6800: screen.cursor.visible = !screen.cursor.visible; break;         // h
-      default: break;
+      case key::F10:
+        return 0;
+      case 0x6500:
+        throw std::runtime_error("asked for");  // e
+      case 0x6100:
+        std::abort();  // a
+      case 0x7300:
+        raise(SIGSEGV);
+        break;  // s
+      case 0x6200:
+        screen.cursor.start = screen.cursor.IsBlock() ? 6 : 0;
+        break;  // b
+      case 0x6800:
+        screen.cursor.visible = !screen.cursor.visible;
+        break;  // h
+      default:
+        break;
     }
     screen.cursor.end = screen.cursor.start == 0 ? 8 : 7;
   }
