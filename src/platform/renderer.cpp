@@ -172,7 +172,11 @@ std::string Renderer::Render(const ScreenBuffer& next) {
   const CursorState& cursor = next.cursor;
   const bool block = cursor.IsBlock();
   if (cursor_block_ != block) {
-    out += block ? "\x1b[1 q" : "\x1b[3 q";  // blinking block, blinking underline
+    if (shapes_ == CursorShapes::LinuxConsole) {
+      out += block ? "\x1b[?6c" : "\x1b[?2c";
+    } else {
+      out += block ? "\x1b[1 q" : "\x1b[3 q";  // blinking block, blinking underline
+    }
     cursor_block_ = block;
   }
   if (cursor.visible) {

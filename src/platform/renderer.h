@@ -17,6 +17,11 @@ namespace wx {
 
 class Renderer {
  public:
+  // How the cursor's shape is set: DECSCUSR (xterm and most others), or the Linux
+  // console's own sequence, which misreads DECSCUSR and prints its final letter.
+  enum class CursorShapes { Decscusr, LinuxConsole };
+  explicit Renderer(CursorShapes shapes = CursorShapes::Decscusr) : shapes_(shapes) {}
+
   // The bytes that change the terminal from the last frame to `next`. The first frame,
   // and the first after Invalidate(), paints everything (and clears the terminal).
   std::string Render(const ScreenBuffer& next);
@@ -35,6 +40,7 @@ class Renderer {
   void SetPen(std::string& out, uint8_t attr);
   void PutCell(std::string& out, const Cell& cell, int col, int row);
 
+  CursorShapes shapes_;
   std::optional<ScreenBuffer> last_;
   int cur_col_ = 0;  // 1-based; 0 when unknown
   int cur_row_ = 0;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -31,6 +32,14 @@ constexpr char kLeaveFullScreen[] =
     "\x1b[0m\x1b[?7h"                    // default colours, autowrap on
     "\x1b[0 q\x1b[?25h"                  // the terminal's own cursor, shown
     "\x1b[?1049l";                       // back to the normal screen
+// The Linux console has its own cursor shape sequence (and no alternate screen).
+constexpr char kLeaveFullScreenLinux[] =
+    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h\x1b[?1049l";
+
+bool OnLinuxConsole() {
+  const char* term = std::getenv("TERM");
+  return term && std::strncmp(term, "linux", 5) == 0;
+}
 
 std::atomic<bool> g_instance{false};
 std::atomic<bool> g_resized{false};
@@ -65,7 +74,10 @@ std::optional<std::string> CheckInteractiveTerminal() {
   return std::string("wendax: ") + which + "; run it in a terminal of at least 80 x 25";
 }
 
-TtyTerminal::TtyTerminal() {
+TtyTerminal::TtyTerminal()
+    : leave_(OnLinuxConsole() ? kLeaveFullScreenLinux : kLeaveFullScreen),
+      renderer_(OnLinuxConsole() ? Renderer::CursorShapes::LinuxConsole
+                                 : Renderer::CursorShapes::Decscusr) {
   if (auto error = CheckInteractiveTerminal()) throw std::runtime_error(*error);
   if (g_instance.exchange(true)) throw std::runtime_error("wendax: the terminal is taken twice");
   if (tcgetattr(STDIN_FILENO, &original_) != 0) {
@@ -126,7 +138,7 @@ void TtyTerminal::EnterFullScreen() {
   full_screen_ = true;
   ApplyMode();
   // Armed before the bytes go out, so a signal in between still leaves the mode.
-  tty_restore::SetLeaveSequence(kLeaveFullScreen);
+  tty_restore::SetLeaveSequence(leave_);
   Write(kEnterFullScreen);
   renderer_.Invalidate();
   too_small_ = false;
@@ -136,7 +148,7 @@ void TtyTerminal::EnterFullScreen() {
 
 void TtyTerminal::LeaveFullScreen() {
   if (!full_screen_) return;
-  Write(kLeaveFullScreen);
+  Write(leave_);
   tty_restore::SetLeaveSequence(nullptr);
   full_screen_ = false;
   too_small_ = false;

@@ -58,6 +58,7 @@ class TtyTerminal : public Terminal {
   void Write(std::string_view bytes);
   void FillDecoder(int waitMs);  // waits at most waitMs for input and decodes it
 
+  const char* leave_;  // the bytes that leave full-screen mode on this terminal
   termios original_{};
   bool full_screen_ = false;
   bool too_small_ = false;

@@ -168,5 +168,21 @@ TEST(Renderer, OnlyChangedSgrPartsAreSent) {
   EXPECT_EQ(out.find("44"), std::string::npos) << out;
 }
 
+TEST(Renderer, CursorShapeSequencesForTheTerminal) {
+  ScreenBuffer s;
+  s.cursor.start = 0, s.cursor.end = 8;
+  Renderer xterm;
+  EXPECT_NE(xterm.Render(s).find("\x1b[1 q"), std::string::npos);
+  s.cursor.start = 6, s.cursor.end = 7;
+  EXPECT_EQ(xterm.Render(s), "\x1b[3 q");
+  // The Linux console would print the "q" of DECSCUSR; it has a sequence of its own.
+  Renderer linux_console(Renderer::CursorShapes::LinuxConsole);
+  const std::string out = linux_console.Render(s);
+  EXPECT_NE(out.find("\x1b[?2c"), std::string::npos);
+  EXPECT_EQ(out.find(" q"), std::string::npos);
+  s.cursor.start = 0, s.cursor.end = 8;
+  EXPECT_EQ(linux_console.Render(s), "\x1b[?6c");
+}
+
 }  // namespace
 }  // namespace wx
