@@ -1,9 +1,10 @@
 // A small program on the real terminal for the end-to-end tests and the idle check: it
 // draws a frame, every colour and the code page 437 glyphs, echoes each key and mouse
-// event, and leaves by the way a key asks for (F10 normal end, e an exception caught in
-// main, a abort, s a crash signal). --dump FILE writes the cell buffer after every
-// present; --pid FILE its process id; --plain starts with plain lines until a key;
-// --poll MS waits for keys in passes of MS milliseconds, as the console's loops do.
+// event, and leaves the way a key asks: F10 a normal end, e an exception caught in main,
+// q exit() past every destructor, a abort, s a crash signal.
+// --dump FILE writes the cell buffer after every present; --pid FILE its process id;
+// --plain starts with plain lines until a key; --poll MS waits for keys in passes of MS
+// milliseconds, as the console's loops do.
 #include <signal.h>
 #include <unistd.h>
 
@@ -112,6 +113,8 @@ int Run(int argc, char** argv) {
   }
   terminal.EnterFullScreen();
   ScreenBuffer screen = Picture();
+  const auto held = terminal.QueryHeldModifiers();
+  Text(screen, 44, 12, held ? "modifiers known" : "modifiers unknown", 0x1F);
   int line = 0;
   for (;;) {
     terminal.Present(screen);
@@ -126,19 +129,21 @@ int Run(int argc, char** argv) {
     switch (event.code) {
       case key::F10:
         return 0;
-      case 0x6500:
-        throw std::runtime_error("asked for");  // e
-      case 0x6100:
-        std::abort();  // a
-      case 0x7300:
+      case 0x6500:  // e
+        throw std::runtime_error("asked for");
+      case 0x7100:  // q: past every destructor
+        std::exit(4);
+      case 0x6100:  // a
+        std::abort();
+      case 0x7300:  // s
         raise(SIGSEGV);
-        break;  // s
-      case 0x6200:
+        break;
+      case 0x6200:  // b
         screen.cursor.start = screen.cursor.IsBlock() ? 6 : 0;
-        break;  // b
-      case 0x6800:
+        break;
+      case 0x6800:  // h
         screen.cursor.visible = !screen.cursor.visible;
-        break;  // h
+        break;
       default:
         break;
     }

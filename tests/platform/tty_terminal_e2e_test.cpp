@@ -84,6 +84,8 @@ TEST_F(TtyEndToEnd, ScreenShowsTheCellBuffer) {
   ASSERT_TRUE(tmux.WaitForText("Terminal test"));
   ExpectScreenMatchesDump(tmux);
   EXPECT_EQ(tmux.Query("#{alternate_on} #{mouse_sgr_flag} #{mouse_button_flag}"), "1 1 1");
+  // Only the Linux console can tell which modifiers are held without a key.
+  EXPECT_NE(tmux.Capture().find("modifiers unknown"), std::string::npos);
   // Incremental frames: echoed keys, the cursor hidden and shown again as a block.
   tmux.SendKeys({"x", "y", "h"});
   ASSERT_TRUE(tmux.WaitForText("Last Key 0x6800"));
@@ -201,17 +203,17 @@ TEST_P(TtyExitPaths, TerminalIsGivenBack) {
   EXPECT_EQ(tmux.Query("#{alternate_on} #{mouse_any_flag} #{wrap_flag} #{cursor_flag}"), "0 0 1 1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Tty, TtyExitPaths,
-                         testing::Values(ExitCase{"NormalEnd", "F10", 0, 0},
-                                         ExitCase{"ExceptionCaughtInMain", "e", 0, 3,
-                                                  "caught: asked for"},
-                                         ExitCase{"Abort", "a", 0, 128 + SIGABRT},
-                                         ExitCase{"CrashSignal", "s", 0, 128 + SIGSEGV},
-                                         ExitCase{"Term", nullptr, SIGTERM, 128 + SIGTERM},
-                                         ExitCase{"HangUp", nullptr, SIGHUP, 128 + SIGHUP},
-                                         ExitCase{"Interrupt", nullptr, SIGINT, 128 + SIGINT},
-                                         ExitCase{"FloatingPoint", nullptr, SIGFPE, 128 + SIGFPE}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tty, TtyExitPaths,
+    testing::Values(ExitCase{"NormalEnd", "F10", 0, 0},
+                    ExitCase{"ExceptionCaughtInMain", "e", 0, 3, "caught: asked for"},
+                    ExitCase{"ExitCall", "q", 0, 4}, ExitCase{"Abort", "a", 0, 128 + SIGABRT},
+                    ExitCase{"CrashSignal", "s", 0, 128 + SIGSEGV},
+                    ExitCase{"Term", nullptr, SIGTERM, 128 + SIGTERM},
+                    ExitCase{"HangUp", nullptr, SIGHUP, 128 + SIGHUP},
+                    ExitCase{"Interrupt", nullptr, SIGINT, 128 + SIGINT},
+                    ExitCase{"FloatingPoint", nullptr, SIGFPE, 128 + SIGFPE}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TtyEndToEnd, PlainModeWritesLinesThatStay) {
   TmuxSession plain(kDemo + " --plain; echo \"AFTER $?\"; sleep 60");
