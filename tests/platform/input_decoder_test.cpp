@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,29 @@ TEST(Decoder, DiscardDropsUndecodedBytes) {
   const auto events = DecodeAll(decoder, "z");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].code, 0x7A00);
+}
+
+TEST(Decoder, ByteSoupNeverBreaksIt) {
+  // Line noise, half sequences and invalid UTF-8: every event stays in range, and the
+  // decoder still reads a key cleanly afterwards.
+  std::mt19937 rng(2024);
+  const std::string pieces[] = {"\x1b", "[",    "<",        "O",    ";",    "M",        "m",
+                                "~",    "1",    "99999999", "\xc3", "\xff", "\xe2\x82", "A",
+                                "\x00", "\x7f", "[",        "?",    "P"};
+  InputDecoder decoder;
+  for (int round = 0; round < 200; ++round) {
+    std::string noise;
+    for (int i = 0; i < 50; ++i) noise += pieces[rng() % std::size(pieces)];
+    for (const InputEvent& e : DecodeAll(decoder, noise)) {
+      EXPECT_GE(e.col, 0);
+      EXPECT_GE(e.row, 0);
+      EXPECT_LE(e.button, 3);
+    }
+  }
+  DecodeAll(decoder, "\x1b\x1b\x1b");
+  const auto events = DecodeAll(decoder, "k");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, 0x6B00);
 }
 
 TEST(Decoder, LongPasteIsNotCut) {

@@ -1,7 +1,8 @@
 // A small program on the real terminal for the end-to-end tests and the idle check: it
 // draws a frame, every colour and the code page 437 glyphs, echoes each key and mouse
 // event, and leaves the way a key asks: F10 a normal end, e an exception caught in main,
-// q exit() past every destructor, a abort, s a crash signal.
+// q exit() past every destructor, a abort, s a crash signal; d drops the keys
+// typed in the second after it.
 // --dump FILE writes the cell buffer after every present; --pid FILE its process id;
 // --plain starts with plain lines until a key; --poll MS waits for keys in passes of MS
 // milliseconds, as the console's loops do.
@@ -137,6 +138,11 @@ int Run(int argc, char** argv) {
         std::abort();
       case 0x7300:  // s
         raise(SIGSEGV);
+        break;
+      case 0x6400:  // d: keys typed in the next second are dropped
+        terminal.Present(screen);
+        usleep(1000 * 1000);
+        terminal.DiscardInput();
         break;
       case 0x6200:  // b
         screen.cursor.start = screen.cursor.IsBlock() ? 6 : 0;

@@ -148,6 +148,20 @@ TEST_F(TtyEndToEnd, KeysAndMouseArriveAsCodes) {
   }
 }
 
+TEST_F(TtyEndToEnd, DiscardInputDropsWhatWasTyped) {
+  TmuxSession tmux(kDemo);
+  ASSERT_TRUE(tmux.WaitForText("Terminal test"));
+  tmux.SendKeys({"d"});
+  ASSERT_TRUE(tmux.WaitForText("Last Key 0x6400"));
+  tmux.SendKeys({"z", "Up"});  // the program sleeps, then discards these
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  tmux.SendKeys({"y"});
+  ASSERT_TRUE(tmux.WaitForText("Last Key 0x7900"));
+  const std::string screen = tmux.Capture();
+  EXPECT_EQ(screen.find("0x7A00"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("0x0048"), std::string::npos) << screen;
+}
+
 TEST_F(TtyEndToEnd, SmallTerminalShowsANoticeUntilLargeEnough) {
   TmuxSession tmux(kDemo + " --dump " + dir_ + "/screen");
   ASSERT_TRUE(tmux.WaitForText("Terminal test"));
