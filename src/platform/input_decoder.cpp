@@ -3,6 +3,7 @@
 #include <termkey.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "platform/cp437.h"
@@ -161,13 +162,20 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
       overflow_.erase(overflow_.begin(), overflow_.begin() + static_cast<long>(taken));
       if (taken == 0) break;
     }
+    // libtermkey 0.22 reports some malformed sequences (ESC [ ? NUL P) as a key without
+    // filling it in: a type outside the enumeration marks that, read as a plain int.
     TermKeyKey k;
+    std::memset(&k, 0x5A, sizeof k);
     const TermKeyResult r = force ? termkey_getkey_force(tk_, &k) : termkey_getkey(tk_, &k);
     if (r == TERMKEY_RES_AGAIN) return Result::NeedMore;
     if (r != TERMKEY_RES_KEY) {
       if (!overflow_.empty()) continue;
       return Result::Empty;
     }
+    static_assert(sizeof(TermKeyType) == sizeof(int));
+    int type;
+    std::memcpy(&type, &k.type, sizeof type);
+    if (type < TERMKEY_TYPE_UNKNOWN_CSI || type > TERMKEY_TYPE_OSC) continue;
     const bool shift = k.modifiers & TERMKEY_KEYMOD_SHIFT;
     const bool ctrl = k.modifiers & TERMKEY_KEYMOD_CTRL;
     const bool alt = k.modifiers & TERMKEY_KEYMOD_ALT;

@@ -271,6 +271,8 @@ TEST(Decoder, ByteSoupNeverBreaksIt) {
       EXPECT_LE(e.button, 3);
     }
   }
+  // libtermkey leaves this one's key unfilled.
+  EXPECT_TRUE(DecodeAll(decoder, std::string("\x1b[?\0P", 5)).empty());
   DecodeAll(decoder, "\x1b\x1b\x1b");
   const auto events = DecodeAll(decoder, "k");
   ASSERT_EQ(events.size(), 1u);
