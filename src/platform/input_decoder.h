@@ -1,0 +1,54 @@
+// Terminal input bytes to the system's input events, on libtermkey. It is fed bytes
+// (from stdin, or from a test) and hands out events; no I/O of its own.
+//
+// Keys follow the PC convention: a character c gives c * 256 in code page 437 (a
+// character without a code page 437 form gives 0 and keeps its Unicode), Enter 0x0D00,
+// Esc 0x1B00, Backspace 0x0800, Ctrl-letters 0x0100-0x1A00, extended keys and
+// Alt+letters their PC scan codes; the modifiers that came with a key are set. Mouse
+// reports (SGR 1006) become press, drag and release events on 0-based cells.
+//
+// A lone Esc byte may be the start of a sequence: Next() says NeedMore, and the caller
+// waits EscapeWaitMs() for more bytes before calling Force().
+#pragma once
+
+#include <cstddef>
+#include <deque>
+
+#include "platform/input_event.h"
+
+struct TermKey;
+
+namespace wx {
+
+class InputDecoder {
+ public:
+  enum class Result { Event, NeedMore, Empty };
+  static constexpr int kEscapeWaitMs = 30;
+
+  InputDecoder();
+  ~InputDecoder();
+  InputDecoder(const InputDecoder&) = delete;
+  InputDecoder& operator=(const InputDecoder&) = delete;
+
+  void Push(const char* bytes, size_t length);
+  // The next event from the bytes pushed so far. Byte sequences the system has no use
+  // for (unknown escape sequences, the mouse wheel) are skipped.
+  Result Next(InputEvent& event);
+  // Decodes what is left without waiting for more: a pending Esc becomes the Esc key.
+  Result Force(InputEvent& event);
+  // Drops every undecoded byte.
+  void Discard();
+  int EscapeWaitMs() const { return kEscapeWaitMs; }
+
+ private:
+  Result Take(bool force, InputEvent& event);
+
+  TermKey* tk_;
+  std::deque<char> overflow_;        // bytes libtermkey had no room for yet
+  bool linux_function_key_ = false;  // the Linux console's F1-F5 are ESC [ [ A-E
+};
+
+// The event for one decoded Unicode character typed with the given modifiers.
+InputEvent CharacterKey(char32_t ch, bool shift, bool ctrl, bool alt);
+
+}  // namespace wx

@@ -1,0 +1,193 @@
+#include "platform/renderer.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace wx {
+
+namespace {
+
+void AppendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
+
+// CSI with an optional count that the terminal takes as 1 when left out.
+std::string CsiCount(int n, char final) {
+  std::string s = "\x1b[";
+  if (n != 1) AppendNumber(s, n);
+  s += final;
+  return s;
+}
+
+std::string Cup(int col, int row) {
+  std::string s = "\x1b[";
+  if (row != 1 || col != 1) AppendNumber(s, row);
+  if (col != 1) {
+    s += ';';
+    AppendNumber(s, col);
+  }
+  s += 'H';
+  return s;
+}
+
+int ForegroundCode(uint8_t attr) {
+  const int fg = attr & 0x0F;
+  return fg < 8 ? 30 + DosToAnsiColor(fg) : 90 + DosToAnsiColor(fg - 8);
+}
+int BackgroundCode(uint8_t attr) {
+  return 40 + DosToAnsiColor((attr >> 4) & 7);
+}
+
+// The SGR parameters that take the pen from `from` (-1: the terminal's default pen) to
+// `to`: either only what differs, or a reset and everything, whichever is shorter.
+std::string SgrChange(int from, uint8_t to) {
+  std::string diff;
+  auto add = [&diff](int code) {
+    if (!diff.empty()) diff += ';';
+    AppendNumber(diff, code);
+  };
+  const bool blink = to & 0x80;
+  const bool was_blink = from >= 0 && (from & 0x80);
+  if (blink != was_blink) add(blink ? 5 : 25);
+  if (from < 0 || ForegroundCode(static_cast<uint8_t>(from)) != ForegroundCode(to))
+    add(ForegroundCode(to));
+  if (from < 0 || BackgroundCode(static_cast<uint8_t>(from)) != BackgroundCode(to))
+    add(BackgroundCode(to));
+  if (from >= 0) {
+    const std::string reset = "0;" + AttributeSgr(to);
+    if (reset.size() < diff.size()) return reset;
+  }
+  return diff;
+}
+
+}  // namespace
+
+int DosToAnsiColor(int dos) {
+  static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kMap[dos & 7];
+}
+
+std::string AttributeSgr(uint8_t attr) {
+  std::string s;
+  if (attr & 0x80) s += "5;";
+  AppendNumber(s, ForegroundCode(attr));
+  s += ';';
+  AppendNumber(s, BackgroundCode(attr));
+  return s;
+}
+
+void Renderer::Invalidate() {
+  last_.reset();
+  cur_col_ = cur_row_ = 0;
+  pen_ = {};
+  cursor_visible_.reset();
+  cursor_block_.reset();
+}
+
+void Renderer::SetPen(std::string& out, uint8_t attr) {
+  if (pen_.attr == attr) return;
+  out += "\x1b[";
+  out += SgrChange(pen_.attr, attr);
+  out += 'm';
+  pen_.attr = attr;
+}
+
+void Renderer::PutCell(std::string& out, const Cell& cell, int col, int row) {
+  SetPen(out, cell.attr);
+  AppendUtf8(out, Cp437ToUnicode(cell.ch));
+  // After the last column terminals disagree about where the cursor is.
+  cur_col_ = col < ScreenCols ? col + 1 : 0;
+  cur_row_ = row;
+}
+
+void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int row) {
+  if (cur_row_ == row && cur_col_ == col) return;
+  std::string best = Cup(col, row);
+  if (cur_row_ != 0) {
+    // Straight up or down first; the column stays.
+    const int dy = row - cur_row_;
+    std::string vertical;
+    if (dy > 0) {
+      vertical = dy <= 3 ? std::string(static_cast<size_t>(dy), '\n') : CsiCount(dy, 'B');
+    } else if (dy == -1) {
+      vertical = "\x1bM";
+    } else if (dy < 0) {
+      vertical = CsiCount(-dy, 'A');
+    }
+    // Then along the row, from the known column or from column 1 after a CR. Cells
+    // passed over can simply be written again when they are in the pen's colours: the
+    // terminal shows `next` there already (cells are drawn in screen order).
+    auto reprint = [&](int from) -> std::optional<std::string> {
+      std::string s;
+      for (int c = from; c < col; ++c) {
+        const Cell& cell = next.At(c, row);
+        if (cell.attr != pen_.attr) return std::nullopt;
+        AppendUtf8(s, Cp437ToUnicode(cell.ch));
+      }
+      return s;
+    };
+    auto consider = [&](const std::string& s) {
+      if (vertical.size() + s.size() < best.size()) best = vertical + s;
+    };
+    consider(CsiCount(col, 'G'));
+    if (col == 1) consider("\r");
+    if (auto s = reprint(1)) consider("\r" + *s);
+    if (col > 1) consider("\r" + CsiCount(col - 1, 'C'));
+    if (cur_col_ != 0) {
+      if (col == cur_col_) consider("");
+      if (col > cur_col_) {
+        consider(CsiCount(col - cur_col_, 'C'));
+        if (auto s = reprint(cur_col_)) consider(*s);
+      } else if (col < cur_col_) {
+        const int n = cur_col_ - col;
+        consider(n <= 3 ? std::string(static_cast<size_t>(n), '\b') : CsiCount(n, 'D'));
+      }
+    }
+  }
+  out += best;
+  // A reprint may have changed nothing but the cursor; the pen stays as it was.
+  cur_col_ = col;
+  cur_row_ = row;
+}
+
+std::string Renderer::Render(const ScreenBuffer& next) {
+  std::string out;
+  const bool full = !last_.has_value();
+  if (full) {
+    // Default pen, autowrap off (the bottom-right cell must not scroll), and a clear
+    // screen: the terminal may be larger than 80 x 25.
+    out += "\x1b[0m\x1b[?7l\x1b[2J";
+    pen_ = {};
+    cur_col_ = cur_row_ = 0;
+  }
+  for (int row = 1; row <= ScreenRows; ++row) {
+    for (int col = 1; col <= ScreenCols; ++col) {
+      const Cell& cell = next.At(col, row);
+      if (!full && cell == last_->At(col, row)) continue;
+      MoveTo(out, next, col, row);
+      PutCell(out, cell, col, row);
+    }
+  }
+  const CursorState& cursor = next.cursor;
+  const bool block = cursor.IsBlock();
+  if (cursor_block_ != block) {
+    if (shapes_ == CursorShapes::LinuxConsole) {
+      out += block ? "\x1b[?6c" : "\x1b[?2c";
+    } else {
+      out += block ? "\x1b[1 q" : "\x1b[3 q";  // blinking block, blinking underline
+    }
+    cursor_block_ = block;
+  }
+  if (cursor.visible) {
+    MoveTo(out, next, std::clamp(cursor.col, 1, ScreenCols), std::clamp(cursor.row, 1, ScreenRows));
+  }
+  if (cursor_visible_ != cursor.visible) {
+    out += cursor.visible ? "\x1b[?25h" : "\x1b[?25l";
+    cursor_visible_ = cursor.visible;
+  }
+  last_ = next;
+  return out;
+}
+
+}  // namespace wx

@@ -1,0 +1,57 @@
+// Turns the 80 x 25 cell buffer into the bytes a terminal needs to show it. It keeps the
+// last frame it sent and what it knows of the terminal (cursor, pen, cursor mode), and
+// sends only what changed: the cheapest cursor move to each changed cell, only the SGR
+// parameters that differ, code page 437 glyphs as UTF-8. No I/O: the caller writes the
+// bytes, which keeps it testable against a terminal emulator.
+//
+// The terminal must be in a mode where LF moves straight down (no output CR LF
+// translation) and autowrap is off; a full paint turns autowrap off itself.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/screen_buffer.h"
+
+namespace wx {
+
+class Renderer {
+ public:
+  // How the cursor's shape is set: DECSCUSR (xterm and most others), or the Linux
+  // console's own sequence, which misreads DECSCUSR and prints its final letter.
+  enum class CursorShapes { Decscusr, LinuxConsole };
+  explicit Renderer(CursorShapes shapes = CursorShapes::Decscusr) : shapes_(shapes) {}
+
+  // The bytes that change the terminal from the last frame to `next`. The first frame,
+  // and the first after Invalidate(), paints everything (and clears the terminal).
+  std::string Render(const ScreenBuffer& next);
+  // The terminal's contents and modes are unknown (resized, written by someone else).
+  void Invalidate();
+  // The last frame rendered; nullopt before the first or after Invalidate().
+  const std::optional<ScreenBuffer>& LastFrame() const { return last_; }
+
+ private:
+  // What the terminal has now. An unknown column (after writing into column 80, where
+  // terminals disagree about the cursor) or row only allows absolute moves.
+  struct Pen {
+    int attr = -1;  // the DOS attribute set by SGR; -1 the terminal's default pen
+  };
+  void MoveTo(std::string& out, const ScreenBuffer& next, int col, int row);
+  void SetPen(std::string& out, uint8_t attr);
+  void PutCell(std::string& out, const Cell& cell, int col, int row);
+
+  CursorShapes shapes_;
+  std::optional<ScreenBuffer> last_;
+  int cur_col_ = 0;  // 1-based; 0 when unknown
+  int cur_row_ = 0;
+  Pen pen_;
+  std::optional<bool> cursor_visible_;
+  std::optional<bool> cursor_block_;
+};
+
+// The ANSI colour number (0-7) of a DOS colour number (0-7); the map is its own inverse.
+int DosToAnsiColor(int dos);
+// SGR parameters for a whole DOS attribute from the default pen ("37;40", "5;93;41").
+std::string AttributeSgr(uint8_t attr);
+
+}  // namespace wx

@@ -1,0 +1,299 @@
+#include "platform/tty_terminal.h"
+
+#include <fcntl.h>
+#include <linux/keyboard.h>
+#include <linux/tiocl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/cp437.h"
+#include "platform/tty_restore.h"
+
+namespace wx {
+
+namespace {
+
+constexpr char kEnterFullScreen[] =
+    "\x1b[?1049h"                         // alternate screen
+    "\x1b[?7l"                            // no autowrap
+    "\x1b[?1000h\x1b[?1002h\x1b[?1006h";  // mouse: buttons, drags, SGR reports
+constexpr char kLeaveFullScreen[] =
+    "\x1b[?1006l\x1b[?1002l\x1b[?1000l"  // mouse reporting off
+    "\x1b[0m\x1b[?7h"                    // default colours, autowrap on
+    "\x1b[0 q\x1b[?25h"                  // the terminal's own cursor, shown
+    "\x1b[?1049l";                       // back to the normal screen
+// The Linux console has its own cursor shape sequence (and no alternate screen).
+constexpr char kLeaveFullScreenLinux[] =
+    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h\x1b[?1049l";
+
+bool OnLinuxConsole() {
+  const char* term = std::getenv("TERM");
+  return term && std::strncmp(term, "linux", 5) == 0;
+}
+
+std::atomic<bool> g_instance{false};
+std::atomic<bool> g_resized{false};
+std::atomic<bool> g_continued{false};
+std::atomic<int> g_wake_fd{-1};
+
+void OnWakeSignal(int sig) {
+  const int saved_errno = errno;
+  (sig == SIGCONT ? g_continued : g_resized).store(true);
+  const int fd = g_wake_fd.load();
+  if (fd >= 0) {
+    const char b = 1;
+    [[maybe_unused]] ssize_t n = write(fd, &b, 1);
+  }
+  errno = saved_errno;
+}
+
+uint64_t MonotonicMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckInteractiveTerminal() {
+  const bool in = isatty(STDIN_FILENO), out = isatty(STDOUT_FILENO);
+  if (in && out) return std::nullopt;
+  const char* which = !in && !out ? "standard input and output are not a terminal"
+                      : !in       ? "standard input is not a terminal"
+                                  : "standard output is not a terminal";
+  return std::string("wendax: ") + which + "; run it in a terminal of at least 80 x 25";
+}
+
+TtyTerminal::TtyTerminal()
+    : leave_(OnLinuxConsole() ? kLeaveFullScreenLinux : kLeaveFullScreen),
+      renderer_(OnLinuxConsole() ? Renderer::CursorShapes::LinuxConsole
+                                 : Renderer::CursorShapes::Decscusr) {
+  if (auto error = CheckInteractiveTerminal()) throw std::runtime_error(*error);
+  if (g_instance.exchange(true)) throw std::runtime_error("wendax: the terminal is taken twice");
+  if (tcgetattr(STDIN_FILENO, &original_) != 0) {
+    g_instance = false;
+    throw std::runtime_error(std::string("wendax: cannot read the terminal settings: ") +
+                             std::strerror(errno));
+  }
+  if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_instance = false;
+    throw std::runtime_error(std::string("wendax: ") + std::strerror(errno));
+  }
+  g_wake_fd = wake_pipe_[1];
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnWakeSignal;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGWINCH, &sa, nullptr);
+  sigaction(SIGCONT, &sa, nullptr);
+  tty_restore::Arm(STDIN_FILENO, STDOUT_FILENO, original_);
+  ApplyMode();
+}
+
+TtyTerminal::~TtyTerminal() {
+  tty_restore::Disarm();
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGWINCH, &sa, nullptr);
+  sigaction(SIGCONT, &sa, nullptr);
+  g_wake_fd = -1;
+  close(wake_pipe_[0]);
+  close(wake_pipe_[1]);
+  g_instance = false;
+}
+
+void TtyTerminal::ApplyMode() {
+  termios t = original_;
+  // Both modes read keys one by one, unechoed, with Enter as CR.
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  if (full_screen_) {
+    // Raw: no keyboard signals, no flow control, 8 bits, and output as sent (LF must
+    // move straight down for the renderer).
+    t.c_lflag &= ~static_cast<tcflag_t>(ISIG | IEXTEN);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ISTRIP | BRKINT | PARMRK | IGNBRK);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  }
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &t);
+}
+
+void TtyTerminal::EnterFullScreen() {
+  if (full_screen_) return;
+  full_screen_ = true;
+  ApplyMode();
+  // Armed before the bytes go out, so a signal in between still leaves the mode.
+  tty_restore::SetLeaveSequence(leave_);
+  Write(kEnterFullScreen);
+  renderer_.Invalidate();
+  too_small_ = false;
+  CheckSize();
+  if (!too_small_) Repaint();
+}
+
+void TtyTerminal::LeaveFullScreen() {
+  if (!full_screen_) return;
+  Write(leave_);
+  tty_restore::SetLeaveSequence(nullptr);
+  full_screen_ = false;
+  too_small_ = false;
+  ApplyMode();
+}
+
+void TtyTerminal::WritePlain(std::string_view cp437Text) {
+  if (full_screen_) return;
+  std::string out;
+  for (unsigned char c : cp437Text) {
+    if (c == '\n' || c == '\r' || c == '\b') {
+      out += static_cast<char>(c);
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(c));
+    }
+  }
+  Write(out);
+}
+
+void TtyTerminal::Write(std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = write(STDOUT_FILENO, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
+      poll(&pfd, 1, 100);
+      continue;
+    }
+    if (n <= 0) return;  // the terminal is gone; the hang-up ends the program
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+void TtyTerminal::CheckSize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
+    too_small_ = false;  // a terminal that does not say is taken at its word
+    return;
+  }
+  const bool small = ws.ws_col < ScreenCols || ws.ws_row < ScreenRows;
+  if (small) {
+    std::string notice = "Please make the terminal at least 80 x 25 (it is " +
+                         std::to_string(ws.ws_col) + " x " + std::to_string(ws.ws_row) + ")";
+    notice.resize(std::min<size_t>(notice.size(), ws.ws_col));
+    Write("\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + notice);
+    renderer_.Invalidate();
+  }
+  too_small_ = small;
+}
+
+void TtyTerminal::Repaint() {
+  if (!screen_) return;
+  renderer_.Invalidate();
+  Write(renderer_.Render(*screen_));
+}
+
+void TtyTerminal::HandleSignals() {
+  const bool continued = g_continued.exchange(false);
+  const bool resized = g_resized.exchange(false);
+  if (continued) ApplyMode();  // whoever stopped us may have changed the settings
+  if (!full_screen_ || !(continued || resized)) return;
+  if (continued) Write(kEnterFullScreen);
+  CheckSize();
+  if (!too_small_) Repaint();  // after any resize the terminal may have moved things
+}
+
+void TtyTerminal::Present(const ScreenBuffer& screen) {
+  screen_ = screen;
+  HandleSignals();
+  if (!full_screen_ || too_small_) return;
+  Write(renderer_.Render(screen));
+}
+
+void TtyTerminal::FillDecoder(int waitMs) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+  if (poll(fds, 2, waitMs) <= 0) return;
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (read(wake_pipe_[0], drain, sizeof drain) > 0) {
+    }
+  }
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buf[4096];
+    const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+    if (got > 0) {
+      if (too_small_) return;  // keys at the size notice go nowhere
+      decoder_.Push(buf, static_cast<size_t>(got));
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // The terminal has gone (closed window, dropped ssh): end as on a hang-up.
+      raise(SIGHUP);
+    }
+  }
+}
+
+bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
+  const uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(std::max(timeoutMs, 0));
+  bool polled = false;  // stdin is looked at at least once, even with no time to wait
+  for (;;) {
+    HandleSignals();
+    if (!too_small_) {
+      switch (decoder_.Next(event)) {
+        case InputDecoder::Result::Event:
+          escape_deadline_ms_.reset();
+          return true;
+        case InputDecoder::Result::NeedMore:
+          if (!escape_deadline_ms_) escape_deadline_ms_ = MonotonicMs() + decoder_.EscapeWaitMs();
+          if (MonotonicMs() >= *escape_deadline_ms_) {
+            escape_deadline_ms_.reset();
+            if (decoder_.Force(event) == InputDecoder::Result::Event) return true;
+            continue;
+          }
+          break;
+        case InputDecoder::Result::Empty:
+          escape_deadline_ms_.reset();
+          break;
+      }
+    }
+    // A pending Esc that the caller's wait does not cover is decided by a later call.
+    const uint64_t now = MonotonicMs();
+    if (now >= deadline && polled) return false;
+    uint64_t until = deadline;
+    if (escape_deadline_ms_) until = std::min(until, *escape_deadline_ms_);
+    FillDecoder(until > now ? static_cast<int>(until - now) : 0);
+    polled = true;
+  }
+}
+
+void TtyTerminal::DiscardInput() {
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  decoder_.Discard();
+  escape_deadline_ms_.reset();
+}
+
+std::optional<HeldModifiers> TtyTerminal::QueryHeldModifiers() {
+  char arg = TIOCL_GETSHIFTSTATE;
+  if (ioctl(STDIN_FILENO, TIOCLINUX, &arg) != 0) return std::nullopt;
+  const unsigned state = static_cast<unsigned char>(arg);
+  HeldModifiers held;
+  held.shift = state & (1u << KG_SHIFT);
+  held.ctrl = state & (1u << KG_CTRL);
+  held.alt = state & ((1u << KG_ALT) | (1u << KG_ALTGR));
+  return held;
+}
+
+}  // namespace wx

@@ -1,0 +1,72 @@
+// The real terminal on stdin and stdout. It starts in plain mode: the normal screen,
+// written line by line, with keys read one by one (non-canonical, no echo), as the
+// start-up gate needs. EnterFullScreen() switches to what the window system needs: raw
+// input (Ctrl-C, Ctrl-Z and Ctrl-S arrive as keys), the alternate screen, autowrap off,
+// mouse reporting, and the renderer presenting the cell buffer. Every way out of the
+// process gives the terminal back as it was (tty_restore.h).
+//
+// A terminal smaller than 80 x 25 shows a one-line notice instead of the screen until it
+// is large enough again; keys typed at the notice are dropped.
+#pragma once
+
+#include <termios.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/input_decoder.h"
+#include "platform/renderer.h"
+#include "platform/terminal.h"
+
+namespace wx {
+
+// nullopt when stdin and stdout are both terminals, else the one line to show on stderr
+// (the caller ends the program with exit code 1).
+std::optional<std::string> CheckInteractiveTerminal();
+
+class TtyTerminal : public Terminal {
+ public:
+  // Takes the terminal in plain mode; throws std::runtime_error when stdin or stdout is
+  // not a terminal or another TtyTerminal exists.
+  TtyTerminal();
+  ~TtyTerminal() override;
+  TtyTerminal(const TtyTerminal&) = delete;
+  TtyTerminal& operator=(const TtyTerminal&) = delete;
+
+  void EnterFullScreen();
+  // Back to plain mode on the normal screen, as before EnterFullScreen().
+  void LeaveFullScreen();
+  bool FullScreen() const { return full_screen_; }
+  // Plain mode: code page 437 text on the normal screen as it stands; LF ends a line,
+  // CR and BS act as they do. Ignored in full-screen mode.
+  void WritePlain(std::string_view cp437Text);
+
+  // In plain mode the buffer is only remembered, for the first full-screen paint.
+  void Present(const ScreenBuffer& screen) override;
+  bool ReadEvent(InputEvent& event, int timeoutMs) override;
+  void DiscardInput() override;
+  bool MousePresent() const override { return full_screen_; }
+  // The Linux console can tell (TIOCLINUX); other terminals cannot.
+  std::optional<HeldModifiers> QueryHeldModifiers() override;
+
+ private:
+  void ApplyMode();
+  void HandleSignals();
+  void CheckSize();
+  void Repaint();
+  void Write(std::string_view bytes);
+  void FillDecoder(int waitMs);  // waits at most waitMs for input and decodes it
+
+  const char* leave_;  // the bytes that leave full-screen mode on this terminal
+  termios original_{};
+  bool full_screen_ = false;
+  bool too_small_ = false;
+  int wake_pipe_[2] = {-1, -1};
+  Renderer renderer_;
+  InputDecoder decoder_;
+  std::optional<ScreenBuffer> screen_;
+  std::optional<uint64_t> escape_deadline_ms_;  // when a pending lone Esc becomes a key
+};
+
+}  // namespace wx

@@ -1,0 +1,121 @@
+#include "harness/vterm_screen.h"
+
+#include <vterm.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/renderer.h"
+
+namespace wx::test {
+
+struct VtermCallbacks {
+  static int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
+    auto* self = static_cast<VtermScreen*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = val->boolean;
+    if (prop == VTERM_PROP_CURSORSHAPE)
+      self->cursor_block_ = val->number == VTERM_PROP_CURSORSHAPE_BLOCK;
+    return 1;
+  }
+};
+
+namespace {
+
+// An indexed colour back to its DOS number: ANSI 0-7 through the (self-inverse) map,
+// 8-15 the bright ones. -1 when it has none.
+int DosColor(const VTermColor& c, int limit) {
+  if (!VTERM_COLOR_IS_INDEXED(&c) || VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c))
+    return -1;
+  const int idx = c.indexed.idx;
+  if (idx >= limit) return -1;
+  return idx < 8 ? DosToAnsiColor(idx) : 8 + DosToAnsiColor(idx - 8);
+}
+
+}  // namespace
+
+VtermScreen::VtermScreen(int cols, int rows) {
+  vt_ = vterm_new(rows, cols);
+  vterm_set_utf8(vt_, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt_);
+  static VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.settermprop = &VtermCallbacks::SetTermProp;
+    return c;
+  }();
+  vterm_screen_set_callbacks(screen, &callbacks, this);
+  vterm_screen_reset(screen, 1);
+}
+
+VtermScreen::~VtermScreen() {
+  vterm_free(vt_);
+}
+
+void VtermScreen::Feed(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+  vterm_screen_flush_damage(vterm_obtain_screen(vt_));
+}
+
+VtermSnapshot VtermScreen::Snapshot() const {
+  VtermSnapshot snap;
+  VTermScreen* screen = vterm_obtain_screen(vt_);
+  for (int row = 1; row <= ScreenRows; ++row) {
+    for (int col = 1; col <= ScreenCols; ++col) {
+      VTermScreenCell vc;
+      vterm_screen_get_cell(screen, VTermPos{row - 1, col - 1}, &vc);
+      const char32_t u = vc.chars[0] ? vc.chars[0] : U' ';
+      const int ch = UnicodeToCp437(u);
+      const int fg = DosColor(vc.fg, 16);
+      const int bg = DosColor(vc.bg, 8);
+      Cell& cell = snap.screen.At(col, row);
+      if (ch < 0 || fg < 0 || bg < 0 || vc.chars[1] != 0 || vc.width != 1) {
+        ++snap.unmapped;
+        cell = Cell{static_cast<uint8_t>(ch < 0 ? '?' : ch), 0};
+        continue;
+      }
+      cell.ch = static_cast<uint8_t>(ch);
+      cell.attr = static_cast<uint8_t>(fg | (bg << 4) | (vc.attrs.blink ? 0x80 : 0));
+    }
+  }
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  snap.screen.cursor.col = pos.col + 1;
+  snap.screen.cursor.row = pos.row + 1;
+  snap.screen.cursor.visible = cursor_visible_;
+  snap.screen.cursor.start = cursor_block_ ? 0 : 6;
+  snap.screen.cursor.end = cursor_block_ ? 8 : 7;
+  return snap;
+}
+
+std::string DescribeDifference(const ScreenBuffer& want, const ScreenBuffer& got) {
+  std::string out;
+  int shown = 0;
+  for (int row = 1; row <= ScreenRows; ++row) {
+    for (int col = 1; col <= ScreenCols; ++col) {
+      Cell a = want.At(col, row), b = got.At(col, row);
+      if (a.ch == 0) a.ch = ' ';
+      if (b.ch == 0) b.ch = ' ';
+      if (a == b) continue;
+      if (shown++ < 10) {
+        char line[96];
+        std::snprintf(line, sizeof line, "cell %d,%d: want %02X/%02X, got %02X/%02X\n", col, row,
+                      a.ch, a.attr, b.ch, b.attr);
+        out += line;
+      }
+    }
+  }
+  if (shown > 10) out += std::to_string(shown - 10) + " more cells differ\n";
+  const CursorState& wc = want.cursor;
+  const CursorState& gc = got.cursor;
+  if (wc.visible != gc.visible || wc.IsBlock() != gc.IsBlock() ||
+      (wc.visible && (wc.col != gc.col || wc.row != gc.row))) {
+    char line[128];
+    std::snprintf(line, sizeof line, "cursor: want %d,%d %s %s, got %d,%d %s %s\n", wc.col, wc.row,
+                  wc.visible ? "shown" : "hidden", wc.IsBlock() ? "block" : "underline", gc.col,
+                  gc.row, gc.visible ? "shown" : "hidden", gc.IsBlock() ? "block" : "underline");
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace wx::test

@@ -1,0 +1,40 @@
+// A terminal emulator for tests (libvterm): feed it what a program sent to its terminal
+// and read back the cells as code page 437 characters with DOS attributes, and the
+// cursor. Used to check the renderer and what tmux captured.
+#pragma once
+
+#include <string_view>
+
+#include "platform/screen_buffer.h"
+
+struct VTerm;
+
+namespace wx::test {
+
+struct VtermSnapshot {
+  ScreenBuffer screen;  // the top-left 80 x 25 cells and the cursor
+  int unmapped = 0;     // cells whose colour or glyph has no DOS form (default colours, ...)
+};
+
+class VtermScreen {
+ public:
+  explicit VtermScreen(int cols = ScreenCols, int rows = ScreenRows);
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  void Feed(std::string_view bytes);
+  VtermSnapshot Snapshot() const;
+
+ private:
+  VTerm* vt_;
+  bool cursor_visible_ = true;
+  bool cursor_block_ = true;
+  friend struct VtermCallbacks;
+};
+
+// A readable difference between two screens ("" when equal); byte 0 counts as a blank,
+// as both show the same.
+std::string DescribeDifference(const ScreenBuffer& want, const ScreenBuffer& got);
+
+}  // namespace wx::test

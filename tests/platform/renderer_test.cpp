@@ -1,0 +1,188 @@
+#include "platform/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "harness/vterm_screen.h"
+
+namespace wx {
+namespace {
+
+using test::DescribeDifference;
+using test::VtermScreen;
+
+void RandomCursor(std::mt19937& rng, CursorState& c) {
+  c.col = std::uniform_int_distribution<int>(1, ScreenCols)(rng);
+  c.row = std::uniform_int_distribution<int>(1, ScreenRows)(rng);
+  c.visible = rng() % 2;
+  if (rng() % 2) {
+    c.start = 0, c.end = 8;
+  } else {
+    c.start = 6, c.end = 7;
+  }
+}
+
+ScreenBuffer RandomScreen(std::mt19937& rng) {
+  ScreenBuffer s;
+  for (Cell& c : s.cells) {
+    c.ch = static_cast<uint8_t>(rng());
+    c.attr = static_cast<uint8_t>(rng());
+  }
+  RandomCursor(rng, s.cursor);
+  return s;
+}
+
+// What a program does between frames: a filled box, a line of text, a few cells, an
+// attribute bar, a moved cursor.
+void RandomChange(std::mt19937& rng, ScreenBuffer& s) {
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  switch (pick(0, 4)) {
+    case 0: {
+      const int x1 = pick(1, ScreenCols), y1 = pick(1, ScreenRows);
+      const int x2 = pick(x1, ScreenCols), y2 = pick(y1, ScreenRows);
+      const Cell fill{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+      for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) s.At(x, y) = fill;
+      break;
+    }
+    case 1: {
+      const int y = pick(1, ScreenRows), x = pick(1, ScreenCols);
+      const uint8_t attr = static_cast<uint8_t>(rng());
+      for (int i = x; i <= std::min(ScreenCols, x + pick(0, 40)); ++i)
+        s.At(i, y) = Cell{static_cast<uint8_t>(pick(32, 126)), attr};
+      break;
+    }
+    case 2:
+      for (int n = pick(1, 6); n > 0; --n)
+        s.At(pick(1, ScreenCols), pick(1, ScreenRows)) =
+            Cell{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+      break;
+    case 3: {
+      const int y = pick(1, ScreenRows), x = pick(1, 50);
+      const uint8_t attr = static_cast<uint8_t>(rng());
+      for (int i = x; i < x + 30; ++i) s.At(i, y).attr = attr;
+      break;
+    }
+    default:
+      RandomCursor(rng, s.cursor);
+  }
+}
+
+void ExpectShows(VtermScreen& term, const ScreenBuffer& want) {
+  const auto snap = term.Snapshot();
+  EXPECT_EQ(snap.unmapped, 0);
+  EXPECT_EQ(DescribeDifference(want, snap.screen), "");
+}
+
+struct TerminalSize {
+  int cols, rows;
+};
+
+void PrintTo(const TerminalSize& s, std::ostream* os) {
+  *os << s.cols << "x" << s.rows;
+}
+
+class RendererReplay : public testing::TestWithParam<TerminalSize> {};
+
+TEST_P(RendererReplay, RandomFullScreens) {
+  std::mt19937 rng(1234);
+  for (int i = 0; i < 20; ++i) {
+    VtermScreen term(GetParam().cols, GetParam().rows);
+    Renderer renderer;
+    const ScreenBuffer screen = RandomScreen(rng);
+    term.Feed(renderer.Render(screen));
+    ExpectShows(term, screen);
+    if (HasFailure()) return;
+  }
+}
+
+TEST_P(RendererReplay, IncrementalUpdates) {
+  std::mt19937 rng(99);
+  VtermScreen term(GetParam().cols, GetParam().rows);
+  Renderer renderer;
+  ScreenBuffer screen = RandomScreen(rng);
+  term.Feed(renderer.Render(screen));
+  for (int frame = 0; frame < 400; ++frame) {
+    for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n) RandomChange(rng, screen);
+    term.Feed(renderer.Render(screen));
+    ExpectShows(term, screen);
+    if (HasFailure()) {
+      ADD_FAILURE() << "frame " << frame;
+      return;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderer, RendererReplay,
+                         testing::Values(TerminalSize{80, 25}, TerminalSize{132, 43}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.cols) + "x" +
+                                  std::to_string(info.param.rows);
+                         });
+
+TEST(Renderer, UnchangedFrameSendsNothing) {
+  std::mt19937 rng(7);
+  Renderer renderer;
+  const ScreenBuffer screen = RandomScreen(rng);
+  renderer.Render(screen);
+  EXPECT_EQ(renderer.Render(screen), "");
+}
+
+TEST(Renderer, InvalidateRepaintsAGarbledTerminal) {
+  std::mt19937 rng(5);
+  VtermScreen term;
+  Renderer renderer;
+  const ScreenBuffer screen = RandomScreen(rng);
+  term.Feed(renderer.Render(screen));
+  // Someone else wrote to the terminal, with autowrap on and a colour left set.
+  term.Feed("\x1b[?7h\x1b[1;31;44m\x1b[2J\x1b[12;70Hgarbage that wraps and scrolls\r\n\n\n");
+  renderer.Invalidate();
+  term.Feed(renderer.Render(screen));
+  ExpectShows(term, screen);
+}
+
+TEST(Renderer, ColoursAndGlyphs) {
+  ScreenBuffer s;
+  s.At(1, 1) = Cell{0xC9, 0x1F};  // white on blue: ANSI 97 on 44
+  s.At(2, 1) = Cell{'A', 0x4E};   // yellow on red: ANSI 93 on 41
+  s.At(3, 1) = Cell{0x01, 0x8A};  // blinking light green face
+  Renderer renderer;
+  const std::string out = renderer.Render(s);
+  EXPECT_NE(out.find("\x1b[97;44m\xe2\x95\x94"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[93;41mA"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[5;92;40m\xe2\x98\xba"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?7l"), std::string::npos);
+  EXPECT_EQ(AttributeSgr(0x07), "37;40");
+  EXPECT_EQ(AttributeSgr(0xF1), "5;34;47");
+}
+
+TEST(Renderer, OnlyChangedSgrPartsAreSent) {
+  ScreenBuffer s;
+  for (Cell& c : s.cells) c = Cell{' ', 0x17};
+  Renderer renderer;
+  renderer.Render(s);
+  s.At(10, 5) = Cell{'x', 0x1E};  // only the foreground differs
+  const std::string out = renderer.Render(s);
+  EXPECT_NE(out.find("\x1b[93mx"), std::string::npos) << out;
+  EXPECT_EQ(out.find("44"), std::string::npos) << out;
+}
+
+TEST(Renderer, CursorShapeSequencesForTheTerminal) {
+  ScreenBuffer s;
+  s.cursor.start = 0, s.cursor.end = 8;
+  Renderer xterm;
+  EXPECT_NE(xterm.Render(s).find("\x1b[1 q"), std::string::npos);
+  s.cursor.start = 6, s.cursor.end = 7;
+  EXPECT_EQ(xterm.Render(s), "\x1b[3 q");
+  // The Linux console would print the "q" of DECSCUSR; it has a sequence of its own.
+  Renderer linux_console(Renderer::CursorShapes::LinuxConsole);
+  const std::string out = linux_console.Render(s);
+  EXPECT_NE(out.find("\x1b[?2c"), std::string::npos);
+  EXPECT_EQ(out.find(" q"), std::string::npos);
+  s.cursor.start = 0, s.cursor.end = 8;
+  EXPECT_EQ(linux_console.Render(s), "\x1b[?6c");
+}
+
+}  // namespace
+}  // namespace wx
