@@ -1,0 +1,45 @@
+#include "keyring/key_browser.h"
+
+#include "keyring/browser_loop.h"
+#include "keyring/keyring_reader.h"
+
+namespace wx {
+
+int16_t PickKey(KeyringScreens& screens, const PickKeyRequest& request) {
+  BrowserRun run;
+  run.kind = BrowserKind::Pick;
+  run.keyringName = request.keyringName;
+  run.rows = request.rows;
+  run.count = request.count;
+  run.start = request.start;
+  run.colors = request.colors;
+  run.x1 = request.x1;
+  run.y1 = request.y1;
+  run.x2 = request.x2;
+  run.y2 = request.y2;
+  run.title = request.title;
+  run.spaceTags = !request.noTagging;
+  run.extracts = true;
+  return RunKeyBrowser(screens, run);
+}
+
+void SelectUserId(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& list,
+                  KeyTags& tags) {
+  KeyringScreens screens{ui, list, tags, settings, env, {}};
+  PickKeyRequest request;
+  request.keyringName = env.SecretRing();
+  uint16_t count = 0;
+  ReadKeyring(request.keyringName, list, count, settings.PgpVersion);
+  request.rows = PickRows(count);
+  request.count = count;
+  request.start = 1;
+  request.colors = BrowserColors::From(ui.colors);
+  request.title = "Select User-ID";
+  request.noTagging = true;
+  const int16_t picked = PickKey(screens, request);
+  if (picked > 0) env.myName = list[static_cast<uint16_t>(picked)].UserId;
+  ClearKeyList(list, count);
+  if (ui.mouse.MouseStatus().left) ui.mouse.MouseClicked();
+}
+
+}  // namespace wx

@@ -1,0 +1,65 @@
+// The key list browser: the keys of the key list in a framed window, one row each, with
+// moving, incremental search by user ID, sorting by any column, tags, key details and
+// extraction. The pick list (PickKey) and the keyring viewer (keyring_viewer.h) are this
+// one browser with two layouts and a few rules of their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "control/pgp_environment.h"
+#include "control/settings.h"
+#include "keyring/key_list.h"
+#include "keyring/key_tags.h"
+#include "ui/ui.h"
+
+namespace wx {
+
+// What every browser works with: the screen services, the shared key list and tags, and
+// the settings and PGP environment that key extraction needs (PGPVERSION for the armor,
+// the PUBRING path, which an extraction fills in when it is empty).
+struct KeyringScreens {
+  Ui& ui;
+  KeyList& list;
+  KeyTags& tags;
+  const Settings& settings;
+  PgpEnvironment& env;
+  // Where key.asc and tmpkeys.asc go; empty: the current directory.
+  std::string extractDirectory;
+};
+
+struct BrowserColors {
+  uint8_t bar, border, title, normal, highlight;
+  static BrowserColors From(const ColorSet& c) {
+    return {c.BarColor, c.BorderColor, c.TitleColor, c.NormalColor, c.HighlightColor};
+  }
+};
+
+struct PickKeyRequest {
+  std::string keyringName;  // the file the list was read from, for fingerprints
+  uint16_t rows = 0;        // list rows: Count when at most 10, else 11
+  uint16_t count = 0;       // the first Count entries are shown
+  uint16_t start = 1;       // the key the cursor starts on
+  BrowserColors colors{};
+  int x1 = 1, y1 = 8, x2 = 80, y2 = 22;  // 80 x 15; the message editor's list one row higher
+  std::string title;
+  bool noTagging = false;
+};
+
+// Rows a caller passes for a list of count keys.
+inline uint16_t PickRows(uint16_t count) {
+  return count <= 10 ? count : 11;
+}
+
+// Shows the list until Enter or a left click on a key (the result: its number in the list
+// as it is now, after any sort) or Esc or the right button (-1). The tags are left in
+// screens.tags for the caller to read and clear. An empty list shows "*** NO KEYS FOUND
+// ***" and gives -1 whatever ends it.
+int16_t PickKey(KeyringScreens& screens, const PickKeyRequest& request);
+
+// The main menu's Alt+S (and the key management menu's): the user picks a key of the
+// secret keyring, whose user ID becomes env.myName. The list is empty again afterwards.
+void SelectUserId(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& list,
+                  KeyTags& tags);
+
+}  // namespace wx

@@ -1,0 +1,21 @@
+// The "Key info" window: every user ID of a key, its creation date and time, key ID, size
+// with PGP's grade words, owner trust and fingerprint.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "keyring/key_list.h"
+#include "ui/ui.h"
+
+namespace wx {
+
+// Computes the entry's fingerprint from keyringFile if it has none yet, shows the window
+// from (x1, y1) to (x2, y2 + the number of extra user IDs), widened to columns 1 to 79
+// for a first user ID of more than 55 characters, and waits for a key or the right button.
+// The key is left in the buffer and the button may still be down: the caller deals with
+// both.
+void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1, int y1, int x2,
+                 int y2, uint8_t titleAttr, uint8_t frameAttr, uint8_t textAttr);
+
+}  // namespace wx

@@ -1,0 +1,26 @@
+// The browser's sort: an in-place quicksort of the key list's references by one column,
+// the tags moving with their keys.
+#pragma once
+
+#include <cstdint>
+
+#include "keyring/key_list.h"
+#include "keyring/key_tags.h"
+
+namespace wx {
+
+// Sort columns, numbered as the browser keeps them; Alt-S steps through them in the order
+// User ID, Size, KeyId, Date.
+enum SortColumn : uint8_t { SortUserId = 0, SortKeyId = 1, SortDate = 2, SortSize = 3 };
+SortColumn NextSortColumn(SortColumn column);
+
+// Whether a sorts before b by the column: user IDs with a-z upper-cased compared as
+// unsigned bytes (a proper prefix first), key IDs, creation times and sizes as the
+// unsigned numbers the rows show.
+bool KeyLess(const KeyEntry& a, const KeyEntry& b, SortColumn column);
+
+// Sorts entries lo..hi ascending. Equal keys end up as this quicksort leaves them, which
+// is the order users of the original list are used to.
+void SortKeys(KeyList& list, KeyTags& tags, uint16_t lo, uint16_t hi, SortColumn column);
+
+}  // namespace wx

@@ -1,0 +1,43 @@
+#include "keyring/keyring_viewer.h"
+
+#include <algorithm>
+
+#include "keyring/browser_loop.h"
+#include "keyring/keyring_reader.h"
+
+namespace wx {
+
+void ViewKeyring(KeyringScreens& screens, const ViewKeyringRequest& request) {
+  uint16_t count = 0;
+  ReadKeyring(request.keyringName, screens.list, count, screens.settings.PgpVersion);
+  BrowserRun run;
+  run.kind = BrowserKind::Viewer;
+  run.keyringName = request.keyringName;
+  run.rows = std::min(request.rows, count);
+  run.count = count;
+  run.start = 1;
+  run.colors = request.colors;
+  run.x1 = request.x1;
+  run.y1 = request.y1;
+  run.x2 = request.x2;
+  run.y2 = request.y2;
+  run.spaceTags = !request.isSecretRing;
+  run.extracts = !request.isSecretRing;
+  RunKeyBrowser(screens, run);
+  ClearKeyList(screens.list, count);
+}
+
+void ViewKeyringFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& list,
+                             KeyTags& tags, bool secretRing) {
+  ui.con.SaveScreen();
+  ui.con.DimCells(0, ScreenCells, 0x08);
+  KeyringScreens screens{ui, list, tags, settings, env, {}};
+  ViewKeyringRequest request;
+  request.keyringName = secretRing ? env.SecretRing() : env.PublicRing();
+  request.colors = BrowserColors::From(ui.colors);
+  request.isSecretRing = secretRing;
+  ViewKeyring(screens, request);
+  ui.con.RestoreScreen();
+}
+
+}  // namespace wx

@@ -1,0 +1,33 @@
+// The keyring viewer of the main menu's "View public keyring" and "View secret keyring":
+// the key browser with a Type column over a keyring it reads itself, key details on
+// Enter, extraction of the current or the tagged keys, the key list emptied at its end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "keyring/key_browser.h"
+
+namespace wx {
+
+struct ViewKeyringRequest {
+  std::string keyringName;
+  uint16_t rows = 18;  // reduced to the number of keys when there are fewer
+  BrowserColors colors{};
+  int x1 = 1, y1 = 4, x2 = 80, y2 = 25;
+  // The secret keyring: Space does not tag and Alt-E does nothing.
+  bool isSecretRing = false;
+};
+
+// Reads the keyring into the key list, which must be empty, shows it until Esc or the
+// right button and empties the list again. The tags set stay in screens.tags.
+void ViewKeyring(KeyringScreens& screens, const ViewKeyringRequest& request);
+
+// The main menu's items 12 (secretRing false) and 13 (true): saves the screen, dims it,
+// shows the public keyring (PUBRING, filled in from the PGP directory when it is empty,
+// and kept) or the PGP directory's SECRING.PGP in the viewer from (1, 4) to (80, 25) in
+// the configured colours, and restores the screen.
+void ViewKeyringFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& list,
+                             KeyTags& tags, bool secretRing);
+
+}  // namespace wx
