@@ -3,6 +3,7 @@
 // so that the boxes that empty the keyboard do not swallow the keys meant for later.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,10 +75,12 @@ class BrowserFixture : public UiServicesFixture {
 
   // Each event 50 ms of test time after the one before.
   void Play(const std::vector<InputEvent>& events) {
+    at = std::max(at, clock.NowMs());
     for (const InputEvent& e : events) term.Push(e, at += 50);
   }
   // A press and, a moment later, its release: one step of a mark that repeats while held.
   void Click(int button, int col, int row) {
+    at = std::max(at, clock.NowMs());
     term.Push(Press(button, col, row), at += 50);
     term.Push(Release(button, col, row), at + 1);
   }

@@ -1,0 +1,252 @@
+#include "keyring/keyring_viewer.h"
+
+#include "browser_fixture.h"
+
+namespace wx {
+namespace {
+
+// The viewer from (1, 4) to (80, 25): window row r is screen row 3 + r.
+constexpr int kTopEdge = 4, kHeader = 5, kListTop = 6, kBottom = 25;
+
+class ViewKeyringTest : public test::BrowserFixture {
+ protected:
+  void View(bool secret = false, const std::string& name = {}) {
+    ViewKeyringRequest r;
+    r.keyringName = name.empty() ? (secret ? dir.File("SECRING.PGP") : ring) : name;
+    r.colors = BrowserColors::From(colors);
+    r.isSecretRing = secret;
+    ViewKeyring(screens, r);
+  }
+  // The viewer row of a key as the file lists it.
+  std::string ViewerRow(const test::TestKey& k, uint32_t keyId, bool tagged = false) {
+    std::string bits = IntToStr(k.bits), uid = k.uid.substr(0, 47);
+    PadRight(uid, ' ', 47);
+    return std::string(tagged ? "\xFE" : " ") + (k.secret ? "sec" : "pub") +
+           std::string(6 - bits.size(), ' ') + bits + " " + HexLong(keyId) + " " +
+           FormatKeyDate(k.created) + " " + uid;
+  }
+  // Key IDs in file order, read the way the viewer reads them.
+  std::vector<uint32_t> KeyIds(const std::string& file) {
+    KeyList l;
+    uint16_t n = 0;
+    ReadKeyring(file, l, n, settings.PgpVersion);
+    std::vector<uint32_t> ids;
+    for (uint16_t i = 1; i <= n; ++i) ids.push_back(l[i].KeyId);
+    ClearKeyList(l, n);
+    return ids;
+  }
+  // The user ID in the bottom edge: the current key.
+  std::string Current() {
+    std::string s = Shown(kBottom, 19, 65);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+};
+
+TEST_F(ViewKeyringTest, LayoutOfFiveKeys) {
+  auto keys = test::NumberedKeys(5);
+  keys[1].secret = true;
+  WriteRing(keys);
+  const auto ids = KeyIds(ring);
+  tags.SetTag(3, true);
+  Play({K(key::Down), K(key::Esc)});
+  View();
+  const std::string title = "[" + ring + "]";
+  EXPECT_NE(Shown(kTopEdge).find(title), std::string::npos);
+  EXPECT_EQ(ShownAttr(static_cast<int>(Shown(kTopEdge).find(title)) + 1, kTopEdge),
+            colors.TitleColor);
+  EXPECT_EQ(ShownCh(1, kListTop), 186);  // frame set 2
+  EXPECT_EQ(Shown(kHeader, 2, 79), " Type Size KeyId    Date       User ID" + std::string(40, ' '));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(Shown(kListTop + i, 2, 79), ViewerRow(keys[i], ids[i], i == 2)) << i;
+  EXPECT_EQ(ShownAttr(2, kListTop + 1), colors.BarColor);
+  EXPECT_EQ(ShownAttr(2, kListTop + 2), colors.HighlightColor);
+  EXPECT_EQ(Shown(kListTop + 5, 2, 79), std::string(78, ' '));       // 5 rows, not 18
+  for (int y : {6, 7, 22, 23}) EXPECT_EQ(ShownCh(80, y), 186) << y;  // no scroll marks
+  EXPECT_EQ(ShownCh(18, kBottom), 0xB4);
+  EXPECT_EQ(Current(), "Key 2");
+  EXPECT_EQ(ShownAttr(19, kBottom), colors.HighlightColor);
+  EXPECT_EQ(ShownCh(66, kBottom), 0xC3);
+  EXPECT_EQ(Shown(kBottom, 69, 75), "F1\xFAHelp");
+  EXPECT_EQ(Shown(kTopEdge, 75, 79).find('['), std::string::npos);  // no tag counter
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(windows.Count(), 0);
+}
+
+TEST_F(ViewKeyringTest, ScrollMarksAndPageDown) {
+  WriteRing(test::NumberedKeys(40));
+  // 18 rows: PgDn from the top pages, the next one goes to the last key.
+  struct Case {
+    std::vector<uint16_t> keys;
+    const char* current;
+    const char* firstRow;
+  } cases[] = {
+      {{key::PgDn}, "Key 19", "Key 19"},
+      {{key::PgDn, key::PgDn}, "Key 40", "Key 23"},
+      {{key::End, key::PgUp}, "Key 22", "Key 5"},
+  };
+  for (const Case& c : cases) {
+    std::vector<InputEvent> events;
+    for (uint16_t k : c.keys) events.push_back(K(k));
+    events.push_back(K(key::Esc));
+    Play(events);
+    View();
+    EXPECT_EQ(Current(), c.current);
+    EXPECT_EQ(Shown(kListTop, 33, 38),
+              std::string(c.firstRow) + std::string(6 - strlen(c.firstRow), ' '));
+    const bool last = std::string(c.current) == "Key 40";
+    EXPECT_EQ(ShownCh(80, 6), 24);
+    EXPECT_EQ(ShownCh(80, 7), 30);
+    EXPECT_EQ(ShownCh(80, 22), last ? 186 : 31);
+    EXPECT_EQ(ShownCh(80, 23), last ? 186 : 25);
+  }
+}
+
+TEST_F(ViewKeyringTest, SecretKeyringTagsOnlyWithPlusMinusStarAndExtractsNothing) {
+  WriteRing({{"Me <me@example.org>", 1024, 1, true}, {"Also me", 512, 2, true}}, "SECRING.PGP");
+  Play({Ch(' '), K(key::Alt('E')), K(key::Esc)});
+  View(true);
+  EXPECT_FALSE(tags.IsTagged(1));
+  EXPECT_EQ(Current(), "Me <me@example.org>");  // Space did not move either
+  EXPECT_EQ(Shown(kListTop, 3, 5), "sec");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("key.asc")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("tmpkeys.asc")));
+  Play({Ch('*'), K(key::Esc)});
+  View(true);
+  EXPECT_TRUE(tags.IsTagged(1) && tags.IsTagged(2));
+  EXPECT_EQ(ShownCh(2, kListTop), 0xFE);
+  Play({Ch('-'), K(key::Esc)});
+  View(true);
+  EXPECT_FALSE(tags.IsTagged(1));
+  Play({Ch('+'), K(key::Alt('E')), K(key::Esc)});
+  View(true);
+  EXPECT_TRUE(tags.IsTagged(2));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("tmpkeys.asc")));
+}
+
+TEST_F(ViewKeyringTest, AltEWithoutTagsExtractsTheCurrentKeyWithoutAsking) {
+  WriteRing({{"Ann <ann@example.org>"}, {"Ben <ben@example.org>"}});
+  Play({K(key::Down), K(key::Alt('E'))});
+  StopWaiting([&] { View(); });
+  EXPECT_TRUE(ShownSomewhere("Extracted key \"Ben <ben@example.org>\" to key.asc"));
+  EXPECT_FALSE(ShownSomewhere("Extract all tagged keys?"));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("key.asc")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("tmpkeys.asc")));
+}
+
+TEST_F(ViewKeyringTest, AltEWithTagsAsksFirst) {
+  WriteRing(test::NumberedKeys(6));
+  for (uint16_t n : {1, 3, 5}) tags.SetTag(n, true);
+  Play({K(key::Alt('E'))});
+  StopWaiting([&] { View(); });
+  EXPECT_TRUE(ShownSomewhere("Extract all tagged keys? Yes/No/Current"));
+  ClearKeyList(list, list.Count());
+
+  Play({K(key::Alt('E')), Ch('n'), K(key::Esc)});
+  View();
+  EXPECT_FALSE(std::filesystem::exists(dir.File("tmpkeys.asc")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("key.asc")));
+
+  Play({K(key::Alt('E')), Ch('y')});
+  StopWaiting([&] { View(); });
+  EXPECT_TRUE(ShownSomewhere("Extracted 3 keys to tmpkeys.asc"));
+  ClearKeyList(list, list.Count());
+  const std::string pgp = fixtures::ReadFile(dir.File("tmpkeys.pgp"));
+  EXPECT_GT(pgp.size(), 3 * 130u);
+  EXPECT_TRUE(fixtures::ReadFile(dir.File("tmpkeys.asc")).starts_with("-----BEGIN PGP PUBLIC"));
+
+  Play({K(key::Down), K(key::Alt('E')), Ch('c')});
+  StopWaiting([&] { View(); });
+  EXPECT_TRUE(ShownSomewhere("Extracted key \"Key 2\" to key.asc"));
+}
+
+TEST_F(ViewKeyringTest, EnterShowsDetailsAndTheViewerStays) {
+  test::TestKey k("Dora <dora@example.org>", 1024, 0);
+  k.trust = 0x87;
+  WriteRing({k, {"Emil"}});
+  const auto ids = KeyIds(ring);
+  Play({K(key::Enter)});
+  StopWaiting([&] { View(); });
+  EXPECT_TRUE(ShownSomewhere(" KeyID:       " + HexLong(ids[0])));
+  EXPECT_TRUE(ShownSomewhere(" Key trust:   ultimate (key is also on secret keyring)"));
+  ClearKeyList(list, list.Count());
+  // Enter, a key to close the details, Down: the viewer is still there.
+  Play({K(key::Enter), Ch('x'), K(key::Down), K(key::Alt('I')), Press(2, 10, 12),
+        Release(2, 10, 12), K(key::Esc)});
+  View();
+  EXPECT_EQ(Current(), "Emil");
+  EXPECT_EQ(term.Pending(), 0u);
+  EXPECT_EQ(list.Count(), 0);
+  // The right button ends it as Esc does.
+  Play({Press(2, 10, 12), Release(2, 10, 12)});
+  View();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(windows.Count(), 0);
+}
+
+TEST_F(ViewKeyringTest, ClicksOnARowAndOnHelp) {
+  WriteRing(test::NumberedKeys(3));
+  // Mouse rows count from 0: screen row 7 is mouse row 6, the second key.
+  Click(1, 40, 6);
+  StopWaiting([&] { View(); });
+  EXPECT_TRUE(ShownSomewhere(" UserID:      Key 2"));
+  ClearKeyList(list, list.Count());
+  Click(1, 40, 10);  // below the last key: nothing
+  Play({K(key::Esc)});
+  View();
+  EXPECT_EQ(Current(), "Key 1");
+  Click(1, 68, 24);
+  StopWaiting([&] { View(); });
+  EXPECT_TRUE(ShownSomewhere(" Alt-E - Extract key to key.asc"));
+}
+
+TEST_F(ViewKeyringTest, BackspaceSearchesAgainFromTheFirstKey) {
+  WriteRing({{"Alpha"}, {"Sam"}, {"Bob"}, {"Smith"}, {"Sue"}});
+  Play({Ch('s'), Ch('m'), K(key::Esc)});
+  View();
+  EXPECT_EQ(Current(), "Smith");
+  Play({Ch('s'), Ch('m'), K(key::Backspace), K(key::Esc)});
+  View();
+  EXPECT_EQ(Current(), "Sam");
+  EXPECT_EQ(Shown(kTopEdge, 3, 4), "S\xC4");
+  // Down to Sue, then s, u, Backspace, Backspace: the empty text finds nothing.
+  Play({K(key::End), Ch('x'), K(key::Backspace), K(key::Esc)});
+  View();
+  EXPECT_EQ(Current(), "Sue");
+}
+
+TEST_F(ViewKeyringTest, EmptyOrMissingKeyring) {
+  for (bool missing : {true, false}) {
+    if (!missing) WriteRing({});
+    Play({K(key::Enter), K(key::Alt('I')), K(key::Alt('E')), Ch(' '), K(key::Down), K(key::Esc)});
+    View();
+    EXPECT_EQ(Shown(13, 30, 50), "*** NO KEYS FOUND ***");
+    EXPECT_EQ(Current(), "");
+    EXPECT_EQ(Shown(kBottom, 4, 11), "[0 Keys]");
+    EXPECT_EQ(term.Pending(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("key.asc")));
+  }
+}
+
+TEST_F(ViewKeyringTest, FromTheMainMenu) {
+  WriteRing({{"Pub key"}});
+  WriteRing({{"Sec key", 1024, 1, true}}, "SECRING.PGP");
+  FillPattern();
+  const ScreenBuffer before = con.Screen();
+  env.pubringPath.clear();
+  Play({K(key::Esc)});
+  ViewKeyringFromMainMenu(ui, settings, env, list, tags, false);
+  EXPECT_EQ(env.pubringPath, ring);  // filled in and kept
+  EXPECT_EQ(Current(), "Pub key");
+  EXPECT_EQ(ShownAttr(1, 1), 0x08);  // the screen above the viewer is dimmed
+  EXPECT_EQ(ShownCh(1, 1), before.At(1, 1).ch);
+  EXPECT_EQ(con.Screen().cells, before.cells);
+  Play({K(key::Esc)});
+  ViewKeyringFromMainMenu(ui, settings, env, list, tags, true);
+  EXPECT_EQ(Current(), "Sec key");
+  EXPECT_NE(Shown(kTopEdge).find("SECRING.PGP]"), std::string::npos);
+  EXPECT_EQ(list.Count(), 0);
+}
+
+}  // namespace
+}  // namespace wx
