@@ -1,0 +1,98 @@
+#include "keyring/key_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+namespace wx {
+namespace {
+
+TEST(KeyLess, ByColumn) {
+  auto entry = [](std::string uid, uint32_t id = 0, uint32_t created = 0, uint16_t bits = 0) {
+    KeyEntry e;
+    e.UserId = std::move(uid);
+    e.KeyId = id;
+    e.Created = created;
+    e.Bits = bits;
+    return e;
+  };
+  struct Case {
+    KeyEntry a, b;
+    SortColumn column;
+    bool less;
+  } cases[] = {
+      {entry("abc"), entry("ABD"), SortUserId, true},
+      {entry("ABC"), entry("abc"), SortUserId, false},  // equal once upper-cased
+      {entry("abc"), entry("ABC"), SortUserId, false},
+      {entry("AB"), entry("ab c"), SortUserId, true},  // a proper prefix first
+      {entry("Z"), entry("\x81"), SortUserId, true},   // bytes unsigned; ü stays as it is
+      {entry("\x81"), entry("\x9A"), SortUserId, true},
+      {entry("_"), entry("a"), SortUserId, false},  // "A" (0x41) before "_" (0x5F)
+      {entry("", 0x7FFFFFFF), entry("", 0x80000000), SortKeyId, true},
+      {entry("", 0, 0x7FFFFFFF), entry("", 0, 0x80000000), SortDate, true},  // after 2038
+      {entry("", 0, 0, 512), entry("", 0, 0, 1024), SortSize, true},
+      {entry("", 0, 0, 1024), entry("", 0, 0, 1024), SortSize, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KeyLess(c.a, c.b, c.column), c.less) << c.a.UserId << " " << c.column;
+}
+
+TEST(SortColumns, AltSOrder) {
+  EXPECT_EQ(NextSortColumn(SortUserId), SortSize);
+  EXPECT_EQ(NextSortColumn(SortSize), SortKeyId);
+  EXPECT_EQ(NextSortColumn(SortKeyId), SortDate);
+  EXPECT_EQ(NextSortColumn(SortDate), SortUserId);
+}
+
+// Random lists with many equal keys: every column sorts ascending, the entries are only
+// moved, and each tag stays with its entry.
+TEST(SortKeys, AscendingWithTagsMovingAlong) {
+  std::mt19937 gen(7);
+  for (int round = 0; round < 40; ++round) {
+    KeyList list;
+    KeyTags tags;
+    const uint16_t n = static_cast<uint16_t>(1 + gen() % 300);
+    std::map<const KeyEntry*, bool> tagOf;
+    for (uint16_t i = 1; i <= n; ++i) {
+      auto e = std::make_unique<KeyEntry>();
+      e->UserId =
+          std::string(1, static_cast<char>("aAbB\x81z"[gen() % 6])) + std::to_string(gen() % 5);
+      e->KeyId = gen() % 7 * 0x30000000u;
+      e->Created = gen() % 4 * 0x50000000u;
+      e->Bits = static_cast<uint16_t>(512 * (1 + gen() % 4));
+      const bool tagged = gen() % 3 == 0;
+      tagOf[e.get()] = tagged;
+      tags.SetTag(i, tagged);
+      list.Put(i, std::move(e));
+    }
+    tags.SetTag(n + 1, true);  // beyond the sorted range: untouched
+    const SortColumn column = static_cast<SortColumn>(round % 4);
+    SortKeys(list, tags, 1, n, column);
+    for (uint16_t i = 1; i < n; ++i) ASSERT_FALSE(KeyLess(list[i + 1], list[i], column));
+    ASSERT_EQ(list.Count(), n);
+    std::map<const KeyEntry*, bool> after;
+    for (uint16_t i = 1; i <= n; ++i) after[&list[i]] = tags.IsTagged(i);
+    EXPECT_EQ(after, tagOf) << "round " << round;
+    EXPECT_TRUE(tags.IsTagged(n + 1));
+  }
+}
+
+TEST(SortKeys, PartOfTheListAndTinyRanges) {
+  KeyList list;
+  KeyTags tags;
+  for (uint16_t i = 1; i <= 5; ++i) {
+    auto e = std::make_unique<KeyEntry>();
+    e->Bits = static_cast<uint16_t>(600 - i);
+    list.Put(i, std::move(e));
+  }
+  SortKeys(list, tags, 2, 4, SortSize);
+  const uint16_t want[] = {599, 596, 597, 598, 595};
+  for (uint16_t i = 1; i <= 5; ++i) EXPECT_EQ(list[i].Bits, want[i - 1]);
+  SortKeys(list, tags, 3, 3, SortSize);
+  SortKeys(list, tags, 0, 0, SortSize);
+  EXPECT_EQ(list[3].Bits, 597);
+}
+
+}  // namespace
+}  // namespace wx
