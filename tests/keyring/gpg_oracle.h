@@ -2,6 +2,7 @@
 // against. Works on any keyring file: the hand-built ones here and generated ones.
 #pragma once
 
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +111,61 @@ inline void ExpectAgreementWithGpg1(const std::string& keyring, bool secret = fa
       EXPECT_EQ(got.ExtraUserIds[j], want.userIds[j + 1].substr(0, MaxKeyText));
     ComputeFingerprint(keyring, got);
     EXPECT_EQ(Compact(got.Fingerprint), want.fingerprint);
+  }
+  ClearKeyList(list, count);
+}
+
+}  // namespace wx::fixtures
+
+namespace wx::fixtures {
+
+// What pgpdump reports for each key of a keyring, in file order: the key ID from the last
+// four bytes of n (pgpdump -i dumps it), the bit count, the creation time and the user IDs.
+inline std::vector<OracleKey> PgpdumpKeys(const std::string& keyring) {
+  std::vector<OracleKey> keys;
+  std::istringstream in(RunCommand("pgpdump -u -i '" + keyring + "' 2>/dev/null").out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("Old: Public Key Packet") || line.starts_with("Old: Secret Key Packet")) {
+      keys.emplace_back();
+    } else if (keys.empty()) {
+      continue;
+    } else if (auto at = line.find("key creation time - "); at != std::string::npos) {
+      std::tm tm{};
+      strptime(line.c_str() + at + 20, "%a %b %d %H:%M:%S UTC %Y", &tm);
+      keys.back().created = static_cast<uint32_t>(timegm(&tm));
+    } else if (auto n = line.find("\tRSA n("); n == 0 && keys.back().bits == 0) {
+      keys.back().bits = std::stoi(line.substr(7));
+      std::string hex;
+      for (char c : line.substr(line.find(" - ") + 3))
+        if (c != ' ') hex += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      keys.back().keyId = hex.substr(hex.size() - 8);
+    } else if (line.starts_with("\tUser ID - ")) {
+      keys.back().userIds.push_back(line.substr(11));
+    }
+  }
+  return keys;
+}
+
+inline void ExpectAgreementWithPgpdump(const std::string& keyring, bool secret = false) {
+  std::vector<OracleKey> oracle = PgpdumpKeys(keyring);
+  KeyList list;
+  uint16_t count = 0;
+  ReadKeyring(keyring, list, count, "2.6.2");
+  ASSERT_EQ(count, oracle.size());
+  for (uint16_t i = 1; i <= count; ++i) {
+    SCOPED_TRACE("key " + std::to_string(i));
+    const OracleKey& want = oracle[i - 1];
+    const KeyEntry& got = list[i];
+    EXPECT_EQ(HexLong(got.KeyId), want.keyId);
+    EXPECT_EQ(got.Bits, want.bits);
+    EXPECT_EQ(got.Created, want.created);
+    EXPECT_EQ(got.IsSecret, secret);
+    ASSERT_FALSE(want.userIds.empty());
+    EXPECT_EQ(got.UserId, want.userIds[0].substr(0, MaxKeyText));
+    ASSERT_EQ(got.ExtraCount + 1u, std::min<size_t>(want.userIds.size(), 6));
+    for (uint8_t j = 0; j < got.ExtraCount; ++j)
+      EXPECT_EQ(got.ExtraUserIds[j], want.userIds[j + 1].substr(0, MaxKeyText));
   }
   ClearKeyList(list, count);
 }
