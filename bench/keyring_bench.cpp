@@ -1,6 +1,7 @@
 // Reading and listing a public keyring of 1,000 keys, laid out as PGP 2.x writes them
-// (key, trust, user ID, trust, two signatures with trust each), against gpg1 and
-// pgpdump on the same file in the same run.
+// (key, trust, user ID, trust, two signatures with trust each), and opening the keyring
+// viewer on it, against gpg1 and pgpdump on the same file in the same run. Also the bytes
+// the renderer sends to the terminal for one Down key in the viewer.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,10 +12,22 @@
 #include <random>
 #include <string>
 
+#include "control/pgp_environment.h"
+#include "control/settings.h"
 #include "keyring/fingerprint.h"
 #include "keyring/key_format.h"
 #include "keyring/keyring_reader.h"
+#include "keyring/keyring_viewer.h"
+#include "platform/renderer.h"
+#include "platform/test_clock.h"
+#include "platform/test_terminal.h"
 #include "support/strings.h"
+#include "ui/console.h"
+#include "ui/input_pump.h"
+#include "ui/keyboard.h"
+#include "ui/mouse.h"
+#include "ui/ui.h"
+#include "ui/window_stack.h"
 
 namespace {
 
@@ -126,6 +139,93 @@ void BM_FingerprintsOfAllKeys(benchmark::State& state) {
   wx::ClearKeyList(list, count);
 }
 BENCHMARK(BM_FingerprintsOfAllKeys)->Unit(benchmark::kMicrosecond);
+
+// The viewer's whole screen services on the in-memory terminal; with a renderer, every
+// presented frame is also turned into the bytes a real terminal would get.
+class ViewerScreens {
+ public:
+  class CountingTerminal : public wx::TestTerminal {
+   public:
+    explicit CountingTerminal(wx::TestClock& clock) : TestTerminal(clock), clock_(clock) {}
+    void Present(const wx::ScreenBuffer& screen) override {
+      TestTerminal::Present(screen);
+      if (!render) return;
+      bytes += renderer.Render(screen).size();
+      if (clock_.NowMs() < countFromMs) before = bytes;
+    }
+    bool render = false;
+    wx::Renderer renderer;
+    size_t bytes = 0;
+    uint64_t countFromMs = 0;  // frames presented before this test time are not counted
+    size_t before = 0;
+
+   private:
+    wx::TestClock& clock_;
+  };
+
+  ViewerScreens() { mouse.MouseReset(); }
+  void View() {
+    wx::ViewKeyringRequest request;
+    request.keyringName = Ring().path();
+    request.colors = wx::BrowserColors::From(colors);
+    wx::ViewKeyring(screens, request);
+  }
+
+  wx::TestClock clock;
+  CountingTerminal term{clock};
+  wx::Console con{term, clock};
+  wx::InputPump pump{con};
+  wx::Keyboard kbd{pump};
+  wx::Mouse mouse{pump};
+  wx::WindowStack windows{con};
+  wx::ColorSet colors;
+  wx::Ui ui{con, kbd, mouse, windows, colors, {}};
+  wx::KeyList list;
+  wx::KeyTags tags;
+  wx::Settings settings;
+  wx::PgpEnvironment env;
+  wx::KeyringScreens screens{ui, list, tags, settings, env, {}};
+};
+
+// Reading the 1,000 keys, drawing the viewer, and closing it on Esc.
+void BM_OpenKeyringViewer(benchmark::State& state) {
+  ViewerScreens v;
+  for (auto _ : state) {
+    v.term.Key(wx::key::Esc);
+    v.View();
+  }
+}
+BENCHMARK(BM_OpenKeyringViewer)->Unit(benchmark::kMicrosecond);
+
+// Bytes to the terminal per Down key: within the page the bar moves one row (two rows,
+// the bottom edge's user ID and perhaps a scroll mark change); on the last row the whole
+// list scrolls by one.
+void BytesPerDown(benchmark::State& state, int downsBefore, int downs) {
+  double perDown = 0;
+  for (auto _ : state) {
+    ViewerScreens v;
+    v.term.render = true;
+    uint64_t at = 0;
+    for (int i = 0; i < downsBefore; ++i) v.term.Push(wx::InputEvent::Key(wx::key::Down), at += 50);
+    const uint64_t measured = at += 50;  // the frame before the first measured Down
+    for (int i = 0; i < downs; ++i) v.term.Push(wx::InputEvent::Key(wx::key::Down), at += 50);
+    v.term.Push(wx::InputEvent::Key(wx::key::Esc), at += 50);
+    v.term.countFromMs = measured + 50;  // when the first measured Down is read
+    v.View();
+    // The last Down's frame is presented while Esc is awaited; closing the window after
+    // Esc presents nothing more.
+    perDown = static_cast<double>(v.term.bytes - v.term.before) / downs;
+  }
+  state.counters["bytes_per_down"] = perDown;
+}
+void BM_BytesPerDownBarMove(benchmark::State& state) {
+  BytesPerDown(state, 0, 16);
+}
+BENCHMARK(BM_BytesPerDownBarMove)->Iterations(1);
+void BM_BytesPerDownScroll(benchmark::State& state) {
+  BytesPerDown(state, 17, 16);
+}
+BENCHMARK(BM_BytesPerDownScroll)->Iterations(1);
 
 // The same file listed by the outside tools, for comparison.
 void RunTool(benchmark::State& state, const std::string& command) {
