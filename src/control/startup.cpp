@@ -1,5 +1,6 @@
 #include "control/startup.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/file_lookup.h"
@@ -42,7 +43,10 @@ void WarnMissingMyName(Ui& ui, const std::string& pgpDir) {
   const std::string message = MyNameWarningText(pgpDir);
   const int half = static_cast<int>(message.size()) / 2;
   const bool shortened = ShownPgpDirectory(pgpDir) != pgpDir;
-  const int x1 = shortened ? 1 : 39 - half, x2 = shortened ? 80 : 41 + half;
+  // A directory of 19 or 20 characters makes the centred box wider than the screen: it
+  // is kept on the screen.
+  const int x1 = shortened ? 1 : std::max(1, 39 - half);
+  const int x2 = shortened ? 80 : std::min(80, 41 + half);
   if (ui.windows.OpenWindow(x1, 10, x2, 12, c.TitleColor, c.BorderColor, "")) {
     con.SetTextAttr(c.HighlightColor);
     con.GotoXY(2, 2);
