@@ -11,3 +11,9 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/platform/tty_terminal.h)
   add_dependencies(test_e2e wx_window_demo)
   target_compile_definitions(test_e2e PRIVATE WX_WINDOW_DEMO="$<TARGET_FILE:wx_window_demo>")
 endif()
+
+# The real program on the demo environment in tmux.
+target_link_libraries(test_e2e PRIVATE wx_test_harness)
+add_dependencies(test_e2e wendax wendax-pgp)
+target_compile_definitions(test_e2e PRIVATE WX_WENDAX="$<TARGET_FILE:wendax>"
+                                            WX_WENDAX_PGP="$<TARGET_FILE:wendax-pgp>")
