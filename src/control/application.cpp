@@ -12,6 +12,7 @@
 #include "control/load_settings.h"
 #include "control/main_menu.h"
 #include "control/pgp_environment.h"
+#include "control/reload_config.h"
 #include "control/start_screen.h"
 #include "control/startup.h"
 #include "control/startup_gate.h"
@@ -60,10 +61,6 @@ struct Session {
   std::vector<std::string> args;
 };
 
-void ApplyExplodeWindows(Session& s) {
-  s.ui.windows.SetExplodeDelay(s.settings.ExplodeWindows ? 2 : 0);
-}
-
 MenuActions BuildActions(Session& s) {
   Ui& ui = s.ui;
   MenuActions a;
@@ -75,10 +72,7 @@ MenuActions BuildActions(Session& s) {
         RunEditor(s.ui, s.settings, FindFileNoCase(ProgramDirectory(), "WENDAX.CFG")));
   };
   a.reloadConfig = [&s](int16_t&, uint16_t) {
-    LoadSettings(s.settings, ProgramDirectory(),
-                 [&s](const std::string& line) { s.ui.con.WriteLine(line); });
-    ApplyExplodeWindows(s);
-    DrawTitleAndLogo(s.ui.con, s.settings.Colors);
+    ReloadConfiguration(s.ui, s.settings, ProgramDirectory());
   };
   a.editPgpConfig = [&s](int16_t& result, uint16_t) {
     result = static_cast<int16_t>(RunEditor(s.ui, s.settings, s.env.PgpFile("CONFIG.TXT")));
@@ -93,7 +87,7 @@ MenuActions BuildActions(Session& s) {
 void RunSession(Session& s) {
   Console& con = s.ui.con;
   DrawStartScreen(con, s.settings.Colors);
-  ApplyExplodeWindows(s);
+  ApplyExplodeWindows(s.ui, s.settings);
   if (!LocatePgp(s.ui, s.env, std::getenv("PGPPATH"))) return;
   if (s.ui.mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
   s.ui.mouse.MouseMoveTo(80, 25);
