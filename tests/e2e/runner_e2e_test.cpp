@@ -1,6 +1,7 @@
 // A child program on the pseudo-terminal inside a real terminal: its prompt shows under
 // the runner's ruler, and what tmux types reaches it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "doubles/pgp_double_script.h"
 #include "harness/tmux_session.h"
@@ -13,9 +14,11 @@ TEST(RunnerInTmux, PassPhrasePromptUnderTheRulerAndTypedAnswer) {
   test::ScopedTempDir dir;
   test::PgpDoubleScript script(dir.Path());
   script.ReadPassPhrase("Enter pass phrase: ").Print("Pass phrase is good.").Exit(0);
+  // A short path for the double, so the Executing line fits one row in any build folder.
+  const std::string pgp = dir.File("pgp");
+  ASSERT_EQ(::symlink(test::PgpDoublePath().c_str(), pgp.c_str()), 0);
   test::TmuxSession tmux("WX_DOUBLE_SCRIPT=" + dir.File("double.script") + " WX_DOUBLE_LOG=" +
-                         dir.File("double.log") + " " + WX_RUNNER_DEMO + " " +
-                         test::PgpDoublePath() + "; exec sh");
+                         dir.File("double.log") + " " + WX_RUNNER_DEMO + " " + pgp + "; exec sh");
   ASSERT_TRUE(tmux.WaitForText("Enter pass phrase:"));
   auto lines = tmux.CaptureLines();
   ASSERT_GE(lines.size(), 4u);
