@@ -5,7 +5,8 @@
 
 int main() {
   wx::SystemClock clock;
-  wx::TtyTerminal term;  // full-screen on stdin/stdout; gives the terminal back when it goes
+  wx::TtyTerminal term;  // gives the terminal back when it goes
+  term.EnterFullScreen();
   wx::test::RunWindowDemo(term, clock);
   return 0;
 }

@@ -40,14 +40,14 @@ class RunProgramTest : public test::UiFixture {
 
 TEST_F(RunProgramTest, ExecutionViewAroundTheChildsOutput) {
   script.Write("Pass phrase: ").ReadPassPhrase().Print("Bad signature from user \"x\".").Exit(3);
-  term.Type("sesame");
-  term.Key(key::Enter);
+  term.TypeWhenShown("sesame\r", "Pass phrase: ");
   con.SetTextAttr(0x1E);
   // A short path, so the Executing line fits one row in any build directory.
   const std::string pgp = dir.File("pgp");
   ASSERT_EQ(::symlink(test::PgpDoublePath().c_str(), pgp.c_str()), 0);
   ChildCommand cmd{" -sa -z \"sesame\" WENDAX.TMP", {"-sa", "-z", "sesame", "WENDAX.TMP"}};
   const int result = RunProgram(con, pgp, cmd, "Sign message");
+  EXPECT_EQ(term.Pending(), 0u);
   EXPECT_EQ(result, 3);
   EXPECT_EQ(RowTrimmed(1), "Sign message");
   EXPECT_EQ(Attr(1, 1), 15);
