@@ -17,6 +17,10 @@
 #include "control/startup.h"
 #include "control/startup_gate.h"
 #include "control/tty_gate_io.h"
+#include "keyring/key_browser.h"
+#include "keyring/key_list.h"
+#include "keyring/key_tags.h"
+#include "keyring/keyring_viewer.h"
 #include "message/command_runners.h"
 #include "message/merge_decrypted.h"
 #include "platform/clock.h"
@@ -59,6 +63,8 @@ struct Session {
   PgpEnvironment env;
   BadSignatureSearch badSignature;
   std::vector<std::string> args;
+  KeyList keys;  // the one key list and tag set of the run
+  KeyTags tags;
 };
 
 MenuActions BuildActions(Session& s) {
@@ -81,6 +87,15 @@ MenuActions BuildActions(Session& s) {
     result = static_cast<int16_t>(RunViewCommand(s.ui, s.settings, s.env.messageFile));
   };
   a.dosShell = [&ui](int16_t& result, uint16_t) { result = static_cast<int16_t>(RunDosShell(ui)); };
+  a.viewPublicRing = [&s](int16_t&, uint16_t) {
+    ViewKeyringFromMainMenu(s.ui, s.settings, s.env, s.keys, s.tags, false);
+  };
+  a.viewSecretRing = [&s](int16_t&, uint16_t) {
+    ViewKeyringFromMainMenu(s.ui, s.settings, s.env, s.keys, s.tags, true);
+  };
+  a.selectUserId = [&s](int16_t&, uint16_t) {
+    SelectUserId(s.ui, s.settings, s.env, s.keys, s.tags);
+  };
   return a;
 }
 
@@ -134,7 +149,7 @@ int RunWendax(int argc, char** argv) {
   Mouse mouse(pump);
   WindowStack windows(con);
   Ui ui{con, kbd, mouse, windows, settings.Colors, {}};
-  Session session{ui, settings, {}, {}, gateArgs.args};
+  Session session{ui, settings, {}, {}, gateArgs.args, {}, {}};
   std::optional<RunTimeError> error;
   try {
     RunSession(session);

@@ -1,0 +1,125 @@
+// The keyring viewer in the real program on the demo keyring: opened from the main menu,
+// sorted, a key's details read off the screen and held against gpg1, the key extracted
+// with Alt-E, and the key.asc imported by gpg1 into an empty keyring.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "e2e/demo_environment.h"
+#include "harness/tmux_session.h"
+
+namespace wx {
+namespace {
+
+std::string Shell(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int st = pclose(p);
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+// The text after `label` on the first screen row that holds it, blanks at the end removed.
+std::string After(const std::string& screen, const std::string& label) {
+  const size_t at = screen.find(label);
+  if (at == std::string::npos) return {};
+  std::string rest = screen.substr(at + label.size(), screen.find('\n', at) - at - label.size());
+  while (!rest.empty() && (rest.back() == ' ')) rest.pop_back();
+  return rest;
+}
+
+// Polls the screen's cells until pred holds; false after about two seconds.
+template <typename P>
+bool WaitForCells(test::TmuxSession& tmux, P pred) {
+  for (int i = 0; i < 100; ++i) {
+    if (pred(tmux.CaptureCells().screen)) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+TEST(KeyringViewerInTmux, ViewSortDetailsExtractAndImport) {
+  if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  test::DemoEnvironment demo;
+  ASSERT_TRUE(demo.Ok());
+  test::TmuxSession tmux(demo.Command("NETMAIL.MSG FORCEMENU"));
+  ASSERT_TRUE(tmux.WaitForText("Wendax Menu"));
+
+  tmux.SendKeys({"v"});
+  ASSERT_TRUE(tmux.WaitForText("F1\u00B7Help")) << tmux.Capture();
+  std::string screen = tmux.Capture();
+  EXPECT_NE(screen.find("pubring.pgp]"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" Type Size KeyId    Date       User ID"), std::string::npos);
+
+  // Alt-S: sorted by size, the Size label highlighted, sizes ascending down the rows.
+  tmux.SendKeys({"M-s"});
+  ASSERT_TRUE(WaitForCells(tmux, [](const ScreenBuffer& s) { return s.At(8, 5).attr == 0x1B; }));
+  const ScreenBuffer cells = tmux.CaptureCells().screen;
+  int rows = 0, last = 0;
+  for (int y = 6; y <= 23 && cells.At(3, y).ch != ' '; ++y, ++rows) {
+    std::string bits;
+    for (int x = 6; x <= 11; ++x) bits += static_cast<char>(cells.At(x, y).ch);
+    const int b = std::stoi(bits);
+    EXPECT_GE(b, last) << "row " << y;
+    last = b;
+  }
+  EXPECT_GE(rows, 2);
+
+  // Enter: the details of the first key; its fingerprint as gpg1 computes it.
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Fingerprint:"));
+  screen = tmux.Capture();
+  const std::string keyId = After(screen, " KeyID:       ").substr(0, 8);
+  std::string shown;
+  for (char c : After(screen, " Fingerprint:").substr(0, 49))
+    if (c != ' ') shown += c;
+  ASSERT_EQ(keyId.size(), 8u) << screen;
+  ASSERT_EQ(shown.size(), 32u) << screen;
+  const std::string gpg = "gpg1 --homedir '" + demo.Dir() + "/gnupg-check' --batch --no-options ";
+  Shell("mkdir -m 700 -p '" + demo.Dir() + "/gnupg-check'");
+  const std::string listing = Shell(
+      gpg + "--no-default-keyring --keyring '" + demo.Dir() +
+      "/pgp/pubring.pgp' --with-colons --fixed-list-mode --fingerprint --list-keys 2>/dev/null");
+  std::string want, line, current;
+  std::istringstream in(listing);
+  while (std::getline(in, line)) {
+    if (line.starts_with("pub:")) current = line;
+    if (line.starts_with("fpr:") && current.find(keyId + ":") != std::string::npos)
+      want = line.substr(line.find(":::::::::") + 9, 32);
+  }
+  EXPECT_EQ(shown, want) << listing;
+
+  // Esc closes the details, not the viewer; Alt-E extracts the key under the bar.
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(WaitForCells(tmux, [](const ScreenBuffer& s) {
+    std::string row;
+    for (int x = 1; x <= 80; ++x) row += static_cast<char>(s.At(x, 10).ch);
+    return row.find("Key info") == std::string::npos;
+  }));
+  tmux.SendKeys({"M-e"});
+  ASSERT_TRUE(tmux.WaitForText("to key.asc"));
+  EXPECT_NE(tmux.Capture().find("Extracted key \""), std::string::npos);
+  tmux.SendKeys({"Enter"});
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Wendax Menu"));
+  tmux.SendKeys({"q"});
+  ASSERT_TRUE(tmux.WaitForText("EXIT=0"));
+
+  // key.asc in the current directory imports into an empty keyring.
+  int status = -1;
+  const std::string empty = "--no-default-keyring --keyring '" + demo.Dir() + "/empty.gpg' ";
+  Shell(gpg + empty + "--allow-weak-digest-algos --import '" + demo.Dir() + "/key.asc' 2>&1",
+        &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(Shell(gpg + empty + "--with-colons --list-keys 2>/dev/null").find(keyId + ":"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace wx
