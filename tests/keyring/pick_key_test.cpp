@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "browser_fixture.h"
+#include "keyring/browser_boxes.h"
 #include "keyring/key_sort.h"
 #include "platform/test_terminal.h"
 
@@ -372,6 +373,34 @@ TEST_F(PickKeyTest, SelectUserIdSetsMyNameFromTheSecretKeyring) {
   StopWaiting([&] { SelectUserId(ui, settings, env, list, tags); });
   EXPECT_NE(Shown(kTopEdge).find("Select User-ID"), std::string::npos);
   EXPECT_EQ(Shown(kBottom, 4, 11), "[2 Keys]");
+}
+
+}  // namespace
+}  // namespace wx
+
+namespace wx {
+namespace {
+
+// The notice box: centred, two columns wider for an odd length, its key discarded.
+TEST_F(PickKeyTest, NoticeBoxGeometry) {
+  struct Case {
+    std::string text;
+    int left, right;
+  } cases[] = {{"Extracted 3 keys to tmpkeys.asc", 24, 58},
+               {"Extracted 10 keys to tmpkeys.asc", 23, 58}};
+  for (const Case& c : cases) {
+    Play({Ch('k')});
+    ShowNotice(ui, c.text);
+    EXPECT_EQ(ShownCh(c.left, 11), 0xDA) << c.text;  // frame set 1 corners
+    EXPECT_EQ(ShownCh(c.right, 11), 0xBF) << c.text;
+    EXPECT_EQ(ShownAttr(c.left, 11), 0x19);
+    EXPECT_EQ(Shown(12, c.left + 2, c.left + 1 + static_cast<int>(c.text.size())), c.text);
+    EXPECT_EQ(ShownAttr(c.left + 2, 12), 0x1E);
+    const int prompt = c.left - 1 + static_cast<int>(c.text.size()) / 2 - 3;
+    EXPECT_EQ(Shown(13, prompt, prompt + 10), "Press a key");
+    EXPECT_FALSE(kbd.KeyWaiting());
+    EXPECT_EQ(windows.Count(), 0);
+  }
 }
 
 }  // namespace
