@@ -16,18 +16,35 @@ bool IsHiddenLine(const std::string& line) {
   return line.compare(0, 4, kHiddenPrefix) == 0;
 }
 
+MessageResult OpenFailed(const std::string& message_file) {
+  MessageResult result;
+  result.Code = kReportedByItself;
+  result.Box = "Error opening " + message_file + ", cannot write message";
+  return result;
+}
+
 // Runs transform over the whole message into the RewriteFile; transform returns
-// whether it found what it looks for. Only then is the message replaced.
+// whether it found what it looks for. Only then is the message replaced. A message
+// without the marker line needs no RewriteFile at all, so checking or decrypting a
+// message that is not collared also works where nothing may be written.
 MessageResult Rewrite(const std::string& message_file, int16_t nothing_found,
+                      const std::string& marker,
                       const std::function<bool(TextReader&, MessageRewrite&)>& transform) {
   MessageResult result;
   result.Code = nothing_found;
   TextReader in;
-  if (!in.Open(message_file)) {
+  if (!in.Open(message_file)) return OpenFailed(message_file);
+  bool marked = false;
+  std::string line;
+  while (!marked && in.ReadLine(line)) marked = line == marker;
+  if (in.Failed()) {
     result.Code = kReportedByItself;
-    result.Box = "Error opening " + message_file + ", cannot write message";
+    result.Box = "Error: cannot write message " + message_file;
     return result;
   }
+  in.Close();
+  if (!marked) return result;
+  if (!in.Open(message_file)) return OpenFailed(message_file);
   MessageRewrite rewrite(message_file);
   if (!rewrite.Create()) {
     result.Code = kReportedByItself;
@@ -57,7 +74,7 @@ MessageResult Rewrite(const std::string& message_file, int16_t nothing_found,
 }  // namespace
 
 MessageResult Collar(const std::string& message_file) {
-  return Rewrite(message_file, kCollarNoClearsig, [](TextReader& in, MessageRewrite& out) {
+  return Rewrite(message_file, kCollarNoClearsig, kBeginSigned, [](TextReader& in, MessageRewrite& out) {
     bool found = false;
     std::string line;
     while (in.ReadLine(line)) {
@@ -76,7 +93,7 @@ MessageResult Collar(const std::string& message_file) {
 }
 
 MessageResult Uncollar(const std::string& message_file) {
-  return Rewrite(message_file, kCollarNotCollared, [](TextReader& in, MessageRewrite& out) {
+  return Rewrite(message_file, kCollarNotCollared, kCollarMarker, [](TextReader& in, MessageRewrite& out) {
     bool found = false;
     std::string line;
     bool have = in.ReadLine(line);
