@@ -40,8 +40,15 @@ class RunProgramTest : public test::UiFixture {
 
 TEST_F(RunProgramTest, ExecutionViewAroundTheChildsOutput) {
   script.Write("Pass phrase: ").ReadPassPhrase().Print("Bad signature from user \"x\".").Exit(3);
-  term.Type("sesame");
-  term.Key(key::Enter);
+  // Typed a moment after the start (the child's loop lets test time pass with real time),
+  // once the child has turned echo off for the pass phrase; typed at once, a slow start
+  // (a sanitizer build) lets the terminal echo them.
+  for (unsigned char c : std::string("sesame")) {
+    InputEvent e = InputEvent::Key(static_cast<uint16_t>(c << 8));
+    e.unicode = c;
+    term.Push(e, 1000);
+  }
+  term.Push(InputEvent::Key(key::Enter), 1000);
   con.SetTextAttr(0x1E);
   // A short path, so the Executing line fits one row in any build directory.
   const std::string pgp = dir.File("pgp");
