@@ -71,50 +71,54 @@ MessageResult Rewrite(const std::string& message_file, int16_t nothing_found,
   return result;
 }
 
+bool CollarLines(TextReader& in, MessageRewrite& out) {
+  bool found = false;
+  std::string line;
+  while (in.ReadLine(line)) {
+    if (line == kBeginSigned) {
+      out.WriteLine(kCollarMarker);
+      found = true;
+    } else if (line == kBeginSignature) {
+      while (in.ReadLine(line) && line != kEndSignature)
+        out.WriteLine(line.empty() ? std::string(kHiddenPrefix) : kHiddenPrefix + (" " + line));
+    } else {
+      out.WriteLine(line);
+    }
+  }
+  return found;
+}
+
+bool UncollarLines(TextReader& in, MessageRewrite& out) {
+  bool found = false;
+  std::string line;
+  bool have = in.ReadLine(line);
+  while (have) {
+    if (line == kCollarMarker) {
+      out.WriteLine(kBeginSigned);
+      found = true;
+    } else if (IsHiddenLine(line)) {
+      out.WriteLine(kBeginSignature);
+      do {
+        out.WriteLine(line.size() > 5 ? std::string_view(line).substr(5) : std::string_view());
+      } while ((have = in.ReadLine(line)) && IsHiddenLine(line));
+      out.WriteLine(kEndSignature);
+      continue;  // the line that ended the block is handled like any other
+    } else {
+      out.WriteLine(line);
+    }
+    have = in.ReadLine(line);
+  }
+  return found;
+}
+
 }  // namespace
 
 MessageResult Collar(const std::string& message_file) {
-  return Rewrite(message_file, kCollarNoClearsig, kBeginSigned, [](TextReader& in, MessageRewrite& out) {
-    bool found = false;
-    std::string line;
-    while (in.ReadLine(line)) {
-      if (line == kBeginSigned) {
-        out.WriteLine(kCollarMarker);
-        found = true;
-      } else if (line == kBeginSignature) {
-        while (in.ReadLine(line) && line != kEndSignature)
-          out.WriteLine(line.empty() ? std::string(kHiddenPrefix) : kHiddenPrefix + (" " + line));
-      } else {
-        out.WriteLine(line);
-      }
-    }
-    return found;
-  });
+  return Rewrite(message_file, kCollarNoClearsig, kBeginSigned, CollarLines);
 }
 
 MessageResult Uncollar(const std::string& message_file) {
-  return Rewrite(message_file, kCollarNotCollared, kCollarMarker, [](TextReader& in, MessageRewrite& out) {
-    bool found = false;
-    std::string line;
-    bool have = in.ReadLine(line);
-    while (have) {
-      if (line == kCollarMarker) {
-        out.WriteLine(kBeginSigned);
-        found = true;
-      } else if (IsHiddenLine(line)) {
-        out.WriteLine(kBeginSignature);
-        do {
-          out.WriteLine(line.size() > 5 ? std::string_view(line).substr(5) : std::string_view());
-        } while ((have = in.ReadLine(line)) && IsHiddenLine(line));
-        out.WriteLine(kEndSignature);
-        continue;  // the line that ended the block is handled like any other
-      } else {
-        out.WriteLine(line);
-      }
-      have = in.ReadLine(line);
-    }
-    return found;
-  });
+  return Rewrite(message_file, kCollarNotCollared, kCollarMarker, UncollarLines);
 }
 
 bool IsSignedMessage(const std::string& file) {

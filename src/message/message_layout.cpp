@@ -36,11 +36,16 @@ bool MessageLayout::IsTrailerStart(std::string_view line) const {
   // Asked of every body line: most begin with none of the four characters.
   if (line.empty()) return false;
   switch (line[0]) {
-    case '\x01': return true;
-    case '-': return IsTearLine(line);
-    case '_': return IsSecondTearLine(line);
-    case '.': return !tagline_in_signature_ && IsTagline(line);
-    default: return false;
+    case '\x01':
+      return true;
+    case '-':
+      return IsTearLine(line);
+    case '_':
+      return IsSecondTearLine(line);
+    case '.':
+      return !tagline_in_signature_ && IsTagline(line);
+    default:
+      return false;
   }
 }
 

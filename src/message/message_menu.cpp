@@ -20,18 +20,28 @@ void RunMessageItem(MessageItem item, OperationUi& screen, MessageOps& ops, int1
   const OperationContext ctx{"", ops.env.myName, ops.settings, ops.badSignature};
   const std::string& message = ops.env.messageFile;
   switch (item) {
-    case MessageItem::Sign: Sign(message, result, choice, ctx, screen); break;
-    case MessageItem::ClearSign: ClearSign(message, result, choice, ctx, screen); break;
+    case MessageItem::Sign:
+      Sign(message, result, choice, ctx, screen);
+      break;
+    case MessageItem::ClearSign:
+      ClearSign(message, result, choice, ctx, screen);
+      break;
     case MessageItem::ClearSignAndCollar:
       ClearSignAndCollar(message, result, choice, ctx, screen);
       break;
-    case MessageItem::CheckSignature: CheckSignature(message, result, ctx, screen); break;
+    case MessageItem::CheckSignature:
+      CheckSignature(message, result, ctx, screen);
+      break;
     case MessageItem::Decrypt:
       Decrypt(message, result, ctx, screen);
       result = 0;  // Decrypt has told the user everything itself
       break;
-    case MessageItem::Collar: CollarMessage(message, result, screen); break;
-    case MessageItem::Uncollar: UncollarMessage(message, result, screen); break;
+    case MessageItem::Collar:
+      CollarMessage(message, result, screen);
+      break;
+    case MessageItem::Uncollar:
+      UncollarMessage(message, result, screen);
+      break;
   }
 }
 

@@ -16,7 +16,7 @@ namespace wx {
 // What the items need besides the screen. Held by reference: MyName may change (Alt+S)
 // and the settings may be read again (Z) while the menu runs.
 struct MessageOps {
-  PgpEnvironment& env;  // PgpProgram(), myName and messageFile
+  const PgpEnvironment& env;  // PgpProgram(), myName and messageFile
   const Settings& settings;
   const BadSignatureSearch& badSignature;  // prepared once at start-up
 };
@@ -40,8 +40,15 @@ void CollarMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
 void UncollarMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
 
 // The items above on any OperationUi: what each of them runs once it has its screen.
-enum class MessageItem { Sign, ClearSign, ClearSignAndCollar, CheckSignature, Decrypt, Collar,
-                         Uncollar };
+enum class MessageItem {
+  Sign,
+  ClearSign,
+  ClearSignAndCollar,
+  CheckSignature,
+  Decrypt,
+  Collar,
+  Uncollar
+};
 void RunMessageItem(MessageItem item, OperationUi& screen, MessageOps& ops, int16_t& result,
                     uint16_t choice);
 

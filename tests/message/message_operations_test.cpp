@@ -192,8 +192,8 @@ TEST_F(OperationsTest, DecryptMergesOnlyOnZeroOrBadSignatureWithOutput) {
   struct Case {
     int code;
     bool output, merged;
-  } cases[] = {{0, true, true},   {30, true, true},   {30, false, false},
-               {31, true, false}, {1, true, false},   {-1, false, false}};
+  } cases[] = {{0, true, true},   {30, true, true}, {30, false, false},
+               {31, true, false}, {1, true, false}, {-1, false, false}};
   for (const Case& c : cases) {
     WriteBytes(message_, bytes);
     std::filesystem::remove(output_);
@@ -202,8 +202,8 @@ TEST_F(OperationsTest, DecryptMergesOnlyOnZeroOrBadSignatureWithOutput) {
     EXPECT_EQ(result_, c.code);
     if (c.merged) {
       EXPECT_EQ(ReadBytes(message_),
-                DosText({"*** Wendax WARNING ***", "Bad signature from user \"E\"", "", "",
-                         "Hi", "plain"}))
+                DosText({"*** Wendax WARNING ***", "Bad signature from user \"E\"", "", "", "Hi",
+                         "plain"}))
           << c.code;
       EXPECT_FALSE(testutil::Exists(output_)) << c.code;
     } else {

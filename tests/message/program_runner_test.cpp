@@ -19,7 +19,7 @@ TEST(HidePassPhrase, Forms) {
       {" -sa -z \"my secret\" WENDAX.TMP", " -sa -z \".........\" WENDAX.TMP"},
       {" -sa -zsecret WENDAX.TMP", " -sa -z...... WENDAX.TMP"},
       {" -sa -Z  word rest", " -sa -Z  .... rest"},
-      {" -sa -z \"open to the end", " -sa -z \"...............",},
+      {" -sa -z \"open to the end", " -sa -z \"..............."},
       {" -z", " -z"},
   };
   for (const auto& c : cases) EXPECT_EQ(HidePassPhrase(c.line), c.shown) << c.line;

@@ -23,7 +23,9 @@ using testutil::ReadBytes;
 using testutil::WriteBytes;
 using Lines = std::vector<std::string>;
 
-std::string WendaxPgp() { return std::string(WX_BINARY_DIR) + "/tools/pgp/wendax-pgp"; }
+std::string WendaxPgp() {
+  return std::string(WX_BINARY_DIR) + "/tools/pgp/wendax-pgp";
+}
 
 Lines SplitDos(const std::string& bytes) {
   Lines lines;
@@ -204,8 +206,8 @@ TEST_F(RealPgpTest, DecryptTheEncryptedDemoMessage) {
   EXPECT_EQ(result_, 0);
   EXPECT_TRUE(Shows(decrypt, "Good signature from user \"Sysop Joe")) << decrypt.waits.back();
   EXPECT_EQ(SplitDos(Message()),
-            (Lines{"\x01MSGID: 2:240/1 5f3a1c33", "To: Demo User, 2:240/5", " ", "Hello Demo,",
-                   "", "only your secret key opens this one. It is signed by Joe as well, so",
+            (Lines{"\x01MSGID: 2:240/1 5f3a1c33", "To: Demo User, 2:240/5", " ", "Hello Demo,", "",
+                   "only your secret key opens this one. It is signed by Joe as well, so",
                    "decrypting it also checks his signature.", "", "Joe", "--- GoldED 2.50",
                    " * Origin: Joe's Fido Hub (2:240/1)"}));
 }

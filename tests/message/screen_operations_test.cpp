@@ -1,7 +1,5 @@
 // The message items on the real screen, with the PGP test double run on the pty: what
 // reaches PGP, what the user sees, and that a message is rewritten whole or not at all.
-#include "message/message_menu.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include "doubles/pgp_double_script.h"
 #include "message/collar.h"
 #include "message/fail_rename.h"
+#include "message/message_menu.h"
 #include "message/screen_operation_ui.h"
 #include "support/run_time_error.h"
 #include "testutil/temp_dir.h"
@@ -99,8 +98,9 @@ class ScreenOperationsTest : public test::UiServicesFixture {
   Lines boxes_, box_screens_, waits_;
 };
 
-const Lines kPlain = {K + "MSGID: 2:240/5 1", "To: Joe", " ", "Hello Joe,", "", "bye",
-                      "--- GoldED", " * Origin: Point (2:240/5)"};
+const Lines kPlain = {
+    K + "MSGID: 2:240/5 1",      "To: Joe", " ", "Hello Joe,", "", "bye", "--- GoldED",
+    " * Origin: Point (2:240/5)"};
 const Lines kSignedBlock = {"-----BEGIN PGP SIGNED MESSAGE-----",
                             "",
                             "Hello Joe,",
@@ -117,16 +117,11 @@ Lines Joined(std::initializer_list<Lines> parts) {
 }
 
 const Lines kSigned = Joined({{K + "MSGID: 1", "Before"}, kSignedBlock, {"--- tear"}});
-const Lines kEncrypted = {K + "MSGID: 1",
-                          K + "ENC: PGP 2.6.3",
-                          "Text before",
-                          "-----BEGIN PGP MESSAGE-----",
-                          "Version: 2.6.3",
-                          "",
-                          "hEwD",
-                          "-----END PGP MESSAGE-----",
-                          "--- tear",
-                          " * Origin: o"};
+const Lines kEncrypted = {K + "MSGID: 1",   K + "ENC: PGP 2.6.3",
+                          "Text before",    "-----BEGIN PGP MESSAGE-----",
+                          "Version: 2.6.3", "",
+                          "hEwD",           "-----END PGP MESSAGE-----",
+                          "--- tear",       " * Origin: o"};
 
 // The arguments arrive at PGP one by one as built, whatever MyName and PGPOPTIONS hold,
 // and the pass phrase given in PGPOPTIONS is not shown.
@@ -140,9 +135,15 @@ TEST_F(ScreenOperationsTest, ArgumentsReachPgpWhole) {
     Lines message, head, tail;
   } cases[] = {
       {MessageItem::Sign, "Sign message", kPlain, {"-sa"}, {"-u", env_.myName}},
-      {MessageItem::ClearSign, "ClearSign message", kPlain, {"-sat", "+clearsig=on"},
+      {MessageItem::ClearSign,
+       "ClearSign message",
+       kPlain,
+       {"-sat", "+clearsig=on"},
        {"-u", env_.myName}},
-      {MessageItem::ClearSignAndCollar, "ClearSign message", kPlain, {"-sat", "+clearsig=on"},
+      {MessageItem::ClearSignAndCollar,
+       "ClearSign message",
+       kPlain,
+       {"-sat", "+clearsig=on"},
        {"-u", env_.myName}},
       {MessageItem::CheckSignature, "Check signature", kSigned, {}, {}},
       {MessageItem::Decrypt, "Decrypt", kEncrypted, {}, {}},
@@ -279,13 +280,14 @@ TEST_F(ScreenOperationsTest, EyesOnly) {
 // Every item that rewrites the message, with its rewrite failing on the way: the message
 // is byte for byte what it was and the box tells why.
 TEST_F(ScreenOperationsTest, NothingLostWhenTheRewriteFails) {
-  const Lines collared = {"Before",     ">PGP-Collar<", "", "Hello Joe,", K + "PGP Version: 2.6.3",
-                          K + "PGP",    K + "PGP iQCV", "--- tear"};
+  const Lines collared = {
+      "Before",  ">PGP-Collar<", "",        "Hello Joe,", K + "PGP Version: 2.6.3",
+      K + "PGP", K + "PGP iQCV", "--- tear"};
   struct Case {
     MessageItem item;
     Lines message;
-    int keys;       // the key wait after PGP, and the box
-    int16_t result; // what the menu is left to show
+    int keys;        // the key wait after PGP, and the box
+    int16_t result;  // what the menu is left to show
   } cases[] = {
       {MessageItem::Sign, kPlain, 2, 0},
       {MessageItem::ClearSign, kPlain, 2, 0},
@@ -301,8 +303,7 @@ TEST_F(ScreenOperationsTest, NothingLostWhenTheRewriteFails) {
     std::function<void()> inject, undo;
     std::string box;
   } failures[] = {
-      {"RewriteFile cannot be created",
-       [&] { std::filesystem::create_directory(Rewrite()); },
+      {"RewriteFile cannot be created", [&] { std::filesystem::create_directory(Rewrite()); },
        [&] { std::filesystem::remove(Rewrite()); },
        "Error opening WENDAX.TMP, cannot write message"},
       {"rename fails", [] { test::g_fail_rename = true; },
@@ -324,8 +325,8 @@ TEST_F(ScreenOperationsTest, NothingLostWhenTheRewriteFails) {
       result_ = 0;
       Run(c.item, 3);
       f.undo();
-      const std::string what = std::string(f.name) + ", item " +
-                               std::to_string(static_cast<int>(c.item));
+      const std::string what =
+          std::string(f.name) + ", item " + std::to_string(static_cast<int>(c.item));
       EXPECT_EQ(ReadBytes(message_), DosText(c.message)) << what;
       EXPECT_EQ(boxes_, Lines{f.box}) << what;
       EXPECT_EQ(result_, c.result) << what;
@@ -381,6 +382,20 @@ TEST_F(ScreenOperationsTest, CheckingAPlainMessageWritesNothingBesideIt) {
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(script_.Runs().size(), 1u);
   EXPECT_EQ(ReadBytes(message_), DosText(kSigned));
+}
+
+// No PGP in the PGP directory: the runner says the start failed, the result is -1 (which
+// the menu does not show), and nothing is merged.
+TEST_F(ScreenOperationsTest, PgpMissing) {
+  env_.pgpDir = cwd_.File("msgs");
+  WriteBytes(message_, DosText(kPlain));
+  KeysLater(1);
+  Run(MessageItem::Sign, 2);
+  EXPECT_EQ(result_, -1);
+  ASSERT_EQ(waits_.size(), 1u);
+  EXPECT_NE(waits_[0].find("\xFE Something went wrong!"), std::string::npos);
+  EXPECT_NE(waits_[0].find("\xFE DosError: File not found"), std::string::npos);
+  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
 }
 
 }  // namespace
