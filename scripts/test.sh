@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Wendax twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test of both builds.
+# UndefinedBehaviorSanitizer), runs every test of both builds, and fuzzes the keyring
+# reader for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -11,3 +12,5 @@ for variant in build:OFF build-asan:ON; do
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
+# The keyring reader under libFuzzer, for a bounded time.
+scripts/fuzz-keyring.sh 20

@@ -1,8 +1,3 @@
-#include <cstdio>
+#include "control/application.h"
 
-int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::puts("wendax: the main program is not built yet");
-  return 0;
-}
+int main(int argc, char** argv) { return wx::RunWendax(argc, argv); }

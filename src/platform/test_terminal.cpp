@@ -11,6 +11,13 @@ void TestTerminal::Present(const ScreenBuffer& screen) {
 
 bool TestTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
   const uint64_t timeout = static_cast<uint64_t>(std::max(timeoutMs, 0));
+  if (!script_.empty() && !script_.front().when_shown.empty()) {
+    if (!Shows(script_.front().when_shown)) {
+      clock_.Advance(timeout);
+      return false;
+    }
+    script_.front().when_shown.clear();
+  }
   if (!script_.empty()) {
     const uint64_t due = script_.front().at_ms;
     if (due > clock_.NowMs()) {
@@ -35,7 +42,27 @@ void TestTerminal::DiscardInput() {
 }
 
 void TestTerminal::Push(const InputEvent& event, uint64_t atMs) {
-  script_.push_back({event, atMs});
+  script_.push_back({event, atMs, {}});
+}
+
+void TestTerminal::PushWhenShown(const InputEvent& event, const std::string& text) {
+  script_.push_back({event, 0, text});
+}
+
+void TestTerminal::TypeWhenShown(const std::string& keys, const std::string& text) {
+  bool first = true;
+  for (unsigned char c : keys) {
+    InputEvent e = InputEvent::Key(c == '\r' ? 0x0D00 : static_cast<uint16_t>(c << 8));
+    e.unicode = c == '\r' ? 0 : (c < 0x80 ? c : 0);
+    script_.push_back({e, 0, first ? text : std::string()});
+    first = false;
+  }
+}
+
+bool TestTerminal::Shows(const std::string& text) const {
+  std::string screen(ScreenCells, ' ');
+  for (size_t k = 0; k < screen.size(); ++k) screen[k] = static_cast<char>(presented_.cells[k].ch);
+  return screen.find(text) != std::string::npos;
 }
 
 void TestTerminal::Key(uint16_t code, bool shift, bool ctrl, bool alt) {

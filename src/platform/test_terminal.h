@@ -36,6 +36,10 @@ class TestTerminal : public Terminal {
   void MouseDrag(int button, int col, int row, uint64_t atMs = 0);
   void MouseRelease(int button, int col, int row, uint64_t atMs = 0);
   void Click(int button, int col, int row);  // press and release
+  // Held back until a presented screen shows text (code page 437) somewhere: keys for a
+  // child program's prompt, typed only once the prompt is there.
+  void PushWhenShown(const InputEvent& event, const std::string& text);
+  void TypeWhenShown(const std::string& keys, const std::string& text);
   size_t Pending() const { return script_.size(); }
 
   void SetMousePresent(bool present) { mouse_present_ = present; }
@@ -50,7 +54,9 @@ class TestTerminal : public Terminal {
   struct Scripted {
     InputEvent event;
     uint64_t at_ms;
+    std::string when_shown;
   };
+  bool Shows(const std::string& text) const;
   TestClock& clock_;
   std::deque<Scripted> script_;
   ScreenBuffer presented_;

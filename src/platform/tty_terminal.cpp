@@ -168,6 +168,25 @@ void TtyTerminal::WritePlain(std::string_view cp437Text) {
   Write(out);
 }
 
+void TtyTerminal::PlainColor(int dosColor) {
+  if (full_screen_) return;
+  const int ansi = DosToAnsiColor(dosColor & 7);
+  Write("\x1b[" + std::to_string((dosColor & 8) ? 90 + ansi : 30 + ansi) + "m");
+}
+
+void TtyTerminal::PlainToColumn(int col) {
+  if (full_screen_) return;
+  Write(col > 1 ? "\r\x1b[" + std::to_string(col - 1) + "C" : std::string("\r"));
+}
+
+void TtyTerminal::PlainCursor(bool visible) {
+  if (!full_screen_) Write(visible ? "\x1b[?25h" : "\x1b[?25l");
+}
+
+void TtyTerminal::PlainResetColors() {
+  if (!full_screen_) Write("\x1b[0m");
+}
+
 void TtyTerminal::Write(std::string_view bytes) {
   const char* p = bytes.data();
   size_t left = bytes.size();

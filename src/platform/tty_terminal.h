@@ -41,6 +41,12 @@ class TtyTerminal : public Terminal {
   // Plain mode: code page 437 text on the normal screen as it stands; LF ends a line,
   // CR and BS act as they do. Ignored in full-screen mode.
   void WritePlain(std::string_view cp437Text);
+  // Plain mode: the foreground colour (a DOS colour 0-15) for what follows, a move to a
+  // column of the current line (1-based), the cursor shown or hidden, colours reset.
+  void PlainColor(int dosColor);
+  void PlainToColumn(int col);
+  void PlainCursor(bool visible);
+  void PlainResetColors();
 
   // In plain mode the buffer is only remembered, for the first full-screen paint.
   void Present(const ScreenBuffer& screen) override;

@@ -11,3 +11,15 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/platform/tty_terminal.h)
   add_dependencies(test_e2e wx_window_demo)
   target_compile_definitions(test_e2e PRIVATE WX_WINDOW_DEMO="$<TARGET_FILE:wx_window_demo>")
 endif()
+
+# The real program on the demo environment in tmux.
+target_link_libraries(test_e2e PRIVATE wx_test_harness)
+add_dependencies(test_e2e wendax wendax-pgp)
+target_compile_definitions(test_e2e PRIVATE WX_WENDAX="$<TARGET_FILE:wendax>"
+                                            WX_WENDAX_PGP="$<TARGET_FILE:wendax-pgp>")
+
+# The program runner on the real terminal, running the PGP test double.
+add_executable(wx_runner_demo ${CMAKE_SOURCE_DIR}/tests/e2e/runner_demo_main.cpp)
+target_link_libraries(wx_runner_demo PRIVATE wendax_core)
+add_dependencies(test_e2e wx_runner_demo)
+target_compile_definitions(test_e2e PRIVATE WX_RUNNER_DEMO="$<TARGET_FILE:wx_runner_demo>")

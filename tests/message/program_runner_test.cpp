@@ -19,7 +19,7 @@ TEST(HidePassPhrase, Forms) {
       {" -sa -z \"my secret\" WENDAX.TMP", " -sa -z \".........\" WENDAX.TMP"},
       {" -sa -zsecret WENDAX.TMP", " -sa -z...... WENDAX.TMP"},
       {" -sa -Z  word rest", " -sa -Z  .... rest"},
-      {" -sa -z \"open to the end", " -sa -z \"..............."},
+      {" -sa -z \"open to the end", " -sa -z \"...............",},
       {" -z", " -z"},
   };
   for (const auto& c : cases) EXPECT_EQ(HidePassPhrase(c.line), c.shown) << c.line;
@@ -40,21 +40,14 @@ class RunProgramTest : public test::UiFixture {
 
 TEST_F(RunProgramTest, ExecutionViewAroundTheChildsOutput) {
   script.Write("Pass phrase: ").ReadPassPhrase().Print("Bad signature from user \"x\".").Exit(3);
-  // Typed a moment after the start (the child's loop lets test time pass with real time),
-  // once the child has turned echo off for the pass phrase; typed at once, a slow start
-  // (a sanitizer build) lets the terminal echo them.
-  for (unsigned char c : std::string("sesame")) {
-    InputEvent e = InputEvent::Key(static_cast<uint16_t>(c << 8));
-    e.unicode = c;
-    term.Push(e, 1000);
-  }
-  term.Push(InputEvent::Key(key::Enter), 1000);
+  term.TypeWhenShown("sesame\r", "Pass phrase: ");
   con.SetTextAttr(0x1E);
   // A short path, so the Executing line fits one row in any build directory.
   const std::string pgp = dir.File("pgp");
   ASSERT_EQ(::symlink(test::PgpDoublePath().c_str(), pgp.c_str()), 0);
   ChildCommand cmd{" -sa -z \"sesame\" WENDAX.TMP", {"-sa", "-z", "sesame", "WENDAX.TMP"}};
   const int result = RunProgram(con, pgp, cmd, "Sign message");
+  EXPECT_EQ(term.Pending(), 0u);
   EXPECT_EQ(result, 3);
   EXPECT_EQ(RowTrimmed(1), "Sign message");
   EXPECT_EQ(Attr(1, 1), 15);

@@ -1,0 +1,149 @@
+#include "control/application.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/load_settings.h"
+#include "control/main_menu.h"
+#include "control/pgp_environment.h"
+#include "control/reload_config.h"
+#include "control/start_screen.h"
+#include "control/startup.h"
+#include "control/startup_gate.h"
+#include "control/tty_gate_io.h"
+#include "message/command_runners.h"
+#include "message/merge_decrypted.h"
+#include "platform/clock.h"
+#include "platform/file_lookup.h"
+#include "platform/tty_terminal.h"
+#include "support/error_report.h"
+#include "support/processor.h"
+#include "support/strings.h"
+#include "ui/input_pump.h"
+#include "ui/keyboard.h"
+#include "ui/mouse.h"
+#include "ui/ui.h"
+#include "ui/window_stack.h"
+
+namespace wx {
+
+namespace {
+
+// The usage text goes to standard output as plain lines, terminal or not.
+class StdoutGateIo : public GateIo {
+ public:
+  void Write(const std::string& text, int) override { std::fputs(text.c_str(), stdout); }
+  void EndLine() override { std::fputs("\n", stdout); }
+  void ToColumn(int) override {}
+  void ShowCursor(bool) override {}
+  bool KeyWaiting() override { return false; }
+  bool ModifierHeld() override { return false; }
+  void Idle() override {}
+};
+
+std::string CurrentDirectory() {
+  std::vector<char> buf(4096);
+  return getcwd(buf.data(), buf.size()) ? std::string(buf.data()) : std::string(".");
+}
+
+// Everything the run shares, created once and handed around.
+struct Session {
+  Ui& ui;
+  Settings& settings;
+  PgpEnvironment env;
+  BadSignatureSearch badSignature;
+  std::vector<std::string> args;
+};
+
+MenuActions BuildActions(Session& s) {
+  Ui& ui = s.ui;
+  MenuActions a;
+  a.editMessage = [&s](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(RunEditor(s.ui, s.settings, s.env.messageFile));
+  };
+  a.editConfig = [&s](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(
+        RunEditor(s.ui, s.settings, FindFileNoCase(ProgramDirectory(), "WENDAX.CFG")));
+  };
+  a.reloadConfig = [&s](int16_t&, uint16_t) {
+    ReloadConfiguration(s.ui, s.settings, ProgramDirectory());
+  };
+  a.editPgpConfig = [&s](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(RunEditor(s.ui, s.settings, s.env.PgpFile("CONFIG.TXT")));
+  };
+  a.viewCommand = [&s](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(RunViewCommand(s.ui, s.settings, s.env.messageFile));
+  };
+  a.dosShell = [&ui](int16_t& result, uint16_t) { result = static_cast<int16_t>(RunDosShell(ui)); };
+  return a;
+}
+
+void RunSession(Session& s) {
+  Console& con = s.ui.con;
+  DrawStartScreen(con, s.settings.Colors);
+  ApplyExplodeWindows(s.ui, s.settings);
+  if (!LocatePgp(s.ui, s.env, std::getenv("PGPPATH"))) return;
+  if (s.ui.mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
+  s.ui.mouse.MouseMoveTo(80, 25);
+  con.WriteLine("\xFE " + ProcessorName() + " detected");
+  const std::string first = UpperCase(s.args[0]);
+  if (first == "KM" || first == "KEYMANAGEMENT") return;  // the key management menu is the run
+  if (!TakeMessageFile(s.ui, s.env, s.args[0], CurrentDirectory())) return;
+  const MenuActions actions = BuildActions(s);
+  RunMainLoop(s.ui, s.settings, actions);
+}
+
+}  // namespace
+
+int RunWendax(int argc, char** argv) {
+  const GateArgs gateArgs{std::vector<std::string>(argv + 1, argv + argc)};
+  Settings settings;
+  SystemClock clock;
+  if (gateArgs.WantsHelp()) {
+    StdoutGateIo out;
+    RunStartupGate(gateArgs, settings, out, clock, nullptr);
+    return 0;
+  }
+  if (const auto problem = CheckInteractiveTerminal()) {
+    std::fprintf(stderr, "%s\n", problem->c_str());
+    return 1;
+  }
+  TtyTerminal tty;
+  tty.DiscardInput();  // keys typed before the start do not count
+  TtyGateIo gateIo(tty);
+  const auto load = [&] {
+    LoadSettings(settings, ProgramDirectory(), [&](const std::string& line) {
+      gateIo.Write(line, -1);
+      gateIo.EndLine();
+    });
+  };
+  const GateOutcome outcome = RunStartupGate(gateArgs, settings, gateIo, clock, load);
+  tty.PlainResetColors();
+  if (outcome == GateOutcome::Quit) return 0;
+
+  tty.EnterFullScreen();
+  Console con(tty, clock);
+  InputPump pump(con);
+  Keyboard kbd(pump);
+  Mouse mouse(pump);
+  WindowStack windows(con);
+  Ui ui{con, kbd, mouse, windows, settings.Colors, {}};
+  Session session{ui, settings, {}, {}, gateArgs.args};
+  std::optional<RunTimeError> error;
+  try {
+    RunSession(session);
+  } catch (const RunTimeError& e) {
+    error = e;
+  } catch (const std::bad_alloc&) {
+    error = RunTimeError(error::HeapOverflow, 0xFFFF0000u, "out of memory");
+  }
+  return RunExitHandler(ui, session.env.myName, error ? &*error : nullptr);
+}
+
+}  // namespace wx

@@ -1,0 +1,77 @@
+#include "control/startup.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/file_lookup.h"
+#include "ui/wait_key.h"
+
+namespace wx {
+
+bool LocatePgp(Ui& ui, PgpEnvironment& env, const char* pgpPath) {
+  Console& con = ui.con;
+  env.pgpDir = pgpPath ? pgpPath : "";
+  if (env.pgpDir.empty()) {
+    con.WriteLine("Please set your PGPPATH environment variable!");
+    WaitAnyKey(ui);
+    return false;
+  }
+  if (env.PgpProgram().empty()) {
+    con.WriteLine("\xFE Couldn't locate PGP.EXE in " + env.pgpDir);
+    WaitAnyKey(ui);
+    return false;
+  }
+  con.WriteLine("\xFE Located PGP in " + env.pgpDir);
+  const std::string configPath = env.PgpFile("CONFIG.TXT");
+  const PgpConfig config = ReadPgpConfig(configPath);
+  if (config.opened) {
+    con.WriteLine("\xFE Reading " + configPath);
+    env.myName = config.myName;
+    env.pubringPath = config.pubring;
+  }
+  if (env.myName.empty()) {
+    WarnMissingMyName(ui, env.pgpDir);
+    env.myName = " ";
+  }
+  return true;
+}
+
+void WarnMissingMyName(Ui& ui, const std::string& pgpDir) {
+  Console& con = ui.con;
+  const ColorSet& c = ui.colors;
+  con.CursorOff();
+  const std::string message = MyNameWarningText(pgpDir);
+  const int half = static_cast<int>(message.size()) / 2;
+  const bool shortened = ShownPgpDirectory(pgpDir) != pgpDir;
+  // A directory of 19 or 20 characters makes the centred box wider than the screen: it
+  // is kept on the screen.
+  const int x1 = shortened ? 1 : std::max(1, 39 - half);
+  const int x2 = shortened ? 80 : std::min(80, 41 + half);
+  if (ui.windows.OpenWindow(x1, 10, x2, 12, c.TitleColor, c.BorderColor, "")) {
+    con.SetTextAttr(c.HighlightColor);
+    con.GotoXY(2, 2);
+    con.WriteLine(message);
+    con.SetTextAttr(c.TitleColor);
+    con.GotoXY(32, con.WhereY());
+    con.WriteLine(" Press any key ");
+    con.SetTextAttr(7);
+    ui.kbd.ReadKeyCode();
+    ui.windows.CloseWindow();
+  }
+  con.CursorOn();
+}
+
+bool TakeMessageFile(Ui& ui, PgpEnvironment& env, const std::string& arg, const std::string& cwd) {
+  env.messageFile = AbsoluteMessagePath(arg, cwd);
+  std::FILE* f = std::fopen(env.messageFile.c_str(), "rb");
+  if (!f) {
+    ui.con.WriteLine("\xFE File " + env.messageFile + " not found!");
+    WaitAnyKey(ui);
+    return false;
+  }
+  std::fclose(f);
+  ui.con.WriteLine("\xFE File: " + env.messageFile);
+  return true;
+}
+
+}  // namespace wx

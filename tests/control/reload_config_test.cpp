@@ -1,0 +1,31 @@
+#include "control/reload_config.h"
+
+#include <fstream>
+
+#include "common/ui_services_fixture.h"
+#include "doubles/pgp_double_script.h"
+
+namespace wx {
+namespace {
+
+using ReloadConfigTest = test::UiServicesFixture;
+
+TEST_F(ReloadConfigTest, ChangesTakeEffectAtOnceAndAbsentKeysKeepTheirValues) {
+  test::ScopedTempDir dir;
+  Settings settings;
+  Ui live{con, kbd, mouse, windows, settings.Colors, {}};
+  settings.Editor = "nano !F";
+  settings.ExplodeWindows = true;
+  ApplyExplodeWindows(live, settings);
+  EXPECT_EQ(windows.ExplodeDelay(), 2);
+  std::ofstream(dir.File("wendax.cfg")) << "EXPLODEWINDOWS=NO\nHIGHLIGHTCOLOR=$4E\n";
+  ReloadConfiguration(live, settings, dir.Path());
+  EXPECT_EQ(windows.ExplodeDelay(), 0);
+  EXPECT_EQ(settings.Colors.HighlightColor, 0x4E);
+  EXPECT_EQ(settings.Editor, "nano !F");
+  EXPECT_EQ(Attr(2, 1), 0x4E);  // the title is redrawn in the new colour
+  EXPECT_EQ(Row(1, 2, 7), "Wendax");
+}
+
+}  // namespace
+}  // namespace wx

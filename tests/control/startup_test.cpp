@@ -1,0 +1,115 @@
+#include "control/startup.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/ui_services_fixture.h"
+#include "doubles/pgp_double_script.h"
+#include "support/error_report.h"
+
+namespace wx {
+namespace {
+
+class StartupTest : public test::UiServicesFixture {
+ protected:
+  void File(const std::string& name, const std::string& text) {
+    std::ofstream(dir.File(name), std::ios::binary) << text;
+  }
+  test::ScopedTempDir dir;
+  PgpEnvironment env;
+};
+
+TEST_F(StartupTest, LocatesPgpAndReadsItsConfiguration) {
+  File("pgp", "");
+  File("config.txt", "MyName = \"Joe Sysop\"\r\nPubRing=/keys/pub.pgp\r\n");
+  EXPECT_TRUE(LocatePgp(ui, env, dir.Path().c_str()));
+  EXPECT_EQ(RowTrimmed(1), "\xFE Located PGP in " + dir.Path());
+  EXPECT_EQ(RowTrimmed(2), "\xFE Reading " + dir.File("config.txt"));
+  EXPECT_EQ(env.myName, "Joe Sysop");
+  EXPECT_EQ(env.pubringPath, "/keys/pub.pgp");
+}
+
+TEST_F(StartupTest, FailuresEndAfterAKey) {
+  term.Key(key::Enter);
+  EXPECT_FALSE(LocatePgp(ui, env, ""));
+  EXPECT_EQ(RowTrimmed(1), "Please set your PGPPATH environment variable!");
+  EXPECT_EQ(RowTrimmed(3), "\xFE Press any key");
+  con.ClearRegion();
+  term.Key(key::Enter);
+  EXPECT_FALSE(LocatePgp(ui, env, dir.Path().c_str()));
+  EXPECT_EQ(RowTrimmed(1), "\xFE Couldn't locate PGP.EXE in " + dir.Path());
+  con.ClearRegion();
+  term.Key(key::Enter);
+  EXPECT_FALSE(TakeMessageFile(ui, env, "missing.msg", dir.Path()));
+  EXPECT_EQ(RowTrimmed(1), "\xFE File " + dir.File("missing.msg") + " not found!");
+  EXPECT_EQ(term.Pending(), 0u);
+}
+
+TEST_F(StartupTest, MessageFileMadeAbsoluteWithItsLetters) {
+  std::filesystem::create_directories(dir.File("Sub"));
+  File("Sub/Msg.TXT", "hello\r\n");
+  EXPECT_TRUE(TakeMessageFile(ui, env, "./Msg.TXT", dir.File("Sub")));
+  EXPECT_EQ(env.messageFile, dir.File("Sub/Msg.TXT"));
+  EXPECT_EQ(RowTrimmed(1), "\xFE File: " + dir.File("Sub/Msg.TXT"));
+}
+
+TEST_F(StartupTest, MyNameWarningWindow) {
+  // A short directory: a centred window; the message at column 2 of row 2.
+  File("pgp", "");
+  term.Push(InputEvent::Key(key::Enter), 10);
+  EXPECT_TRUE(LocatePgp(ui, env, dir.Path().c_str()));  // no CONFIG.TXT at all
+  EXPECT_EQ(env.myName, " ");
+  EXPECT_TRUE(con.CursorVisible());
+  const std::string text = MyNameWarningText(dir.Path());
+  const int half = static_cast<int>(text.size()) / 2;
+  const auto& shown = term.Presented();
+  const bool shortened = dir.Path().size() > 20;
+  const int x1 = shortened ? 1 : std::max(1, 39 - half);
+  EXPECT_EQ(shown.At(x1, 10).ch, 0xDA);  // the single frame of OpenWindow
+  std::string row11;
+  for (int x = 1; x <= 80; ++x) row11.push_back(static_cast<char>(shown.At(x, 11).ch));
+  EXPECT_EQ(row11.find(text), static_cast<size_t>(x1));  // window column 2
+  EXPECT_EQ(shown.At(x1 + 1, 11).attr, colors.HighlightColor);
+  std::string row12;
+  for (int x = 1; x <= 80; ++x) row12.push_back(static_cast<char>(shown.At(x, 12).ch));
+  EXPECT_EQ(row12.find(" Press any key "), static_cast<size_t>(x1 + 30));
+  EXPECT_EQ(windows.Count(), 0);
+}
+
+TEST_F(StartupTest, MyNameWarningStaysOnTheScreenForEveryDirectoryLength) {
+  for (const std::string d : {"/p", "/home/sysop/pgp/k", "/home/sysop/pgp/kk", "/home/sysop/pgp/kkk",
+                              "/home/sysop/pgp/kkkk", "/home/sysop/pgp/keys/x"}) {
+    term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
+    WarnMissingMyName(ui, d);
+    std::string row11;
+    for (int x = 1; x <= 80; ++x) row11.push_back(static_cast<char>(term.Presented().At(x, 11).ch));
+    EXPECT_NE(row11.find("Please specify the default UserID"), std::string::npos) << d;
+  }
+}
+
+TEST_F(StartupTest, ExitHandlerWritesTheReportWithTheScreenBeforeTheBox) {
+  con.GotoXY(1, 3);
+  con.WriteText("Bad signature from somebody");
+  term.Push(InputEvent::Key(key::Enter), 10);
+  const RunTimeError e(201, 0x12345678u, "range");
+  EXPECT_EQ(RunExitHandler(ui, "Joe", &e, dir.Path()), 0);
+  std::ifstream in(dir.File("ERR.LOG"), std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(log.find("Well, Joe, it seems"), 0u);
+  EXPECT_NE(log.find("\r\nBad signature from somebody\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("BENG"), std::string::npos);  // captured before the box
+  EXPECT_NE(log.find("A runtime error 201 occured at $1234:5678\r\n\r\n Error: Range check error\r\n"),
+            std::string::npos);
+  EXPECT_EQ(RowTrimmed(3), "");  // the screen is cleared
+  EXPECT_TRUE(con.CursorVisible());
+}
+
+TEST_F(StartupTest, NormalEndWritesNoReport) {
+  con.CursorOff();
+  EXPECT_EQ(RunExitHandler(ui, "Joe", nullptr, dir.Path()), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("ERR.LOG")));
+  EXPECT_TRUE(con.CursorVisible());
+}
+
+}  // namespace
+}  // namespace wx

@@ -1,0 +1,58 @@
+// The real program in a real terminal, started as the README's run command starts it.
+#include <gtest/gtest.h>
+
+#include "e2e/demo_environment.h"
+#include "harness/tmux_session.h"
+
+namespace wx {
+namespace {
+
+TEST(MainProgramInTmux, StartMenuKeysMouseQuitAndTheTerminalIsBack) {
+  if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  test::DemoEnvironment demo;
+  ASSERT_TRUE(demo.Ok());
+  test::TmuxSession tmux(demo.Command("NETMAIL.MSG FORCEMENU"));
+  ASSERT_TRUE(tmux.WaitForText("Wendax Menu"));
+  const std::string screen = tmux.Capture();
+  // The lines run under the menu window at column 40; their starts show.
+  EXPECT_NE(screen.find("\u25A0 Located PGP in /"), std::string::npos);
+  EXPECT_NE(screen.find("\u25A0 File: /"), std::string::npos);
+  EXPECT_NE(screen.find("PGP front-end for FidoNet mail"), std::string::npos);
+  EXPECT_EQ(tmux.Query("#{alternate_on}"), "1");
+
+  // The bar moves with the keys: item 3 in the bar colour, item 1 no longer.
+  tmux.SendKeys({"Down", "Down"});
+  bool moved = false;
+  for (int i = 0; i < 50 && !moved; ++i) {
+    const auto cells = tmux.CaptureCells().screen;
+    moved = cells.At(45, 8).attr == 0x70 && cells.At(45, 6).attr != 0x70;
+    if (!moved) usleep(20000);
+  }
+  EXPECT_TRUE(moved);
+
+  // A left click on the Quit row (screen row 23, item 18) picks it at once.
+  tmux.SendBytes("\x1b[<0;45;23M\x1b[<0;45;23m");
+  ASSERT_TRUE(tmux.WaitForText("EXIT=0"));
+  EXPECT_EQ(tmux.Query("#{alternate_on}"), "0");
+  tmux.SendText("echo ready-$((40+2))");
+  tmux.SendKeys({"Enter"});
+  EXPECT_TRUE(tmux.WaitForText("ready-42"));
+}
+
+TEST(MainProgramInTmux, HelpAndGate) {
+  if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  test::DemoEnvironment demo;
+  ASSERT_TRUE(demo.Ok());
+  {
+    test::TmuxSession tmux(demo.Command("-h"));
+    ASSERT_TRUE(tmux.WaitForText("EXIT=0"));
+    EXPECT_NE(tmux.Capture().find("Usage:"), std::string::npos);
+  }
+  // DELAY 0 without a held modifier quits at once, leaving the prompt on the screen.
+  test::TmuxSession tmux(demo.Command("NETMAIL.MSG"));
+  ASSERT_TRUE(tmux.WaitForText("EXIT=0"));
+  EXPECT_NE(tmux.Capture().find("Wendax: Quitting..."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wx
