@@ -19,6 +19,7 @@
 #include "control/tty_gate_io.h"
 #include "message/command_runners.h"
 #include "message/merge_decrypted.h"
+#include "message/message_menu.h"
 #include "platform/clock.h"
 #include "platform/file_lookup.h"
 #include "platform/tty_terminal.h"
@@ -81,6 +82,21 @@ MenuActions BuildActions(Session& s) {
     result = static_cast<int16_t>(RunViewCommand(s.ui, s.settings, s.env.messageFile));
   };
   a.dosShell = [&ui](int16_t& result, uint16_t) { result = static_cast<int16_t>(RunDosShell(ui)); };
+  // The message items, each with the environment and settings as they stand when chosen.
+  using MessageItemCall = void (*)(Ui&, MessageOps&, int16_t&, uint16_t);
+  auto item = [&s](MessageItemCall call) -> MenuAction {
+    return [&s, call](int16_t& result, uint16_t choice) {
+      MessageOps ops{s.env, s.settings, s.badSignature};
+      call(s.ui, ops, result, choice);
+    };
+  };
+  a.sign = item(SignMessage);
+  a.clearSign = item(ClearSignMessage);
+  a.clearSignCollar = item(ClearSignAndCollarMessage);
+  a.checkSignature = item(CheckMessageSignature);
+  a.decrypt = item(DecryptMessage);
+  a.collar = item(CollarMessage);
+  a.uncollar = item(UncollarMessage);
   return a;
 }
 
