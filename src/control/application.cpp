@@ -23,6 +23,7 @@
 #include "keyring/keyring_viewer.h"
 #include "message/command_runners.h"
 #include "message/merge_decrypted.h"
+#include "message/message_menu.h"
 #include "platform/clock.h"
 #include "platform/file_lookup.h"
 #include "platform/tty_terminal.h"
@@ -96,6 +97,21 @@ MenuActions BuildActions(Session& s) {
   a.selectUserId = [&s](int16_t&, uint16_t) {
     SelectUserId(s.ui, s.settings, s.env, s.keys, s.tags);
   };
+  // The message items, each with the environment and settings as they stand when chosen.
+  using MessageItemCall = void (*)(Ui&, MessageOps&, int16_t&, uint16_t);
+  auto item = [&s](MessageItemCall call) -> MenuAction {
+    return [&s, call](int16_t& result, uint16_t choice) {
+      MessageOps ops{s.env, s.settings, s.badSignature};
+      call(s.ui, ops, result, choice);
+    };
+  };
+  a.sign = item(SignMessage);
+  a.clearSign = item(ClearSignMessage);
+  a.clearSignCollar = item(ClearSignAndCollarMessage);
+  a.checkSignature = item(CheckMessageSignature);
+  a.decrypt = item(DecryptMessage);
+  a.collar = item(CollarMessage);
+  a.uncollar = item(UncollarMessage);
   return a;
 }
 

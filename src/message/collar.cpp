@@ -16,18 +16,35 @@ bool IsHiddenLine(const std::string& line) {
   return line.compare(0, 4, kHiddenPrefix) == 0;
 }
 
+MessageResult OpenFailed(const std::string& message_file) {
+  MessageResult result;
+  result.Code = kReportedByItself;
+  result.Box = "Error opening " + message_file + ", cannot write message";
+  return result;
+}
+
 // Runs transform over the whole message into the RewriteFile; transform returns
-// whether it found what it looks for. Only then is the message replaced.
+// whether it found what it looks for. Only then is the message replaced. A message
+// without the marker line needs no RewriteFile at all, so checking or decrypting a
+// message that is not collared also works where nothing may be written.
 MessageResult Rewrite(const std::string& message_file, int16_t nothing_found,
+                      const std::string& marker,
                       const std::function<bool(TextReader&, MessageRewrite&)>& transform) {
   MessageResult result;
   result.Code = nothing_found;
   TextReader in;
-  if (!in.Open(message_file)) {
+  if (!in.Open(message_file)) return OpenFailed(message_file);
+  bool marked = false;
+  std::string line;
+  while (!marked && in.ReadLine(line)) marked = line == marker;
+  if (in.Failed()) {
     result.Code = kReportedByItself;
-    result.Box = "Error opening " + message_file + ", cannot write message";
+    result.Box = "Error: cannot write message " + message_file;
     return result;
   }
+  in.Close();
+  if (!marked) return result;
+  if (!in.Open(message_file)) return OpenFailed(message_file);
   MessageRewrite rewrite(message_file);
   if (!rewrite.Create()) {
     result.Code = kReportedByItself;
@@ -54,50 +71,54 @@ MessageResult Rewrite(const std::string& message_file, int16_t nothing_found,
   return result;
 }
 
+bool CollarLines(TextReader& in, MessageRewrite& out) {
+  bool found = false;
+  std::string line;
+  while (in.ReadLine(line)) {
+    if (line == kBeginSigned) {
+      out.WriteLine(kCollarMarker);
+      found = true;
+    } else if (line == kBeginSignature) {
+      while (in.ReadLine(line) && line != kEndSignature)
+        out.WriteLine(line.empty() ? std::string(kHiddenPrefix) : kHiddenPrefix + (" " + line));
+    } else {
+      out.WriteLine(line);
+    }
+  }
+  return found;
+}
+
+bool UncollarLines(TextReader& in, MessageRewrite& out) {
+  bool found = false;
+  std::string line;
+  bool have = in.ReadLine(line);
+  while (have) {
+    if (line == kCollarMarker) {
+      out.WriteLine(kBeginSigned);
+      found = true;
+    } else if (IsHiddenLine(line)) {
+      out.WriteLine(kBeginSignature);
+      do {
+        out.WriteLine(line.size() > 5 ? std::string_view(line).substr(5) : std::string_view());
+      } while ((have = in.ReadLine(line)) && IsHiddenLine(line));
+      out.WriteLine(kEndSignature);
+      continue;  // the line that ended the block is handled like any other
+    } else {
+      out.WriteLine(line);
+    }
+    have = in.ReadLine(line);
+  }
+  return found;
+}
+
 }  // namespace
 
 MessageResult Collar(const std::string& message_file) {
-  return Rewrite(message_file, kCollarNoClearsig, [](TextReader& in, MessageRewrite& out) {
-    bool found = false;
-    std::string line;
-    while (in.ReadLine(line)) {
-      if (line == kBeginSigned) {
-        out.WriteLine(kCollarMarker);
-        found = true;
-      } else if (line == kBeginSignature) {
-        while (in.ReadLine(line) && line != kEndSignature)
-          out.WriteLine(line.empty() ? std::string(kHiddenPrefix) : kHiddenPrefix + (" " + line));
-      } else {
-        out.WriteLine(line);
-      }
-    }
-    return found;
-  });
+  return Rewrite(message_file, kCollarNoClearsig, kBeginSigned, CollarLines);
 }
 
 MessageResult Uncollar(const std::string& message_file) {
-  return Rewrite(message_file, kCollarNotCollared, [](TextReader& in, MessageRewrite& out) {
-    bool found = false;
-    std::string line;
-    bool have = in.ReadLine(line);
-    while (have) {
-      if (line == kCollarMarker) {
-        out.WriteLine(kBeginSigned);
-        found = true;
-      } else if (IsHiddenLine(line)) {
-        out.WriteLine(kBeginSignature);
-        do {
-          out.WriteLine(line.size() > 5 ? std::string_view(line).substr(5) : std::string_view());
-        } while ((have = in.ReadLine(line)) && IsHiddenLine(line));
-        out.WriteLine(kEndSignature);
-        continue;  // the line that ended the block is handled like any other
-      } else {
-        out.WriteLine(line);
-      }
-      have = in.ReadLine(line);
-    }
-    return found;
-  });
+  return Rewrite(message_file, kCollarNotCollared, kCollarMarker, UncollarLines);
 }
 
 bool IsSignedMessage(const std::string& file) {

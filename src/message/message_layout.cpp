@@ -33,8 +33,20 @@ bool IsEncKludge(std::string_view line) {
 }
 
 bool MessageLayout::IsTrailerStart(std::string_view line) const {
-  return IsTearLine(line) || IsSecondTearLine(line) || IsKludgeLine(line) ||
-         (!tagline_in_signature_ && IsTagline(line));
+  // Asked of every body line: most begin with none of the four characters.
+  if (line.empty()) return false;
+  switch (line[0]) {
+    case '\x01':
+      return true;
+    case '-':
+      return IsTearLine(line);
+    case '_':
+      return IsSecondTearLine(line);
+    case '.':
+      return !tagline_in_signature_ && IsTagline(line);
+    default:
+      return false;
+  }
 }
 
 Section MessageLayout::Scanner::Classify(std::string_view line) {

@@ -6,6 +6,7 @@
 #include "message/merge_back.h"
 #include "message/message_files.h"
 #include "message/work_file.h"
+#include "platform/file_lookup.h"
 
 namespace wx {
 
@@ -117,12 +118,15 @@ void Decrypt(const std::string& message_file, int16_t& pgp_result, const Operati
   }
   ui.SaveScreen();
   pgp_result = static_cast<int16_t>(ui.RunPgp(DecryptCommand(ctx.Config.PgpOptions, base)));
-  if (pgp_result != 0) {
+  const std::string output = PgpOutputFilePath(ctx.CurrentDir, message_file);
+  // A signature that does not verify gives 30, but PGP has still written the plain text:
+  // that is merged, so that the warning block tells the user.
+  const bool bad_signature = pgp_result == kPgpSignatureCheckError && FileExists(output);
+  if (pgp_result != 0 && !bad_signature) {
     ::unlink(work.c_str());
   } else {
     const std::vector<std::string> warning = ctx.BadSignature.WarningBlock(ui.ScreenText());
-    Report(MergeDecrypted(message_file, PgpOutputFilePath(ctx.CurrentDir, message_file), warning),
-           ui);
+    Report(MergeDecrypted(message_file, output, warning), ui);
   }
   ui.WaitAnyKey();
   ui.RestoreScreen();

@@ -50,6 +50,13 @@ void ClearSignAndCollar(const std::string& message_file, int16_t& pgp_result, ui
                         const OperationContext& ctx, OperationUi& ui);
 void CheckSignature(const std::string& message_file, int16_t& pgp_result,
                     const OperationContext& ctx, OperationUi& ui);
+// PGP's exit code when a signature does not verify; while decrypting it still writes the
+// plain text.
+inline constexpr int kPgpSignatureCheckError = 30;
+
+// Merges PGP's plain text when PGP returned 0, or 30 with its output file there (the
+// warning block then stands on top); any other code deletes the WorkFile and leaves the
+// message as it was.
 void Decrypt(const std::string& message_file, int16_t& pgp_result, const OperationContext& ctx,
              OperationUi& ui);
 // The menu items: the result code (0, 40, 41) goes to pgp_result; a failed rewrite is

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "message/message_files.h"
@@ -180,6 +181,36 @@ TEST_F(OperationsTest, DecryptEyesOnlyAndFailure) {
   EXPECT_EQ(result_, 3);
   EXPECT_EQ(ReadBytes(message_), bytes);
   EXPECT_FALSE(testutil::Exists(ui_.work_file));
+}
+
+// PGP returns 30 for a signature that does not verify but still writes the plain text:
+// that is merged with the warning; 30 without an output file, or any other code, is not.
+TEST_F(OperationsTest, DecryptMergesOnlyOnZeroOrBadSignatureWithOutput) {
+  const std::string bytes =
+      DosText({"Hi", "-----BEGIN PGP MESSAGE-----", "hEwD", "-----END PGP MESSAGE-----"});
+  ui_.screen.replace(80 * 5, 26, "Bad signature from user \"E\"");
+  struct Case {
+    int code;
+    bool output, merged;
+  } cases[] = {{0, true, true},   {30, true, true}, {30, false, false},
+               {31, true, false}, {1, true, false}, {-1, false, false}};
+  for (const Case& c : cases) {
+    WriteBytes(message_, bytes);
+    std::filesystem::remove(output_);
+    PgpWrites(c.output ? Lines{"plain"} : Lines{}, c.code);
+    Decrypt(message_, result_, ctx_, ui_);
+    EXPECT_EQ(result_, c.code);
+    if (c.merged) {
+      EXPECT_EQ(ReadBytes(message_),
+                DosText({"*** Wendax WARNING ***", "Bad signature from user \"E\"", "", "", "Hi",
+                         "plain"}))
+          << c.code;
+      EXPECT_FALSE(testutil::Exists(output_)) << c.code;
+    } else {
+      EXPECT_EQ(ReadBytes(message_), bytes) << c.code;
+      EXPECT_FALSE(testutil::Exists(ui_.work_file)) << c.code;
+    }
+  }
 }
 
 TEST_F(OperationsTest, DecryptWithoutBlock) {

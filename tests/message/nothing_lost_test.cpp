@@ -12,20 +12,17 @@
 #include <functional>
 
 #include "message/collar.h"
+#include "message/fail_rename.h"
 #include "message/merge_back.h"
 #include "message/merge_decrypted.h"
 #include "message/work_file.h"
 #include "support/run_time_error.h"
 #include "testutil/temp_dir.h"
 
-namespace {
-bool g_fail_rename = false;
-}  // namespace
-
 // The test binary's own rename, so that a test can make the last step fail; all other
 // calls go to the system.
 extern "C" int rename(const char* from, const char* to) noexcept {
-  if (g_fail_rename) {
+  if (wx::test::g_fail_rename) {
     errno = EBUSY;
     return -1;
   }
@@ -131,9 +128,9 @@ TEST_F(NothingLostTest, MessageFileCannotBeOpened) {
 TEST_F(NothingLostTest, RenameFails) {
   for (const Operation& op : kOperations) {
     Prepare(op);
-    g_fail_rename = true;
+    test::g_fail_rename = true;
     const MessageResult r = op.run(message_, output_);
-    g_fail_rename = false;
+    test::g_fail_rename = false;
     ExpectUnchanged(op, r, "Error: cannot write message " + message_);
     // PGP's output is kept for another try; the new text waits in the RewriteFile.
     EXPECT_TRUE(testutil::Exists(output_)) << op.name;

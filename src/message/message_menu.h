@@ -1,0 +1,55 @@
+// The main menu's message items, one call each: they run the operations of
+// message_operations.h on the MessageFile with PGP from the PGP directory, on the real
+// screen. Every item takes the same arguments, so the menu can dispatch them alike.
+#pragma once
+
+#include <cstdint>
+
+#include "control/pgp_environment.h"
+#include "control/settings.h"
+#include "message/merge_decrypted.h"
+#include "message/message_operations.h"
+#include "ui/ui.h"
+
+namespace wx {
+
+// What the items need besides the screen. Held by reference: MyName may change (Alt+S)
+// and the settings may be read again (Z) while the menu runs.
+struct MessageOps {
+  const PgpEnvironment& env;  // PgpProgram(), myName and messageFile
+  const Settings& settings;
+  const BadSignatureSearch& badSignature;  // prepared once at start-up
+};
+
+// choice is the menu's value (item number or hotkey code): signing hands it to the merge.
+// PGP runs in the process's current directory, where the WorkFile and PGP's output go.
+// A fatal file error (the WorkFile cannot be written) raises RunTimeError; the
+// MessageFile is then as it was.
+void SignMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
+void ClearSignMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
+// Clear-signs, and collars when PGP returned 0 and the message was rebuilt.
+void ClearSignAndCollarMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
+// A collared message is checked uncollared and collared again; the collar's code then
+// stands in the result in place of PGP's.
+void CheckMessageSignature(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
+// Decrypts (or takes the signature off) and leaves the result 0: Decrypt has shown
+// everything itself.
+void DecryptMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
+// The collar codes 0, 40 or 41 go to the result for the menu to show.
+void CollarMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
+void UncollarMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
+
+// The items above on any OperationUi: what each of them runs once it has its screen.
+enum class MessageItem {
+  Sign,
+  ClearSign,
+  ClearSignAndCollar,
+  CheckSignature,
+  Decrypt,
+  Collar,
+  Uncollar
+};
+void RunMessageItem(MessageItem item, OperationUi& screen, MessageOps& ops, int16_t& result,
+                    uint16_t choice);
+
+}  // namespace wx

@@ -1,0 +1,42 @@
+#include "message/screen_operation_ui.h"
+
+#include "message/program_runner.h"
+#include "ui/message_box.h"
+#include "ui/wait_key.h"
+
+namespace wx {
+
+void ScreenOperationUi::SaveScreen() {
+  ui_.con.SaveScreen();
+}
+void ScreenOperationUi::RestoreScreen() {
+  ui_.con.RestoreScreen();
+}
+void ScreenOperationUi::ClearScreen() {
+  ui_.con.ClearRegion();
+}
+void ScreenOperationUi::HideCursor() {
+  ui_.con.CursorOff();
+}
+void ScreenOperationUi::ShowCursor() {
+  ui_.con.CursorOn();
+}
+
+int ScreenOperationUi::RunPgp(const PgpCommand& command) {
+  return RunProgram(ui_.con, pgp_program_, ChildCommand{command.Line, command.Args}, command.Title);
+}
+
+void ScreenOperationUi::MessageBox(const std::string& text) {
+  wx::MessageBox(ui_, text, 0);
+}
+void ScreenOperationUi::WriteLine(const std::string& text) {
+  ui_.con.WriteLine(text);
+}
+void ScreenOperationUi::WaitAnyKey() {
+  wx::WaitAnyKey(ui_);
+}
+std::string ScreenOperationUi::ScreenText() {
+  return ui_.con.ScreenText();
+}
+
+}  // namespace wx

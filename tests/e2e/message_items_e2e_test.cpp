@@ -1,0 +1,99 @@
+// The message items from the main menu of the real program in a real terminal, with
+// wendax-pgp on gpg1 on a copy of the demo environment: clear-sign, check, collar and
+// uncollar, tamper, check again, decrypt.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "e2e/demo_environment.h"
+#include "harness/tmux_session.h"
+
+namespace wx {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class MessageItemsInTmux : public ::testing::Test {
+ protected:
+  // Picks a menu item by its hotkey, waits for PGP's screen (or the item's end) and, if
+  // asked, for the text PGP shows; then a key and the menu again.
+  void Item(const std::string& key, const std::string& shown, bool waits_for_key = true) {
+    tmux_->SendText(key);
+    if (waits_for_key) {
+      ASSERT_TRUE(tmux_->WaitForText("Press any key", 20000)) << key << "\n" << tmux_->Capture();
+      if (!shown.empty()) {
+        EXPECT_TRUE(tmux_->WaitForText(shown, 1000)) << tmux_->Capture();
+      }
+      screen_ = tmux_->Capture();
+      tmux_->SendKeys({"Enter"});
+    }
+    // The menu is drawn again once the item (and any result notice) is done.
+    ASSERT_TRUE(WaitForMenu()) << key << "\n" << tmux_->Capture();
+  }
+  bool WaitForMenu() {
+    for (int i = 0; i < 200; ++i) {
+      const std::string s = tmux_->Capture();
+      if (s.find("Wendax Menu") != std::string::npos &&
+          s.find("Press any key") == std::string::npos &&
+          s.find("Press a key") == std::string::npos && s.find("error") == std::string::npos)
+        return true;
+      usleep(50000);
+    }
+    return false;
+  }
+
+  test::DemoEnvironment demo_;
+  std::unique_ptr<test::TmuxSession> tmux_;
+  std::string screen_;
+};
+
+TEST_F(MessageItemsInTmux, ClearSignCheckCollarTamperDecrypt) {
+  if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(demo_.Ok());
+  const std::string message = demo_.Dir() + "/NETMAIL.MSG";
+  tmux_ = std::make_unique<test::TmuxSession>(demo_.Command("NETMAIL.MSG FORCEMENU"));
+  ASSERT_TRUE(tmux_->WaitForText("Wendax Menu"));
+
+  Item("c", "ClearSign message");
+  const std::string signed_text = ReadFile(message);
+  EXPECT_NE(signed_text.find("\r\n-----BEGIN PGP SIGNED MESSAGE-----\r\n"), std::string::npos);
+  EXPECT_NE(screen_.find("Executing: "), std::string::npos);
+
+  Item("h", "Good signature from user \"Demo User");
+  EXPECT_EQ(ReadFile(message), signed_text);
+
+  Item("o", "", false);
+  const std::string collared = ReadFile(message);
+  EXPECT_NE(collared.find("\r\n>PGP-Collar<\r\n"), std::string::npos);
+  Item("h", "Good signature from user \"Demo User");
+  EXPECT_EQ(ReadFile(message), collared);
+  Item("u", "", false);
+  EXPECT_EQ(ReadFile(message), signed_text);
+
+  std::string tampered = signed_text;
+  tampered.replace(tampered.find("plain text"), 5, "PLAIN");
+  std::ofstream(message, std::ios::binary | std::ios::trunc) << tampered;
+  Item("h", "Bad signature from user \"Demo User");
+  EXPECT_EQ(ReadFile(message), tampered);
+
+  Item("d", "Bad signature from user \"Demo User");
+  const std::string decrypted = ReadFile(message);
+  EXPECT_EQ(decrypted.rfind("*** Wendax WARNING ***\r\nBad signature from user \"Demo User", 0), 0u)
+      << decrypted;
+  EXPECT_NE(decrypted.find("\r\nthis netmail is PLAIN text."), std::string::npos);
+  EXPECT_EQ(decrypted.find("-----BEGIN PGP"), std::string::npos);
+
+  tmux_->SendText("q");
+  EXPECT_TRUE(tmux_->WaitForText("EXIT=0"));
+}
+
+}  // namespace
+}  // namespace wx

@@ -1,0 +1,5 @@
+# The message items are also run against wendax-pgp on gpg1 (real_pgp_test.cpp), on a
+# copy of the demo folder; the tests find the program in the build tree.
+if(TARGET wendax-pgp)
+  add_dependencies(test_message wendax-pgp)
+endif()
