@@ -16,13 +16,6 @@ bool IsHiddenLine(const std::string& line) {
   return line.compare(0, 4, kHiddenPrefix) == 0;
 }
 
-MessageResult OpenFailed(const std::string& message_file) {
-  MessageResult result;
-  result.Code = kReportedByItself;
-  result.Box = "Error opening " + message_file + ", cannot write message";
-  return result;
-}
-
 // Runs transform over the whole message into the RewriteFile; transform returns
 // whether it found what it looks for. Only then is the message replaced. A message
 // without the marker line needs no RewriteFile at all, so checking or decrypting a
@@ -33,40 +26,21 @@ MessageResult Rewrite(const std::string& message_file, int16_t nothing_found,
   MessageResult result;
   result.Code = nothing_found;
   TextReader in;
-  if (!in.Open(message_file)) return OpenFailed(message_file);
+  if (!in.Open(message_file))
+    return ReportedFailure("Error opening " + message_file + ", cannot write message");
   bool marked = false;
   std::string line;
   while (!marked && in.ReadLine(line)) marked = line == marker;
-  if (in.Failed()) {
-    result.Code = kReportedByItself;
-    result.Box = "Error: cannot write message " + message_file;
-    return result;
-  }
+  if (in.Failed()) return ReportedFailure("Error: cannot write message " + message_file);
   in.Close();
   if (!marked) return result;
-  if (!in.Open(message_file)) return OpenFailed(message_file);
   MessageRewrite rewrite(message_file);
-  if (!rewrite.Create()) {
-    result.Code = kReportedByItself;
-    result.Box = "Error opening WENDAX.TMP, cannot write message";
-    return result;
-  }
-  const bool found = transform(in, rewrite);
-  if (in.Failed()) {
-    result.Code = kReportedByItself;
-    result.Box = rewrite.FailureText();
-    return result;
-  }
-  in.Close();
-  if (!found) {
+  if (auto failed = StartRewrite(message_file, in, rewrite)) return *failed;
+  if (!transform(in, rewrite) && !in.Failed()) {
     rewrite.Discard();
     return result;
   }
-  if (!rewrite.Commit()) {
-    result.Code = kReportedByItself;
-    result.Box = rewrite.FailureText();
-    return result;
-  }
+  if (auto failed = FinishRewrite({&in}, rewrite)) return *failed;
   result.Code = 0;
   return result;
 }

@@ -34,17 +34,8 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
                         uint16_t operation, const MessageLayout& layout, bool enc_kludge) {
   MessageResult result;
   TextReader message;
-  if (!message.Open(message_file)) {
-    result.Code = kReportedByItself;
-    result.Box = "Error opening " + message_file + ", cannot write message";
-    return result;
-  }
   MessageRewrite rewrite(message_file);
-  if (!rewrite.Create()) {
-    result.Code = kReportedByItself;
-    result.Box = "Error opening WENDAX.TMP, cannot write message";
-    return result;
-  }
+  if (auto failed = StartRewrite(message_file, message, rewrite)) return *failed;
 
   MessageLayout::Scanner scan = layout.Scan();
   std::string_view line;
@@ -61,9 +52,8 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
 
   TextReader output;
   if (!output.Open(pgp_output_file)) {
-    result.Code = kReportedByItself;
-    result.Box = "Error opening file " + pgp_output_file;
-    return result;  // the RewriteFile goes with rewrite; the message is untouched
+    // The RewriteFile goes with rewrite; the message is untouched.
+    return ReportedFailure("Error opening file " + pgp_output_file);
   }
   if (enc_kludge && IsEncryptOperation(operation)) AddEncKludge(rewrite, pgp_output_file);
   std::string_view out_line;
@@ -79,19 +69,8 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
     while (message.ReadLine(line)) rewrite.WriteLine(line);
   }
 
-  if (message.Failed() || output.Failed()) {
-    result.Code = kReportedByItself;
-    result.Box = rewrite.FailureText();
-    return result;
-  }
   const bool output_is_message = SameFile(pgp_output_file, message_file);
-  message.Close();
-  output.Close();
-  if (!rewrite.Commit()) {
-    result.Code = kReportedByItself;
-    result.Box = rewrite.FailureText();
-    return result;
-  }
+  if (auto failed = FinishRewrite({&message, &output}, rewrite)) return *failed;
   if (!output_is_message) ::unlink(pgp_output_file.c_str());
   return result;
 }

@@ -45,17 +45,8 @@ MessageResult MergeDecrypted(const std::string& message_file, const std::string&
                              const std::vector<std::string>& warning) {
   MessageResult result;
   TextReader message;
-  if (!message.Open(message_file)) {
-    result.Code = kReportedByItself;
-    result.Box = "Error opening " + message_file + ", cannot write message";
-    return result;
-  }
   MessageRewrite rewrite(message_file);
-  if (!rewrite.Create()) {
-    result.Code = kReportedByItself;
-    result.Box = "Error opening WENDAX.TMP, cannot write message";
-    return result;
-  }
+  if (auto failed = StartRewrite(message_file, message, rewrite)) return *failed;
   for (const std::string& w : warning) rewrite.WriteLine(w);
 
   std::string line;
@@ -77,19 +68,8 @@ MessageResult MergeDecrypted(const std::string& message_file, const std::string&
   while (have && !IsArmorEnd(line)) have = message.ReadLine(line);
   while (message.ReadLine(line)) rewrite.WriteLine(line);
 
-  if (message.Failed() || output.Failed()) {
-    result.Code = kReportedByItself;
-    result.Box = rewrite.FailureText();
-    return result;
-  }
   const bool output_is_message = SameFile(pgp_output_file, message_file);
-  message.Close();
-  output.Close();
-  if (!rewrite.Commit()) {
-    result.Code = kReportedByItself;
-    result.Box = rewrite.FailureText();
-    return result;
-  }
+  if (auto failed = FinishRewrite({&message, &output}, rewrite)) return *failed;
   if (!output_is_message) ::unlink(pgp_output_file.c_str());
   return result;
 }

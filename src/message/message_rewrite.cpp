@@ -49,4 +49,28 @@ std::string MessageRewrite::FailureText() const {
   return "Error: cannot write message " + message_file_;
 }
 
+MessageResult ReportedFailure(std::string box) {
+  MessageResult result;
+  result.Code = kReportedByItself;
+  result.Box = std::move(box);
+  return result;
+}
+
+std::optional<MessageResult> StartRewrite(const std::string& message_file, TextReader& in,
+                                          MessageRewrite& rewrite) {
+  if (!in.Open(message_file))
+    return ReportedFailure("Error opening " + message_file + ", cannot write message");
+  if (!rewrite.Create()) return ReportedFailure("Error opening WENDAX.TMP, cannot write message");
+  return std::nullopt;
+}
+
+std::optional<MessageResult> FinishRewrite(std::initializer_list<TextReader*> inputs,
+                                           MessageRewrite& rewrite) {
+  for (TextReader* in : inputs)
+    if (in->Failed()) return ReportedFailure(rewrite.FailureText());
+  for (TextReader* in : inputs) in->Close();
+  if (!rewrite.Commit()) return ReportedFailure(rewrite.FailureText());
+  return std::nullopt;
+}
+
 }  // namespace wx

@@ -2,9 +2,12 @@
 // renamed over it, so at every moment the old message or the whole new one is there.
 #pragma once
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "message/message_files.h"
 #include "support/text_file.h"
 
 namespace wx {
@@ -35,5 +38,19 @@ class MessageRewrite {
   TextWriter out_;
   bool created_ = false;
 };
+
+// A failure the operation shows itself, in a MessageBox.
+MessageResult ReportedFailure(std::string box);
+
+// The start every rewrite shares: the message opened for reading and the RewriteFile
+// created beside it. The failure to show when either cannot be.
+std::optional<MessageResult> StartRewrite(const std::string& message_file, TextReader& in,
+                                          MessageRewrite& rewrite);
+
+// The end every rewrite shares, once everything is written: when no input failed, the
+// inputs are closed and the RewriteFile put in the message's place. The failure to show
+// otherwise; the message is then as it was.
+std::optional<MessageResult> FinishRewrite(std::initializer_list<TextReader*> inputs,
+                                           MessageRewrite& rewrite);
 
 }  // namespace wx
