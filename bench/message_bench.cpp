@@ -1,5 +1,10 @@
 // ExtractBody plus MergeBack on a 10 MB message of 200,000 lines, against copying the
 // same file: the message operations should cost a small multiple of a plain copy.
+// Where the time goes (perf): about 60% of the CPU is the kernel copying 20 MB in and
+// 20 MB out of the page cache; the rest is splitting lines (memchr) and writing them.
+// Off the CPU, the fdatasync before the rename (the message must survive a crash) and
+// the rename itself, which frees the old message's blocks, cost about as much as the
+// copy does; BM_CopyFileSync is the fair yardstick for them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

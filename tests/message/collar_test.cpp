@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "testutil/temp_dir.h"
@@ -168,6 +169,20 @@ TEST(IsSignedMessageTest, Table) {
     EXPECT_EQ(IsSignedMessage(dir.File("m")), want) << bytes;
   }
   EXPECT_FALSE(IsSignedMessage(dir.File("missing")));
+}
+
+// Nothing to collar or uncollar needs no RewriteFile: the codes come back even where
+// nothing could be written, and a file of that name is left alone.
+TEST(CollarTest, NothingToDoWritesNothing) {
+  TempDir dir;
+  const std::string m = dir.File("MSG.TXT");
+  const std::string bytes = DosText({"> -----BEGIN PGP SIGNED MESSAGE-----", K + "PGP hidden?"});
+  WriteBytes(m, bytes);
+  std::filesystem::create_directory(dir.File("WENDAX.TMP"));
+  EXPECT_EQ(Collar(m).Code, kCollarNoClearsig);
+  EXPECT_EQ(Uncollar(m).Code, kCollarNotCollared);
+  EXPECT_EQ(ReadBytes(m), bytes);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("WENDAX.TMP")));
 }
 
 }  // namespace
