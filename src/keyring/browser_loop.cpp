@@ -36,7 +36,6 @@ const char* const Labels[4] = {"User ID", "KeyId", "Date", "Size"};
 constexpr size_t BottomText = 47;  // user ID characters in the bottom edge
 constexpr size_t SearchLength = 10;
 constexpr uint8_t Line = 196;     // ─
-constexpr uint8_t TagMark = 254;  // ■
 constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 31;
 constexpr char NoKeysText[] = "*** NO KEYS FOUND ***";
 constexpr char ListFullText[] =
