@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/wait_key.h"
+
 namespace wx {
 
 namespace {
@@ -50,15 +52,8 @@ void ShowNotice(Ui& ui, std::string_view text) {
     ui.con.SetTextAttr(0x1E);
     ui.windows.WriteStrAt(3, 2, text, 0x1E);
     ui.windows.WriteStrAt(std::max(1, l / 2 - 3), 3, "Press a key", 0x1E);
-    ui.kbd.FlushKeyboard();
-    for (;;) {
-      if (ui.kbd.KeyWaiting()) break;
-      if (ui.mouse.MouseStatus().right) {
-        ui.mouse.MouseClicked();
-        break;
-      }
-    }
-    ui.kbd.FlushKeyboard();
+    ui.kbd.FlushKeyboard();  // keys typed before the box do not close it
+    WaitKeyOrRightButton(ui);
     ui.windows.CloseWindow();
   }
   ui.con.SetTextAttr(attr);

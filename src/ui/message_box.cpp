@@ -1,5 +1,7 @@
 #include "ui/message_box.h"
 
+#include "ui/wait_key.h"
+
 namespace wx {
 
 namespace {
@@ -21,15 +23,8 @@ void MessageBox(Ui& ui, std::string_view text, int waitMs) {
   ui.con.GotoXY(l / 2 - 3, 3);  // a column below 1 leaves the cursor at column 1
   if (waitMs == 0) {
     ui.con.WriteText("Press a key");
-    ui.kbd.FlushKeyboard();
-    for (;;) {
-      if (ui.kbd.KeyWaiting()) break;
-      if (ui.mouse.MouseStatus().right) {
-        ui.mouse.MouseClicked();
-        break;
-      }
-    }
-    ui.kbd.FlushKeyboard();
+    ui.kbd.FlushKeyboard();  // keys typed before the box do not close it
+    WaitKeyOrRightButton(ui);
   } else {
     ui.con.Delay(waitMs);
   }
