@@ -1,5 +1,9 @@
 // The real program in a real terminal, started as the README's run command starts it.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "e2e/demo_environment.h"
 #include "harness/tmux_session.h"
@@ -52,6 +56,35 @@ TEST(MainProgramInTmux, HelpAndGate) {
   test::TmuxSession tmux(demo.Command("NETMAIL.MSG"));
   ASSERT_TRUE(tmux.WaitForText("EXIT=0"));
   EXPECT_NE(tmux.Capture().find("Wendax: Quitting..."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wx
+
+namespace wx {
+namespace {
+
+// A fatal read error (a keyring cut in the middle of a key) ends the run through the
+// exit handler: the box, ERR.LOG with the screen as it was, exit code 0.
+TEST(MainProgramInTmux, FatalErrorGivesTheBoxAndErrLog) {
+  if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  test::DemoEnvironment demo;
+  ASSERT_TRUE(demo.Ok());
+  const std::string ring = demo.Dir() + "/pgp/pubring.pgp";
+  ASSERT_EQ(::truncate(ring.c_str(), 100), 0);  // inside the first key packet
+  test::TmuxSession tmux(demo.Command("NETMAIL.MSG FORCEMENU"));
+  ASSERT_TRUE(tmux.WaitForText("Wendax Menu"));
+  tmux.SendKeys({"v"});
+  ASSERT_TRUE(tmux.WaitForText("BENG! A Runtime Error occured. Please see ERR.LOG"));
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("EXIT=0"));
+  std::ifstream in(demo.Dir() + "/ERR.LOG", std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(log.find("Well, Demo User, it seems that you have found a runtime error!\r\n"), 0u);
+  EXPECT_NE(log.find("A runtime error 100 occured at $"), std::string::npos);
+  EXPECT_NE(log.find("\r\n Error: Disk Read Error\r\n"), std::string::npos);
+  EXPECT_NE(log.find("\xFE Located PGP in"), std::string::npos) << "the screen before the box";
+  EXPECT_EQ(log.find("BENG"), std::string::npos);
 }
 
 }  // namespace
