@@ -23,19 +23,25 @@ std::string ReadFile(const std::string& path) {
 
 class MessageItemsInTmux : public ::testing::Test {
  protected:
-  // Picks a menu item by its hotkey, waits for PGP's screen (or the item's end) and, if
-  // asked, for the text PGP shows; then a key and the menu again.
-  void Item(const std::string& key, const std::string& shown, bool waits_for_key = true) {
+  // Picks a menu item by its hotkey, waits for PGP's screen and, if asked, for the text
+  // PGP shows; then a key and the menu again.
+  void Item(const std::string& key, const std::string& shown) {
     tmux_->SendText(key);
-    if (waits_for_key) {
-      ASSERT_TRUE(tmux_->WaitForText("Press any key", 20000)) << key << "\n" << tmux_->Capture();
-      if (!shown.empty()) {
-        EXPECT_TRUE(tmux_->WaitForText(shown, 1000)) << tmux_->Capture();
-      }
-      screen_ = tmux_->Capture();
-      tmux_->SendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->WaitForText("Press any key", 20000)) << key << "\n" << tmux_->Capture();
+    if (!shown.empty()) {
+      EXPECT_TRUE(tmux_->WaitForText(shown, 1000)) << tmux_->Capture();
     }
+    screen_ = tmux_->Capture();
+    tmux_->SendKeys({"Enter"});
     // The menu is drawn again once the item (and any result notice) is done.
+    ASSERT_TRUE(WaitForMenu()) << key << "\n" << tmux_->Capture();
+  }
+  // Collar and uncollar show nothing of their own: wait until the message has changed
+  // (the menu is still on the screen before the item has even begun).
+  void QuietItem(const std::string& key, const std::string& message) {
+    const std::string before = ReadFile(message);
+    tmux_->SendText(key);
+    for (int i = 0; i < 200 && ReadFile(message) == before; ++i) usleep(25000);
     ASSERT_TRUE(WaitForMenu()) << key << "\n" << tmux_->Capture();
   }
   bool WaitForMenu() {
@@ -70,12 +76,12 @@ TEST_F(MessageItemsInTmux, ClearSignCheckCollarTamperDecrypt) {
   Item("h", "Good signature from user \"Demo User");
   EXPECT_EQ(ReadFile(message), signed_text);
 
-  Item("o", "", false);
+  QuietItem("o", message);
   const std::string collared = ReadFile(message);
   EXPECT_NE(collared.find("\r\n>PGP-Collar<\r\n"), std::string::npos);
   Item("h", "Good signature from user \"Demo User");
   EXPECT_EQ(ReadFile(message), collared);
-  Item("u", "", false);
+  QuietItem("u", message);
   EXPECT_EQ(ReadFile(message), signed_text);
 
   std::string tampered = signed_text;
