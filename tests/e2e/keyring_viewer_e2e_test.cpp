@@ -106,6 +106,9 @@ TEST(KeyringViewerInTmux, ViewSortDetailsExtractAndImport) {
   ASSERT_TRUE(tmux.WaitForText("to key.asc"));
   EXPECT_NE(tmux.Capture().find("Extracted key \""), std::string::npos);
   tmux.SendKeys({"Enter"});
+  // The notice empties the keyboard when it closes: Esc goes only once it is gone.
+  for (int i = 0; i < 200 && tmux.Capture().find("to key.asc") != std::string::npos; ++i)
+    usleep(25000);
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("Wendax Menu"));
   tmux.SendKeys({"q"});
