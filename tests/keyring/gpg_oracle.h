@@ -86,6 +86,21 @@ inline std::string Compact(const std::string& formatted) {
   return out;
 }
 
+// One key as we read it against what a tool reports: ID (in the tool's 8 digits), size,
+// creation time, kind, and the user IDs as far as we keep them (six, of 80 characters).
+inline void ExpectSameKey(const KeyEntry& got, const OracleKey& want, const std::string& keyId,
+                          bool secret) {
+  EXPECT_EQ(HexLong(got.KeyId), keyId);
+  EXPECT_EQ(got.Bits, want.bits);
+  EXPECT_EQ(got.Created, want.created);
+  EXPECT_EQ(got.IsSecret, secret);
+  ASSERT_FALSE(want.userIds.empty());
+  EXPECT_EQ(got.UserId, want.userIds[0].substr(0, MaxKeyText));
+  ASSERT_EQ(got.ExtraCount + 1u, std::min<size_t>(want.userIds.size(), 6));
+  for (uint8_t j = 0; j < got.ExtraCount; ++j)
+    EXPECT_EQ(got.ExtraUserIds[j], want.userIds[j + 1].substr(0, MaxKeyText));
+}
+
 // Every key's ID, size, creation time, user IDs (as far as we keep them: six, of 80
 // characters) and fingerprint as gpg1 reports them for the same file. Generated keyrings
 // with real keys go through the same check.
@@ -100,15 +115,7 @@ inline void ExpectAgreementWithGpg1(const std::string& keyring, bool secret = fa
     SCOPED_TRACE("key " + std::to_string(i));
     const OracleKey& want = oracle[i - 1];
     KeyEntry& got = list[i];
-    EXPECT_EQ(HexLong(got.KeyId), want.keyId.substr(8));
-    EXPECT_EQ(got.Bits, want.bits);
-    EXPECT_EQ(got.Created, want.created);
-    EXPECT_EQ(got.IsSecret, secret);
-    ASSERT_FALSE(want.userIds.empty());
-    EXPECT_EQ(got.UserId, want.userIds[0].substr(0, MaxKeyText));
-    ASSERT_EQ(got.ExtraCount + 1u, std::min<size_t>(want.userIds.size(), 6));
-    for (uint8_t j = 0; j < got.ExtraCount; ++j)
-      EXPECT_EQ(got.ExtraUserIds[j], want.userIds[j + 1].substr(0, MaxKeyText));
+    ExpectSameKey(got, want, want.keyId.substr(8), secret);
     ComputeFingerprint(keyring, got);
     EXPECT_EQ(Compact(got.Fingerprint), want.fingerprint);
   }
@@ -155,17 +162,7 @@ inline void ExpectAgreementWithPgpdump(const std::string& keyring, bool secret =
   ASSERT_EQ(count, oracle.size());
   for (uint16_t i = 1; i <= count; ++i) {
     SCOPED_TRACE("key " + std::to_string(i));
-    const OracleKey& want = oracle[i - 1];
-    const KeyEntry& got = list[i];
-    EXPECT_EQ(HexLong(got.KeyId), want.keyId);
-    EXPECT_EQ(got.Bits, want.bits);
-    EXPECT_EQ(got.Created, want.created);
-    EXPECT_EQ(got.IsSecret, secret);
-    ASSERT_FALSE(want.userIds.empty());
-    EXPECT_EQ(got.UserId, want.userIds[0].substr(0, MaxKeyText));
-    ASSERT_EQ(got.ExtraCount + 1u, std::min<size_t>(want.userIds.size(), 6));
-    for (uint8_t j = 0; j < got.ExtraCount; ++j)
-      EXPECT_EQ(got.ExtraUserIds[j], want.userIds[j + 1].substr(0, MaxKeyText));
+    ExpectSameKey(list[i], oracle[i - 1], oracle[i - 1].keyId, secret);
   }
   ClearKeyList(list, count);
 }
