@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "control/pgp_environment.h"
-#include "control/settings.h"
+#include "support/pgp_environment.h"
+#include "support/settings.h"
 #include "keyring/fingerprint.h"
 #include "keyring/key_format.h"
 #include "keyring/keyring_reader.h"

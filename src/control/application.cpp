@@ -11,7 +11,7 @@
 
 #include "control/load_settings.h"
 #include "control/main_menu.h"
-#include "control/pgp_environment.h"
+#include "support/pgp_environment.h"
 #include "control/reload_config.h"
 #include "control/start_screen.h"
 #include "control/startup.h"

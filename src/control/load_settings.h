@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "control/settings.h"
+#include "support/settings.h"
 
 namespace wx {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "control/settings.h"
+#include "support/settings.h"
 #include "ui/ui.h"
 
 namespace wx {

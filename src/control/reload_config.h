@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "control/settings.h"
+#include "support/settings.h"
 #include "ui/ui.h"
 
 namespace wx {

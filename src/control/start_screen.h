@@ -2,7 +2,7 @@
 // start-up messages follow from row 5.
 #pragma once
 
-#include "control/settings.h"
+#include "support/settings.h"
 #include "ui/console.h"
 
 namespace wx {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "control/pgp_environment.h"
+#include "support/pgp_environment.h"
 #include "ui/ui.h"
 
 namespace wx {

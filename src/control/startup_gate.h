@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "control/settings.h"
+#include "support/settings.h"
 #include "platform/clock.h"
 
 namespace wx {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "control/pgp_environment.h"
-#include "control/settings.h"
+#include "support/pgp_environment.h"
+#include "support/settings.h"
 #include "keyring/key_list.h"
 #include "keyring/key_tags.h"
 #include "ui/ui.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "control/pgp_environment.h"
-#include "control/settings.h"
+#include "support/pgp_environment.h"
+#include "support/settings.h"
 #include "message/merge_decrypted.h"
 #include "message/message_operations.h"
 #include "ui/ui.h"

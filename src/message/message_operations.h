@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "control/settings.h"
+#include "support/settings.h"
 #include "message/merge_decrypted.h"
 #include "message/pgp_command.h"
 

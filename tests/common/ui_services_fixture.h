@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/ui_fixture.h"
-#include "control/settings.h"
+#include "support/settings.h"
 #include "ui/ui.h"
 #include "ui/window_stack.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "control/settings.h"
+#include "support/settings.h"
 #include "ui/console.h"
 #include "ui/input_pump.h"
 #include "ui/keyboard.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "common/ui_services_fixture.h"
-#include "control/pgp_environment.h"
+#include "support/pgp_environment.h"
 #include "doubles/pgp_double_script.h"
 #include "message/message_menu.h"
 #include "message/screen_operation_ui.h"

@@ -1,4 +1,4 @@
-#include "control/pgp_environment.h"
+#include "support/pgp_environment.h"
 
 #include <gtest/gtest.h>
 
