@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
@@ -32,6 +33,17 @@ std::string ProgramDirectory() {
   }
   if (dir.back() != '/') dir += '/';
   return dir;
+}
+
+bool EnsureProgramDirectory() {
+  const std::string dir = ProgramDirectory();
+  struct stat st{};
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) || (errno = ENOTDIR, false);
+  return ::mkdir(dir.c_str(), 0700) == 0;
+}
+
+std::string HelpDocumentPath() {
+  return FindFileNoCase(ProgramDirectory(), "WENDAX.DOC");
 }
 
 bool FileExists(const std::string& path) {

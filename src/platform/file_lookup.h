@@ -9,6 +9,14 @@ namespace wx {
 // The directory of the running executable, or WENDAX_HOME when set; ends with "/".
 std::string ProgramDirectory();
 
+// Makes the program directory when it is not there yet, before the first file is
+// written into it (GROUPS.DAT); false with errno set when it cannot be made.
+bool EnsureProgramDirectory();
+
+// The online help document WENDAX.DOC: in the program directory, else beside the
+// executable; the program directory's name for it when it is nowhere.
+std::string HelpDocumentPath();
+
 // dir + "/" + the existing entry whose name equals name ignoring case (an exact match
 // first); dir + "/" + name as given when there is none.
 std::string FindFileNoCase(const std::string& dir, const std::string& name);
