@@ -10,20 +10,13 @@
 #include <vector>
 
 #include "control/load_settings.h"
-#include "control/main_menu.h"
-#include "support/pgp_environment.h"
 #include "control/reload_config.h"
+#include "control/menu_actions.h"
+#include "control/session.h"
 #include "control/start_screen.h"
 #include "control/startup.h"
 #include "control/startup_gate.h"
 #include "control/tty_gate_io.h"
-#include "keyring/key_browser.h"
-#include "keyring/key_list.h"
-#include "keyring/key_tags.h"
-#include "keyring/keyring_viewer.h"
-#include "message/command_runners.h"
-#include "message/merge_decrypted.h"
-#include "message/message_menu.h"
 #include "platform/clock.h"
 #include "platform/file_lookup.h"
 #include "platform/tty_terminal.h"
@@ -57,64 +50,6 @@ std::string CurrentDirectory() {
   return getcwd(buf.data(), buf.size()) ? std::string(buf.data()) : std::string(".");
 }
 
-// Everything the run shares, created once and handed around.
-struct Session {
-  Ui& ui;
-  Settings& settings;
-  PgpEnvironment env;
-  BadSignatureSearch badSignature;
-  std::vector<std::string> args;
-  KeyList keys;  // the one key list and tag set of the run
-  KeyTags tags;
-};
-
-MenuActions BuildActions(Session& s) {
-  Ui& ui = s.ui;
-  MenuActions a;
-  a.editMessage = [&s](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunEditor(s.ui, s.settings, s.env.messageFile));
-  };
-  a.editConfig = [&s](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(
-        RunEditor(s.ui, s.settings, FindFileNoCase(ProgramDirectory(), "WENDAX.CFG")));
-  };
-  a.reloadConfig = [&s](int16_t&, uint16_t) {
-    ReloadConfiguration(s.ui, s.settings, ProgramDirectory());
-  };
-  a.editPgpConfig = [&s](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunEditor(s.ui, s.settings, s.env.PgpFile("CONFIG.TXT")));
-  };
-  a.viewCommand = [&s](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunViewCommand(s.ui, s.settings, s.env.messageFile));
-  };
-  a.dosShell = [&ui](int16_t& result, uint16_t) { result = static_cast<int16_t>(RunDosShell(ui)); };
-  a.viewPublicRing = [&s](int16_t&, uint16_t) {
-    ViewKeyringFromMainMenu(s.ui, s.settings, s.env, s.keys, s.tags, false);
-  };
-  a.viewSecretRing = [&s](int16_t&, uint16_t) {
-    ViewKeyringFromMainMenu(s.ui, s.settings, s.env, s.keys, s.tags, true);
-  };
-  a.selectUserId = [&s](int16_t&, uint16_t) {
-    SelectUserId(s.ui, s.settings, s.env, s.keys, s.tags);
-  };
-  // The message items, each with the environment and settings as they stand when chosen.
-  using MessageItemCall = void (*)(Ui&, MessageOps&, int16_t&, uint16_t);
-  auto item = [&s](MessageItemCall call) -> MenuAction {
-    return [&s, call](int16_t& result, uint16_t choice) {
-      MessageOps ops{s.env, s.settings, s.badSignature};
-      call(s.ui, ops, result, choice);
-    };
-  };
-  a.sign = item(SignMessage);
-  a.clearSign = item(ClearSignMessage);
-  a.clearSignCollar = item(ClearSignAndCollarMessage);
-  a.checkSignature = item(CheckMessageSignature);
-  a.decrypt = item(DecryptMessage);
-  a.collar = item(CollarMessage);
-  a.uncollar = item(UncollarMessage);
-  return a;
-}
-
 void RunSession(Session& s) {
   Console& con = s.ui.con;
   DrawStartScreen(con, s.settings.Colors);
@@ -126,8 +61,7 @@ void RunSession(Session& s) {
   const std::string first = UpperCase(s.args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") return;  // the key management menu is the run
   if (!TakeMessageFile(s.ui, s.env, s.args[0], CurrentDirectory())) return;
-  const MenuActions actions = BuildActions(s);
-  RunMainLoop(s.ui, s.settings, actions);
+  RunSessionMenu(s);
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#include "control/menu_actions.h"
+
+#include "control/reload_config.h"
+#include "keyring/key_browser.h"
+#include "keyring/keyring_viewer.h"
+#include "message/command_runners.h"
+#include "message/message_menu.h"
+#include "platform/file_lookup.h"
+
+namespace wx {
+
+MenuActions BuildActions(Session& s) {
+  Ui& ui = s.ui;
+  MenuActions a;
+  a.editMessage = [&s](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(RunEditor(s.ui, s.settings, s.env.messageFile));
+  };
+  a.editConfig = [&s](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(
+        RunEditor(s.ui, s.settings, FindFileNoCase(ProgramDirectory(), "WENDAX.CFG")));
+  };
+  a.reloadConfig = [&s](int16_t&, uint16_t) {
+    ReloadConfiguration(s.ui, s.settings, ProgramDirectory());
+  };
+  a.editPgpConfig = [&s](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(RunEditor(s.ui, s.settings, s.env.PgpFile("CONFIG.TXT")));
+  };
+  a.viewCommand = [&s](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(RunViewCommand(s.ui, s.settings, s.env.messageFile));
+  };
+  a.dosShell = [&ui](int16_t& result, uint16_t) { result = static_cast<int16_t>(RunDosShell(ui)); };
+  a.viewPublicRing = [&s](int16_t&, uint16_t) {
+    ViewKeyringFromMainMenu(s.ui, s.settings, s.env, s.keys, s.tags, false);
+  };
+  a.viewSecretRing = [&s](int16_t&, uint16_t) {
+    ViewKeyringFromMainMenu(s.ui, s.settings, s.env, s.keys, s.tags, true);
+  };
+  a.selectUserId = [&s](int16_t&, uint16_t) {
+    SelectUserId(s.ui, s.settings, s.env, s.keys, s.tags);
+  };
+  // The message items, each with the environment and settings as they stand when chosen.
+  using MessageItemCall = void (*)(Ui&, MessageOps&, int16_t&, uint16_t);
+  auto item = [&s](MessageItemCall call) -> MenuAction {
+    return [&s, call](int16_t& result, uint16_t choice) {
+      MessageOps ops{s.env, s.settings, s.badSignature};
+      call(s.ui, ops, result, choice);
+    };
+  };
+  a.sign = item(SignMessage);
+  a.clearSign = item(ClearSignMessage);
+  a.clearSignCollar = item(ClearSignAndCollarMessage);
+  a.checkSignature = item(CheckMessageSignature);
+  a.decrypt = item(DecryptMessage);
+  a.collar = item(CollarMessage);
+  a.uncollar = item(UncollarMessage);
+  return a;
+}
+
+void RunSessionMenu(Session& s) {
+  const MenuActions actions = BuildActions(s);
+  RunMainLoop(s.ui, s.settings, actions);
+}
+
+}  // namespace wx
