@@ -28,6 +28,11 @@ TEST_F(OnlineHelpTest, FindingATopic) {
   EXPECT_EQ(FindTopic(ui, doc, "Edit message"), 4);
   EXPECT_EQ(FindTopic(ui, doc, "EDIT MESSAGE in"), 2);
   EXPECT_EQ(clock.Delays().size(), 0u);
+  // F1 on the padded menu item: the viewer opens with the bar on that line.
+  StopWaiting([&] { OnlineHelp(ctx, "Edi~t~ message              ", doc); });
+  EXPECT_EQ(Counter(), "  4/  5");
+  EXPECT_EQ(ShownAttr(1, 5), colors.BarColor);
+  EXPECT_EQ(TextRow(4), Padded("   Edit message and more text after it"));
   // Missing, and empty: the half-second notice, then line 1.
   for (const std::string topic : {"Edit Message", ""}) {
     clock.ClearDelays();
