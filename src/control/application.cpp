@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/editor_context.h"
 #include "control/load_settings.h"
 #include "control/reload_config.h"
 #include "control/menu_actions.h"
@@ -100,6 +101,7 @@ int RunWendax(int argc, char** argv) {
   WindowStack windows(con);
   Ui ui{con, kbd, mouse, windows, settings.Colors, {}};
   Session session{ui, settings, {}, {}, gateArgs.args, {}, {}};
+  ui.onlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
   std::optional<RunTimeError> error;
   try {
     RunSession(session);

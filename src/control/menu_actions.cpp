@@ -1,5 +1,6 @@
 #include "control/menu_actions.h"
 
+#include "control/editor_context.h"
 #include "control/reload_config.h"
 #include "keyring/key_browser.h"
 #include "keyring/keyring_viewer.h"
@@ -29,6 +30,7 @@ MenuActions BuildActions(Session& s) {
     result = static_cast<int16_t>(RunViewCommand(s.ui, s.settings, s.env.messageFile));
   };
   a.dosShell = [&ui](int16_t& result, uint16_t) { result = static_cast<int16_t>(RunDosShell(ui)); };
+  a.insertKey = [&s](int16_t&, uint16_t) { OpenMessageEditor(s); };
   a.viewPublicRing = [&s](int16_t&, uint16_t) {
     ViewKeyringFromMainMenu(s.ui, s.settings, s.env, s.keys, s.tags, false);
   };
