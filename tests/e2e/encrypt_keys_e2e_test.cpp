@@ -241,5 +241,26 @@ TEST_F(EncryptKeysInTmux, KeyMacroExpandedAtStart) {
   EXPECT_TRUE(tmux_->WaitForText("EXIT=0"));
 }
 
+// The macro the user types in the external editor is expanded when the editor ends.
+TEST_F(EncryptKeysInTmux, KeyMacroExpandedAfterTheEditor) {
+  const std::string cfg = demo_.Dir() + "/WENDAX.CFG";
+  std::string settings = ReadFile(cfg);
+  settings.replace(settings.find("\nEDITOR=") + 1, 7, "EDITOR=sed -i 's/^KEYHERE/[PGPKEY]/' !F");
+  std::ofstream(cfg, std::ios::binary | std::ios::trunc) << settings;
+  const std::string message = demo_.Dir() + "/EDITED.MSG";
+  std::ofstream(message, std::ios::binary) << "Hello\r\nKEYHERE\r\nbye\r\n";
+  Start("EDITED.MSG");
+  ASSERT_TRUE(tmux_->WaitForText("Wendax Menu"));
+  tmux_->SendText("t");
+  ASSERT_TRUE(tmux_->WaitForText("Choose key to add [", 20000)) << tmux_->Capture();
+  tmux_->SendKeys({"Enter"});
+  ASSERT_TRUE(WaitForMenu()) << tmux_->Capture();
+  const std::string text = ReadFile(message);
+  EXPECT_EQ(text.rfind("Hello\r\n-----BEGIN PGP PUBLIC KEY BLOCK-----\r\n", 0), 0u) << text;
+  EXPECT_NE(text.find("-----END PGP PUBLIC KEY BLOCK-----\r\nbye\r\n"), std::string::npos) << text;
+  tmux_->SendText("q");
+  EXPECT_TRUE(tmux_->WaitForText("EXIT=0"));
+}
+
 }  // namespace
 }  // namespace wx
