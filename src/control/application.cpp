@@ -18,9 +18,11 @@
 #include "control/startup.h"
 #include "control/startup_gate.h"
 #include "control/tty_gate_io.h"
+#include "message/key_macro.h"
 #include "platform/clock.h"
 #include "platform/file_lookup.h"
 #include "platform/tty_terminal.h"
+#include "support/end_of_run.h"
 #include "support/error_report.h"
 #include "support/processor.h"
 #include "support/strings.h"
@@ -62,6 +64,8 @@ void RunSession(Session& s) {
   const std::string first = UpperCase(s.args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") return;  // the key management menu is the run
   if (!TakeMessageFile(s.ui, s.env, s.args[0], CurrentDirectory())) return;
+  KeyringScreens keys{s.ui, s.keys, s.tags, s.settings, s.env, {}};
+  ExpandKeyMacro(s.env.messageFile, keys);
   RunSessionMenu(s);
 }
 
@@ -105,6 +109,7 @@ int RunWendax(int argc, char** argv) {
   std::optional<RunTimeError> error;
   try {
     RunSession(session);
+  } catch (const EndOfRun&) {  // the user has been told why
   } catch (const RunTimeError& e) {
     error = e;
   } catch (const std::bad_alloc&) {
