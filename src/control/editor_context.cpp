@@ -3,15 +3,18 @@
 #include "editor/online_help.h"
 #include "message/collar.h"
 #include "message/command_runners.h"
+#include "message/key_macro.h"
 #include "platform/file_lookup.h"
 
 namespace wx {
 
 namespace {
 
-// Every run of the editor is followed by the [PGPKEY] macro on the file it edited; the
-// macro is connected here.
-void AfterEditorRun(Session&, const std::string&) {}
+// Every run of the editor is followed by the [PGPKEY] macro on the file it edited.
+void AfterEditorRun(Session& s, const std::string& file) {
+  KeyringScreens keys{s.ui, s.keys, s.tags, s.settings, s.env, {}};
+  ExpandKeyMacro(file, keys);
+}
 
 }  // namespace
 
