@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/file_lookup.h"
 #include "platform/tty_terminal.h"
+#include "support/end_of_run.h"
 #include "support/error_report.h"
 #include "support/processor.h"
 #include "support/strings.h"
@@ -103,6 +104,8 @@ int RunWendax(int argc, char** argv) {
   std::optional<RunTimeError> error;
   try {
     RunSession(session);
+  } catch (const EndOfRun&) {
+    // an operation has said why the run ends
   } catch (const RunTimeError& e) {
     error = e;
   } catch (const std::bad_alloc&) {
