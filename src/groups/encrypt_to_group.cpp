@@ -9,13 +9,6 @@ namespace wx {
 
 namespace {
 
-// The key list and tags are emptied however the operation ends.
-struct KeysRelease {
-  GroupServices& g;
-  uint16_t count = 0;
-  ~KeysRelease() { ReleaseKeys(g, count); }
-};
-
 void Report(const MessageResult& r, OperationUi& ui) {
   if (!r.ScreenLine.empty()) ui.WriteLine(r.ScreenLine);
   if (!r.Box.empty()) ui.MessageBox(r.Box);
@@ -29,8 +22,7 @@ void EncryptTo(GroupServices& g, const std::string& message_file, const std::str
     screen.MessageBox(kNoGroupFileText);
     return;
   }
-  KeysRelease keys{g};
-  keys.count = ReadPublicKeys(g);
+  const HeldKeys keys(g);
   if (image->groups.empty()) {
     screen.MessageBox(kNoGroupsText);
     return;

@@ -130,9 +130,10 @@ void CreateGroup(GroupServices& g) {
     return;
   }
   if (!SaveGroupFile(g, *image)) return;
-  const uint16_t count = ReadPublicKeys(g);
-  if (PickMembers(g, count, name)) StoreMembers(g, name, TaggedKeyIds(g, count));
-  ReleaseKeys(g, count);
+  {
+    const HeldKeys keys(g);
+    if (PickMembers(g, keys.count, name)) StoreMembers(g, name, TaggedKeyIds(g, keys.count));
+  }
   g.ui.mouse.ShowMouse();
 }
 
@@ -159,16 +160,16 @@ void EditGroup(GroupServices& g, const std::string& name) {
   g.ui.con.CursorOff();
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (!image) return;
-  const uint16_t count = ReadPublicKeys(g);
-  if (image->groups.empty()) {
-    Box(g, kNoGroupsText);
-    ReleaseKeys(g, count);
-    return;
+  {
+    const HeldKeys keys(g);
+    if (image->groups.empty()) {
+      Box(g, kNoGroupsText);
+      return;
+    }
+    TagMembers(g, keys.count, image->Members(name));
+    // A member whose key has left the keyring cannot be tagged: confirming drops it.
+    if (PickMembers(g, keys.count, name)) StoreMembers(g, name, TaggedKeyIds(g, keys.count));
   }
-  TagMembers(g, count, image->Members(name));
-  // A member whose key has left the keyring cannot be tagged: confirming drops it.
-  if (PickMembers(g, count, name)) StoreMembers(g, name, TaggedKeyIds(g, count));
-  ReleaseKeys(g, count);
   g.ui.con.CursorOn();
 }
 

@@ -52,6 +52,16 @@ void TagMembers(GroupServices& g, uint16_t count, const std::vector<uint32_t>& m
 // Empties the key list and the tags.
 void ReleaseKeys(GroupServices& g, uint16_t count);
 
+// The public keys read for one command, released however the command ends.
+struct HeldKeys {
+  explicit HeldKeys(GroupServices& services) : g(services), count(ReadPublicKeys(g)) {}
+  ~HeldKeys() { ReleaseKeys(g, count); }
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+  GroupServices& g;
+  const uint16_t count;
+};
+
 void CreateGroup(GroupServices& g);
 // Picks groups in the "Select Group" list and edits each, until Esc; no GROUPS.DAT:
 // CreateGroup instead.

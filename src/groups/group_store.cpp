@@ -39,6 +39,12 @@ void SyncDirectory(const std::string& dir) {
 
 }  // namespace
 
+GroupStore GroupStore::InProgramDirectory() {
+  GroupStore store(ProgramDirectory());
+  store.programDirectory_ = true;
+  return store;
+}
+
 std::string GroupStore::Path() const {
   return FindFileNoCase(dir_, kGroupFileName);
 }
@@ -80,7 +86,7 @@ bool GroupStore::Read(GroupFileCheck& check, GroupFileImage& image) const {
 }
 
 int GroupStore::Write(const GroupFileImage& image) const {
-  if (!EnsureProgramDirectory()) return errno ? errno : EACCES;
+  if (programDirectory_ && !EnsureProgramDirectory()) return errno ? errno : EACCES;
   const std::string path = Path();
   const std::string temp = TempPath();
   // A TMPGRP.DAT left by a run that was stopped holds nothing anyone needs.

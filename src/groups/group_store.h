@@ -14,6 +14,8 @@ class GroupStore {
  public:
   // dir: where GROUPS.DAT lives (the program directory).
   explicit GroupStore(std::string dir) : dir_(std::move(dir)) {}
+  // GROUPS.DAT of the program directory, which is made before the first write.
+  static GroupStore InProgramDirectory();
 
   // GROUPS.DAT as it is spelt there (in any letter case), or the name to create.
   std::string Path() const;
@@ -32,6 +34,7 @@ class GroupStore {
 
  private:
   std::string dir_;
+  bool programDirectory_ = false;
 };
 
 // The text shown when a change of the groups could not be written.
