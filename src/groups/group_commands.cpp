@@ -18,6 +18,7 @@ namespace {
 
 constexpr char kNameChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr uint8_t kNameFill = 0xB1;
+constexpr char kWholeKeyIds[] = "2.6.2";
 
 void Box(GroupServices& g, const std::string& text) {
   MessageBox(g.ui, text, 0);
@@ -79,7 +80,9 @@ bool SaveGroupFile(GroupServices& g, const GroupFileImage& image) {
 
 uint16_t ReadPublicKeys(GroupServices& g) {
   uint16_t count = 0;
-  ReadKeyring(g.env.PublicRing(), g.keys, count, g.settings.PgpVersion);
+  // Groups keep whole 32-bit key IDs and hand them to PGP with eight digits: read as
+  // PGP 2.3 the keyring would give only the low 16 bits, and no member would match.
+  ReadKeyring(g.env.PublicRing(), g.keys, count, kWholeKeyIds);
   g.tags.ClearAll();
   return count;
 }
