@@ -162,5 +162,21 @@ TEST_F(GroupsInTmux, CreateEncryptDecryptWithEachKeySignAndEncrypt) {
   EXPECT_TRUE(tmux_->WaitForText("EXIT=0"));
 }
 
+TEST_F(GroupsInTmux, ADamagedGroupFileEndsTheRunWithExitCodeZero) {
+  std::string bad = "Wendax Group file. Please do not edit!\x1A";  // "!" for "."
+  bad.resize(130, '\0');
+  WriteFile(dir_ + "/GROUPS.DAT", bad);
+  tmux_->SendText("g");
+  ASSERT_TRUE(tmux_->WaitForText("Group Management Menu")) << tmux_->Capture();
+  tmux_->SendText("e");
+  ASSERT_TRUE(tmux_->WaitForText("Error in group file!")) << tmux_->Capture();
+  tmux_->SendKeys({"Enter"});
+  EXPECT_TRUE(tmux_->WaitForText("EXIT=0")) << tmux_->Capture();
+  // A normal end: no error report, and the file as it was.
+  EXPECT_FALSE(std::ifstream(dir_ + "/ERR.LOG").good());
+  EXPECT_EQ(ReadFile(dir_ + "/GROUPS.DAT"), bad);
+  EXPECT_EQ(ReadFile(message_), original_);
+}
+
 }  // namespace
 }  // namespace wx
