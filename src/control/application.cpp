@@ -17,6 +17,7 @@
 #include "control/startup.h"
 #include "control/startup_gate.h"
 #include "control/tty_gate_io.h"
+#include "message/key_macro.h"
 #include "platform/clock.h"
 #include "platform/file_lookup.h"
 #include "platform/tty_terminal.h"
@@ -62,6 +63,8 @@ void RunSession(Session& s) {
   const std::string first = UpperCase(s.args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") return;  // the key management menu is the run
   if (!TakeMessageFile(s.ui, s.env, s.args[0], CurrentDirectory())) return;
+  KeyringScreens keys{s.ui, s.keys, s.tags, s.settings, s.env, {}};
+  ExpandKeyMacro(s.env.messageFile, keys);
   RunSessionMenu(s);
 }
 
@@ -104,8 +107,7 @@ int RunWendax(int argc, char** argv) {
   std::optional<RunTimeError> error;
   try {
     RunSession(session);
-  } catch (const EndOfRun&) {
-    // an operation has said why the run ends
+  } catch (const EndOfRun&) {  // the user has been told why
   } catch (const RunTimeError& e) {
     error = e;
   } catch (const std::bad_alloc&) {

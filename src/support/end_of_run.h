@@ -1,6 +1,5 @@
-// A normal end of the run from deep inside an operation (a damaged group file ends the
-// program after its notice): it unwinds to the application, whose exit handler ends the
-// process with exit code 0, without an error report.
+// The program ends here, normally: the user has been told why (a MessageFile that has
+// gone, a damaged group file), and the exit handler runs as after Quit, with exit code 0.
 #pragma once
 
 namespace wx {

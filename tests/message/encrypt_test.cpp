@@ -11,6 +11,7 @@
 #include "doubles/pgp_double_script.h"
 #include "keyring/browser_fixture.h"
 #include "message/screen_operation_ui.h"
+#include "support/run_time_error.h"
 #include "support/strings.h"
 #include "testutil/temp_dir.h"
 
@@ -383,6 +384,23 @@ TEST_F(EncryptTest, NothingLost) {
     EXPECT_FALSE(testutil::Exists(cwd_.File("pgpusers.lst"))) << c.name;
     std::filesystem::remove(cwd_.File("MSG00001.asc"));
   }
+}
+
+// A WorkFile that cannot be written ends the run through the error report; pgpusers.lst
+// is gone all the same, and the key list is empty.
+TEST_F(EncryptTest, FatalErrorLeavesNoListFile) {
+  WriteRing(Ring(4));
+  settings.PgpVersion = "2.6.3";
+  WriteBytes(message_, DosText(kPlain));
+  std::filesystem::create_directory(cwd_.File("WENDAX.TMP"));
+  script_.Reset();
+  script_.Exit(0);
+  Type("\r");
+  EXPECT_THROW(Run(false), RunTimeError);
+  EXPECT_FALSE(testutil::Exists(cwd_.File("pgpusers.lst")));
+  EXPECT_TRUE(script_.Runs().empty());
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
 }
 
 // A pgpusers.lst the run did not make is neither used nor removed; a keyring that
