@@ -2,6 +2,7 @@
 
 #include "control/editor_context.h"
 #include "control/reload_config.h"
+#include "groups/group_menu.h"
 #include "keyring/key_browser.h"
 #include "keyring/keyring_viewer.h"
 #include "message/command_runners.h"
@@ -41,6 +42,9 @@ MenuActions BuildActions(Session& s) {
   };
   a.viewSecretRing = [&s](int16_t&, uint16_t) {
     ViewKeyringFromMainMenu(s.ui, s.settings, s.env, s.keys, s.tags, true);
+  };
+  a.groups = [&s](int16_t&, uint16_t) {
+    GroupMenuFromMainMenu(s.ui, s.settings, s.env, s.keys, s.tags);
   };
   a.selectUserId = [&s](int16_t&, uint16_t) {
     SelectUserId(s.ui, s.settings, s.env, s.keys, s.tags);
