@@ -16,9 +16,13 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-std::string ProgramDirectory() { return ResolveProgramDirectory(CurrentProgramPlaces()); }
+std::string ProgramDirectory() {
+  return ResolveProgramDirectory(CurrentProgramPlaces());
+}
 
-bool EnsureProgramDirectory() { return MakeWritableDirectory(ProgramDirectory()); }
+bool EnsureProgramDirectory() {
+  return MakeWritableDirectory(ProgramDirectory());
+}
 
 std::string HelpDocumentPath() {
   const ProgramPlaces places = CurrentProgramPlaces();

@@ -40,7 +40,7 @@ std::string HomeDirectory() {
 }
 
 bool IsDirectory(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -63,7 +63,8 @@ std::string ResolveProgramDirectory(const ProgramPlaces& places) {
 }
 
 std::string ResolveHelpDocument(const std::string& programDir, const std::string& executableDir) {
-  for (const std::string& dir : {programDir, executableDir, JoinPath(executableDir, "../share/wendax")}) {
+  for (const std::string& dir :
+       {programDir, executableDir, JoinPath(executableDir, "../share/wendax")}) {
     const std::string path = FindFileNoCase(dir, "WENDAX.DOC");
     if (FileExists(path)) return path;
   }
@@ -74,7 +75,7 @@ bool MakeWritableDirectory(const std::string& dir) {
   if (dir.empty()) return errno = ENOENT, false;
   if (IsDirectory(dir)) return ::access(dir.c_str(), W_OK | X_OK) == 0;
   // Each missing component from the top down; one made meanwhile by someone else is fine.
-  for (size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
+  for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
     const std::string part = dir.substr(0, slash);
     if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) break;

@@ -22,7 +22,7 @@ using testutil::TempDir;
 using testutil::WriteBytes;
 
 int Mode(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
@@ -35,14 +35,14 @@ TEST(ProgramDirectory, RulesInOrder) {
     std::string want;
   };
   const Case cases[] = {
-      {{"/w", p, "/x", "/h"}, "/w/"},                    // WENDAX_HOME first, always
-      {{"/w/", b, "", ""}, "/w/"},                       // and keeps its one slash
-      {{"", p, "/x", "/h"}, p},                          // a portable install
-      {{"", b, "/x", "/h"}, "/x/wendax/"},               // XDG_CONFIG_HOME
+      {{"/w", p, "/x", "/h"}, "/w/"},       // WENDAX_HOME first, always
+      {{"/w/", b, "", ""}, "/w/"},          // and keeps its one slash
+      {{"", p, "/x", "/h"}, p},             // a portable install
+      {{"", b, "/x", "/h"}, "/x/wendax/"},  // XDG_CONFIG_HOME
       {{"", b, "/x/", "/h"}, "/x/wendax/"},
-      {{"", b, "rel/x", "/h"}, "/h/.config/wendax/"},    // a relative one is ignored
-      {{"", b, "", "/h/"}, "/h/.config/wendax/"},        // the home's .config
-      {{"", b, "", ""}, b},                              // no home at all
+      {{"", b, "rel/x", "/h"}, "/h/.config/wendax/"},  // a relative one is ignored
+      {{"", b, "", "/h/"}, "/h/.config/wendax/"},      // the home's .config
+      {{"", b, "", ""}, b},                            // no home at all
   };
   for (const Case& c : cases)
     EXPECT_EQ(ResolveProgramDirectory(c.places), c.want)
