@@ -8,7 +8,7 @@ seconds=${1:-20}
 dir=build-fuzz
 # clang 16: Debian 12's default clang (14) lacks the std::source_location that the error
 # report uses; scripts/deps.sh installs it with its libFuzzer runtime.
-CC=clang-16 CXX=clang++-16 cmake -S . -B "$dir" -DWX_FUZZ=ON -DWX_SANITIZE=ON \
+CC=clang-16 CXX=clang++-16 cmake -S . -B "$dir" -DWX_FUZZ=ON -DWX_SANITIZE=ON -DWX_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
 cmake --build "$dir" --target fuzz_read_keyring -j "$(nproc)"
 

@@ -31,7 +31,7 @@ bool LocatePgp(Ui& ui, PgpEnvironment& env, const char* pgpPath) {
   }
   if (env.myName.empty()) {
     WarnMissingMyName(ui, env.pgpDir);
-    env.myName = " ";
+    env.myName.assign(1, ' ');  // one blank
   }
   return true;
 }

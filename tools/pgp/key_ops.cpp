@@ -115,7 +115,7 @@ int Remove(Session& s) {
   if (!key)
     throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
   std::string id = key->keyid;
-  Say("\n" + KeyDescription(*key));
+  Say('\n' + KeyDescription(*key));
   if (!AskYesNo(c, "\nAre you sure you want this key removed (y/N)? ", false)) {
     Say("Key not removed.\n");
     return kOk;
