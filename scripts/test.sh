@@ -16,6 +16,7 @@ for variant in build:OFF build-asan:ON; do
 done
 # The keyring reader under libFuzzer, for a bounded time.
 scripts/fuzz-keyring.sh 20
+scripts/fuzz-groups.sh 10
 # Release (what a packager builds): the programs only; installed, packaged and run.
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DWX_WERROR=ON \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON > build-release.configure.log 2>&1 || { cat build-release.configure.log; exit 1; }
