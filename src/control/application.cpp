@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "control/load_settings.h"
-#include "control/reload_config.h"
 #include "control/menu_actions.h"
+#include "control/reload_config.h"
 #include "control/session.h"
 #include "control/start_screen.h"
 #include "control/startup.h"
@@ -59,7 +59,11 @@ void RunSession(Session& s) {
   s.ui.mouse.MouseMoveTo(80, 25);
   con.WriteLine("\xFE " + ProcessorName() + " detected");
   const std::string first = UpperCase(s.args[0]);
-  if (first == "KM" || first == "KEYMANAGEMENT") return;  // the key management menu is the run
+  if (first == "KM" || first == "KEYMANAGEMENT") {  // the key management menu is the run
+    int16_t result = 0;
+    RunKeyManagement(s, result);
+    return;
+  }
   if (!TakeMessageFile(s.ui, s.env, s.args[0], CurrentDirectory())) return;
   RunSessionMenu(s);
 }

@@ -1,6 +1,7 @@
 #include "control/menu_actions.h"
 
 #include "control/reload_config.h"
+#include "keymgmt/key_management.h"
 #include "keyring/key_browser.h"
 #include "keyring/keyring_viewer.h"
 #include "message/command_runners.h"
@@ -38,6 +39,7 @@ MenuActions BuildActions(Session& s) {
   a.selectUserId = [&s](int16_t&, uint16_t) {
     SelectUserId(s.ui, s.settings, s.env, s.keys, s.tags);
   };
+  a.keyManagement = [&s](int16_t& result, uint16_t) { RunKeyManagement(s, result); };
   // The message items, each with the environment and settings as they stand when chosen.
   using MessageItemCall = void (*)(Ui&, MessageOps&, int16_t&, uint16_t);
   auto item = [&s](MessageItemCall call) -> MenuAction {
@@ -54,6 +56,12 @@ MenuActions BuildActions(Session& s) {
   a.collar = item(CollarMessage);
   a.uncollar = item(UncollarMessage);
   return a;
+}
+
+void RunKeyManagement(Session& s, int16_t& result) {
+  KeyManagementScreens screens{s.ui, s.settings, s.env, s.keys, s.tags};
+  uint16_t choice = 0;
+  KeyManagement(screens, choice, result);
 }
 
 void RunSessionMenu(Session& s) {
