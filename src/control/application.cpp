@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "control/load_settings.h"
-#include "control/menu_actions.h"
 #include "control/reload_config.h"
+#include "control/menu_actions.h"
 #include "control/session.h"
 #include "control/start_screen.h"
 #include "control/startup.h"
