@@ -169,6 +169,10 @@ void ReadKeyring(const std::string& fileName, KeyList& list, uint16_t& count,
       entry->Trust = file.ReadByte();
       expectTrust = false;
     }
+    // GnuPG keeps owner trust in its trust database: a trust packet after a version 4
+    // key's user IDs or signatures caches a signature's check, not the key's trust.
+    if (entry && entry->Version == 4 && (h.tag == tag::UserId || h.tag == tag::Signature))
+      expectTrust = false;
     // Subkeys and their bindings, photo IDs and every other packet are passed over.
     file.Seek(h.next);
   }

@@ -337,6 +337,33 @@ TEST(V4KeyringReader, HeadersVersionsAndAlgorithms) {
   }
 }
 
+// Only a trust packet right after a version 4 key is its trust: later ones cache the
+// checks of signatures.
+TEST(V4KeyringReader, TrustOnlyRightAfterTheKey) {
+  TempDir dir;
+  const Bytes sig =
+      Packet(Sig, Bytes("\x04\x13\x01\x08\x00\x00\x00\x00", 8) + RandomBytes(2) + Mpi(1024));
+  const Bytes key = V4PublicKey(V4RsaBody(1024));
+  struct Case {
+    Bytes ring;
+    uint8_t trust;
+  } cases[] = {
+      {key + TrustPacket(5) + UserIdPacket("A") + TrustPacket(0x86), 5},
+      {key + UserIdPacket("A") + sig + TrustPacket(0x86), 0},
+      {key + sig + TrustPacket(0x86), 0},
+      {Packet(SecKey, V4RsaBody(1024) + RandomBytes(20)) + UserIdPacket("A") + TrustPacket(1), 7},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir.File("ring.gpg"), c.ring);
+    KeyList list;
+    uint16_t count = 0;
+    ReadKeyring(dir.File("ring.gpg"), list, count, "2.6.2");
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[1].Trust, c.trust);
+    ClearKeyList(list, count);
+  }
+}
+
 TEST(V4KeyringReader, FiveThousandKeysAreListedWhole) {
   TempDir dir;
   Bytes ring;
