@@ -62,7 +62,11 @@ void RunSession(Session& s) {
   s.ui.mouse.MouseMoveTo(80, 25);
   con.WriteLine("\xFE " + ProcessorName() + " detected");
   const std::string first = UpperCase(s.args[0]);
-  if (first == "KM" || first == "KEYMANAGEMENT") return;  // the key management menu is the run
+  if (first == "KM" || first == "KEYMANAGEMENT") {  // the key management menu is the run
+    int16_t result = 0;
+    RunKeyManagement(s, result);
+    return;
+  }
   if (!TakeMessageFile(s.ui, s.env, s.args[0], CurrentDirectory())) return;
   KeyringScreens keys{s.ui, s.keys, s.tags, s.settings, s.env, {}};
   ExpandKeyMacro(s.env.messageFile, keys);

@@ -3,6 +3,7 @@
 #include "control/editor_context.h"
 #include "control/reload_config.h"
 #include "groups/group_menu.h"
+#include "keymgmt/key_management.h"
 #include "keyring/key_browser.h"
 #include "keyring/keyring_viewer.h"
 #include "message/command_runners.h"
@@ -49,6 +50,7 @@ MenuActions BuildActions(Session& s) {
   a.selectUserId = [&s](int16_t&, uint16_t) {
     SelectUserId(s.ui, s.settings, s.env, s.keys, s.tags);
   };
+  a.keyManagement = [&s](int16_t& result, uint16_t) { RunKeyManagement(s, result); };
   // The message items, each with the environment and settings as they stand when chosen.
   using MessageItemCall = void (*)(Ui&, MessageOps&, int16_t&, uint16_t);
   auto item = [&s](MessageItemCall call) -> MenuAction {
@@ -76,6 +78,12 @@ MenuActions BuildActions(Session& s) {
     GrabKeyBlocksFromMenu(s.ui, s.env, s.settings.PgpOptions, result);
   };
   return a;
+}
+
+void RunKeyManagement(Session& s, int16_t& result) {
+  KeyManagementScreens screens{s.ui, s.settings, s.env, s.keys, s.tags};
+  uint16_t choice = 0;
+  KeyManagement(screens, choice, result);
 }
 
 void RunSessionMenu(Session& s) {

@@ -39,7 +39,7 @@ constexpr uint8_t Line = 196;     // ─
 constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 31;
 constexpr char NoKeysText[] = "*** NO KEYS FOUND ***";
 constexpr char ListFullText[] =
-    "The keyring holds more than 1000 keys: only the first 1000 are listed";
+    "The keyring holds more than 10000 keys: only the first 10000 are listed";
 
 constexpr uint16_t Space = key::Char(' '), Period = key::Char('.'), Plus = key::Char('+'),
                    Minus = key::Char('-'), Star = key::Char('*');
