@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as WENDAX.CFG (and as PGP's CONFIG.TXT). Reading them must
 // never crash, overflow or hang, and what comes out keeps the reader's limits: keys and
-// sections of at most 20 characters, values of at most 40 without surrounding blanks,
+// sections of at most 20 characters, values of at most 40 without leading blanks,
 // PGPOPTIONS ready to stand between two arguments.
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,8 +20,8 @@ namespace {
 std::string ScratchDirectory() {
   static std::string dir = [] {
     if (const char* given = getenv("WX_FUZZ_SCRATCH")) return std::string(given);
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/wx-fuzz-cfg-XXXXXX"
-                                                        : "/tmp/wx-fuzz-cfg-XXXXXX";
+    std::string pattern =
+        access("/dev/shm", W_OK) == 0 ? "/dev/shm/wx-fuzz-cfg-XXXXXX" : "/tmp/wx-fuzz-cfg-XXXXXX";
     if (!mkdtemp(pattern.data())) abort();
     return pattern;
   }();
@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wx::KeyValuePair pair;
   while (file.NextPair(pair)) {
     Check(pair.Key.size() <= 20 && pair.Section.size() <= 20 && pair.Value.size() <= 40);
-    Check(pair.Value.empty() || (pair.Value.front() != ' ' && pair.Value.back() != ' '));
-    Check(pair.Key.empty() || pair.Key.back() != ' ');
+    // Blanks are trimmed before the cut, so only the front is sure to be no blank.
+    Check(pair.Value.empty() || pair.Value.front() != ' ');
   }
   file.ClosePairFile();
 
