@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the demo need, when any is missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libtermkey-dev libvterm-dev libgtest-dev libgmock-dev
-          libbenchmark-dev googletest tmux gnupg1 pgpdump python3 clang clang-16 libclang-rt-16-dev)
+          libbenchmark-dev googletest tmux gnupg1 pgpdump python3 clang clang-16 libclang-rt-16-dev
+          nano)  # nano: the demo's EDITOR
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

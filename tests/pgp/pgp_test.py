@@ -694,6 +694,17 @@ class DemoTest(PgpCase):
         code, text = self.pgp("WENDAX.TMP", "+force", pgppath=pgpdir)
         self.assertEqual(code, 0, text)
         self.assertIn("1 new key added", text)
+        # A key with two user IDs is named by its first in the keyring, in the listing and
+        # in the verdict alike (gpg1 would pick the other as its primary).
+        self.write("WENDAX.TMP", TEXT)
+        code, text = self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", "demo.asc", "-u",
+                              "Demo User", pgppath=pgpdir)
+        self.assertEqual(code, 0, text)
+        code, text = self.pgp("demo.asc", "-o", "demo.out", "+force", pgppath=pgpdir)
+        self.assertEqual(code, 0, text)
+        self.assertIn('Good signature from user "Demo User <demo@wendax.example>".', text)
+        code, text = self.pgp("-kv", "Demo", pgppath=pgpdir)
+        self.assertRegex(text, r"pub +1024/[0-9A-F]{8} [0-9/]{10} Demo User <demo@wendax.example>\n")
         with open(os.path.join(out, "ECHO.MSG"), "rb") as f:
             echo = f.read()
         for line in (b"\r\n... ", b"\r\n--- ", b"\r\n * Origin: ", b"\x01AREA:"):
