@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/editor_context.h"
 #include "control/load_settings.h"
 #include "control/menu_actions.h"
 #include "control/reload_config.h"
@@ -17,11 +18,13 @@
 #include "control/startup.h"
 #include "control/startup_gate.h"
 #include "control/tty_gate_io.h"
+#include "message/key_macro.h"
 #include "platform/clock.h"
 #include "platform/file_lookup.h"
 #include "platform/tty_restore.h"
 #include "platform/tty_terminal.h"
 #include "support/crash_report.h"
+#include "support/end_of_run.h"
 #include "support/error_report.h"
 #include "support/processor.h"
 #include "support/strings.h"
@@ -64,6 +67,8 @@ void RunSession(Session& s) {
   const std::string first = UpperCase(s.args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") return;  // the key management menu is the run
   if (!TakeMessageFile(s.ui, s.env, s.args[0], CurrentDirectory())) return;
+  KeyringScreens keys{s.ui, s.keys, s.tags, s.settings, s.env, {}};
+  ExpandKeyMacro(s.env.messageFile, keys);
   RunSessionMenu(s);
 }
 
@@ -92,6 +97,7 @@ int RunWendax(int argc, char** argv) {
   const auto guarded = [&error](const auto& step) {
     try {
       step();
+    } catch (const EndOfRun&) {  // the user has been told why
     } catch (const RunTimeError& e) {
       error = e;
     } catch (const std::bad_alloc&) {
@@ -119,6 +125,7 @@ int RunWendax(int argc, char** argv) {
   WindowStack windows(con);
   Ui ui{con, kbd, mouse, windows, settings.Colors, {}};
   Session session{ui, settings, {}, {}, gateArgs.args, {}, {}};
+  ui.onlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
   if (!error) guarded([&] { RunSession(session); });
   const int code = RunExitHandler(ui, session.env.myName, error ? &*error : nullptr, logDirs);
   crash_report::Prepare(session.env.myName, logDirs, nullptr);  // the cells are going

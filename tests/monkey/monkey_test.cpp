@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "control/editor_context.h"
 #include "control/load_settings.h"
 #include "control/main_menu.h"
 #include "control/menu_actions.h"
@@ -30,6 +31,7 @@
 #include "control/startup.h"
 #include "doubles/pgp_double_script.h"
 #include "keyring/packet_fixtures.h"
+#include "message/key_macro.h"
 #include "platform/test_clock.h"
 #include "platform/test_terminal.h"
 #include "support/error_report.h"
@@ -178,6 +180,31 @@ bool ReportsSuccess(uint16_t choice, int16_t result) {
   return result == 0 || (clearSignCollar && result == 40);
 }
 
+class Environment {
+ public:
+  Environment(const std::string& home, const std::string& shell) {
+    Set("WENDAX_HOME", home);
+    Set("COMSPEC", shell);  // the DOS shell item ends at once
+    Set("SHELL", shell);
+  }
+  ~Environment() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  void Set(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 struct Failure {
   std::string what;
 };
@@ -220,6 +247,7 @@ class SeedRun {
         "EXPLODEWINDOWS=NO\r\nENCRYPTTOSELF=YES\r\nTAGLINEINSIGNATURE=NO\r\n",
     };
     WriteBytes(home_.File("WENDAX.CFG"), kConfigs[rnd_() % std::size(kConfigs)]);
+    std::filesystem::copy_file(WX_SOURCE_DIR "/doc/WENDAX.DOC", home_.File("WENDAX.DOC"));
     WriteBytes(message_, kMessages[rnd_() % std::size(kMessages)]);
     ScriptPgpRuns(script_, cwd_.Path(), rnd_);
   }
@@ -274,6 +302,9 @@ class SeedRun {
           std::fprintf(stderr, "monkey: %s\n", con_.ScreenText().c_str());
         return;
       }
+      ui_.onlineHelp = [&s](const std::string& item) { ShowOnlineHelp(s, item); };
+      KeyringScreens keys{ui_, s.keys, s.tags, settings_, s.env, {}};
+      ExpandKeyMacro(s.env.messageFile, keys);
       const MenuActions actions = Watched(BuildActions(s));
       while (term_.Pending() > 0) RunMainLoop(ui_, settings_, actions);
     } catch (const RunTimeError& e) {
@@ -284,6 +315,7 @@ class SeedRun {
 
   std::mt19937 rnd_;
   testutil::TempDir cwd_, pgp_, home_, scripts_;
+  Environment env_{home_.Path(), "/bin/true"};
   std::string message_ = cwd_.File("MSG.TXT");
   test::PgpDoubleScript script_{scripts_.Path()};
   TestClock clock_;
@@ -326,36 +358,9 @@ class HangWatch {
   std::thread thread_;
 };
 
-class Environment {
- public:
-  Environment(const std::string& home, const std::string& shell) {
-    Set("WENDAX_HOME", home);
-    Set("COMSPEC", shell);  // the DOS shell item ends at once
-    Set("SHELL", shell);
-  }
-  ~Environment() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-  }
-
- private:
-  void Set(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    setenv(name.c_str(), value.c_str(), 1);
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 std::string RunSeed(unsigned seed) {
   HangWatch watch(seed);
   const auto old_cwd = std::filesystem::current_path();
-  testutil::TempDir home;
-  Environment env(home.Path(), "/bin/true");
   std::string outcome;
   {
     SeedRun run(seed);
