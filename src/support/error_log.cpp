@@ -68,7 +68,10 @@ int OpenErrorLogFile(const char* path) {
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+  // Another user's ERR.LOG (in a shared directory such as /tmp) is not written into: the
+  // report holds the screen, and with it message text.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      ::ftruncate(fd, 0) != 0) {
     ::close(fd);
     return -1;
   }

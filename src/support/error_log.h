@@ -28,8 +28,9 @@ std::string ErrorLogText(const ErrorReportFacts& facts);
 bool WriteErrorLog(const std::string& dir, const ErrorReportFacts& facts);
 
 // Opens dir/ERR.LOG for a new report: created with mode 0600, or an older regular file
-// truncated; never through a link, never a device or FIFO. -1 on failure. Only
-// async-signal-safe calls, so the crash handler uses it too (path is dir + "/ERR.LOG").
+// truncated (only one of this user's); never through a link, never a device or FIFO.
+// -1 on failure. Only async-signal-safe calls, so the crash handler uses it too (path is
+// dir + "/ERR.LOG").
 int OpenErrorLogFile(const char* path);
 
 }  // namespace wx
