@@ -1,6 +1,7 @@
 // The real program in a real terminal, started as the README's run command starts it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -118,6 +119,26 @@ TEST(MainProgramInTmux, GateTakesCtrlCombinationsAsKeys) {
     ASSERT_TRUE(tmux.WaitForText("Wendax Menu")) << key << "\n" << tmux.Capture();
     tmux.SendKeys({"Escape"});
     ASSERT_TRUE(tmux.WaitForText("EXIT=0")) << key << "\n" << tmux.Capture();
+  }
+}
+
+// A WENDAX.CFG that is a FIFO, or a link to /dev/zero, is refused at once with the line for
+// an unreadable one; the program goes on with the defaults.
+TEST(MainProgramInTmux, WendaxCfgThatIsNoFileIsRefused) {
+  if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  for (const bool fifo : {true, false}) {
+    test::DemoEnvironment demo;
+    ASSERT_TRUE(demo.Ok());
+    const std::string cfg = demo.Dir() + "/WENDAX.CFG";
+    ASSERT_EQ(::unlink(cfg.c_str()), 0);
+    ASSERT_EQ(fifo ? ::mkfifo(cfg.c_str(), 0600) : ::symlink("/dev/zero", cfg.c_str()), 0);
+    test::TmuxSession tmux(demo.Command("NETMAIL.MSG FORCEMENU"));
+    ASSERT_TRUE(tmux.WaitForText("Wendax Menu")) << tmux.Capture();
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitForText("EXIT=0"));
+    EXPECT_NE(tmux.Capture().find("\u25A0 Could not open WENDAX.CFG! Using defaults."),
+              std::string::npos)
+        << tmux.Capture();
   }
 }
 
