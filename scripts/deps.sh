@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libtermkey-dev libvterm-dev nettle-dev libgtest-dev
           libgmock-dev libbenchmark-dev googletest tmux gnupg1 pgpdump python3 clang clang-16
-          libclang-rt-16-dev dpkg-dev groff-base)
+          libclang-rt-16-dev dpkg-dev groff-base
+          nano)  # nano: the demo's EDITOR
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

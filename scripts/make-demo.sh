@@ -17,5 +17,5 @@ Demo ready in $run:
   WENDAX.CFG    the demo configuration
   *.MSG         NETMAIL, ECHO, SIGNED (clear-signed by Joe), ENCRYPTED (to Demo User), KEYBLOCK
 Run it with:
-  cd $run && WENDAX_HOME=$run PGPPATH=$run/pgp $(pwd)/$build/wendax NETMAIL.MSG
+  cd $run && WENDAX_HOME=$run PGPPATH=$run/pgp $(pwd)/$build/wendax NETMAIL.MSG FORCEMENU
 MSG

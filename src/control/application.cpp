@@ -11,8 +11,8 @@
 
 #include "control/editor_context.h"
 #include "control/load_settings.h"
-#include "control/reload_config.h"
 #include "control/menu_actions.h"
+#include "control/reload_config.h"
 #include "control/session.h"
 #include "control/start_screen.h"
 #include "control/startup.h"
@@ -21,7 +21,9 @@
 #include "message/key_macro.h"
 #include "platform/clock.h"
 #include "platform/file_lookup.h"
+#include "platform/tty_restore.h"
 #include "platform/tty_terminal.h"
+#include "support/crash_report.h"
 #include "support/end_of_run.h"
 #include "support/error_report.h"
 #include "support/processor.h"
@@ -58,6 +60,7 @@ void RunSession(Session& s) {
   DrawStartScreen(con, s.settings.Colors);
   ApplyExplodeWindows(s.ui, s.settings);
   if (!LocatePgp(s.ui, s.env, std::getenv("PGPPATH"))) return;
+  crash_report::Prepare(s.env.myName, ErrorLogDirectories(), &con.Screen());
   if (s.ui.mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
   s.ui.mouse.MouseMoveTo(80, 25);
   con.WriteLine("\xFE " + ProcessorName() + " detected");
@@ -90,6 +93,21 @@ int RunWendax(int argc, char** argv) {
   }
   TtyTerminal tty;
   tty.DiscardInput();  // keys typed before the start do not count
+  const std::vector<std::string> logDirs = ErrorLogDirectories();
+  crash_report::Prepare("", logDirs, nullptr);
+  tty_restore::SetCrashHook(crash_report::WriteCrashReport);
+  std::optional<RunTimeError> error;
+  // Every read of the run, the start-up gate's included, ends in the error report.
+  const auto guarded = [&error](const auto& step) {
+    try {
+      step();
+    } catch (const EndOfRun&) {  // the user has been told why
+    } catch (const RunTimeError& e) {
+      error = e;
+    } catch (const std::bad_alloc&) {
+      error = RunTimeError(error::HeapOverflow, 0xFFFF0000u, "out of memory");
+    }
+  };
   TtyGateIo gateIo(tty);
   const auto load = [&] {
     LoadSettings(settings, ProgramDirectory(), [&](const std::string& line) {
@@ -97,12 +115,14 @@ int RunWendax(int argc, char** argv) {
       gateIo.EndLine();
     });
   };
-  const GateOutcome outcome = RunStartupGate(gateArgs, settings, gateIo, clock, load);
+  GateOutcome outcome = GateOutcome::Quit;
+  guarded([&] { outcome = RunStartupGate(gateArgs, settings, gateIo, clock, load); });
   tty.PlainResetColors();
-  if (outcome == GateOutcome::Quit) return 0;
+  if (outcome == GateOutcome::Quit && !error) return 0;
 
   tty.EnterFullScreen();
   Console con(tty, clock);
+  crash_report::Prepare("", logDirs, &con.Screen());
   InputPump pump(con);
   Keyboard kbd(pump);
   Mouse mouse(pump);
@@ -110,16 +130,10 @@ int RunWendax(int argc, char** argv) {
   Ui ui{con, kbd, mouse, windows, settings.Colors, {}};
   Session session{ui, settings, {}, {}, gateArgs.args, {}, {}};
   ui.onlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
-  std::optional<RunTimeError> error;
-  try {
-    RunSession(session);
-  } catch (const EndOfRun&) {  // the user has been told why
-  } catch (const RunTimeError& e) {
-    error = e;
-  } catch (const std::bad_alloc&) {
-    error = RunTimeError(error::HeapOverflow, 0xFFFF0000u, "out of memory");
-  }
-  return RunExitHandler(ui, session.env.myName, error ? &*error : nullptr);
+  if (!error) guarded([&] { RunSession(session); });
+  const int code = RunExitHandler(ui, session.env.myName, error ? &*error : nullptr, logDirs);
+  crash_report::Prepare(session.env.myName, logDirs, nullptr);  // the cells are going
+  return code;
 }
 
 }  // namespace wx

@@ -1,6 +1,7 @@
 #include "control/pair_file.h"
 
 #include "platform/file_lookup.h"
+#include "support/regular_file_check.h"
 #include "support/strings.h"
 
 namespace wx {
@@ -15,12 +16,15 @@ const CharSet kBlank = Chars(" ");
 bool PairFile::OpenPairFile(const std::string& name) {
   ClosePairFile();
   section_ = "GLOBAL";
-  return file_.Open(FindFileNoCase(dir_, name));
+  const std::string path = FindFileNoCase(dir_, name);
+  return IsRegularFile(path) && file_.Open(path);
 }
 
 bool PairFile::NextPair(KeyValuePair& pair) {
-  std::string line;
-  while (file_.ReadLine(line, MaxText)) {
+  std::string_view view;
+  while (file_.ReadLine(view)) {
+    if (view.size() > MaxConfigLine) continue;  // not a line of a configuration file
+    const std::string line(view.substr(0, MaxText));
     if (line.empty() || line[0] == ';') continue;
     if (line.size() >= 7 && UpperCase(line.substr(0, 7)) == "SECTION") {
       std::string rest = line.substr(7);

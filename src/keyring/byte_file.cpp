@@ -80,7 +80,7 @@ size_t ByteReader::ReadSome(void* out, size_t count) {
 
 void ByteReader::Read(void* out, size_t count) {
   if (ReadSome(out, count) != count)
-    RaiseRunTimeError(error::DiskRead, "Disk Read Error: " + name_);
+    RaiseRunTimeError(error::DiskRead, "Reading " + name_ + ": the file ends too early");
 }
 
 uint8_t ByteReader::ReadByteSlow() {

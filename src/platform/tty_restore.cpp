@@ -15,12 +15,13 @@ namespace {
 // Read by the signal handlers: only lock-free atomics and data written before arming.
 std::atomic<bool> g_armed{false};
 std::atomic<const char*> g_leave{nullptr};
+std::atomic<CrashHook> g_crash_hook{nullptr};
 int g_tty_fd = -1;
 int g_out_fd = -1;
 termios g_original;
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                            SIGBUS,  SIGILL, SIGFPE, SIGABRT};
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 void WriteAll(int fd, const char* bytes, size_t length) {
   while (length > 0) {
@@ -32,17 +33,54 @@ void WriteAll(int fd, const char* bytes, size_t length) {
   }
 }
 
-void OnSignal(int sig) {
-  const int saved_errno = errno;
-  RestoreNow();
-  struct sigaction dfl;
-  std::memset(&dfl, 0, sizeof dfl);
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  // Blocked until this handler returns; then the default action ends the process (a
-  // crash signal from a fault would also come back when the instruction runs again).
+void SetAction(int sig, void (*handler)(int)) {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
+[[noreturn]] void ReRaise(int sig) {
+  SetAction(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
+  _exit(128 + sig);  // a signal whose default action did not end the process
+}
+
+void OnSignal(int sig) {
+  RestoreNow();
+  ReRaise(sig);
+}
+
+void OnCrash(int sig) {
+  // One crash report only, even when writing it faults in turn.
+  SetAction(sig, SIG_DFL);
+  const CrashHook hook = g_crash_hook.exchange(nullptr);
+  const char* note = hook ? hook(sig) : nullptr;
+  RestoreNow();
+  if (note) WriteAll(g_out_fd >= 0 ? g_out_fd : STDERR_FILENO, note, std::strlen(note));
+  ReRaise(sig);
+}
+
+void OnStop(int) {
+  const int saved_errno = errno;
+  if (g_armed.load()) {
+    if (const char* leave = g_leave.load()) WriteAll(g_out_fd, leave, std::strlen(leave));
+    tcsetattr(g_tty_fd, TCSANOW, &g_original);
+  }
+  // Stop for real; raise returns once SIGCONT has come, and the SIGCONT handler has told
+  // the terminal object to take its mode again.
+  SetAction(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  SetAction(SIGTSTP, OnStop);
   errno = saved_errno;
 }
 
@@ -62,17 +100,17 @@ void Arm(int ttyFd, int outFd, const termios& original) {
   if (installed) return;
   installed = true;
   std::atexit(AtExit);
-  for (int sig : kSignals) {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
-  }
+  for (int sig : kEndSignals) SetAction(sig, OnSignal);
+  for (int sig : kCrashSignals) SetAction(sig, OnCrash);
+  SetAction(SIGTSTP, OnStop);
 }
 
 void SetLeaveSequence(const char* bytes) {
   g_leave.store(bytes);
+}
+
+void SetCrashHook(CrashHook hook) {
+  g_crash_hook.store(hook);
 }
 
 void RestoreNow() {

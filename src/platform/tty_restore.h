@@ -1,19 +1,30 @@
 // Gives the user's terminal back on every way out of the process: normal return and
 // exit(), an uncaught exception (through abort), SIGTERM, SIGHUP, SIGINT, SIGQUIT and
 // the crash signals (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT). The signal handlers
-// only write a fixed byte string and reset the terminal settings (both
-// async-signal-safe), then re-raise the signal with its default action.
+// only write fixed byte strings and reset the terminal settings (both
+// async-signal-safe), then re-raise the signal with its default action, so that a crash
+// still dumps core.
+//
+// SIGTSTP (a stop from outside; the keyboard sends none in raw mode) gives the terminal
+// back the same way before the process stops; on SIGCONT the terminal object takes its
+// mode again and redraws.
 #pragma once
 
 #include <termios.h>
 
 namespace wx::tty_restore {
 
+// Called first by the handler of a crash signal, before the terminal is restored; only
+// async-signal-safe calls. What it returns (a NUL-terminated text, or nullptr) is written
+// to the terminal once it is back in its own mode.
+using CrashHook = const char* (*)(int sig);
+
 // Remembers the settings of the terminal on ttyFd to give back, and where the leave
 // sequence goes; installs the handlers (once per process).
 void Arm(int ttyFd, int outFd, const termios& original);
 // What leaving the current screen mode takes; a string literal (or nullptr for none).
 void SetLeaveSequence(const char* bytes);
+void SetCrashHook(CrashHook hook);
 // Restores now: writes the leave sequence and the original settings. Safe in a signal
 // handler; does nothing when not armed.
 void RestoreNow();

@@ -35,6 +35,8 @@ constexpr char kLeaveFullScreen[] =
 // The Linux console has its own cursor shape sequence (and no alternate screen).
 constexpr char kLeaveFullScreenLinux[] =
     "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h\x1b[?1049l";
+// Leaving plain mode (the start-up gate hides the cursor during its countdown).
+constexpr char kLeavePlain[] = "\x1b[0m\x1b[?25h";
 
 bool OnLinuxConsole() {
   const char* term = std::getenv("TERM");
@@ -98,6 +100,7 @@ TtyTerminal::TtyTerminal()
   sigaction(SIGWINCH, &sa, nullptr);
   sigaction(SIGCONT, &sa, nullptr);
   tty_restore::Arm(STDIN_FILENO, STDOUT_FILENO, original_);
+  tty_restore::SetLeaveSequence(kLeavePlain);
   ApplyMode();
 }
 
@@ -117,14 +120,14 @@ TtyTerminal::~TtyTerminal() {
 
 void TtyTerminal::ApplyMode() {
   termios t = original_;
-  // Both modes read keys one by one, unechoed, with Enter as CR.
-  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
-  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  // Both modes read keys one by one, unechoed, with Enter as CR, and without keyboard
+  // signals or flow control: Ctrl-C, Ctrl-\, Ctrl-Z and Ctrl-S are keys (at the start-up
+  // gate, keys pressed with Ctrl held).
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
   if (full_screen_) {
-    // Raw: no keyboard signals, no flow control, 8 bits, and output as sent (LF must
-    // move straight down for the renderer).
-    t.c_lflag &= ~static_cast<tcflag_t>(ISIG | IEXTEN);
-    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ISTRIP | BRKINT | PARMRK | IGNBRK);
+    // Raw: 8 bits, and output as sent (LF must move straight down for the renderer).
+    t.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | BRKINT | PARMRK | IGNBRK);
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   }
@@ -149,7 +152,7 @@ void TtyTerminal::EnterFullScreen() {
 void TtyTerminal::LeaveFullScreen() {
   if (!full_screen_) return;
   Write(leave_);
-  tty_restore::SetLeaveSequence(nullptr);
+  tty_restore::SetLeaveSequence(kLeavePlain);
   full_screen_ = false;
   too_small_ = false;
   ApplyMode();

@@ -1,9 +1,9 @@
 // The real terminal on stdin and stdout. It starts in plain mode: the normal screen,
 // written line by line, with keys read one by one (non-canonical, no echo), as the
-// start-up gate needs. EnterFullScreen() switches to what the window system needs: raw
-// input (Ctrl-C, Ctrl-Z and Ctrl-S arrive as keys), the alternate screen, autowrap off,
-// mouse reporting, and the renderer presenting the cell buffer. Every way out of the
-// process gives the terminal back as it was (tty_restore.h).
+// start-up gate needs (no keyboard signals: Ctrl-C is a key with Ctrl held). EnterFullScreen()
+// switches to what the window system needs: raw input (Ctrl-C, Ctrl-Z and Ctrl-S arrive as keys),
+// the alternate screen, autowrap off, mouse reporting, and the renderer presenting the cell buffer.
+// Every way out of the process gives the terminal back as it was (tty_restore.h).
 //
 // A terminal smaller than 80 x 25 shows a one-line notice instead of the screen until it
 // is large enough again; keys typed at the notice are dropped.

@@ -1,6 +1,10 @@
 #include "support/error_log.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/file_lookup.h"
 #include "support/error_texts.h"
@@ -21,8 +25,9 @@ const char* const kContactLines[3] = {
 
 std::vector<std::string> ErrorLogLines(const ErrorReportFacts& f) {
   std::vector<std::string> lines;
-  lines.push_back(f.myName.empty() ? "It seems that you have found a runtime error!"
-                                   : "Well, " + f.myName + ", it seems that you have found a runtime error!");
+  lines.push_back(f.myName.empty()
+                      ? "It seems that you have found a runtime error!"
+                      : "Well, " + f.myName + ", it seems that you have found a runtime error!");
   lines.push_back("This is not supposed to happen...");
   lines.push_back("");
   lines.push_back("Please give a short description of what you were doing when the error");
@@ -49,17 +54,44 @@ std::vector<std::string> ErrorLogLines(const ErrorReportFacts& f) {
                   HexWord(static_cast<uint16_t>(f.offset)));
   lines.push_back("");
   lines.push_back(" Error: " + RunTimeErrorText(f.number));
+  if (!f.operation.empty()) lines.push_back(" Operation: " + f.operation);
   return lines;
+}
+
+std::string ErrorLogText(const ErrorReportFacts& facts) {
+  std::string text;
+  for (const std::string& line : ErrorLogLines(facts)) text += line + "\r\n";
+  return text;
+}
+
+int OpenErrorLogFile(const char* path) {
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat st;
+  // Another user's ERR.LOG (in a shared directory such as /tmp) is not written into: the
+  // report holds the screen, and with it message text.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 bool WriteErrorLog(const std::string& dir, const ErrorReportFacts& facts) {
   const std::string path = JoinPath(dir, "ERR.LOG");
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = true;
-  for (const std::string& line : ErrorLogLines(facts))
-    ok = ok && std::fputs(line.c_str(), f) >= 0 && std::fputs("\r\n", f) >= 0;
-  return std::fclose(f) == 0 && ok;
+  const int fd = OpenErrorLogFile(path.c_str());
+  if (fd < 0) return false;
+  const std::string text = ErrorLogText(facts);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const bool closed = ::close(fd) == 0;
+  return closed && done == text.size();
 }
 
 }  // namespace wx

@@ -12,13 +12,25 @@ struct ErrorReportFacts {
   std::string screenCapture;  // 2000 characters, row after row
   int number = 0;
   unsigned segment = 0, offset = 0;
+  // What was being done, and to which file ("Reading /home/joe/pgp/pubring.pgp: No such
+  // file or directory"); empty: no line for it.
+  std::string operation;
 };
 
 // The report's lines, without line ends.
 std::vector<std::string> ErrorLogLines(const ErrorReportFacts& facts);
 
-// Writes ERR.LOG (CR LF line ends) in dir, replacing an older one; false on failure,
-// which the handler does not report further.
+// The report's text, CR LF after every line.
+std::string ErrorLogText(const ErrorReportFacts& facts);
+
+// Writes ERR.LOG (CR LF line ends) in dir, replacing an older one; false on failure.
+// A link or anything but a regular file of that name is left alone (false).
 bool WriteErrorLog(const std::string& dir, const ErrorReportFacts& facts);
+
+// Opens dir/ERR.LOG for a new report: created with mode 0600, or an older regular file
+// truncated (only one of this user's); never through a link, never a device or FIFO.
+// -1 on failure. Only async-signal-safe calls, so the crash handler uses it too (path is
+// dir + "/ERR.LOG").
+int OpenErrorLogFile(const char* path);
 
 }  // namespace wx

@@ -1,23 +1,60 @@
 #include "support/error_report.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/file_lookup.h"
 #include "support/error_log.h"
 #include "ui/message_box.h"
 
 namespace wx {
 
+namespace {
+constexpr size_t kBoxRoom = ScreenCols - 5;  // what the message box shows of a text
+const char kBeng[] = "BENG! A Runtime Error occured. ";
+}  // namespace
+
+std::vector<std::string> ErrorLogDirectories() {
+  std::vector<std::string> dirs;
+  char buf[4096];
+  dirs.push_back(getcwd(buf, sizeof buf) ? std::string(buf) : std::string("."));
+  const std::string program = ProgramDirectory();
+  if (!program.empty()) dirs.push_back(program);
+  const char* tmp = std::getenv("TMPDIR");
+  dirs.push_back(tmp && *tmp == '/' ? tmp : "/tmp");
+  return dirs;
+}
+
+std::string ErrorBoxText(const std::string& path, const std::string& currentDir) {
+  if (path.empty()) return std::string(kBeng) + "No ERR.LOG could be written";
+  std::string where = path == JoinPath(currentDir, "ERR.LOG") ? "ERR.LOG" : path;
+  const size_t room = kBoxRoom - (sizeof kBeng - 1) - (sizeof "Please see " - 1);
+  // A long path keeps its end, where the file's name is.
+  if (where.size() > room) where = "..." + where.substr(where.size() - (room - 3));
+  return std::string(kBeng) + "Please see " + where;
+}
+
 int RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* error,
-                   const std::string& logDir) {
+                   const std::vector<std::string>& logDirs) {
   // The capture comes first: it holds the screen as it was when the error happened.
   const std::string capture = ui.con.ScreenText();
   if (error) {
-    MessageBox(ui, "BENG! A Runtime Error occured. Please see ERR.LOG", 0);
     ErrorReportFacts facts;
     facts.myName = myName;
     facts.screenCapture = capture;
     facts.number = error->Number();
     facts.segment = error->Segment();
     facts.offset = error->Offset();
-    WriteErrorLog(logDir, facts);  // a failure here is not reported further
+    facts.operation = error->what();
+    std::string written;
+    for (const std::string& dir : logDirs) {
+      if (WriteErrorLog(dir, facts)) {
+        written = JoinPath(dir, "ERR.LOG");
+        break;
+      }
+    }
+    MessageBox(ui, ErrorBoxText(written, logDirs.empty() ? "" : logDirs[0]), 0);
   }
   ui.con.CursorOn();
   ui.con.SetRegion(1, 1, ScreenCols, ScreenRows);

@@ -4,14 +4,28 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "support/run_time_error.h"
 #include "ui/ui.h"
 
 namespace wx {
 
-// error is null for a normal end. logDir is where ERR.LOG goes (the current directory).
+// Where ERR.LOG may go, in the order tried: the current directory, the program
+// directory, then $TMPDIR (or /tmp). Absolute paths.
+std::vector<std::string> ErrorLogDirectories();
+
+// The box's text once ERR.LOG was written to path (empty: nowhere); logDirs[0] is the
+// directory the user is in, where the plain name is enough.
+std::string ErrorBoxText(const std::string& path, const std::string& currentDir);
+
+// error is null for a normal end. ERR.LOG goes to the first of logDirs that takes it,
+// and the box names where it is.
 int RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* error,
-                   const std::string& logDir = ".");
+                   const std::vector<std::string>& logDirs);
+inline int RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* error,
+                          const std::string& logDir = ".") {
+  return RunExitHandler(ui, myName, error, std::vector<std::string>{logDir});
+}
 
 }  // namespace wx

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/file_lookup.h"
+#include "support/regular_file_check.h"
 #include "support/strings.h"
 #include "support/text_file.h"
 
@@ -28,10 +29,12 @@ const std::string& PgpEnvironment::PublicRing() {
 PgpConfig ReadPgpConfig(const std::string& path) {
   PgpConfig config;
   TextReader reader;
-  if (!reader.Open(path)) return config;
+  if (!IsRegularFile(path) || !reader.Open(path)) return config;
   config.opened = true;
-  std::string line;
-  while (reader.ReadLine(line, 255)) {
+  std::string_view view;
+  while (reader.ReadLine(view)) {
+    if (view.size() > MaxConfigLine) continue;
+    const std::string line(view.substr(0, 255));
     const std::string upper = UpperCase(line.substr(0, 7));
     std::string* target = nullptr;
     if (upper.compare(0, 6, "MYNAME") == 0)

@@ -9,7 +9,8 @@ namespace {
 uint32_t PlaceOf(const std::source_location& where) {
   // FNV-1a of file and line: stable for a build, different for each raising place.
   uint32_t h = 2166136261u;
-  for (const char* p = where.file_name(); *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+  for (const char* p = where.file_name(); *p; ++p)
+    h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
   return (h ^ where.line()) * 16777619u;
 }
 }  // namespace
@@ -24,20 +25,63 @@ void RaiseFileError(int err, const std::string& what, std::source_location where
 
 int DosErrorFromErrno(int err) {
   switch (err) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EMFILE: case ENFILE: return 4;
-    case EACCES: case EPERM: case EROFS: return 5;
-    case EBADF: return 6;
-    case ENOMEM: return 8;
-    case E2BIG: return 10;
-    case ENOEXEC: return 11;
-    case EINVAL: return 13;
-    case EXDEV: return 17;
-    case EEXIST: return 80;
-    case ENOSPC: case EFBIG: return 101;
-    case EIO: return 100;
-    default: return err;
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return 5;
+    case EBADF:
+      return 6;
+    case ENOMEM:
+      return 8;
+    case E2BIG:
+      return 10;
+    case ENOEXEC:
+      return 11;
+    case EINVAL:
+      return 13;
+    case EXDEV:
+      return 17;
+    case EEXIST:
+      return 80;
+    case ENOSPC:
+    case EFBIG:
+      return 101;
+    case EIO:
+      return 100;
+    // What has a DOS counterpart whose text fits.
+    case EISDIR:
+      return 5;  // a directory where a file belongs
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 3;  // the path cannot be followed
+    case ENXIO:
+    case ENODEV:
+      return 15;  // no such device
+    case ESPIPE:
+      return 25;  // a file that cannot seek
+    case EBUSY:
+    case ETXTBSY:
+      return 32;  // in use by another program
+    case EDEADLK:
+    case ENOLCK:
+      return 33;
+    case EDQUOT:
+      return 101;
+    case EPIPE:
+      return 29;
+    case ENOSYS:
+    case EOPNOTSUPP:
+      return 1;
+    // Anything else is the general failure; the report adds the system's own text.
+    default:
+      return 31;
   }
 }
 

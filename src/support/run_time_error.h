@@ -37,7 +37,9 @@ class RunTimeError : public std::runtime_error {
 [[noreturn]] void RaiseFileError(int err, const std::string& what,
                                  std::source_location where = std::source_location::current());
 
-// errno to the DOS error numbers of the error table (ENOENT 2, ENOTDIR 3, EACCES 5, ...).
+// errno to the DOS error numbers of the error table (ENOENT 2, ENOTDIR 3, EACCES 5, ...);
+// an errno without a fitting DOS text gives 31, "General failure" (the report's operation
+// line carries the system's own text).
 int DosErrorFromErrno(int err);
 
 }  // namespace wx

@@ -5,6 +5,7 @@
 
 #include "common/ui_services_fixture.h"
 #include "doubles/pgp_double_script.h"
+#include "platform/file_lookup.h"
 #include "support/error_report.h"
 
 namespace wx {
@@ -77,8 +78,9 @@ TEST_F(StartupTest, MyNameWarningWindow) {
 }
 
 TEST_F(StartupTest, MyNameWarningStaysOnTheScreenForEveryDirectoryLength) {
-  for (const std::string d : {"/p", "/home/sysop/pgp/k", "/home/sysop/pgp/kk", "/home/sysop/pgp/kkk",
-                              "/home/sysop/pgp/kkkk", "/home/sysop/pgp/keys/x"}) {
+  for (const std::string d :
+       {"/p", "/home/sysop/pgp/k", "/home/sysop/pgp/kk", "/home/sysop/pgp/kkk",
+        "/home/sysop/pgp/kkkk", "/home/sysop/pgp/keys/x"}) {
     term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
     WarnMissingMyName(ui, d);
     std::string row11;
@@ -98,10 +100,36 @@ TEST_F(StartupTest, ExitHandlerWritesTheReportWithTheScreenBeforeTheBox) {
   EXPECT_EQ(log.find("Well, Joe, it seems"), 0u);
   EXPECT_NE(log.find("\r\nBad signature from somebody\r\n"), std::string::npos);
   EXPECT_EQ(log.find("BENG"), std::string::npos);  // captured before the box
-  EXPECT_NE(log.find("A runtime error 201 occured at $1234:5678\r\n\r\n Error: Range check error\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      log.find("A runtime error 201 occured at $1234:5678\r\n\r\n Error: Range check error\r\n"),
+      std::string::npos);
   EXPECT_EQ(RowTrimmed(3), "");  // the screen is cleared
   EXPECT_TRUE(con.CursorVisible());
+}
+
+// Where the current directory cannot take ERR.LOG, the next directory that can does, and
+// the box names it; where none can, the box says so instead of pointing at no file.
+// (The box's text is ErrorBoxText's.)
+TEST_F(StartupTest, ExitHandlerFindsAPlaceForTheReportAndTheBoxNamesIt) {
+  const std::string gone = dir.File("gone"), other = dir.File("other");
+  std::filesystem::create_directory(other);
+  struct Case {
+    std::vector<std::string> dirs;
+    std::string box;
+    bool written;
+  } cases[] = {
+      {{gone, other}, "BENG! A Runtime Error occured. Please see " + other + "/ERR.LOG", true},
+      {{other}, "BENG! A Runtime Error occured. Please see ERR.LOG", true},
+      {{gone, gone + "/too"}, "BENG! A Runtime Error occured. No ERR.LOG could be written", false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(other + "/ERR.LOG");
+    term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
+    const RunTimeError e(100, 0x00010002u, "Reading /p/pubring.pgp: the file ends too early");
+    EXPECT_EQ(RunExitHandler(ui, "Joe", &e, c.dirs), 0);
+    EXPECT_EQ(ErrorBoxText(c.written ? JoinPath(c.dirs.back(), "ERR.LOG") : "", c.dirs[0]), c.box);
+    EXPECT_EQ(std::filesystem::exists(other + "/ERR.LOG"), c.written) << c.box;
+  }
 }
 
 TEST_F(StartupTest, NormalEndWritesNoReport) {

@@ -245,7 +245,9 @@ TEST_F(EncryptKeysInTmux, KeyMacroExpandedAtStart) {
 TEST_F(EncryptKeysInTmux, KeyMacroExpandedAfterTheEditor) {
   const std::string cfg = demo_.Dir() + "/WENDAX.CFG";
   std::string settings = ReadFile(cfg);
-  settings.replace(settings.find("\nEDITOR=") + 1, 7, "EDITOR=sed -i 's/^KEYHERE/[PGPKEY]/' !F");
+  const size_t editor = settings.find("\nEDITOR=") + 1;  // the whole line, whatever it names
+  settings.replace(editor, settings.find_first_of("\r\n", editor) - editor,
+                   "EDITOR=sed -i 's/^KEYHERE/[PGPKEY]/' !F");
   std::ofstream(cfg, std::ios::binary | std::ios::trunc) << settings;
   const std::string message = demo_.Dir() + "/EDITED.MSG";
   std::ofstream(message, std::ios::binary) << "Hello\r\nKEYHERE\r\nbye\r\n";

@@ -1,5 +1,7 @@
 // The real program in a real terminal, started as the README's run command starts it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -82,9 +84,79 @@ TEST(MainProgramInTmux, FatalErrorGivesTheBoxAndErrLog) {
   std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(log.find("Well, Demo User, it seems that you have found a runtime error!\r\n"), 0u);
   EXPECT_NE(log.find("A runtime error 100 occured at $"), std::string::npos);
-  EXPECT_NE(log.find("\r\n Error: Disk Read Error\r\n"), std::string::npos);
+  EXPECT_NE(log.find("\r\n Error: Disk Read Error\r\n Operation: Reading " + ring +
+                     ": the file ends too early\r\n"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("\xFE Located PGP in"), std::string::npos) << "the screen before the box";
   EXPECT_EQ(log.find("BENG"), std::string::npos);
+}
+
+void AppendToConfig(const test::DemoEnvironment& demo, const std::string& line) {
+  std::ofstream(demo.Dir() + "/WENDAX.CFG", std::ios::app) << line << "\r\n";
+}
+
+// The program the pane's shell runs: its only child.
+int ProgramPid(test::TmuxSession& tmux) {
+  const std::string shell = tmux.Query("#{pane_pid}");
+  std::ifstream in("/proc/" + shell + "/task/" + shell + "/children");
+  int pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// At the gate the keyboard sends no signals: Ctrl-C and Ctrl-\ are keys pressed with Ctrl
+// held, so they start the program instead of killing it.
+TEST(MainProgramInTmux, GateTakesCtrlCombinationsAsKeys) {
+  if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* key : {"C-c", "C-\\"}) {
+    test::DemoEnvironment demo;
+    ASSERT_TRUE(demo.Ok());
+    AppendToConfig(demo, "DELAY=30");
+    test::TmuxSession tmux(demo.Command("NETMAIL.MSG"));
+    ASSERT_TRUE(tmux.WaitForText("Wendax: (")) << tmux.Capture();
+    tmux.SendKeys({key});
+    ASSERT_TRUE(tmux.WaitForText("Wendax Menu")) << key << "\n" << tmux.Capture();
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitForText("EXIT=0")) << key << "\n" << tmux.Capture();
+  }
+}
+
+// A WENDAX.CFG that is a FIFO, or a link to /dev/zero, is refused at once with the line for
+// an unreadable one; the program goes on with the defaults.
+TEST(MainProgramInTmux, WendaxCfgThatIsNoFileIsRefused) {
+  if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  for (const bool fifo : {true, false}) {
+    test::DemoEnvironment demo;
+    ASSERT_TRUE(demo.Ok());
+    const std::string cfg = demo.Dir() + "/WENDAX.CFG";
+    ASSERT_EQ(::unlink(cfg.c_str()), 0);
+    ASSERT_EQ(fifo ? ::mkfifo(cfg.c_str(), 0600) : ::symlink("/dev/zero", cfg.c_str()), 0);
+    test::TmuxSession tmux(demo.Command("NETMAIL.MSG FORCEMENU"));
+    ASSERT_TRUE(tmux.WaitForText("Wendax Menu")) << tmux.Capture();
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitForText("EXIT=0"));
+    EXPECT_NE(tmux.Capture().find("\u25A0 Could not open WENDAX.CFG! Using defaults."),
+              std::string::npos)
+        << tmux.Capture();
+  }
+}
+
+// Ended by a signal during the countdown (which hides the cursor), the program gives the
+// cursor back.
+TEST(MainProgramInTmux, KilledDuringTheCountdownTheCursorIsBack) {
+  if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  test::DemoEnvironment demo;
+  ASSERT_TRUE(demo.Ok());
+  AppendToConfig(demo, "DELAY=30");
+  test::TmuxSession tmux(demo.Command("NETMAIL.MSG"));
+  ASSERT_TRUE(tmux.WaitForText("Wendax: ("));
+  ASSERT_EQ(tmux.Query("#{cursor_flag}"), "0");
+  const int pid = ProgramPid(tmux);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(tmux.WaitForText("EXIT=" + std::to_string(128 + SIGTERM)));
+  EXPECT_EQ(tmux.Query("#{cursor_flag}"), "1");
 }
 
 }  // namespace

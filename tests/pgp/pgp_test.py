@@ -679,6 +679,39 @@ class BadInputTest(PgpCase):
                 self.assertRingsUnchanged(before)
 
 
+    def test_scratch_directories_of_killed_runs_are_removed(self):
+        gone = subprocess.Popen(["true"])
+        gone.wait()
+        dead = gone.pid  # a process that no longer exists
+
+        def make(name, link=False):
+            p = os.path.join(self.tmp, name)
+            if link:
+                os.symlink(self.work, p)
+            else:
+                os.mkdir(p, 0o700)
+                with open(os.path.join(p, "WENDAX.TMP"), "wb") as f:
+                    f.write(TEXT)
+            return p
+
+        stale = make(f"wendax-pgp.{dead}.aB3xYz")
+        kept = [make(f"wendax-pgp.{os.getpid()}.aB3xYz"),  # its process still runs
+                make(f"wendax-pgp.{dead}.toolong"),  # not a name this program makes
+                make(f"wendax-pgp.{dead}x.aB3xYz"),
+                make("wendax-pgp.aB3xYz")]  # the old form, without a process id
+        link = make(f"wendax-pgp.{dead}.linkXY", link=True)
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "x.asc", "Bob")
+        self.assertEqual(code, 0, out)
+        self.assertFalse(os.path.exists(stale))
+        for p in kept:
+            self.assertTrue(os.path.isfile(os.path.join(p, "WENDAX.TMP")), p)
+        self.assertTrue(os.path.islink(link))
+        self.assertEqual(self.read("WENDAX.TMP"), TEXT)  # the link's target is untouched
+        # The run's own directory went with it.
+        self.assertEqual(sorted(os.listdir(self.tmp)),
+                         sorted(os.path.basename(p) for p in kept + [link]))
+
+
 class DemoTest(PgpCase):
     def test_demo_folder_builds_twice_and_its_messages_work(self):
         out = os.path.join(self.dir, "demo")
@@ -709,6 +742,17 @@ class DemoTest(PgpCase):
         code, text = self.pgp("WENDAX.TMP", "+force", pgppath=pgpdir)
         self.assertEqual(code, 0, text)
         self.assertIn("1 new key added", text)
+        # A key with two user IDs is named by its first in the keyring, in the listing and
+        # in the verdict alike (gpg1 would pick the other as its primary).
+        self.write("WENDAX.TMP", TEXT)
+        code, text = self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", "demo.asc", "-u",
+                              "Demo User", pgppath=pgpdir)
+        self.assertEqual(code, 0, text)
+        code, text = self.pgp("demo.asc", "-o", "demo.out", "+force", pgppath=pgpdir)
+        self.assertEqual(code, 0, text)
+        self.assertIn('Good signature from user "Demo User <demo@wendax.example>".', text)
+        code, text = self.pgp("-kv", "Demo", pgppath=pgpdir)
+        self.assertRegex(text, r"pub +1024/[0-9A-F]{8} [0-9/]{10} Demo User <demo@wendax.example>\n")
         with open(os.path.join(out, "ECHO.MSG"), "rb") as f:
             echo = f.read()
         for line in (b"\r\n... ", b"\r\n--- ", b"\r\n * Origin: ", b"\x01AREA:"):

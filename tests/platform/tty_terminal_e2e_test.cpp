@@ -242,6 +242,30 @@ TEST_F(TtyEndToEnd, PlainModeWritesLinesThatStay) {
       << plain.Capture();
 }
 
+// Stopped from outside, the program leaves the alternate screen and mouse reporting while
+// it is stopped; continued, it takes them again and redraws.
+TEST_F(TtyEndToEnd, StopGivesTheTerminalBackAndContinueRedraws) {
+  TmuxSession tmux(kDemo + " --pid " + dir_ + "/pid --dump " + dir_ + "/screen");
+  ASSERT_TRUE(tmux.WaitForText("Terminal test"));
+  const int pid = std::stoi(ReadFile(dir_ + "/pid"));
+  const std::string flags = "#{alternate_on} #{mouse_any_flag}";
+  ASSERT_EQ(tmux.Query(flags), "1 1");
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  std::string stopped;
+  for (int i = 0; i < 100 && (stopped = tmux.Query(flags)) != "0 0"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(stopped, "0 0");
+  EXPECT_EQ(tmux.Query("#{cursor_flag} #{wrap_flag}"), "1 1");
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  std::string continued;
+  for (int i = 0; i < 100 && (continued = tmux.Query(flags)) != "1 1"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(continued, "1 1");
+  ASSERT_TRUE(tmux.WaitForText("Terminal test"));
+  ExpectScreenMatchesDump(tmux);
+  tmux.SendKeys({"F10"});
+}
+
 TEST(TtyTerminal, NotATerminalGetsOneErrorLineAndExitCode1) {
   const std::string dir =
       std::filesystem::temp_directory_path() / ("wx-tty-redirect-" + std::to_string(getpid()));

@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "exit_codes.h"
+#include "scratch_dir.h"
 #include "terminal_io.h"
 
 extern char** environ;
@@ -57,15 +58,9 @@ std::optional<std::string> GpgResult::Arg(const std::string& keyword) const {
 }
 
 Gpg::Gpg(int verbose) : verbose_(verbose) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/wendax-pgp.XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) {
-    throw PgpFailure{kFileNotFound,
-                     "Cannot create a scratch directory in " + templ + ": " + std::strerror(errno)};
-  }
-  home_ = buf.data();
+  const std::string tmp = TempDirectory();
+  RemoveStaleScratchDirectories(tmp);  // what killed runs left
+  home_ = MakeScratchDirectory(tmp);
 }
 
 Gpg::~Gpg() {

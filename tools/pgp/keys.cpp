@@ -1,9 +1,13 @@
 #include "keys.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 
 #include "exit_codes.h"
+#include "packets.h"
 
 namespace wx::pgp {
 namespace {
@@ -48,6 +52,42 @@ uint32_t Number(const std::string& s) {
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
+}
+
+// PGP 2.6 names a key by its first user ID in the keyring; gpg1 lists its own choice of
+// primary user ID first. The user IDs of each key in keyring order, keys in file order.
+std::vector<std::vector<std::string>> UserIdsInKeyringOrder(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const PacketWalk walk = WalkPackets(data);
+  std::vector<std::vector<std::string>> order;
+  for (const Packet& p : walk.packets) {
+    if (p.type == kPublicKeyPacket || p.type == kSecretKeyPacket) {
+      order.emplace_back();
+    } else if (p.type == kUserIdPacket && !order.empty()) {
+      order.back().emplace_back(p.body);
+    }
+  }
+  return order;
+}
+
+// Puts each key's user IDs in keyring order, where the keyring and the listing agree on
+// the keys; otherwise the listing stays as gpg1 gave it.
+void KeepKeyringOrder(std::vector<Key>& keys, const std::string& path) {
+  const auto order = UserIdsInKeyringOrder(path);
+  if (order.size() != keys.size()) return;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::vector<KeyUserId>& ids = keys[i].user_ids;
+    if (ids.size() != order[i].size()) continue;
+    std::vector<KeyUserId> sorted;
+    for (const std::string& text : order[i]) {
+      const auto it =
+          std::find_if(ids.begin(), ids.end(), [&](const KeyUserId& u) { return u.text == text; });
+      if (it == ids.end()) break;
+      sorted.push_back(*it);
+    }
+    if (sorted.size() == ids.size()) ids = std::move(sorted);
+  }
 }
 
 }  // namespace
@@ -112,6 +152,7 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
       keys.back().user_ids.back().signatures.push_back(std::move(sig));
     }
   }
+  KeepKeyringOrder(keys, what == KeyListing::kSecret ? secring : pubring);
   return keys;
 }
 

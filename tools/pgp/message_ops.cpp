@@ -356,12 +356,16 @@ int DoCheckOrDecrypt(Session& s) {
       size_t a = valid->find(' '), b = valid->find(' ', a + 1);
       when = static_cast<uint32_t>(std::stoul(valid->substr(b + 1)));
     }
+    const Key* key = KeyById(public_keys, id);
+    if (key && !key->FirstUserId().empty()) user = key->FirstUserId();  // as the keyring shows
     Say("File has signature.  Public key is required to check signature.\n\nGood signature from "
         "user \"" +
-        user + "\".\n" + SignatureDateLine(when, KeyById(public_keys, id)));
+        user + "\".\n" + SignatureDateLine(when, key));
   } else if (auto bad = r.Arg("BADSIG")) {
     std::string id = bad->substr(0, bad->find(' '));
     std::string user = bad->find(' ') == std::string::npos ? "" : bad->substr(bad->find(' ') + 1);
+    if (const Key* key = KeyById(public_keys, id); key && !key->FirstUserId().empty())
+      user = key->FirstUserId();
     Say("File has signature.  Public key is required to check signature.\n"
         "WARNING: Bad signature, doesn't match file contents!\n\nBad signature from user \"" +
         user + "\".\n" +

@@ -1,0 +1,166 @@
+#include "support/crash_report.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_lookup.h"
+#include "support/error_log.h"
+
+namespace wx::crash_report {
+
+namespace {
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+constexpr int kMaxDirs = 4;
+constexpr size_t kMaxPath = 4096 + 16;
+constexpr size_t kMaxText = 4096;
+
+// Made outside any signal; the handler only reads. Two sets, so that a new Prepare never
+// changes the set a handler may be reading.
+struct Prepared {
+  char head[kMaxText];  // the report up to the first SCREEN CAPTURE line, CR LF ended
+  size_t headLength;
+  char tail[kSignalCount][kMaxText];  // the second SCREEN CAPTURE line to the end
+  size_t tailLength[kSignalCount];
+  char paths[kMaxDirs][kMaxPath];
+  char notes[kMaxDirs + 1][kMaxPath + 128];  // for the terminal; the last: none written
+  int dirCount;
+  const ScreenBuffer* screen;
+};
+
+Prepared g_sets[2];
+std::atomic<int> g_current{-1};
+
+int SignalIndex(int sig) {
+  for (int i = 0; i < kSignalCount; ++i)
+    if (kSignals[i] == sig) return i;
+  return -1;
+}
+
+const char* SignalName(int sig) {
+  switch (sig) {
+    case SIGSEGV:
+      return "SIGSEGV";
+    case SIGBUS:
+      return "SIGBUS";
+    case SIGILL:
+      return "SIGILL";
+    case SIGFPE:
+      return "SIGFPE";
+    default:
+      return "SIGABRT";
+  }
+}
+
+void Copy(char* to, size_t room, const std::string& text, size_t* length = nullptr) {
+  const size_t n = std::min(text.size(), room - 1);
+  std::memcpy(to, text.data(), n);
+  to[n] = '\0';
+  if (length) *length = n;
+}
+
+bool WriteAll(int fd, const char* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteCapture(int fd, const ScreenBuffer* screen) {
+  for (int row = 0; row < ScreenRows; ++row) {
+    char line[ScreenCols + 2];
+    int n = 0;
+    if (screen) {
+      for (int col = 0; col < ScreenCols; ++col) {
+        const uint8_t ch = screen->cells[static_cast<size_t>(row * ScreenCols + col)].ch;
+        line[col] = ch == 0 ? ' ' : static_cast<char>(ch);
+      }
+      n = ScreenCols;
+      while (n > 0 && line[n - 1] == ' ') --n;
+    }
+    line[n++] = '\r';
+    line[n++] = '\n';
+    if (!WriteAll(fd, line, static_cast<size_t>(n))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int CrashErrorNumber(int sig) {
+  switch (sig) {
+    case SIGSEGV:
+    case SIGBUS:
+      return 204;  // Invalid pointer operation
+    case SIGFPE:
+      return 200;  // Division by zero
+    default:
+      return 255;  // no text of its own: the unknown error
+  }
+}
+
+void Prepare(const std::string& myName, const std::vector<std::string>& dirs,
+             const ScreenBuffer* screen) {
+  const int next = g_current.load() == 0 ? 1 : 0;
+  Prepared& p = g_sets[next];
+  ErrorReportFacts facts;
+  facts.myName = myName;
+  const std::vector<std::string> lines = ErrorLogLines(facts);
+  // Lines 1-16 come before the capture, lines 42 onwards after it.
+  std::string head;
+  for (size_t i = 0; i < 16; ++i) head += lines[i] + "\r\n";
+  Copy(p.head, sizeof p.head, head, &p.headLength);
+  for (int i = 0; i < kSignalCount; ++i) {
+    facts.number = CrashErrorNumber(kSignals[i]);
+    facts.segment = 0xFFFF;  // no code address from a signal; the signal number instead
+    facts.offset = static_cast<unsigned>(kSignals[i]);
+    facts.operation =
+        std::string("signal ") + SignalName(kSignals[i]) + " (" + strsignal(kSignals[i]) + ")";
+    const std::vector<std::string> all = ErrorLogLines(facts);
+    std::string tail;
+    for (size_t l = 41; l < all.size(); ++l) tail += all[l] + "\r\n";
+    Copy(p.tail[i], sizeof p.tail[i], tail, &p.tailLength[i]);
+  }
+  p.dirCount = 0;
+  for (const std::string& dir : dirs) {
+    if (p.dirCount == kMaxDirs) break;
+    const std::string path = JoinPath(dir, "ERR.LOG");
+    if (path.size() >= kMaxPath) continue;
+    Copy(p.paths[p.dirCount], kMaxPath, path);
+    Copy(p.notes[p.dirCount], sizeof p.notes[0],
+         "BENG! A Runtime Error occured. Please see " + path + "\r\n");
+    ++p.dirCount;
+  }
+  Copy(p.notes[kMaxDirs], sizeof p.notes[0],
+       "BENG! A Runtime Error occured. No ERR.LOG could be written\r\n");
+  p.screen = screen;
+  g_current.store(next);
+}
+
+const char* WriteCrashReport(int sig) {
+  const int current = g_current.load();
+  const int which = SignalIndex(sig);
+  if (current < 0 || which < 0) return nullptr;
+  const Prepared& p = g_sets[current];
+  for (int d = 0; d < p.dirCount; ++d) {
+    const int fd = OpenErrorLogFile(p.paths[d]);
+    if (fd < 0) continue;
+    const bool ok = WriteAll(fd, p.head, p.headLength) && WriteCapture(fd, p.screen) &&
+                    WriteAll(fd, p.tail[which], p.tailLength[which]);
+    close(fd);
+    if (ok) return p.notes[d];
+  }
+  return p.notes[kMaxDirs];
+}
+
+}  // namespace wx::crash_report
