@@ -158,6 +158,19 @@ TEST_F(EditorNothingLostTest, AReadOnlyDirectoryLeavesTheFileAndSaysSo) {
   EXPECT_TRUE(Leftovers(ro).empty());
 }
 
+// A message without write permission is not replaced, as no other rewrite of the
+// message replaces it: the user is told and the file stays, also for the superuser.
+TEST_F(EditorNothingLostTest, AReadOnlyMessageIsLeftAndTheUserTold) {
+  WriteMessage({"keep", "me"});
+  ::chmod(message.c_str(), 0444);
+  Play({K(key::Del), K(key::Esc), Ch('y')});
+  StopWaiting([&] { Edit(); });
+  EXPECT_TRUE(ShownSomewhere("TEST.MSG: Permission denied")) << Shown(12);
+  ::chmod(message.c_str(), 0644);
+  EXPECT_EQ(Message(), DosText({"keep", "me"}));
+  EXPECT_TRUE(Leftovers(dir.Path().string()).empty());
+}
+
 TEST(SaveLinesTest, WhatCannotBeSaved) {
   testutil::TempDir dir;
   EXPECT_EQ(SaveLines(dir.File("missing"), {"x"}, "\r\n"), ENOENT);
@@ -168,6 +181,10 @@ TEST(SaveLinesTest, WhatCannotBeSaved) {
   EXPECT_EQ(testutil::ReadBytes(dir.File("F")), "a\r\rb\r");
   EXPECT_EQ(SaveLines(dir.File("F"), {}, "\r\n"), 0);
   EXPECT_EQ(testutil::ReadBytes(dir.File("F")), "");
+  testutil::WriteBytes(dir.File("RO"), "keep\r\n");
+  ::chmod(dir.File("RO").c_str(), 0444);
+  EXPECT_EQ(SaveLines(dir.File("RO"), {"x"}, "\r\n"), EACCES);
+  EXPECT_EQ(testutil::ReadBytes(dir.File("RO")), "keep\r\n");
 }
 
 }  // namespace
