@@ -42,7 +42,8 @@ constexpr char StatusLine[] =
     "Insert ~Del~\xFA"
     "Delete ";
 constexpr char SavePrompt[] = "Message was changed, save (y/~N~)";
-constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 31, Side = 0xB3;
+constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 31, Side = 0xB3,
+                  Edge = 0xC4;
 constexpr uint16_t AltA = 0x1E, AltF = 0x21, AltE = 0x12;
 constexpr uint16_t KeyE = 0x4500, KeyA = 0x4100, KeyQ = 0x5100, KeyY = 0x5900;
 
@@ -165,11 +166,27 @@ class Editor {
     }
     // The row above the bottom edge shows no "~"; it is blank when no line is on it.
     if (p_ + 1 < h_ - 1) Fill(1, h_ - 1, width, ' ', r_.border);
-    ui_.con.SetTextAttr(r_.title);
-    ui_.con.GotoXY(70, h_);
-    ui_.con.WriteText(IntToStr(cur_), 3);
-    ui_.con.WriteText("/");
-    ui_.con.WriteText(IntToStr(N()), 3);
+    DrawCounter();
+  }
+
+  // Cur and N, each right-aligned in three columns, from column 70. A text of more lines
+  // than that has room for moves the counter left so that it ends before the corner; the
+  // edge and the status line come back where a wider counter stood.
+  void DrawCounter() {
+    const auto right3 = [](int n) {
+      const std::string s = IntToStr(n);
+      return std::string(s.size() < 3 ? 3 - s.size() : 0, ' ') + s;
+    };
+    const std::string text = right3(cur_) + "/" + right3(N());
+    const int width = static_cast<int>(text.size());
+    const int x = std::max(1, std::min(70, w_ - width));
+    if (counterX_ < x) {
+      Fill(counterX_, h_, x - counterX_, Edge, r_.border);
+      if (counterX_ < 70) DrawStatus();
+    }
+    counterX_ = x;
+    Put(x, h_, text, r_.title);
+    if (x + width < w_) Fill(x + width, h_, w_ - x - width, Edge, r_.border);
   }
 
   uint16_t NextEvent() {
@@ -374,6 +391,7 @@ class Editor {
   EditorLines lines_;
   std::string lineEnd_ = "\r\n";
   int cur_ = 0, top_ = 1, p_ = 0;
+  int counterX_ = 70;
   bool changed_ = false;
 };
 

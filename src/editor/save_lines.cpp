@@ -51,6 +51,9 @@ int SaveLines(const std::string& name, const EditorLines& lines, const std::stri
   struct stat old {};
   if (::stat(file.c_str(), &old) != 0) return errno;
   if (!S_ISREG(old.st_mode)) return EINVAL;
+  // A file without write permission is read-only, also for the superuser: it is not
+  // replaced behind its owner's back.
+  if ((old.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0) return EACCES;
   const std::string dir = DirectoryOf(file);
   // mkostemp creates with O_EXCL and mode 0600: never a file or link that was there.
   std::string temp = dir + "/." + BaseName(file) + ".XXXXXX";

@@ -9,7 +9,8 @@
 
 namespace wx {
 
-// Writes every line followed by lineEnd. The new file keeps the old one's permissions.
+// Writes every line followed by lineEnd. The new file keeps the old one's permissions; a
+// file without write permission is refused (EACCES).
 // Returns 0, or the errno of the step that failed; the old file is then untouched and
 // nothing is left beside it.
 int SaveLines(const std::string& file, const EditorLines& lines, const std::string& lineEnd);

@@ -45,6 +45,35 @@ TEST_F(EditorNothingLostTest, FifteenHundredLinesAreShownAndSavedWhole) {
   EXPECT_EQ(Message(), DosText(lines));
 }
 
+// A text too long for the counter's three-digit fields: the counter still shows the
+// right numbers and keeps to the bottom edge, whose corner stays; when it narrows again
+// nothing of the wider one is left behind.
+TEST_F(EditorNothingLostTest, TheCounterOfAHugeTextKeepsToTheBottomEdge) {
+  const std::vector<std::string> lines(123456, "x");
+  WriteMessage(lines);
+  Play({K(key::End)});
+  EditAndLook();
+  const std::string edge = Shown(25);
+  EXPECT_EQ(edge.substr(79), "\xD9") << edge;
+  EXPECT_NE(edge.find("123456/123456"), std::string::npos) << edge;
+  EXPECT_EQ(edge.find("123456/123456") + 13, 79u) << edge;
+
+  Play({K(key::End), K(key::Home)});
+  EditAndLook();
+  const std::string back = Shown(25);
+  EXPECT_EQ(back.substr(69), "  1/123456\xD9") << back;
+  EXPECT_EQ(back.substr(67, 2), "\xC4\xC4") << back;
+  EXPECT_EQ(back.substr(2, 65),
+            "Alt A\xFA"
+            "Add key F\xFA"
+            "Fprint  Line: A\xFA"
+            "Add E\xFA"
+            "Edit Ins\xFA"
+            "Insert Del\xFA"
+            "Delete ")
+      << back;
+}
+
 TEST_F(EditorNothingLostTest, ALongLineWithoutBlanksKeepsEveryCharacter) {
   std::string line;
   for (int i = 0; i < 200; ++i) line.push_back(static_cast<char>('!' + i % 90));
@@ -129,6 +158,19 @@ TEST_F(EditorNothingLostTest, AReadOnlyDirectoryLeavesTheFileAndSaysSo) {
   EXPECT_TRUE(Leftovers(ro).empty());
 }
 
+// A message without write permission is not replaced, as no other rewrite of the
+// message replaces it: the user is told and the file stays, also for the superuser.
+TEST_F(EditorNothingLostTest, AReadOnlyMessageIsLeftAndTheUserTold) {
+  WriteMessage({"keep", "me"});
+  ::chmod(message.c_str(), 0444);
+  Play({K(key::Del), K(key::Esc), Ch('y')});
+  StopWaiting([&] { Edit(); });
+  EXPECT_TRUE(ShownSomewhere("TEST.MSG: Permission denied")) << Shown(12);
+  ::chmod(message.c_str(), 0644);
+  EXPECT_EQ(Message(), DosText({"keep", "me"}));
+  EXPECT_TRUE(Leftovers(dir.Path().string()).empty());
+}
+
 TEST(SaveLinesTest, WhatCannotBeSaved) {
   testutil::TempDir dir;
   EXPECT_EQ(SaveLines(dir.File("missing"), {"x"}, "\r\n"), ENOENT);
@@ -139,6 +181,10 @@ TEST(SaveLinesTest, WhatCannotBeSaved) {
   EXPECT_EQ(testutil::ReadBytes(dir.File("F")), "a\r\rb\r");
   EXPECT_EQ(SaveLines(dir.File("F"), {}, "\r\n"), 0);
   EXPECT_EQ(testutil::ReadBytes(dir.File("F")), "");
+  testutil::WriteBytes(dir.File("RO"), "keep\r\n");
+  ::chmod(dir.File("RO").c_str(), 0444);
+  EXPECT_EQ(SaveLines(dir.File("RO"), {"x"}, "\r\n"), EACCES);
+  EXPECT_EQ(testutil::ReadBytes(dir.File("RO")), "keep\r\n");
 }
 
 }  // namespace
