@@ -41,7 +41,7 @@ void ExtractBody(const std::string& message_file, const std::string& work_file,
     if (s == Section::Header) continue;
     past_header = true;
     if (s == Section::Trailer) break;
-    f.out.WriteLine(line.substr(0, MaxText));
+    f.out.WriteLine(line);
   }
   // Reading on past the end of a message that is all header gives one empty line.
   if (!past_header) f.out.WriteLine("");
@@ -63,7 +63,7 @@ int16_t ExtractArmor(const std::string& message_file, const std::string& work_fi
     f.out.WriteLine(line);
     line = std::move(next);
     for (;;) {
-      f.out.WriteLine(std::string_view(line).substr(0, MaxText));
+      f.out.WriteLine(line);
       if (IsArmorEnd(line) || !f.in.ReadLine(line)) break;
     }
   } else {

@@ -9,9 +9,9 @@
 
 namespace wx {
 
-// Copies the body of message_file into work_file (created anew), each line cut to 255
-// characters. A message without any body gives one empty line. A message that cannot
-// be read or a WorkFile that cannot be written is fatal (RunTimeError).
+// Copies the body of message_file into work_file (created anew), every line whole, each
+// ending with CR LF whatever line end the message uses. A message without any body gives one empty
+// line. A message that cannot be read or a WorkFile that cannot be written is fatal (RunTimeError).
 void ExtractBody(const std::string& message_file, const std::string& work_file,
                  const MessageLayout& layout);
 
