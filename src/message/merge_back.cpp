@@ -51,7 +51,8 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
   }
 
   TextReader output;
-  if (!output.Open(pgp_output_file)) {
+  // An empty output is no output: the old body must not be replaced with nothing.
+  if (!output.Open(pgp_output_file) || output.Empty()) {
     // The RewriteFile goes with rewrite; the message is untouched.
     return ReportedFailure("Error opening file " + pgp_output_file);
   }

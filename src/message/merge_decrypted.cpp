@@ -55,7 +55,8 @@ MessageResult MergeDecrypted(const std::string& message_file, const std::string&
     if (!IsEncKludge(line)) rewrite.WriteLine(line);
 
   TextReader output;
-  if (!output.Open(pgp_output_file)) {
+  // An empty output is no output: the armored block must not be replaced with nothing.
+  if (!output.Open(pgp_output_file) || output.Empty()) {
     result.Code = kReportedByItself;
     result.ScreenLine = "\xFE File " + UpperCase(SplitMessageName(message_file).Base) + ".ASC" +
                         " not found! (Message for your eyes only?)";

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/partial_files.h"
+
 namespace wx::tty_restore {
 
 namespace {
@@ -34,6 +36,9 @@ void WriteAll(int fd, const char* bytes, size_t length) {
 
 void OnSignal(int sig) {
   const int saved_errno = errno;
+  // Ended from outside: no half-written copy of a message stays behind.
+  if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT)
+    partial_files::RemoveNow();
   RestoreNow();
   struct sigaction dfl;
   std::memset(&dfl, 0, sizeof dfl);

@@ -44,6 +44,8 @@ class TextReader {
   bool LastHadLineEnd() const { return last_had_end_; }
   // The file's first line end ("\r\n", "\n" or "\r"); CR LF for a file without any.
   std::string_view LineEnd() const { return line_end_; }
+  // Whether the file holds no text at all (nothing, or only the end-of-file mark).
+  bool Empty() const { return IsOpen() && at_end_ && end_ == 0; }
 
  private:
   bool Fill();
