@@ -1,5 +1,8 @@
 #include "control/startup.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -45,6 +48,20 @@ TEST_F(StartupTest, FailuresEndAfterAKey) {
   EXPECT_EQ(term.Pending(), 0u);
 }
 
+// A directory, a FIFO (which would block open() for ever) or a device is no message.
+TEST_F(StartupTest, AMessageThatIsNoRegularFileIsNotFound) {
+  std::filesystem::create_directories(dir.File("folder.msg"));
+  ASSERT_EQ(::mkfifo(dir.File("fifo.msg").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/null", dir.File("null.msg").c_str()), 0);
+  for (const char* name : {"folder.msg", "fifo.msg", "null.msg"}) {
+    con.ClearRegion();
+    term.Key(key::Enter);
+    EXPECT_FALSE(TakeMessageFile(ui, env, name, dir.Path())) << name;
+    EXPECT_EQ(RowTrimmed(1), "\xFE File " + dir.File(name) + " not found!");
+    EXPECT_EQ(term.Pending(), 0u);
+  }
+}
+
 TEST_F(StartupTest, MessageFileMadeAbsoluteWithItsLetters) {
   std::filesystem::create_directories(dir.File("Sub"));
   File("Sub/Msg.TXT", "hello\r\n");
@@ -77,8 +94,9 @@ TEST_F(StartupTest, MyNameWarningWindow) {
 }
 
 TEST_F(StartupTest, MyNameWarningStaysOnTheScreenForEveryDirectoryLength) {
-  for (const std::string d : {"/p", "/home/sysop/pgp/k", "/home/sysop/pgp/kk", "/home/sysop/pgp/kkk",
-                              "/home/sysop/pgp/kkkk", "/home/sysop/pgp/keys/x"}) {
+  for (const std::string d :
+       {"/p", "/home/sysop/pgp/k", "/home/sysop/pgp/kk", "/home/sysop/pgp/kkk",
+        "/home/sysop/pgp/kkkk", "/home/sysop/pgp/keys/x"}) {
     term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
     WarnMissingMyName(ui, d);
     std::string row11;
@@ -98,8 +116,9 @@ TEST_F(StartupTest, ExitHandlerWritesTheReportWithTheScreenBeforeTheBox) {
   EXPECT_EQ(log.find("Well, Joe, it seems"), 0u);
   EXPECT_NE(log.find("\r\nBad signature from somebody\r\n"), std::string::npos);
   EXPECT_EQ(log.find("BENG"), std::string::npos);  // captured before the box
-  EXPECT_NE(log.find("A runtime error 201 occured at $1234:5678\r\n\r\n Error: Range check error\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      log.find("A runtime error 201 occured at $1234:5678\r\n\r\n Error: Range check error\r\n"),
+      std::string::npos);
   EXPECT_EQ(RowTrimmed(3), "");  // the screen is cleared
   EXPECT_TRUE(con.CursorVisible());
 }
