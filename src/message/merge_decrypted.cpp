@@ -62,12 +62,11 @@ MessageResult MergeDecrypted(const std::string& message_file, const std::string&
                         " not found! (Message for your eyes only?)";
     return result;  // rewrite removes the RewriteFile; the message keeps its content
   }
-  std::string out_line;
-  while (output.ReadLine(out_line)) rewrite.WriteLine(out_line);
+  rewrite.CopyRest(output);
 
   // The armored block is gone; what followed it stays.
   while (have && !IsArmorEnd(line)) have = message.ReadLine(line);
-  while (message.ReadLine(line)) rewrite.WriteLine(line);
+  if (have) rewrite.CopyRest(message);
 
   const bool output_is_message = SameFile(pgp_output_file, message_file);
   if (auto failed = FinishRewrite({&message, &output}, rewrite)) return *failed;

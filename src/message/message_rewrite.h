@@ -29,6 +29,8 @@ class MessageRewrite {
   // The line end of the new message; set it from the reader of the old one.
   void SetLineEnd(std::string_view line_end) { out_.SetLineEnd(line_end); }
   void WriteLine(std::string_view line) { out_.WriteLine(line); }
+  // Every line left in in, in large blocks where the line ends already agree.
+  void CopyRest(TextReader& in) { in.CopyRest(out_); }
   // Flushes to the disk and renames over the MessageFile. On a failed write the partial
   // RewriteFile is removed; on a failed rename it stays, holding the new message.
   bool Commit();

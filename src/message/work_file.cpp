@@ -47,7 +47,11 @@ void ExtractBody(const std::string& message_file, const std::string& work_file,
     if (s == Section::Header) continue;
     past_header = true;
     if (s == Section::Trailer) break;
+    // The first body line; the body runs up to the first line that starts the trailer.
     f.out.WriteLine(line);
+    f.in.CopyLinesUntil(
+        f.out, [&layout](std::string_view l) { return layout.IsTrailerStart(l); }, line);
+    break;
   }
   // Reading on past the end of a message that is all header gives one empty line.
   if (!past_header) f.out.WriteLine("");

@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,6 +21,26 @@ constexpr size_t kChunk = 1 << 20;
 constexpr char kCtrlZ = 26;
 constexpr std::string_view kLf = "\n";
 constexpr std::string_view kCr = "\r";
+// Writes at least this long skip the write buffer.
+constexpr size_t kDirectWrite = 1 << 16;
+
+// The first CR or LF in [p, end), or end. Lines are short: a scan of 16 bytes at a time
+// beats two library searches per line.
+const char* FindCrOrLf(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == '\r' || *p == '\n') return p;
+  return end;
+}
 }  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -31,9 +55,11 @@ bool TextReader::Open(const std::string& path) {
   error_ = 0;
   at_end_ = false;
   last_had_end_ = false;
+  last_end_ = {};
   line_end_ = kCrLf;
+  run_out_ = nullptr;
+  run_start_ = kNoRun;
   pos_ = end_ = 0;
-  lf_known_ = false;
   fd_ = OpenRegularFile(path);
   if (fd_ < 0) {
     error_ = errno;
@@ -58,13 +84,19 @@ void TextReader::Close() {
   fd_ = -1;
 }
 
+void TextReader::FlushRun() {
+  if (run_out_ && run_start_ != kNoRun)
+    run_out_->Write(std::string_view(buf_.data() + run_start_, run_end_ - run_start_));
+  run_start_ = kNoRun;
+}
+
 bool TextReader::Fill() {
   if (at_end_ || fd_ < 0) return false;
+  FlushRun();  // the buffer is about to move
   // Keep the unfinished line at the front; a line longer than the buffer grows it.
   if (pos_ > 0) {
     std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
     end_ -= pos_;
-    if (lf_known_) next_lf_ -= pos_;
     pos_ = 0;
   }
   if (buf_.size() - end_ < kChunk / 2) buf_.resize(buf_.size() * 2);
@@ -77,11 +109,8 @@ bool TextReader::Fill() {
     at_end_ = true;
     // Ctrl-Z bytes at the very end are the DOS end-of-file mark, not text.
     while (end_ > pos_ && buf_[end_ - 1] == kCtrlZ) --end_;
-    if (lf_known_ && next_lf_ > end_) next_lf_ = end_;
     return false;
   }
-  // No LF was found up to the old end: the new text may hold one.
-  if (lf_known_ && next_lf_ == end_) lf_known_ = false;
   end_ += static_cast<size_t>(n);
   return true;
 }
@@ -89,24 +118,16 @@ bool TextReader::Fill() {
 size_t TextReader::FindLineEnd(size_t from) {
   for (;;) {
     const char* base = buf_.data();
-    if (!lf_known_ || next_lf_ < from) {
-      const void* lf = std::memchr(base + from, '\n', end_ - from);
-      next_lf_ = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : end_;
-      lf_known_ = true;
-    }
-    // A CR can only come before the next LF.
-    if (const void* cr = std::memchr(base + from, '\r', next_lf_ - from)) {
-      const size_t at = static_cast<size_t>(static_cast<const char*>(cr) - base);
-      if (at + 1 < end_ || at_end_) return at;
-      // A CR as the last byte read: whether an LF follows is not known yet.
-    } else if (next_lf_ < end_) {
-      return next_lf_;
-    }
+    const char* hit = FindCrOrLf(base + from, base + end_);
+    const size_t at = static_cast<size_t>(hit - base);
+    // A CR as the last byte read: whether an LF follows is not known yet.
+    if (at < end_ && (base[at] == '\n' || at + 1 < end_ || at_end_)) return at;
     // Once more after the end is seen: a CR as the last byte then ends the line.
     const size_t shift = pos_;
     const bool was_at_end = at_end_;
+    const size_t searched = at < end_ ? at : end_;
     Fill();
-    from -= shift;
+    from = std::min(searched - shift, end_);
     if (was_at_end) return end_;
   }
 }
@@ -120,11 +141,19 @@ bool TextReader::ReadLine(std::string_view& line) {
     line = std::string_view(base + pos_, end_ - pos_);
     pos_ = end_;
     last_had_end_ = false;
+    last_end_ = {};
     return true;
   }
   line = std::string_view(base + pos_, at - pos_);
   pos_ = at + 1;
-  if (base[at] == '\r' && pos_ < end_ && base[pos_] == '\n') ++pos_;
+  if (base[at] == '\n') {
+    last_end_ = kLf;
+  } else if (pos_ < end_ && base[pos_] == '\n') {
+    ++pos_;
+    last_end_ = kCrLf;
+  } else {
+    last_end_ = kCr;
+  }
   last_had_end_ = true;
   return true;
 }
@@ -158,7 +187,7 @@ bool TextWriter::Create(const std::string& path) {
 
 void TextWriter::Write(std::string_view text) {
   if (fd_ < 0 || error_) return;
-  if (text.size() >= kChunk) {
+  if (text.size() >= kDirectWrite) {
     // A long text goes out as it is, without a copy through the buffer.
     Flush();
     WriteOut(text.data(), text.size());
@@ -170,7 +199,7 @@ void TextWriter::Write(std::string_view text) {
 
 void TextWriter::WriteLine(std::string_view line) {
   if (fd_ < 0 || error_) return;
-  if (line.size() >= kChunk) {
+  if (line.size() >= kDirectWrite) {
     Write(line);
     Write(line_end_);
     return;

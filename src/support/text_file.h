@@ -18,6 +18,12 @@ bool SameFile(const std::string& a, const std::string& b);
 
 inline constexpr std::string_view kCrLf = "\r\n";
 
+class TextWriter;
+
+inline bool SameLineEnd(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a.back() == b.back()));
+}
+
 class TextReader {
  public:
   TextReader() = default;
@@ -44,25 +50,44 @@ class TextReader {
   bool LastHadLineEnd() const { return last_had_end_; }
   // The file's first line end ("\r\n", "\n" or "\r"); CR LF for a file without any.
   std::string_view LineEnd() const { return line_end_; }
+  // Copies lines to out until stop(line) holds for one; that line is then read (in
+  // stopped, valid until the next call) and the result is true. False at the end of the
+  // text. Lines are classified where they lie in the buffer, and runs of lines that
+  // already end as out ends its lines go out as one block.
+  template <class Stop>
+  bool CopyLinesUntil(TextWriter& out, const Stop& stop, std::string_view& stopped);
+  // Copies every line that is left.
+  void CopyRest(TextWriter& out) {
+    std::string_view unused;
+    CopyLinesUntil(
+        out, [](std::string_view) { return false; }, unused);
+  }
+
   // Whether the file holds no text at all (nothing, or only the end-of-file mark).
   bool Empty() const { return IsOpen() && at_end_ && end_ == 0; }
 
  private:
   bool Fill();
-  // Offset of the next line end at or after from: a CR or an LF, or end_ when the
-  // buffer holds none. A CR as the buffer's last byte counts only at the end of the file.
+  // Offset of the next line end at or after from: a CR or an LF, or end_ when the text
+  // holds none (the buffer grows as needed). A CR as the last byte read counts only at
+  // the end of the file.
   size_t FindLineEnd(size_t from);
+  void FlushRun();
 
   int fd_ = -1;
   int error_ = 0;
   bool at_end_ = false;
   bool last_had_end_ = false;
+  std::string_view last_end_;  // how the line read last ended ("" for none)
   std::string_view line_end_ = kCrLf;
+  // The lines of a copy not yet written: [run_start_, run_end_) of the buffer.
+  static constexpr size_t kNoRun = static_cast<size_t>(-1);
+  TextWriter* run_out_ = nullptr;
+  size_t run_start_ = kNoRun;
+  size_t run_end_ = 0;
   std::string buf_;  // the text read and not yet handed out lies in [pos_, end_)
   size_t pos_ = 0;
   size_t end_ = 0;
-  size_t next_lf_ = 0;     // the next LF at or after pos_, or end_ when none was found
-  bool lf_known_ = false;  // whether next_lf_ holds for the buffer as it is
 };
 
 class TextWriter {
@@ -97,5 +122,31 @@ class TextWriter {
   std::string_view line_end_ = kCrLf;
   std::string buf_;
 };
+
+template <class Stop>
+bool TextReader::CopyLinesUntil(TextWriter& out, const Stop& stop, std::string_view& stopped) {
+  run_out_ = &out;
+  run_start_ = kNoRun;
+  std::string_view line;
+  bool found = false;
+  while (ReadLine(line)) {
+    if (stop(line)) {
+      found = true;
+      break;
+    }
+    if (SameLineEnd(last_end_, out.LineEnd())) {
+      // Still in the buffer as it is to be written: the run grows by this line.
+      if (run_start_ == kNoRun) run_start_ = static_cast<size_t>(line.data() - buf_.data());
+      run_end_ = pos_;
+    } else {
+      FlushRun();
+      out.WriteLine(line);
+    }
+  }
+  FlushRun();
+  run_out_ = nullptr;
+  stopped = found ? line : std::string_view();
+  return found;
+}
 
 }  // namespace wx
