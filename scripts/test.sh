@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Wendax twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer), runs every test of both builds, and fuzzes the keyring
-# reader for a bounded time.
+# reader and the message layout for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -12,5 +12,6 @@ for variant in build:OFF build-asan:ON; do
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
-# The keyring reader under libFuzzer, for a bounded time.
-scripts/fuzz-keyring.sh 20
+# The keyring reader and the message layout under libFuzzer, each for a bounded time.
+scripts/fuzz.sh fuzz_read_keyring 20
+scripts/fuzz.sh fuzz_message_layout 15

@@ -17,7 +17,7 @@
 namespace wx {
 
 namespace {
-constexpr size_t kChunk = 1 << 20;
+constexpr size_t kChunk = 1 << 18;
 constexpr char kCtrlZ = 26;
 constexpr std::string_view kLf = "\n";
 constexpr std::string_view kCr = "\r";
@@ -65,7 +65,11 @@ bool TextReader::Open(const std::string& path) {
     error_ = errno;
     return false;
   }
-  if (buf_.size() < kChunk) buf_.resize(kChunk);
+  // A small file needs no large buffer; a large one is read a chunk at a time.
+  struct stat st {};
+  const size_t size = ::fstat(fd_, &st) == 0 ? static_cast<size_t>(st.st_size) : kChunk;
+  const size_t want = std::clamp<size_t>(size + 1, 4096, kChunk);
+  if (buf_.size() < want) buf_.resize(want);
   // The first line end tells how the file ends its lines; the text read stays buffered.
   const size_t at = FindLineEnd(0);
   if (at < end_) {
@@ -99,7 +103,7 @@ bool TextReader::Fill() {
     end_ -= pos_;
     pos_ = 0;
   }
-  if (buf_.size() - end_ < kChunk / 2) buf_.resize(buf_.size() * 2);
+  if (buf_.size() - end_ < std::min(kChunk, buf_.size()) / 2) buf_.resize(buf_.size() * 2);
   ssize_t n;
   do {
     n = ::read(fd_, buf_.data() + end_, buf_.size() - end_);

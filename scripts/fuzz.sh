@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds one libFuzzer target with clang 16 (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) in build-fuzz/ and runs it for a bounded time:
+#   scripts/fuzz.sh TARGET [SECONDS]     (20 seconds unless given)
+# TARGET is the fuzz executable (fuzz_read_keyring, fuzz_message_layout, ...). The
+# seeds are made per target by the seeds_TARGET function below; a target without one
+# starts from nothing. Exits non-zero when the fuzzer finds a fault.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:?usage: scripts/fuzz.sh TARGET [SECONDS]}
+seconds=${2:-20}
+dir=build-fuzz
+max_len=16384
+
+# Small keyrings of the usual shapes (a key with trust, user IDs and a signature; a
+# secret key; the three length types), so the fuzzer starts inside the format.
+seeds_fuzz_read_keyring() {
+  python3 - "$1" <<'PY'
+import os, random, struct, sys
+out = sys.argv[1]
+rnd = random.Random(1)
+def packet(tag, body, lt=None):
+    n = len(body)
+    if lt is None:
+        lt = 0 if n < 256 else 1 if n < 65536 else 2
+    head = bytes([0x80 | tag << 2 | lt]) + (n.to_bytes([1, 2, 4, 0][lt], "big") if lt < 3 else b"")
+    return head + body
+def key(bits, tag=6, lt=None):
+    n = bytes(rnd.getrandbits(8) for _ in range((bits + 7) // 8))
+    body = b"\x03" + struct.pack(">IHBH", 700000000, 0, 1, bits) + n + b"\x00\x05\x11"
+    return packet(tag, body, lt)
+sig = packet(2, b"\x03\x05\x10" + bytes(14) + struct.pack(">H", 512) + bytes(64))
+seeds = {
+    "public": key(1024) + packet(12, b"\x05") + packet(13, b"Alice <a@example.org>") + packet(12, b"\x03") + sig + packet(12, b"\x07"),
+    "secret": key(512, 5) + packet(13, b"Me") + key(768, 5, 1) + packet(13, b"Me too"),
+    "lengths": key(1000, 6, 1) + packet(13, b"two", 2) + bytes([0x80 | 14 << 2 | 3]) + key(20) + packet(12, b"\x86\x00"),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+PY
+}
+
+# Messages of the usual shapes, each with a settings byte first: kludges, address and
+# star lines, a body with a tagline, tear and origin lines; clear-signed, collared and
+# encrypted blocks; CR, LF and CR LF line ends; a Ctrl-Z inside and at the end.
+seeds_fuzz_message_layout() {
+  python3 - "$1" <<'PY'
+import os, sys
+out = sys.argv[1]
+head = ["\x01MSGID: 2:240/1 1", "\x01ENC: PGP 2.6.3", "* Forwarded", "To: Joe, 2:240/1", "Joe"]
+tail = ["... tagline", "--- GoldED", "___ second", " * Origin: o (2:240/1)", "\x01PATH: 240/1"]
+signed = ["-----BEGIN PGP SIGNED MESSAGE-----", "", "Hello", "- -- dashed",
+          "-----BEGIN PGP SIGNATURE-----", "Version: 2.6.3", "", "iQCV", "-----END PGP SIGNATURE-----"]
+collared = [">PGP-Collar<", "", "Hello", "\x01PGP Version: 2.6.3", "\x01PGP", "\x01PGP iQCV"]
+encrypted = ["-----BEGIN PGP MESSAGE-----", "Version: 2.6.3", "", "hEwD", "-----END PGP MESSAGE-----"]
+bodies = {
+    "plain": ["Hello Joe,", "", "a line \x1a with Ctrl-Z", "x" * 600],
+    "signed": signed, "collared": collared, "encrypted": encrypted, "empty": [],
+}
+for name, body in bodies.items():
+    for n, end in enumerate(["\r\n", "\n", "\r"]):
+        for flags in (0, 1 | 2 * n):
+            text = end.join(head + body + tail) + end
+            if n == 2:
+                text += "\x1a"
+            with open(os.path.join(out, f"{name}-{n}-{flags}"), "wb") as f:
+                f.write(bytes([flags]) + text.encode("latin-1"))
+PY
+}
+
+# clang 16: Debian 12's default clang (14) lacks the std::source_location that the error
+# report uses; scripts/deps.sh installs it with its libFuzzer runtime.
+CC=clang-16 CXX=clang++-16 cmake -S . -B "$dir" -DWX_FUZZ=ON -DWX_SANITIZE=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
+cmake --build "$dir" --target "$target" -j "${WX_JOBS:-$(nproc)}"
+
+corpus="$dir/fuzz-corpus-$target"
+mkdir -p "$corpus"
+if declare -F "seeds_$target" > /dev/null; then "seeds_$target" "$corpus"; fi
+# The files of every run go to a scratch directory, in memory where possible.
+scratch=$(mktemp -d "/dev/shm/wx-$target-XXXXXX" 2>/dev/null || mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+WX_FUZZ_SCRATCH="$scratch" "$dir/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
+  -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
