@@ -2,6 +2,8 @@
 // what the message becomes when PGP's output is merged back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "message/merge_back.h"
 #include "message/message_files.h"
 #include "message/work_file.h"
@@ -258,10 +260,15 @@ TEST(MessageLayoutTest, LineEndsAndCtrlZ) {
     std::string rebuilt;
   };
   const Case cases[] = {
-      {"LF only, Ctrl-Z as the last byte", "To: A\nB\nbody\n--- t\n\x1A", "o1\no2",
-       "body\r\n", "To: A\nB\no1\no2\n--- t\n"},
-      {"Ctrl-Z inside the body is text", "To: A\r\nB\r\nbo\x1A" "dy\r\nmore\r\n--- t\r\n * Origin: o\r\n",
-       "o\n", "bo\x1A" "dy\r\nmore\r\n", "To: A\r\nB\r\no\r\n--- t\r\n * Origin: o\r\n"},
+      {"LF only, Ctrl-Z as the last byte", "To: A\nB\nbody\n--- t\n\x1A", "o1\no2", "body\r\n",
+       "To: A\nB\no1\no2\n--- t\n"},
+      {"Ctrl-Z inside the body is text",
+       "To: A\r\nB\r\nbo\x1A"
+       "dy\r\nmore\r\n--- t\r\n * Origin: o\r\n",
+       "o\n",
+       "bo\x1A"
+       "dy\r\nmore\r\n",
+       "To: A\r\nB\r\no\r\n--- t\r\n * Origin: o\r\n"},
       {"CR only (FidoNet)", "\x01MSGID: 1\rHello\rWorld\r--- t\r * Origin: o\r", "s1\r\ns2\r\n",
        "Hello\r\nWorld\r\n", "\x01MSGID: 1\rs1\rs2\r--- t\r * Origin: o\r"},
       {"no line end at all", "body", "o\n", "body\r\n", "o\r\n"},
@@ -277,6 +284,27 @@ TEST(MessageLayoutTest, LineEndsAndCtrlZ) {
     ASSERT_TRUE(MergeBack(message, dir.File("m.asc"), 3, layout, true).Ok()) << c.name;
     EXPECT_EQ(ReadBytes(message), c.rebuilt) << c.name;
   }
+}
+
+// A 10 MB netmail of 200,000 CR-only lines comes through a rewrite line for line.
+TEST(MessageLayoutTest, TenMegabytesOfCrOnlyLines) {
+  TempDir dir;
+  const std::string message = dir.File("m.txt");
+  std::string text = K + "MSGID: 1\rTo: A\rB\r";
+  std::string body, crlf_body;
+  for (int i = 0; i < 200000; ++i) {
+    const std::string line = "line " + std::to_string(i) + " of a long netmail, padded to 50";
+    body += line + "\r";
+    crlf_body += line + "\r\n";
+  }
+  text += body + "--- t\r * Origin: o\r";
+  WriteBytes(message, text);
+  const MessageLayout layout(true);
+  ExtractBody(message, dir.File("WENDAX.TMP"), layout);
+  EXPECT_TRUE(ReadBytes(dir.File("WENDAX.TMP")) == crlf_body);
+  std::filesystem::rename(dir.File("WENDAX.TMP"), dir.File("m.asc"));
+  ASSERT_TRUE(MergeBack(message, dir.File("m.asc"), 3, layout, true).Ok());
+  EXPECT_TRUE(ReadBytes(message) == text);
 }
 
 TEST(ExtractArmorTest, Table) {
