@@ -1,7 +1,9 @@
 // Reading and listing a public keyring of 1,000 keys, laid out as PGP 2.x writes them
 // (key, trust, user ID, trust, two signatures with trust each), and opening the keyring
 // viewer on it, against gpg1 and pgpdump on the same file in the same run. Also the bytes
-// the renderer sends to the terminal for one Down key in the viewer.
+// the renderer sends to the terminal for one Down key in the viewer. Then OpenPGP
+// version 4 rings as gpg1 writes them (RSA 2048 key, user ID, self-signature, subkey,
+// binding) of 1,000, 5,000 and 10,000 keys: the viewer opened, gpg1 and pgpdump listing.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,8 +14,6 @@
 #include <random>
 #include <string>
 
-#include "support/pgp_environment.h"
-#include "support/settings.h"
 #include "keyring/fingerprint.h"
 #include "keyring/key_format.h"
 #include "keyring/keyring_reader.h"
@@ -21,6 +21,8 @@
 #include "platform/renderer.h"
 #include "platform/test_clock.h"
 #include "platform/test_terminal.h"
+#include "support/pgp_environment.h"
+#include "support/settings.h"
 #include "support/strings.h"
 #include "ui/console.h"
 #include "ui/input_pump.h"
@@ -166,7 +168,7 @@ class ViewerScreens {
   ViewerScreens() { mouse.MouseReset(); }
   void View() {
     wx::ViewKeyringRequest request;
-    request.keyringName = Ring().path();
+    request.keyringName = ring.empty() ? Ring().path() : ring;
     request.colors = wx::BrowserColors::From(colors);
     wx::ViewKeyring(screens, request);
   }
@@ -185,6 +187,7 @@ class ViewerScreens {
   wx::Settings settings;
   wx::PgpEnvironment env;
   wx::KeyringScreens screens{ui, list, tags, settings, env, {}};
+  std::string ring;  // empty: the 1,000 PGP 2.x keys
 };
 
 // Reading the 1,000 keys, drawing the viewer, and closing it on Esc.
@@ -245,5 +248,101 @@ void BM_Pgpdump(benchmark::State& state) {
   RunTool(state, "pgpdump '" + Ring().path() + "'");
 }
 BENCHMARK(BM_Pgpdump)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Version 4 rings of n keys, written once per run.
+std::string Packet4(uint8_t tag, const std::string& body) {
+  std::string out(1, static_cast<char>(0x80 | (tag << 2) | 1));  // two length bytes
+  return out + BE16(static_cast<uint16_t>(body.size())) + body;
+}
+
+class V4Keyring {
+ public:
+  explicit V4Keyring(int n) {
+    std::mt19937 gen(static_cast<unsigned>(n));
+    auto mpi = [&](uint16_t bits) {
+      std::string v = Random(gen, (bits + 7) / 8);
+      v[0] = static_cast<char>(v[0] | 0x80);
+      return BE16(bits) + v;
+    };
+    auto key = [&](uint32_t created) {
+      return std::string("\x04") +
+             std::string{static_cast<char>(created >> 24), static_cast<char>(created >> 16),
+                         static_cast<char>(created >> 8), static_cast<char>(created)} +
+             "\x01" + mpi(2048) + BE16(17) + std::string("\x01\x00\x01", 3);
+    };
+    auto sig = [&](uint8_t type) {
+      std::string hashed = "\x05\x02" + Random(gen, 4) + "\x02\x1B\x03";
+      return "\x04" + std::string(1, static_cast<char>(type)) + "\x01\x08" +
+             BE16(static_cast<uint16_t>(hashed.size())) + hashed + BE16(10) + "\x09\x10" +
+             Random(gen, 8) + Random(gen, 2) + mpi(2048);
+    };
+    std::string ring;
+    for (int i = 1; i <= n; ++i) {
+      const uint32_t created = 1200000000 + static_cast<uint32_t>(i) * 3600;
+      ring += Packet4(6, key(created)) +
+              Packet4(13, "Keyholder " + std::to_string(i) + " <k" + std::to_string(i) +
+                              "@example.org>") +
+              Packet4(2, sig(0x13)) + Packet4(14, key(created)) + Packet4(2, sig(0x18));
+    }
+    dir_ = std::filesystem::temp_directory_path() /
+           ("wx-v4-bench-" + std::to_string(getpid()) + "-" + std::to_string(n));
+    std::filesystem::create_directories(dir_ / "home");
+    std::filesystem::permissions(dir_ / "home", std::filesystem::perms::owner_all);
+    std::ofstream(path()) << ring;
+  }
+  ~V4Keyring() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string path() const { return (dir_ / "pubring.gpg").string(); }
+  std::string home() const { return (dir_ / "home").string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+const V4Keyring& V4Ring(int n) {
+  static V4Keyring k1000(1000), k5000(5000), k10000(10000);
+  return n == 1000 ? k1000 : n == 5000 ? k5000 : k10000;
+}
+
+void BM_OpenViewerV4(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ViewerScreens v;
+  v.ring = V4Ring(n).path();
+  for (auto _ : state) {
+    v.term.Key(wx::key::Esc);
+    v.View();
+  }
+  uint16_t count = 0;
+  wx::ReadKeyring(v.ring, v.list, count, "2.6.2");
+  if (count != n) state.SkipWithError("not every key listed");
+  wx::ClearKeyList(v.list, count);
+  state.counters["keys"] = n;
+}
+BENCHMARK(BM_OpenViewerV4)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_Gpg1ListKeysV4(benchmark::State& state) {
+  const V4Keyring& r = V4Ring(static_cast<int>(state.range(0)));
+  RunTool(state, "gpg1 --homedir '" + r.home() +
+                     "' --batch --no-options --no-default-keyring --keyring '" + r.path() +
+                     "' --list-keys");
+}
+BENCHMARK(BM_Gpg1ListKeysV4)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_PgpdumpV4(benchmark::State& state) {
+  RunTool(state, "pgpdump '" + V4Ring(static_cast<int>(state.range(0))).path() + "'");
+}
+BENCHMARK(BM_PgpdumpV4)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -124,8 +124,7 @@ def main():
     shutil.copy(os.path.join(HERE, "config.txt"), os.path.join(pgpdir, "config.txt"))
     os.symlink(pgp, os.path.join(pgpdir, "pgp"))
     shutil.copy(os.path.join(HERE, "WENDAX.CFG"), os.path.join(out, "WENDAX.CFG"))
-    if os.path.exists(os.path.join(HERE, "WENDAX.DOC")):
-        shutil.copy(os.path.join(HERE, "WENDAX.DOC"), os.path.join(out, "WENDAX.DOC"))
+    shutil.copy(os.path.join(HERE, "..", "doc", "WENDAX.DOC"), os.path.join(out, "WENDAX.DOC"))
     # Joe's side, to sign and encrypt the sample messages; it is not part of the demo.
     keygen(keys, os.path.join(build, "joe"), {"joe"})
     keygen(os.path.join(HERE, "friend.json"), os.path.join(build, "friend"), set(), keep_trust=False)

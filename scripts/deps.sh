@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, when any is missing.
 set -euo pipefail
-packages=(build-essential cmake pkg-config libtermkey-dev libvterm-dev libgtest-dev libgmock-dev
-          libbenchmark-dev googletest tmux gnupg1 pgpdump python3 clang clang-16 libclang-rt-16-dev)
+packages=(build-essential cmake pkg-config libtermkey-dev libvterm-dev nettle-dev libgtest-dev
+          libgmock-dev libbenchmark-dev googletest tmux gnupg1 pgpdump python3 clang clang-16
+          libclang-rt-16-dev dpkg-dev groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -10,10 +10,15 @@ cd "$(dirname "$0")/.."
 target=${1:?usage: scripts/fuzz.sh TARGET [SECONDS]}
 seconds=${2:-20}
 dir=build-fuzz
-max_len=16384
+# The longest input per target: a group file is small.
+case "$target" in
+  fuzz_group_file) max_len=4096 ;;
+  *) max_len=16384 ;;
+esac
 
 # Small keyrings of the usual shapes (a key with trust, user IDs and a signature; a
-# secret key; the three length types), so the fuzzer starts inside the format.
+# secret key; the three length types; version 4 keys with subkeys, photo IDs and
+# new-format headers, partial lengths among them), so the fuzzer starts inside the format.
 seeds_fuzz_read_keyring() {
   python3 - "$1" <<'PY'
 import os, random, struct, sys
@@ -35,10 +40,50 @@ seeds = {
     "secret": key(512, 5) + packet(13, b"Me") + key(768, 5, 1) + packet(13, b"Me too"),
     "lengths": key(1000, 6, 1) + packet(13, b"two", 2) + bytes([0x80 | 14 << 2 | 3]) + key(20) + packet(12, b"\x86\x00"),
 }
+# OpenPGP version 4 keys as gpg1 writes them, and the new-format headers around them.
+def mpi(bits):
+    v = bytearray(rnd.getrandbits(8) for _ in range((bits + 7) // 8))
+    v[0] |= 0x80 >> ((8 - bits % 8) % 8)
+    return struct.pack(">H", bits) + bytes(v)
+def v4(alg, fields, version=4):
+    return bytes([version]) + struct.pack(">IB", 1700000000, alg) + fields
+def new(tag, body, form=5):
+    n = len(body)
+    if form == 1 and n < 192:
+        head = bytes([n])
+    elif form == 2 and 192 <= n < 8384:
+        head = bytes([192 + ((n - 192) >> 8), (n - 192) & 0xFF])
+    else:
+        head = b"\xff" + struct.pack(">I", n)
+    return bytes([0xC0 | tag]) + head + body
+def partial(tag, body, power=5):
+    out, piece = bytes([0xC0 | tag]), 1 << power
+    while len(body) > piece:
+        out += bytes([224 + power]) + body[:piece]
+        body = body[piece:]
+    return out + bytes([len(body)]) + body
+rsa = v4(1, mpi(1024) + mpi(17))
+dsa = v4(17, mpi(1024) + mpi(160) + mpi(1023) + mpi(1022))
+elg = v4(16, mpi(1024) + mpi(2) + mpi(1023))
+sig4 = b"\x04\x13\x01\x08\x00\x06\x05\x02" + bytes(4) + b"\x00\x0a\x09\x10" + bytes(8) + bytes(2) + mpi(1024)
+seeds.update({
+    "v4-rsa-subkey": packet(6, rsa) + packet(13, b"Rita <r@example.org>") + packet(2, sig4) + packet(12, b"\x00\x03") + packet(14, rsa) + packet(2, sig4),
+    "v4-dsa-elgamal": packet(6, dsa) + packet(13, b"Dora") + packet(2, sig4) + packet(14, elg) + packet(2, sig4),
+    "v4-secret": packet(5, rsa + b"\x00" + mpi(1000) + mpi(512) + mpi(512) + mpi(500) + b"\x00\x00") + packet(13, b"Me"),
+    "v4-new-headers": new(6, rsa, 2) + new(13, b"One", 1) + new(17, bytes(300), 2) + new(2, sig4, 5),
+    "v4-partial": partial(6, rsa) + packet(13, b"Lost") + packet(6, rsa) + partial(60, bytes(200), 6) + packet(13, b"Kept"),
+    "v4-odd": new(6, v4(1, mpi(2048) + mpi(17), 5)) + packet(13, b"Five") + packet(6, v4(99, bytes(40))) + packet(13, b"Odd") + packet(14, rsa) + packet(6, rsa),
+    "mixed": key(1024) + packet(12, b"\x05") + packet(13, b"Old") + packet(6, rsa) + packet(13, b"New"),
+})
 for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:
         f.write(data)
 PY
+}
+
+# The GROUPS.DAT files in tests/groups/fuzz_seeds, written by the program itself.
+seeds_fuzz_group_file() {
+  cp tests/groups/fuzz_seeds/* "$1"/
 }
 
 # Messages of the usual shapes, each with a settings byte first: kludges, address and
@@ -71,7 +116,7 @@ PY
 
 # clang 16: Debian 12's default clang (14) lacks the std::source_location that the error
 # report uses; scripts/deps.sh installs it with its libFuzzer runtime.
-CC=clang-16 CXX=clang++-16 cmake -S . -B "$dir" -DWX_FUZZ=ON -DWX_SANITIZE=ON \
+CC=clang-16 CXX=clang++-16 cmake -S . -B "$dir" -DWX_FUZZ=ON -DWX_SANITIZE=ON -DWX_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
 cmake --build "$dir" --target "$target" -j "${WX_JOBS:-$(nproc)}"
 

@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Wendax twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer), runs every test of both builds, and fuzzes the keyring
-# reader and the message layout for a bounded time.
+# UndefinedBehaviorSanitizer), runs every test of both builds, fuzzes the keyring reader,
+# the group file reader and the message layout for a bounded time, and builds the programs once more as a Release, which is installed
+# into a scratch prefix and packaged as a .deb (scripts/test-install.sh). Every compiler
+# warning is an error in these builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
 for variant in build:OFF build-asan:ON; do
   dir=${variant%%:*}
-  cmake -S . -B "$dir" -DWX_SANITIZE="${variant##*:}" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
+  cmake -S . -B "$dir" -DWX_WERROR=ON -DWX_SANITIZE="${variant##*:}" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
-# The keyring reader and the message layout under libFuzzer, each for a bounded time.
+# The keyring reader, the group file reader and the message layout under libFuzzer,
+# each for a bounded time.
 scripts/fuzz.sh fuzz_read_keyring 20
+scripts/fuzz.sh fuzz_group_file 10
 scripts/fuzz.sh fuzz_message_layout 15
+# Release (what a packager builds): the programs only; installed, packaged and run.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DWX_WERROR=ON \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON > build-release.configure.log 2>&1 || { cat build-release.configure.log; exit 1; }
+cmake --build build-release -j "$jobs" --target wendax wendax-pgp
+scripts/test-install.sh build-release

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/editor_context.h"
 #include "control/load_settings.h"
 #include "control/reload_config.h"
 #include "control/menu_actions.h"
@@ -17,9 +18,11 @@
 #include "control/startup.h"
 #include "control/startup_gate.h"
 #include "control/tty_gate_io.h"
+#include "message/key_macro.h"
 #include "platform/clock.h"
 #include "platform/file_lookup.h"
 #include "platform/tty_terminal.h"
+#include "support/end_of_run.h"
 #include "support/error_report.h"
 #include "support/processor.h"
 #include "support/strings.h"
@@ -59,8 +62,14 @@ void RunSession(Session& s) {
   s.ui.mouse.MouseMoveTo(80, 25);
   con.WriteLine("\xFE " + ProcessorName() + " detected");
   const std::string first = UpperCase(s.args[0]);
-  if (first == "KM" || first == "KEYMANAGEMENT") return;  // the key management menu is the run
+  if (first == "KM" || first == "KEYMANAGEMENT") {  // the key management menu is the run
+    int16_t result = 0;
+    RunKeyManagement(s, result);
+    return;
+  }
   if (!TakeMessageFile(s.ui, s.env, s.args[0], CurrentDirectory())) return;
+  KeyringScreens keys{s.ui, s.keys, s.tags, s.settings, s.env, {}};
+  ExpandKeyMacro(s.env.messageFile, keys);
   RunSessionMenu(s);
 }
 
@@ -100,9 +109,11 @@ int RunWendax(int argc, char** argv) {
   WindowStack windows(con);
   Ui ui{con, kbd, mouse, windows, settings.Colors, {}};
   Session session{ui, settings, {}, {}, gateArgs.args, {}, {}};
+  ui.onlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
   std::optional<RunTimeError> error;
   try {
     RunSession(session);
+  } catch (const EndOfRun&) {  // the user has been told why
   } catch (const RunTimeError& e) {
     error = e;
   } catch (const std::bad_alloc&) {

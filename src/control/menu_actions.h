@@ -9,6 +9,9 @@ namespace wx {
 
 MenuActions BuildActions(Session& s);
 
+// The key management menu until the user leaves it (item 14, and the whole run of KM).
+void RunKeyManagement(Session& s, int16_t& result);
+
 // What runs once the message has been taken, before the menu first shows.
 void RunSessionMenu(Session& s);
 

@@ -34,7 +34,7 @@ bool LocatePgp(Ui& ui, PgpEnvironment& env, const char* pgpPath) {
   }
   if (env.myName.empty()) {
     WarnMissingMyName(ui, env.pgpDir);
-    env.myName = " ";
+    env.myName.assign(1, ' ');  // one blank
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "control/startup_gate.h"
 
 #include "control/countdown_timer.h"
+#include "platform/file_lookup.h"
 #include "support/strings.h"
 
 namespace wx {
@@ -40,6 +41,14 @@ void WriteUsage(GateIo& io) {
     io.Write(line);
     io.EndLine();
   }
+  // Where WENDAX.CFG is read and GROUPS.DAT written; an installed program's directory
+  // under ~/.config is made only when something is first written there.
+  const std::string dir = ProgramDirectory();
+  std::string where = "Program directory: ";
+  where += dir;
+  if (!FileExists(dir)) where += " (not made yet)";
+  io.Write(where);
+  io.EndLine();
 }
 
 GateOutcome RunStartupGate(const GateArgs& args, Settings& settings, GateIo& io, Clock& clock,
@@ -80,7 +89,7 @@ GateOutcome RunStartupGate(const GateArgs& args, Settings& settings, GateIo& io,
   CountdownTimer timer;
   StartTimer(clock, timer, settings.Delay);
   for (;;) {
-    io.Write("(" + IntToStr(static_cast<int32_t>(RemainingSeconds(clock, timer))) + ")", kYellow);
+    io.Write('(' + IntToStr(static_cast<int32_t>(RemainingSeconds(clock, timer))) + ")", kYellow);
     io.Write("", kWhite);
     io.ToColumn(9);
     if (io.ModifierHeld()) {

@@ -38,7 +38,8 @@ struct GateArgs {
   bool WantsHelp() const;         // no arguments, or one of the exact help switches
 };
 
-// Writes the usage text (for the help switches and an empty command line).
+// Writes the usage text (for the help switches and an empty command line), and last the
+// line that names the program directory in use.
 void WriteUsage(GateIo& io);
 
 // Runs the gate. loadSettings is called at its place in the sequence (after the help

@@ -68,7 +68,7 @@ std::string Radix64(const uint8_t* data, size_t length) {
 std::string ArmorChecksum(uint32_t crc) {
   const uint8_t bytes[3] = {static_cast<uint8_t>(crc >> 16), static_cast<uint8_t>(crc >> 8),
                             static_cast<uint8_t>(crc)};
-  return "=" + Radix64(bytes, 3);
+  return '=' + Radix64(bytes, 3);
 }
 
 void ArmorKeyFile(const std::string& source, const std::string& target,

@@ -39,7 +39,7 @@ constexpr uint8_t Line = 196;     // ─
 constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 31;
 constexpr char NoKeysText[] = "*** NO KEYS FOUND ***";
 constexpr char ListFullText[] =
-    "The keyring holds more than 1000 keys: only the first 1000 are listed";
+    "The keyring holds more than 10000 keys: only the first 10000 are listed";
 
 constexpr uint16_t Space = key::Char(' '), Period = key::Char('.'), Plus = key::Char('+'),
                    Minus = key::Char('-'), Star = key::Char('*');
@@ -125,7 +125,7 @@ class Browser {
     std::string header = lay_.header;
     header += std::string(40, ' ');
     Put(2, 2, header, c_.title);
-    Put(4, h_, "[" + IntToStr(count_) + (count_ == 1 ? " Key]" : " Keys]"), c_.title);
+    Put(4, h_, '[' + IntToStr(count_) + (count_ == 1 ? " Key]" : " Keys]"), c_.title);
     Put(lay_.leftTee, h_, "\xB4", c_.border);
     Put(lay_.rightTee, h_, "\xC3", c_.border);
     Put(w_ - lay_.helpFromRight, h_, "F1\xFAHelp", c_.title);
@@ -152,7 +152,7 @@ class Browser {
     if (lay_.tagCounter) {
       // Padded with the frame's line to the corner, so that a shorter number leaves
       // nothing of a longer one.
-      const std::string counter = "[" + IntToStr(tagged_) + "]";
+      const std::string counter = '[' + IntToStr(tagged_) + "]";
       const int at = std::min(75, w_ - static_cast<int>(counter.size()));
       counter_at_ = std::min(counter_at_, at);
       Fill(counter_at_, 1, w_ - counter_at_, Line, c_.border);
@@ -167,12 +167,12 @@ class Browser {
     const uint8_t attr = current ? c_.bar : c_.normal;
     const bool tagged = s_.tags.IsTagged(static_cast<uint16_t>(i));
     const std::string key = HexLong(e.KeyId) + " " + FormatKeyDate(e.Created) + " ";
-    std::string mark, rest;
-    if (run_.kind == BrowserKind::Pick) {
-      mark = tagged ? "\xFE " : "  ";
+    const bool pick = run_.kind == BrowserKind::Pick;
+    const std::string mark = pick ? (tagged ? "\xFE " : "  ") : (tagged ? "\xFE" : " ");
+    std::string rest;
+    if (pick) {
       rest = RightAligned(IntToStr(e.Bits), 4) + " " + key + Fitted(e.UserId, w_ - 29);
     } else {
-      mark = tagged ? "\xFE" : " ";
       rest = std::string(e.IsSecret ? "sec" : "pub") + RightAligned(IntToStr(e.Bits), 6) + " " +
              key + Fitted(e.UserId, BottomText);
     }

@@ -6,6 +6,7 @@
 #include "keyring/byte_file.h"
 #include "keyring/key_format.h"
 #include "keyring/keyring_reader.h"
+#include "keyring/packet_header.h"
 
 namespace wx {
 
@@ -23,6 +24,7 @@ std::vector<uint8_t> ReadBounded(ByteReader& file, uint64_t bodyEnd, uint64_t wa
 }  // namespace
 
 std::optional<Md5Digest> KeyFingerprint(const std::string& keyringFile, const KeyEntry& entry) {
+  if (entry.Version == 4) return std::nullopt;
   ByteReader file;
   if (!file.Open(keyringFile)) return std::nullopt;
   file.Seek(static_cast<uint64_t>(entry.FilePos));
@@ -45,8 +47,27 @@ std::optional<Md5Digest> KeyFingerprint(const std::string& keyringFile, const Ke
   return md5.Final();
 }
 
+std::optional<Sha1Digest> V4KeyFingerprint(const std::string& keyringFile, const KeyEntry& entry) {
+  if (entry.Version != 4) return std::nullopt;
+  ByteReader file;
+  if (!file.Open(keyringFile)) return std::nullopt;
+  file.Seek(static_cast<uint64_t>(entry.FilePos));
+  const PacketHeader h = ReadPacketHeader(file);
+  if (h.partial || h.bodyPos != static_cast<uint64_t>(entry.BodyPos)) return std::nullopt;
+  std::vector<uint8_t> body =
+      ReadBounded(file, std::min(h.next, file.Size()), std::min<uint64_t>(h.length, MaxV4KeyBody));
+  const auto key = ParseV4Key(body, entry.IsSecret);
+  if (!key) return std::nullopt;  // the file changed since it was read
+  return key->fingerprint;
+}
+
 void ComputeFingerprint(const std::string& keyringFile, KeyEntry& entry) {
   if (!entry.Fingerprint.empty()) return;
+  if (entry.Version == 4) {
+    if (auto digest = V4KeyFingerprint(keyringFile, entry))
+      entry.Fingerprint = FormatV4Fingerprint(*digest);
+    return;
+  }
   if (auto digest = KeyFingerprint(keyringFile, entry))
     entry.Fingerprint = FormatFingerprint(*digest);
 }

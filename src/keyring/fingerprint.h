@@ -1,5 +1,6 @@
-// Key fingerprints of PGP 2.x: the MD5 digest of the modulus n followed by the public
-// exponent e, both as stored in the key packet, read back from the keyring.
+// Key fingerprints, read back from the keyring: of a PGP 2.x key the MD5 digest of the
+// modulus n followed by the public exponent e, both as stored in the key packet; of a
+// version 4 key the SHA-1 digest of its public part.
 #pragma once
 
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "keyring/key_list.h"
 #include "keyring/md5.h"
+#include "keyring/v4_key.h"
 
 namespace wx {
 
@@ -15,7 +17,13 @@ namespace wx {
 // count it claims. A keyring that ends inside that body is a fatal read error.
 std::optional<Md5Digest> KeyFingerprint(const std::string& keyringFile, const KeyEntry& entry);
 
-// Fills entry.Fingerprint with the formatted fingerprint unless it holds one already (it
+// The SHA-1 fingerprint of a version 4 entry; nothing for other entries, a keyring that
+// does not open, or a key packet that no longer parses. (KeyFingerprint gives nothing
+// for version 4 entries.)
+std::optional<Sha1Digest> V4KeyFingerprint(const std::string& keyringFile, const KeyEntry& entry);
+
+// Fills entry.Fingerprint (32 digits in pairs for a PGP 2.x key, 40 in groups of four
+// for a version 4 one) with the formatted fingerprint unless it holds one already (it
 // is computed once per filling of the list). A keyring that does not open leaves it empty.
 void ComputeFingerprint(const std::string& keyringFile, KeyEntry& entry);
 

@@ -4,6 +4,7 @@
 
 #include "keyring/armor.h"
 #include "keyring/keyring_reader.h"
+#include "keyring/packet_header.h"
 #include "platform/file_lookup.h"
 #include "support/run_time_error.h"
 
@@ -43,23 +44,32 @@ void CopyBytes(ByteReader& in, ByteWriter& out, uint32_t count) {
   }
 }
 
+namespace {
+
+// The header exactly as it stands in the keyring, then the body.
+void CopyPacket(ByteReader& keyring, ByteWriter& out, const PacketHeader& h) {
+  keyring.Seek(h.headerPos);
+  CopyBytes(keyring, out, static_cast<uint32_t>(h.bodyPos - h.headerPos));
+  CopyBytes(keyring, out, h.length);
+}
+
+// Tag 14 is a subkey of an OpenPGP key, but a comment in a PGP 2.x keyring.
+bool BelongsToKey(const PacketHeader& h, bool openPgpKey) {
+  if (h.partial) return false;
+  if (h.tag == tag::UserId || h.tag == tag::Signature) return true;
+  return openPgpKey && (h.tag == tag::PublicSubkey || h.tag == tag::UserAttribute);
+}
+
+}  // namespace
+
 void CopyKeyPackets(ByteReader& keyring, ByteWriter& out, const KeyEntry& entry) {
   keyring.Seek(static_cast<uint64_t>(entry.FilePos));
-  uint8_t ctb = keyring.ReadByte();
-  uint32_t length = ReadPacketLength(keyring, ctb);
-  WritePacketHeader(out, length, ctb);
-  CopyBytes(keyring, out, length);
+  CopyPacket(keyring, out, ReadPacketHeader(keyring));
   while (!keyring.AtEnd()) {
-    ctb = keyring.ReadByte();
-    length = ReadPacketLength(keyring, ctb);
-    const uint8_t type = ctb & packet::TypeMask;
-    if (type == packet::Signature || type == packet::UserId) {
-      WritePacketHeader(out, length, ctb);
-      CopyBytes(keyring, out, length);
-    } else {
-      keyring.Skip(length);
-    }
-    if (type == packet::PublicKey) break;
+    const PacketHeader h = ReadPacketHeader(keyring);
+    if (h.tag == tag::PublicKey || h.tag == tag::SecretKey) break;
+    if (BelongsToKey(h, entry.Version == 4)) CopyPacket(keyring, out, h);
+    keyring.Seek(h.next);
   }
 }
 

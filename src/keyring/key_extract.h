@@ -41,8 +41,9 @@ uint16_t ExtractKey(const KeyList& list, std::string_view userId, uint16_t count
 uint16_t ExtractTaggedKeys(const KeyList& list, const KeyTags& tags, const std::string& keyringName,
                            uint16_t count, uint16_t current, const ExtractSetup& setup);
 
-// The key packet at entry.FilePos and the user ID and signature packets after it, up to
-// the next public key packet or the end of the keyring.
+// The key packet at entry.FilePos and the user ID, signature, subkey and photo ID
+// packets after it, each with its header as it stands, up to the next key packet or the
+// end of the keyring. Trust packets stay behind.
 void CopyKeyPackets(ByteReader& keyring, ByteWriter& out, const KeyEntry& entry);
 
 // The CTB, then length in as many bytes as the CTB's length type gives (none for type 3).

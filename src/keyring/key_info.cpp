@@ -2,6 +2,7 @@
 
 #include "keyring/fingerprint.h"
 #include "keyring/key_format.h"
+#include "keyring/v4_key.h"
 #include "support/strings.h"
 
 namespace wx {
@@ -32,7 +33,9 @@ void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1
   for (int i = 0; i < n; ++i) line(3 + i, std::string(14, ' ') + entry.ExtraUserIds[i]);
   line(n + 3, " Created on:  " + FormatKeyDate(entry.Created) + " " + FormatKeyTime(entry.Created));
   line(n + 4, " KeyID:       " + HexLong(entry.KeyId));
-  line(n + 5, " Size:        " + IntToStr(entry.Bits) + " bits" + SizeGrade(entry.Bits));
+  std::string size = IntToStr(entry.Bits) + " bits" + SizeGrade(entry.Bits);
+  if (entry.Version == 4) size += ", " + AlgorithmName(entry.Algorithm);
+  line(n + 5, " Size:        " + size);
   line(n + 6, " Key trust:   " + TrustWord(entry.Trust));
   line(n + 7, " Fingerprint:" + entry.Fingerprint);
 

@@ -1,5 +1,10 @@
-// Reading PGP 2.x keyrings (PUBRING.PGP, SECRING.PGP) into the key list: one pass over
-// the file, reading only the few bytes each key needs and seeking over the rest.
+// Reading keyrings into the key list: PGP 2.x ones (PUBRING.PGP, SECRING.PGP) and the
+// OpenPGP version 4 keyrings of GnuPG 1.4 (pubring.gpg, secring.gpg, or a PGP 2.x ring
+// into which gpg1 imported such keys). One pass over the file, reading only the few
+// bytes each key needs and seeking over the rest; a version 4 key's body is read whole
+// for its fingerprint, from which its key ID comes. Subkeys are part of their primary
+// key and not listed; a key of a version above 4, or one whose numbers do not fit its
+// packet, is left out together with its user IDs.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,9 @@ constexpr uint8_t UserId = 0x34;
 // none for type 3 (length 0).
 uint32_t ReadPacketLength(ByteReader& file, uint8_t ctb);
 uint32_t ReadBE32(ByteReader& file);
+
+// The most of a version 4 key body that is read: far more than any key's public part.
+constexpr uint64_t MaxV4KeyBody = 65536;
 
 // Fills the empty list from the keyring and sets count. A list that already holds a key
 // is left alone, and so is count. A keyring that does not open gives count 0. With

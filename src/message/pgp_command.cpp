@@ -129,16 +129,16 @@ PgpCommand RemoveSignatureCommand(std::string_view options, std::string_view use
 }
 
 PgpCommand CertifyKeyCommand(std::string_view user_id, std::string_view my_name) {
-  return ArgLineBuilder("Certifying key")
-      .Fixed(" -ks ")
-      .Quoted(user_id)
-      .Fixed(" -u ")
-      .Quoted(my_name)
-      .Build();
+  ArgLineBuilder b("Certifying key");
+  b.Fixed(" -ks ").Quoted(user_id);
+  if (!my_name.empty()) b.Fixed(" -u ").Quoted(my_name);
+  return b.Build();
 }
 
 PgpCommand EditUserIdCommand(std::string_view my_name) {
-  return ArgLineBuilder("Edit UserID").Fixed(" -ke ").Quoted(my_name).Build();
+  ArgLineBuilder b("Edit UserID");
+  if (my_name.empty()) return b.Fixed(" -ke").Build();
+  return b.Fixed(" -ke ").Quoted(my_name).Build();
 }
 
 PgpCommand ViewKeyringCommand() {

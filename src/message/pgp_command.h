@@ -69,6 +69,7 @@ PgpCommand GrabKeysCommand(std::string_view options);
 PgpCommand GenerateKeyCommand(std::string_view options);
 PgpCommand RemoveKeyCommand(std::string_view options, std::string_view user_id);
 PgpCommand RemoveSignatureCommand(std::string_view options, std::string_view user_id);
+// Certify and Edit leave out the -u user ID and MyName when MyName is empty.
 PgpCommand CertifyKeyCommand(std::string_view user_id, std::string_view my_name);
 PgpCommand EditUserIdCommand(std::string_view my_name);
 PgpCommand ViewKeyringCommand();

@@ -3,11 +3,10 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <memory>
+
+#include "platform/program_directory.h"
 
 namespace wx {
 
@@ -18,32 +17,16 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 }
 
 std::string ProgramDirectory() {
-  std::string dir;
-  if (const char* home = std::getenv("WENDAX_HOME"); home && *home) {
-    dir = home;
-  } else {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n > 0) {
-      dir.assign(buf, static_cast<size_t>(n));
-      dir.erase(dir.find_last_of('/') + 1);
-    } else {
-      dir = "./";
-    }
-  }
-  if (dir.back() != '/') dir += '/';
-  return dir;
+  return ResolveProgramDirectory(CurrentProgramPlaces());
 }
 
 bool EnsureProgramDirectory() {
-  const std::string dir = ProgramDirectory();
-  struct stat st{};
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) || (errno = ENOTDIR, false);
-  return ::mkdir(dir.c_str(), 0700) == 0;
+  return MakeWritableDirectory(ProgramDirectory());
 }
 
 std::string HelpDocumentPath() {
-  return FindFileNoCase(ProgramDirectory(), "WENDAX.DOC");
+  const ProgramPlaces places = CurrentProgramPlaces();
+  return ResolveHelpDocument(ResolveProgramDirectory(places), places.executableDir);
 }
 
 bool FileExists(const std::string& path) {

@@ -6,15 +6,20 @@
 
 namespace wx {
 
-// The directory of the running executable, or WENDAX_HOME when set; ends with "/".
+// The program's own directory (WENDAX.CFG, GROUPS.DAT, WENDAX.DOC); ends with "/".
+// WENDAX_HOME when set; else the executable's directory when it holds WENDAX.CFG (a
+// portable install); else $XDG_CONFIG_HOME/wendax (~/.config/wendax), which need not
+// exist yet: nothing is made before the first write.
 std::string ProgramDirectory();
 
-// Makes the program directory when it is not there yet, before the first file is
-// written into it (GROUPS.DAT); false with errno set when it cannot be made.
+// Makes the program directory (mode 0700, parents too) when it is not there yet; called
+// before the first file is written into it (GROUPS.DAT). False with errno set when it
+// cannot be made or written to; the caller reports that, at the moment of writing.
 bool EnsureProgramDirectory();
 
 // The online help document WENDAX.DOC: in the program directory, else beside the
-// executable; the program directory's name for it when it is nowhere.
+// executable (a build tree), else in the installed share/wendax/; the program
+// directory's name for it when it is nowhere.
 std::string HelpDocumentPath();
 
 // dir + "/" + the existing entry whose name equals name ignoring case (an exact match

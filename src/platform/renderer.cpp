@@ -133,7 +133,7 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
     consider(CsiCount(col, 'G'));
     if (col == 1) consider("\r");
     if (auto s = reprint(1)) consider("\r" + *s);
-    if (col > 1) consider("\r" + CsiCount(col - 1, 'C'));
+    if (col > 1) consider('\r' + CsiCount(col - 1, 'C'));
     if (cur_col_ != 0) {
       if (col == cur_col_) consider("");
       if (col > cur_col_) {

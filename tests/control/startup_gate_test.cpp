@@ -6,6 +6,8 @@
 
 #include "control/countdown_timer.h"
 #include "platform/test_clock.h"
+#include "testutil/scoped_env.h"
+#include "testutil/temp_dir.h"
 
 namespace wx {
 namespace {
@@ -20,7 +22,7 @@ class RecordingGateIo : public GateIo {
     out += text;
   }
   void EndLine() override { out += "\n"; }
-  void ToColumn(int col) override { out += "<" + std::to_string(col) + ">"; }
+  void ToColumn(int col) override { out += '<' + std::to_string(col) + ">"; }
   void ShowCursor(bool visible) override { cursor_visible = visible; }
   bool KeyWaiting() override { return key_at >= 0 && clock_.NowMs() >= static_cast<uint64_t>(key_at); }
   bool ModifierHeld() override {
@@ -66,6 +68,28 @@ TEST_F(GateTest, HelpSwitchesAreExactAndComeBeforeTheConfiguration) {
   io.out.clear();
   EXPECT_EQ(Run({"-help", "x"}), GateOutcome::Start);  // a message file named -help
   EXPECT_EQ(loads, 1);
+}
+
+TEST_F(GateTest, UsageTextEndsWithTheProgramDirectory) {
+  const std::string usage =
+      "Wendax, a front-end for PGP that works on one mail message at a time.\n"
+      "\n"
+      "Usage:  wendax MESSAGEFILE [FORCEMENU]   work on a message\n"
+      "        wendax KM                        key management only\n"
+      "        wendax -h                        this text\n"
+      "\n"
+      "Without FORCEMENU, hold Shift, Ctrl or Alt (or press a key with one of them)\n"
+      "when asked, to start; DELAY in WENDAX.CFG gives you time for it.\n";
+  testutil::TempDir dir;
+  testutil::ScopedEnv env;
+  env.Set("WENDAX_HOME", dir.Path());
+  Run({"-h"});
+  EXPECT_EQ(io.out, usage + "Program directory: " + dir.Path() + "/\n\n");
+  io.out.clear();
+  env.Set("WENDAX_HOME", dir.File("new"));
+  Run({"-h"});
+  EXPECT_EQ(io.out, usage + "Program directory: " + dir.File("new") + "/ (not made yet)\n\n");
+  EXPECT_FALSE(testutil::Exists(dir.File("new")));
 }
 
 TEST_F(GateTest, BypassWords) {

@@ -3,6 +3,7 @@
 #include "browser_fixture.h"
 #include "keyring/fingerprint.h"
 #include "keyring/key_browser.h"
+#include "v4_fixtures.h"
 
 namespace wx {
 namespace {
@@ -48,6 +49,38 @@ TEST_F(KeyInfoTest, RowsOfTheWindow) {
   EXPECT_EQ(e.Fingerprint, copy.Fingerprint);  // kept in the entry
   EXPECT_EQ(ShownAttr(7, 11), colors.HighlightColor);
   EXPECT_TRUE(kbd.KeyWaiting());  // the closing key is the caller's to discard
+}
+
+// A version 4 key: its algorithm after the size, and 40 digits of SHA-1 in groups of four
+// that end in the key ID, within the window.
+TEST_F(KeyInfoTest, Version4KeyAlgorithmAndFingerprint) {
+  using namespace fixtures;
+  struct Case {
+    Bytes body;
+    std::string size;
+  } cases[] = {
+      {V4RsaBody(2048, 0), " Size:        2048 bits, RSA"},
+      {V4Body(17, 0, Mpi(1024) + Mpi(160) + Mpi(1023) + Mpi(1020)),
+       " Size:        1024 bits (Military grade), DSA"},
+      {V4Body(99, 0, RandomBytes(30)), " Size:        0 bits, algorithm 99"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(ring, V4PublicKey(c.body) + UserIdPacket("Vic <v@x>"));
+    uint16_t count = 0;
+    ReadKeyring(ring, list, count, "2.6.2");
+    ASSERT_EQ(count, 1);
+    Show(list[1], ring);
+    EXPECT_EQ(Shown(14, 6, 5 + static_cast<int>(c.size.size())), c.size);
+    const std::string fp = list[1].Fingerprint;
+    ASSERT_EQ(fp.size(), 51u);
+    const std::string id = HexLong(list[1].KeyId);
+    EXPECT_EQ(fp.substr(41), " " + id.substr(0, 4) + " " + id.substr(4));
+    EXPECT_EQ(fp.substr(25, 2), "  ");  // two blanks after the fifth group, as gpg1 has it
+    EXPECT_EQ(Shown(16, 6, 69), " Fingerprint:" + fp);
+    EXPECT_EQ(ShownCh(75, 16), FrameSetFor(4)[4]);  // the frame is left whole
+    ClearKeyList(list, count);
+    kbd.FlushKeyboard();
+  }
 }
 
 TEST_F(KeyInfoTest, WidthFollowsTheFirstUserId) {

@@ -295,13 +295,15 @@ Bytes ManyKeys(int n) {
 }
 
 TEST(ReadKeyring, MoreKeysThanSlotsFillsTheListAndSaysSo) {
-  Bytes ring = ManyKeys(1003);
-  KeyList list;
+  Bytes ring = ManyKeys(10003);
+  auto owned = std::make_unique<KeyList>();
+  KeyList& list = *owned;
   uint16_t count = ReadInto(ring, list);
   EXPECT_EQ(count, KeyList::Capacity);
+  EXPECT_EQ(count, 10000);
   EXPECT_TRUE(list.Full());
-  EXPECT_EQ(list[1000].UserId, "key 1000");
-  EXPECT_THROW(list[1001], RunTimeError);
+  EXPECT_EQ(list[10000].UserId, "key 10000");
+  EXPECT_THROW(list[10001], RunTimeError);
 
   // While full, a second read changes nothing.
   uint16_t again = 9;

@@ -350,12 +350,12 @@ TEST_F(PickKeyTest, HelpBoxOnF1) {
 
 TEST_F(PickKeyTest, FullListIsNotedWhenTheListOpens) {
   std::vector<test::TestKey> keys;
-  for (int i = 0; i < 1001; ++i) keys.push_back({"K"});
+  for (int i = 0; i < 10001; ++i) keys.push_back({"K"});
   const uint16_t count = Load(keys);
   ASSERT_TRUE(list.Full());
   StopWaiting([&] { Pick(count); });
-  EXPECT_TRUE(ShownSomewhere("only the first 1000 are listed"));
-  EXPECT_TRUE(ShownSomewhere("[1000 Keys]"));
+  EXPECT_TRUE(ShownSomewhere("only the first 10000 are listed"));
+  EXPECT_TRUE(ShownSomewhere("[10000 Keys]"));
 }
 
 TEST_F(PickKeyTest, SelectUserIdSetsMyNameFromTheSecretKeyring) {

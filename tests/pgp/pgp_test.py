@@ -492,6 +492,54 @@ class KeyFileTest(PgpCase):
         code, out = self.pgp("WENDAX.TMP", "+batchmode")  # batch mode takes the default: no
         self.assertEqual(sha(self.ring("pubring.pgp")), before)
 
+    def twin_of(self, who, uid):
+        """A real RSA key whose 32-bit key ID is that of who's key: n's low 32 bits are
+        chosen through q, whose low 32 bits make p * q end in the same digits."""
+        import importlib.util
+        import random
+        spec = importlib.util.spec_from_file_location("make_keyring", KEYGEN)
+        mk = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(mk)
+        target = int(self.info[who]["keyid"], 16)
+        rng = random.Random("twin/" + who)
+        bits, e = 1024, 17
+        p = mk.random_prime(bits // 2, e, rng)
+        low = (target * pow(p, -1, 1 << 32)) % (1 << 32)
+        while True:
+            q = (rng.getrandbits(bits // 2) | (3 << (bits // 2 - 2))) & ~0xFFFFFFFF | low
+            if (q - 1) % e and mk.is_probable_prime(q, rng):
+                break
+        if p > q:
+            p, q = q, p
+        n = p * q
+        d = pow(e, -1, (p - 1) * (q - 1))
+        k = {"n": n, "e": e, "d": d, "p": p, "q": q, "u": pow(p, -1, q),
+             "created": 800000000, "userids": [uid.encode()], "selfsig": True, "secret": False,
+             "public": True, "key_trust": bytes([5]), "uid_trust": bytes([3]),
+             "sig_trust": bytes([0x87]), "key_header": 1, "uid_header": 0, "sig_header": 1,
+             "trust_header": 0}
+        self.assertEqual(mk.info(k)["keyid"], self.info[who]["keyid"])
+        return mk.public_packets(k), mk.info(k)
+
+    def test_key_with_the_short_id_of_another_is_shown_with_both_fingerprints(self):
+        twin, twin_info = self.twin_of("bob", "Bob <bob@evil.example>")
+        before = sha(self.ring("pubring.pgp"))
+        self.write("WENDAX.TMP", twin)
+        code, out = self.pgp_on_terminal(["WENDAX.TMP"], ["n"])
+        self.assertEqual(code, 0, out)
+        warning = out.index("DIFFERENT key")
+        self.assertLess(warning, out.index("(y/N)? "))
+        for fpr in (twin_info["fingerprint"], self.info["bob"]["fingerprint"]):
+            spaced = " ".join(fpr[i:i + 2] for i in range(0, 16, 2))
+            self.assertIn(spaced, out)
+        self.assertIn("Bob <bob@evil.example>", out)
+        self.assertEqual(sha(self.ring("pubring.pgp")), before)
+        # Confirmed, the twin is added beside Bob's key, which stays.
+        code, out = self.pgp_on_terminal(["WENDAX.TMP"], ["y"])
+        self.assertEqual(code, 0, out)
+        self.assertIn(twin_info["keyid64"], self.listed())
+        self.assertIn(self.info["bob"]["keyid64"], self.listed())
+
     def test_key_remove_and_view(self):
         code, out = self.pgp("-kvcm")
         self.assertEqual(code, 0, out)

@@ -45,7 +45,7 @@ ScreenBuffer Picture() {
   for (int fg = 0; fg < 16; ++fg)
     s.At(8 + 2 * fg, 5) = Cell{static_cast<uint8_t>('A' + fg), static_cast<uint8_t>(fg)};
   for (int bg = 0; bg < 8; ++bg)
-    Text(s, 8 + 4 * bg, 6, " " + std::to_string(bg) + "  ", static_cast<uint8_t>(bg << 4 | 15));
+    Text(s, 8 + 4 * bg, 6, ' ' + std::to_string(bg) + "  ", static_cast<uint8_t>(bg << 4 | 15));
   for (int ch = 1; ch < 32; ++ch) s.At(7 + ch, 7) = Cell{static_cast<uint8_t>(ch), 0x1F};
   s.At(40, 7) = Cell{127, 0x1F};
   for (int ch = 128; ch < 256; ++ch)

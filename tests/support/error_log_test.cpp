@@ -40,7 +40,7 @@ TEST(ErrorLog, LayoutWithCapture) {
 TEST(ErrorLog, GreetingForms) {
   ErrorReportFacts f;
   EXPECT_EQ(ErrorLogLines(f)[0], "It seems that you have found a runtime error!");
-  f.myName = " ";  // no MyName in CONFIG.TXT
+  f.myName.assign(1, ' ');  // no MyName in CONFIG.TXT: one blank
   EXPECT_EQ(ErrorLogLines(f)[0], "Well,  , it seems that you have found a runtime error!");
 }
 

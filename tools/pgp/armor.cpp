@@ -90,7 +90,7 @@ std::string Armor(std::string_view kind, std::string_view data) {
   uint32_t crc = Crc24(data);
   std::string crc_bytes{static_cast<char>(crc >> 16), static_cast<char>((crc >> 8) & 0xFF),
                         static_cast<char>(crc & 0xFF)};
-  out += "=" + Radix64Encode(crc_bytes) + "\n";
+  out += '=' + Radix64Encode(crc_bytes) + "\n";
   out += "-----END PGP " + std::string(kind) + "-----\n";
   return out;
 }

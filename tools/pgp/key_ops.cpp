@@ -115,7 +115,7 @@ int Remove(Session& s) {
   if (!key)
     throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
   std::string id = key->keyid;
-  Say("\n" + KeyDescription(*key));
+  Say('\n' + KeyDescription(*key));
   if (!AskYesNo(c, "\nAre you sure you want this key removed (y/N)? ", false)) {
     Say("Key not removed.\n");
     return kOk;
@@ -498,6 +498,16 @@ int AddKeys(Session& s, const std::string& key_data, const std::string& source) 
     if (have.count(k.keyid)) {
       Say("Key is already in key ring '" + s.env().pubring + "'.\n");
       continue;
+    }
+    // Two keys can share the short key ID on purpose, to pass for each other: the user
+    // sees both fingerprints before deciding.
+    for (const Key& e : existing) {
+      if (e.ShortId() != k.ShortId() || e.fingerprint == k.fingerprint) continue;
+      Say("\nWARNING: key ring '" + s.env().pubring +
+          "' already holds a DIFFERENT key with\n"
+          "the same key ID " +
+          k.ShortId() + ". Compare the fingerprints before adding:\n");
+      ShowKey(e, true);
     }
     if (AskYesNo(c, "\nDo you want to add this key to keyring '" + s.env().pubring + "' (y/N)? ",
                  false)) {

@@ -27,7 +27,8 @@ bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, bool echo
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw PgpFailure{kNoBatch, "No terminal to ask on."};
   std::cout << std::flush;
-  (void)!write(fd, prompt.data(), prompt.size());
+  // Echo goes off before the prompt shows: what is typed once the prompt is there is
+  // kept and unseen; only keys typed before it are flushed.
   termios saved{};
   bool restore = false;
   if (!echo && tcgetattr(fd, &saved) == 0) {
@@ -35,6 +36,7 @@ bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, bool echo
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     restore = tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
   }
+  (void)!write(fd, prompt.data(), prompt.size());
   line.clear();
   bool got = false;
   char ch;

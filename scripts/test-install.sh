@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Installs a built tree as a user or a packager would and checks the result:
+#   scripts/test-install.sh BUILD_DIR
+# - cmake --install into a scratch prefix: the files are there, `wendax -h` and
+#   `wendax-pgp --help` run from it, and the program directory is the one the rules give
+#   (WENDAX_HOME, a portable copy with WENDAX.CFG beside it, else $XDG_CONFIG_HOME/wendax);
+# - the installed wendax, started on a message in tmux without WENDAX_HOME, makes nothing
+#   in the program directory or the home directory when nothing is written;
+# - the man pages are clean for groff -ww (and man --warnings where man is installed);
+# - cpack -G DEB makes a package that depends on gnupg1, libtermkey1 and libvterm0, and
+#   its programs run from a scratch root it is unpacked into.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(cd "${1:?usage: scripts/test-install.sh BUILD_DIR}" && pwd)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/wx-install.XXXXXX")
+tmux_socket="$scratch/tmux.sock"
+cleanup() {
+  tmux -S "$tmux_socket" kill-server 2> /dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "test-install: $*" >&2; exit 1; }
+expect_line() {  # expect_line TEXT OUTPUT WHAT
+  grep -qxF -- "$1" <<< "$2" || { printf '%s\n' "$2" >&2; fail "$3: no line \"$1\""; }
+}
+
+# Runs a command as an installed program is run: no WENDAX_HOME, a home of its own.
+as_user() {
+  env -u WENDAX_HOME HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/xdg" "$@"
+}
+mkdir -p "$scratch/home"
+
+echo "== cmake --install into a scratch prefix"
+prefix="$scratch/prefix"
+cmake --install "$build" --prefix "$prefix" > "$scratch/install.log"
+for f in bin/wendax bin/wendax-pgp share/wendax/WENDAX.CFG share/wendax/config.txt \
+         share/man/man1/wendax.1 share/man/man1/wendax-pgp.1 share/doc/wendax/README.md; do
+  [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
+[ ! -f doc/WENDAX.DOC ] || [ -f "$prefix/share/wendax/WENDAX.DOC" ] || fail "WENDAX.DOC not installed"
+
+usage=$(as_user "$prefix/bin/wendax" -h)
+expect_line "Usage:  wendax MESSAGEFILE [FORCEMENU]   work on a message" "$usage" "wendax -h"
+expect_line "Program directory: $scratch/xdg/wendax/ (not made yet)" "$usage" "wendax -h"
+[ ! -e "$scratch/xdg" ] || fail "wendax -h made $scratch/xdg"
+pgp_help=$(as_user "$prefix/bin/wendax-pgp" --help)
+expect_line "Exit codes:" "$pgp_help" "wendax-pgp --help"
+
+usage=$(as_user env XDG_CONFIG_HOME= "$prefix/bin/wendax" -h)
+expect_line "Program directory: $scratch/home/.config/wendax/ (not made yet)" "$usage" "no XDG_CONFIG_HOME"
+mkdir "$scratch/own"
+usage=$(as_user env WENDAX_HOME="$scratch/own" "$prefix/bin/wendax" -h)
+expect_line "Program directory: $scratch/own/" "$usage" "WENDAX_HOME"
+# A portable install: the executable with WENDAX.CFG beside it keeps everything there.
+mkdir "$scratch/portable"
+cp "$prefix/bin/wendax" "$prefix/share/wendax/WENDAX.CFG" "$scratch/portable/"
+usage=$(as_user "$scratch/portable/wendax" -h)
+expect_line "Program directory: $scratch/portable/" "$usage" "portable install"
+
+echo "== the installed wendax on a message, in tmux"
+if command -v tmux > /dev/null; then
+  mkdir -p "$scratch/pgp" "$scratch/work"
+  ln -s "$prefix/bin/wendax-pgp" "$scratch/pgp/pgp"
+  printf 'MyName = "Install Test"\r\n' > "$scratch/pgp/config.txt"
+  printf 'Hello,\r\n\r\nthis is a test.\r\n\r\n--- Editor 1.0\r\n * Origin: Test (2:2/2)\r\n' \
+    > "$scratch/work/MESSAGE.TXT"
+  tmux -S "$tmux_socket" -f /dev/null new-session -d -x 80 -y 25 \
+    "cd '$scratch/work' && env -u WENDAX_HOME HOME='$scratch/home' XDG_CONFIG_HOME='$scratch/xdg' \
+     PGPPATH='$scratch/pgp' TERM=xterm '$prefix/bin/wendax' MESSAGE.TXT FORCEMENU; \
+     echo \$? > '$scratch/exit'; sleep 60"
+  tmux -S "$tmux_socket" set-option -g status off > /dev/null
+  tmux -S "$tmux_socket" set-option -sg escape-time 10 > /dev/null
+  for _ in $(seq 200); do
+    tmux -S "$tmux_socket" capture-pane -p | grep -q "Wendax Menu" && break
+    sleep 0.1
+  done
+  tmux -S "$tmux_socket" capture-pane -p | grep -q "Wendax Menu" ||
+    { tmux -S "$tmux_socket" capture-pane -p >&2; fail "the main menu did not come up"; }
+  tmux -S "$tmux_socket" send-keys q
+  for _ in $(seq 200); do [ -s "$scratch/exit" ] && break; sleep 0.1; done
+  [ "$(cat "$scratch/exit" 2> /dev/null)" = 0 ] || fail "wendax did not end with 0 after Q"
+  tmux -S "$tmux_socket" kill-server 2> /dev/null || true
+  [ ! -e "$scratch/xdg" ] || fail "a run that wrote nothing made $scratch/xdg"
+  [ -z "$(ls -A "$scratch/home")" ] || fail "a run that wrote nothing made files in the home"
+else
+  echo "(tmux is not installed: skipped)"
+fi
+
+echo "== man pages"
+for page in "$prefix"/share/man/man1/*.1; do
+  warnings=$(groff -ww -man -z "$page" 2>&1)
+  [ -z "$warnings" ] || { echo "$warnings" >&2; fail "groff warns about $page"; }
+  if command -v man > /dev/null; then
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 > /dev/null)
+    [ -z "$warnings" ] || { echo "$warnings" >&2; fail "man warns about $page"; }
+  fi
+done
+
+echo "== cpack -G DEB"
+(cd "$build" && cpack -G DEB -B "$scratch/package" > "$scratch/cpack.log" 2>&1) ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+debs=("$scratch"/package/wendax_*.deb)
+[ -f "${debs[0]}" ] || fail "no .deb made"
+deb=${debs[0]}
+depends=$(dpkg-deb -f "$deb" Depends)
+names=" $(sed -e 's/([^)]*)//g' -e 's/[,|]/ /g' -e 's/  */ /g' <<< "$depends") "
+for p in gnupg1 libtermkey1 libvterm0 libc6 libstdc++6; do
+  [[ "$names" == *" $p "* ]] || fail "the package does not depend on $p: $depends"
+done
+# Every dependency is a package that this Debian has (and here is installed).
+for p in $names; do
+  dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed" ||
+    fail "dependency $p is not an installed package"
+done
+dpkg-deb -x "$deb" "$scratch/root"
+for f in usr/bin/wendax usr/bin/wendax-pgp usr/share/wendax/WENDAX.CFG usr/share/man/man1/wendax.1; do
+  [ -f "$scratch/root/$f" ] || fail "not in the package: $f"
+done
+usage=$(as_user "$scratch/root/usr/bin/wendax" -h)
+expect_line "Program directory: $scratch/xdg/wendax/ (not made yet)" "$usage" "packaged wendax -h"
+pgp_help=$(as_user "$scratch/root/usr/bin/wendax-pgp" --help)
+expect_line "Exit codes:" "$pgp_help" "packaged wendax-pgp --help"
+[ ! -e "$scratch/xdg" ] || fail "the packaged wendax -h made $scratch/xdg"
+
+echo "test-install: all passed ($(basename "$deb"))"

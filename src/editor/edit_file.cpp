@@ -1,0 +1,386 @@
+#include "editor/edit_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "editor/editor_help.h"
+#include "editor/editor_lines.h"
+#include "editor/key_insert.h"
+#include "editor/line_input.h"
+#include "editor/save_lines.h"
+#include "platform/input_event.h"
+#include "support/strings.h"
+#include "ui/ask_key.h"
+#include "ui/hot_text.h"
+#include "ui/message_box.h"
+#include "ui/window_stack.h"
+
+namespace wx {
+
+EditRequest EditRequest::FullScreen(const std::string& file, uint16_t startLine, const ColorSet& c,
+                                    const std::string& windowTitle) {
+  EditRequest r;
+  r.fileName = file;
+  r.startLine = startLine;
+  r.bar = c.BarColor;
+  r.border = c.BorderColor;
+  r.title = c.TitleColor;
+  r.normal = c.NormalColor;
+  r.highlight = c.HighlightColor;
+  r.windowTitle = windowTitle;
+  return r;
+}
+
+namespace {
+
+constexpr char StatusLine[] =
+    "Alt ~A~\xFA"
+    "Add key ~F~\xFA"
+    "Fprint  Line: ~A~\xFA"
+    "Add ~E~\xFA"
+    "Edit ~Ins~\xFA"
+    "Insert ~Del~\xFA"
+    "Delete ";
+constexpr char SavePrompt[] = "Message was changed, save (y/~N~)";
+constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 31, Side = 0xB3;
+constexpr uint16_t AltA = 0x1E, AltF = 0x21, AltE = 0x12;
+constexpr uint16_t KeyE = 0x4500, KeyA = 0x4100, KeyQ = 0x5100, KeyY = 0x5900;
+
+// A message box line naming a file; a long path keeps its end, where the name is, so that
+// the line fits the box.
+std::string Named(const std::string& before, const std::string& file, int error) {
+  constexpr size_t Room = 75;
+  const std::string after = error ? std::string(": ") + std::strerror(error) : std::string();
+  std::string shown = file;
+  const size_t fixed = before.size() + after.size();
+  if (fixed + shown.size() > Room) {
+    const size_t keep = Room > fixed + 3 ? Room - fixed - 3 : 0;
+    shown = "..." + file.substr(file.size() - std::min(keep, file.size()));
+  }
+  return before + shown + after;
+}
+
+class Editor {
+ public:
+  Editor(EditorContext& ctx, const EditRequest& r)
+      : ctx_(ctx),
+        ui_(ctx.ui),
+        r_(r),
+        w_(r.x2 - r.x1 + 1),
+        h_(r.y2 - r.y1 + 1),
+        pageCap_(std::max(0, std::min<int>(r.pageLines, h_ - 2))) {}
+
+  void Run() {
+    const LoadedText loaded = LoadLines(r_.fileName, lines_);
+    if (!loaded.ok) {
+      ReadFailed(loaded.error);
+      return;
+    }
+    lineEnd_ = loaded.lineEnd;
+    Console& con = ui_.con;
+    const bool cursorWasVisible = con.CursorVisible();
+    con.CursorOff();
+    const int cx = con.WhereX(), cy = con.WhereY();
+    const uint8_t attr = con.TextAttr();
+    if (!ui_.windows.OpenWindow(r_.x1, r_.y1, r_.x2, r_.y2, r_.title, r_.border, r_.windowTitle)) {
+      if (cursorWasVisible) con.CursorOn();
+      return;
+    }
+    ui_.windows.FrameWindow(OpenLeftFrame, r_.windowTitle, r_.title, r_.border);
+    ui_.mouse.ShowMouse();
+
+    cur_ = N() == 0 ? 0 : std::clamp<int>(r_.startLine, 1, N());
+    p_ = std::min(pageCap_, N());
+    top_ = cur_;
+    if (N() < cur_ + p_) top_ = std::max(1, N() - p_ + 1);
+    top_ = std::max(top_, 1);
+    DrawStatus();
+
+    for (;;) {
+      Draw();
+      const uint16_t event = NextEvent();
+      if (event == KeyQ || event == key::Esc || event == key::Enter) break;
+      Command(event);
+    }
+
+    con.SetTextAttr(attr);
+    con.GotoXY(cx, cy);
+    ui_.mouse.HideMouse();
+    if (changed_ && AskKey(ui_, SavePrompt, r_.border, r_.normal, r_.highlight) == KeyY) Save();
+    lines_.clear();
+    ui_.windows.CloseWindow();
+    con.CursorOn();
+  }
+
+ private:
+  int N() const { return static_cast<int>(lines_.size()); }
+
+  void ReadFailed(int error) {
+    ui_.mouse.HideMouse();
+    MessageBox(ui_, Named("Could not read ", r_.fileName, error), 0);
+  }
+
+  void Save() {
+    if (const int error = SaveLines(r_.fileName, lines_, lineEnd_))
+      MessageBox(ui_, Named("Could not save ", r_.fileName, error), 0);
+  }
+
+  // Screen drawing, in window positions.
+  void Put(int x, int y, std::string_view s, uint8_t attr) {
+    ui_.windows.WriteStrAt(x, y, s, attr);
+  }
+  void Fill(int x, int y, int n, uint8_t ch, uint8_t attr) {
+    ui_.windows.FillCharsAt(x, y, n, ch, attr);
+  }
+
+  void DrawStatus() {
+    ui_.con.GotoXY(3, h_);
+    WriteHot(ui_.con, StatusLine, r_.title, r_.highlight);
+  }
+
+  void Mark(int row, bool shown, uint8_t ch) {
+    if (shown)
+      Fill(w_, row, 1, ch, r_.title);
+    else
+      Fill(w_, row, 1, Side, r_.border);
+  }
+
+  void Draw() {
+    const LineColors colors{r_.border, r_.title, ui_.colors.TmNiceColor, r_.highlight, r_.normal};
+    Mark(2, cur_ > 1, ArrowUp);
+    Mark(3, cur_ > 1, TriangleUp);
+    Mark(h_ - 2, cur_ < N(), TriangleDown);
+    Mark(h_ - 1, cur_ < N(), ArrowDown);
+    const int width = static_cast<int>(EditorLineWidth);
+    for (int k = 0; k < p_; ++k) {
+      const int n = top_ + k;
+      std::string text = lines_[static_cast<size_t>(n - 1)].substr(0, EditorLineWidth);
+      PadRight(text, ' ', EditorLineWidth);
+      Put(1, 2 + k, text,
+          n == cur_ ? r_.bar : LineColor(lines_[static_cast<size_t>(n - 1)], colors));
+    }
+    for (int row = p_ + 2; row <= h_ - 2; ++row) {
+      Put(1, row, "~", r_.normal);
+      Fill(2, row, width - 1, ' ', r_.normal);
+    }
+    // The row above the bottom edge shows no "~"; it is blank when no line is on it.
+    if (p_ + 1 < h_ - 1) Fill(1, h_ - 1, width, ' ', r_.border);
+    ui_.con.SetTextAttr(r_.title);
+    ui_.con.GotoXY(70, h_);
+    ui_.con.WriteText(IntToStr(cur_), 3);
+    ui_.con.WriteText("/");
+    ui_.con.WriteText(IntToStr(N()), 3);
+  }
+
+  uint16_t NextEvent() {
+    // Mouse cells count from 0: the window's column w_ is mouse column x1 + w_ - 2, its
+    // row k mouse row y1 + k - 2.
+    const int markCol = r_.x1 + w_ - 2;
+    const int rowUp = r_.y1, rowHome = r_.y1 + 1, rowEnd = r_.y1 + h_ - 4, rowDown = r_.y1 + h_ - 3;
+    for (;;) {
+      if (ui_.kbd.KeyWaiting()) return ui_.kbd.GetKey(true);
+      const MouseReading m = ui_.mouse.MouseStatus();
+      if (m.right) {
+        ui_.mouse.WaitButtonRelease(2);
+        return key::Esc;
+      }
+      if (!m.left || m.col != markCol) continue;
+      if (m.row == rowUp || m.row == rowDown) {
+        ui_.con.Delay(10);  // holding the button scrolls at a steady pace
+        return m.row == rowUp ? key::Up : key::Down;
+      }
+      if (m.row == rowHome) return key::Home;
+      if (m.row == rowEnd) return key::End;
+    }
+  }
+
+  // Top within the text and the current line on the page.
+  void KeepInView() {
+    p_ = std::min(pageCap_, N());
+    cur_ = std::min(cur_, N());
+    if (N() > 0 && cur_ < 1) cur_ = 1;
+    top_ = std::clamp(top_, 1, std::max(1, N() - p_ + 1));
+    if (cur_ >= 1 && cur_ < top_) top_ = cur_;
+    if (cur_ > top_ + p_ - 1) top_ = std::max(1, cur_ - p_ + 1);
+  }
+
+  void Insert(int at, EditorLines more) {  // before line `at` (1-based)
+    lines_.insert(lines_.begin() + (at - 1), std::make_move_iterator(more.begin()),
+                  std::make_move_iterator(more.end()));
+    p_ = std::min(pageCap_, N());
+    changed_ = true;
+  }
+
+  void Command(uint16_t event) {
+    const int n = N();
+    switch (event) {
+      case key::Down:
+      case key::Left:
+        if (n > 0) {
+          if (cur_ == top_ + p_ - 1 && cur_ < n) {
+            ++top_;
+            ++cur_;
+          } else if (cur_ < n) {
+            ++cur_;
+          }
+        }
+        break;
+      case key::Up:
+      case key::Right:
+        if (n > 0) {
+          if (cur_ == top_ && cur_ > 1) {
+            --top_;
+            --cur_;
+          } else if (cur_ > top_) {
+            --cur_;
+          }
+        }
+        break;
+      case key::Home:
+        if (n > 0) cur_ = top_ = 1;
+        break;
+      case key::End:
+        if (n > 0) {
+          top_ = std::max(1, n - p_ + 1);
+          cur_ = n;
+        }
+        break;
+      case key::PgUp:
+        if (n == 0) break;
+        if (top_ > p_) {
+          top_ -= p_;
+          cur_ -= p_;
+        } else {
+          top_ = cur_ = 1;
+        }
+        break;
+      case key::PgDn:
+        if (n == 0) break;
+        if (top_ < n - 2 * p_) {
+          top_ += p_;
+          cur_ += p_;
+        } else if (top_ == n - p_ + 1) {
+          cur_ = n;
+        } else {
+          top_ = std::max(1, n - p_ + 1);
+          cur_ = std::max(std::min(cur_ + p_, n), top_);
+        }
+        break;
+      case KeyE:
+        if (n > 0) EditLine();
+        break;
+      case key::Ins:
+        if (n == 0) cur_ = 1;
+        Insert(cur_, EditorLines(1));
+        break;
+      case KeyA:
+        Insert(n + 1, EditorLines(1));
+        if (cur_ == 0) cur_ = 1;
+        break;
+      case key::Del:
+        if (n > 0) Delete();
+        break;
+      case AltA:
+        AddKey();
+        break;
+      case AltF:
+        AddFingerprint();
+        break;
+      case AltE:
+        ExternalEditor();
+        break;
+      case key::F1:
+        ShowEditorHelp(ui_, r_.title, r_.border, r_.highlight);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void EditLine() {
+    CharSet printable;
+    for (int c = 32; c <= 255; ++c) printable.set(static_cast<size_t>(c));
+    std::string& line = lines_[static_cast<size_t>(cur_ - 1)];
+    std::string edited;
+    const uint8_t attr = ui_.con.TextAttr();
+    ui_.con.CursorOn();
+    const uint16_t end =
+        LineInput(ui_, edited, line, 78, 1, 2 + cur_ - top_, 1, 7, 0xB0, false, printable);
+    ui_.con.CursorOff();
+    ui_.con.SetTextAttr(attr);
+    if (end != 27) {
+      line = edited;
+      changed_ = true;
+    }
+  }
+
+  void Delete() {
+    lines_.erase(lines_.begin() + (cur_ - 1));
+    const int n = N();
+    if (cur_ > n) --cur_;
+    if (n <= top_ + p_) {
+      top_ = std::max(1, n - p_ + 1);
+      if (cur_ < top_ && n > 0) cur_ = top_;
+    }
+    if (p_ > n) {
+      Fill(1, p_ + 1, static_cast<int>(EditorLineWidth), ' ', r_.border);
+      --p_;
+    }
+    changed_ = true;
+  }
+
+  void AddKey() {
+    KeyBlock block = AddKeyBlock(ctx_, r_.fileName, r_);
+    if (block.changed) changed_ = true;
+    if (!block.lines.empty()) {
+      const int at = cur_ == 0 ? 1 : cur_ + 1;
+      Insert(at, std::move(block.lines));
+    }
+    if (cur_ == 0 && N() > 0) cur_ = 1;
+  }
+
+  void AddFingerprint() {
+    std::optional<std::string> line = FingerprintLine(ctx_, r_);
+    if (!line) return;
+    if (cur_ == 0) cur_ = 1;
+    EditorLines one;
+    one.push_back(std::move(*line));
+    Insert(cur_, std::move(one));
+  }
+
+  void ExternalEditor() {
+    if (ctx_.settings.Editor.empty() || !ctx_.runExternalEditor) {
+      MessageBox(ui_, "Editor not defined in WENDAX.CFG!", 0);
+      return;
+    }
+    ctx_.runExternalEditor(r_.fileName);
+    EditorLines reloaded;
+    const LoadedText loaded = LoadLines(r_.fileName, reloaded);
+    if (!loaded.ok) {
+      // The text held stays: nothing of it is lost because the file went away.
+      ReadFailed(loaded.error);
+      ui_.mouse.ShowMouse();
+      return;
+    }
+    lines_ = std::move(reloaded);
+    lineEnd_ = loaded.lineEnd;
+    KeepInView();
+  }
+
+  EditorContext& ctx_;
+  Ui& ui_;
+  const EditRequest& r_;
+  const int w_, h_, pageCap_;
+  EditorLines lines_;
+  std::string lineEnd_ = "\r\n";
+  int cur_ = 0, top_ = 1, p_ = 0;
+  bool changed_ = false;
+};
+
+}  // namespace
+
+void EditFile(EditorContext& ctx, const EditRequest& request) {
+  Editor(ctx, request).Run();
+}
+
+}  // namespace wx

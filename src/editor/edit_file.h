@@ -1,0 +1,55 @@
+// The message viewer and editor: a text file line by line in a full-screen window, FidoNet
+// lines in their colours, a bar on the current line, editing line by line, public key
+// blocks and fingerprints from the public keyring, and the external editor. The main
+// menu opens it on the message; online help opens it on the help document.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "keyring/key_list.h"
+#include "keyring/key_tags.h"
+#include "support/pgp_environment.h"
+#include "support/settings.h"
+#include "ui/ui.h"
+
+namespace wx {
+
+// What the editor works with beyond the screen: the settings (EDITOR, KEYCOMMENT,
+// PGPVERSION), PGP's environment (PUBRING, MyName), the run's key list and tags, and two
+// services of the message layer that the caller hands in.
+struct EditorContext {
+  Ui& ui;
+  const Settings& settings;
+  PgpEnvironment& env;
+  KeyList& keys;
+  KeyTags& tags;
+  // Runs EDITOR on the file and everything that follows every run of the editor (the
+  // [PGPKEY] macro). Called only when EDITOR is set.
+  std::function<void(const std::string& file)> runExternalEditor;
+  // Whether the file as stored is clear-signed or collared: Alt-A refuses such a file.
+  std::function<bool(const std::string& file)> isSignedFile;
+  // Where tmpkeys.asc is written; empty: the current directory.
+  std::string extractDirectory;
+};
+
+struct EditRequest {
+  std::string fileName;
+  uint16_t pageLines = 23;
+  uint16_t startLine = 1;
+  uint8_t bar = 0, border = 0, title = 0, normal = 0, highlight = 0;
+  int x1 = 1, y1 = 1, x2 = 80, y2 = 25;
+  std::string windowTitle;
+  // The request of the main menu and of online help: 23 lines a page, the configured
+  // colours, the whole screen.
+  static EditRequest FullScreen(const std::string& file, uint16_t startLine, const ColorSet& c,
+                                const std::string& windowTitle);
+};
+
+// Shows the file until Q, Esc, Enter or the right button; after a change asks "Message
+// was changed, save (y/~N~)" and on Y replaces the file. A file that cannot be read, or
+// cannot be saved, is named in a message box and stays as it was.
+void EditFile(EditorContext& ctx, const EditRequest& request);
+
+}  // namespace wx

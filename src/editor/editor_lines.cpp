@@ -1,0 +1,116 @@
+#include "editor/editor_lines.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "support/text_file.h"
+
+namespace wx {
+
+void AppendWrapped(EditorLines& lines, std::string_view line) {
+  while (line.size() > EditorLineWidth) {
+    // The last blank in columns 2 to 79; without one the line is cut at column 79.
+    size_t cut = EditorLineWidth;
+    for (size_t i = EditorLineWidth - 1; i >= 1; --i) {
+      if (line[i] == ' ') {
+        cut = i + 1;
+        break;
+      }
+    }
+    lines.emplace_back(line.substr(0, cut));
+    line.remove_prefix(cut);
+  }
+  lines.emplace_back(line);
+}
+
+namespace {
+
+// Refuses what is not a regular file, without blocking on a FIFO or a device.
+int CheckRegularFile(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno;
+  struct stat st {};
+  int error = 0;
+  if (::fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  ::close(fd);
+  return error;
+}
+
+}  // namespace
+
+std::string DetectLineEnd(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return "\r\n";
+  std::string end = "\r\n";
+  char buf[4096];
+  bool lastWasCr = false, done = false;
+  ssize_t n;
+  while (!done && (n = ::read(fd, buf, sizeof buf)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (lastWasCr) {
+        end = buf[i] == '\n' ? "\r\n" : "\r";
+        done = true;
+        break;
+      }
+      if (buf[i] == '\n') {
+        end = "\n";
+        done = true;
+        break;
+      }
+      lastWasCr = buf[i] == '\r';
+    }
+  }
+  if (!done && lastWasCr) end = "\r";
+  ::close(fd);
+  return end;
+}
+
+LoadedText LoadLines(const std::string& file, EditorLines& lines) {
+  lines.clear();
+  LoadedText result;
+  if ((result.error = CheckRegularFile(file)) != 0) return result;
+  TextReader in;
+  if (!in.Open(file)) {
+    result.error = in.Error();
+    return result;
+  }
+  std::string_view line;
+  while (in.ReadLine(line)) AppendWrapped(lines, line);
+  if (in.Failed()) {
+    result.error = in.Error();
+    lines.clear();
+    return result;
+  }
+  result.ok = true;
+  result.lineEnd = DetectLineEnd(file);
+  return result;
+}
+
+uint8_t LineColor(std::string_view line, const LineColors& c) {
+  if (!line.empty() && line[0] == '\x01') return c.border;
+  if (line.starts_with("SEEN-BY")) return c.border;
+  if (line.starts_with("--- ") || line == "---") return c.title;
+  if (line.starts_with(" * Origin:")) return c.title;
+  if (line.starts_with(".!. ")) return c.tmNice;
+  if (line.starts_with("-----BEGIN PGP") || line.starts_with("-----END PGP")) return c.title;
+  if (line.find(">>") != std::string_view::npos) return c.tmNice;
+  const size_t gt = line.find('>');
+  // A quote prefix: initials, a blank or "=" just before the first ">" in columns 2 to
+  // 19. A ">" in column 1 is the plainest quote of all and counts too.
+  if (gt == 0) return c.highlight;
+  if (gt != std::string_view::npos && gt <= 18) {
+    const char before = line[gt - 1];
+    if (before == ' ' || before == '=' || (before >= 'A' && before <= 'Z') ||
+        (before >= 'a' && before <= 'z'))
+      return c.highlight;
+  }
+  return c.normal;
+}
+
+}  // namespace wx

@@ -1,0 +1,118 @@
+#include "editor/key_insert.h"
+
+#include <vector>
+
+#include "keyring/fingerprint.h"
+#include "keyring/key_browser.h"
+#include "keyring/key_comment.h"
+#include "keyring/key_extract.h"
+#include "keyring/keyring_reader.h"
+#include "platform/file_lookup.h"
+#include "support/text_file.h"
+#include "ui/message_box.h"
+
+namespace wx {
+
+namespace {
+
+// The public keyring read into the key list, and the key a pick starts on: the last one
+// whose user ID holds MyName, else the first.
+struct ReadRing {
+  std::string path;
+  uint16_t count = 0;
+  uint16_t start = 1;
+};
+
+ReadRing ReadPublicRing(EditorContext& ctx) {
+  ReadRing r;
+  r.path = ctx.env.PublicRing();
+  ReadKeyring(r.path, ctx.keys, r.count, ctx.settings.PgpVersion);
+  for (uint16_t i = 1; i <= r.count; ++i)
+    if (ctx.keys[i].UserId.find(ctx.env.myName) != std::string::npos) r.start = i;
+  return r;
+}
+
+int16_t Pick(EditorContext& ctx, const ReadRing& ring, const EditRequest& c, int y1,
+             const std::string& title) {
+  KeyringScreens screens{ctx.ui, ctx.keys, ctx.tags, ctx.settings, ctx.env, ctx.extractDirectory};
+  PickKeyRequest request;
+  request.keyringName = ring.path;
+  request.rows = PickRows(ring.count);
+  request.count = ring.count;
+  request.start = ring.start;
+  request.colors = {c.bar, c.border, c.title, c.normal, c.highlight};
+  request.x1 = 1;
+  request.y1 = y1;
+  request.x2 = 80;
+  request.y2 = y1 + 14;
+  request.title = title;
+  return PickKey(screens, request);
+}
+
+void EmptyKeys(EditorContext& ctx, const ReadRing& ring) {
+  ClearKeyList(ctx.keys, ring.count);
+  ctx.tags.ClearAll();
+}
+
+}  // namespace
+
+KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequest& colors) {
+  KeyBlock block;
+  if (ctx.isSignedFile && ctx.isSignedFile(file)) {
+    MessageBox(ctx.ui, "Message is signed. Remove signature and try again", 0);
+    return block;
+  }
+  const ReadRing ring = ReadPublicRing(ctx);
+  const int16_t picked = Pick(ctx, ring, colors, 7, "Choose key to add");
+  if (picked > 0) {
+    const ExtractSetup setup{ctx.extractDirectory, ctx.settings.PgpVersion, ctx.env.pgpDir};
+    ExtractTaggedKeys(ctx.keys, ctx.tags, ring.path, ring.count, static_cast<uint16_t>(picked),
+                      setup);
+    std::vector<std::string> comments;
+    bool anyTagged = false;
+    for (uint16_t i = 1; i <= ring.count; ++i) {
+      if (!ctx.tags.IsTagged(i)) continue;
+      anyTagged = true;
+      for (std::string& l : KeyCommentLines(ctx.keys[i], ctx.settings.KeyComment))
+        comments.push_back(std::move(l));
+    }
+    if (!anyTagged)
+      comments = KeyCommentLines(ctx.keys[static_cast<uint16_t>(picked)], ctx.settings.KeyComment);
+    block.changed = true;
+    const std::string asc = setup.Directory.empty() ? std::string(TmpKeysAscName)
+                                                    : JoinPath(setup.Directory, TmpKeysAscName);
+    TextReader in;
+    if (!in.Open(asc)) {
+      MessageBox(ctx.ui, "Could not find public key file!", 0);
+    } else {
+      std::string_view line;
+      while (in.ReadLine(line)) {
+        AppendWrapped(block.lines, line);
+        if (line.starts_with("Version:"))
+          for (const std::string& c : comments) AppendWrapped(block.lines, c);
+      }
+      if (in.Failed()) {
+        // A block read only in part would be a broken key: insert none of it.
+        block.lines.clear();
+        MessageBox(ctx.ui, "Could not find public key file!", 0);
+      }
+    }
+  }
+  EmptyKeys(ctx, ring);
+  return block;
+}
+
+std::optional<std::string> FingerprintLine(EditorContext& ctx, const EditRequest& colors) {
+  const ReadRing ring = ReadPublicRing(ctx);
+  const int16_t picked = Pick(ctx, ring, colors, 8, "Fingerprint to add [" + ring.path + "]");
+  std::optional<std::string> line;
+  if (picked > 0) {
+    KeyEntry& entry = ctx.keys[static_cast<uint16_t>(picked)];
+    ComputeFingerprint(ring.path, entry);
+    line = (" Fingerprint:" + entry.Fingerprint).substr(0, 80);
+  }
+  EmptyKeys(ctx, ring);
+  return line;
+}
+
+}  // namespace wx

@@ -1,0 +1,67 @@
+#include "groups/encrypt_to_group.h"
+
+#include "message/merge_back.h"
+#include "message/message_files.h"
+#include "message/recipients.h"
+#include "message/work_file.h"
+
+namespace wx {
+
+namespace {
+
+void Report(const MessageResult& r, OperationUi& ui) {
+  if (!r.ScreenLine.empty()) ui.WriteLine(r.ScreenLine);
+  if (!r.Box.empty()) ui.MessageBox(r.Box);
+}
+
+void EncryptTo(GroupServices& g, const std::string& message_file, const std::string& group,
+               bool sign) {
+  OperationUi& screen = g.pgp;
+  const std::optional<GroupFileImage> image = OpenGroupFile(g);
+  if (!image) {
+    screen.MessageBox(kNoGroupFileText);
+    return;
+  }
+  const HeldKeys keys(g);
+  if (image->groups.empty()) {
+    screen.MessageBox(kNoGroupsText);
+    return;
+  }
+  TagMembers(g, keys.count, image->Members(group));
+
+  // Neither a cursor key nor MyName: only the members, always with eight digits.
+  RecipientRequest rules;
+  rules.form = RecipientFormFor(g.settings.PgpVersion, /*eightDigits=*/true);
+  const Recipients recipients = BuildRecipients(g.keys, g.tags, keys.count, rules);
+  if (recipients.limitStoppedAt != 0)
+    screen.MessageBox(TooManyUsersText(recipients.limitStoppedAt));
+  RecipientFile list_file(g.currentDir);
+  if (recipients.UsesListFile() && !list_file.Write(recipients.fileLines)) {
+    screen.MessageBox(list_file.FailureText());
+    return;
+  }
+  const Settings& config = g.settings;
+  const MessageLayout layout(config.TaglineInSignature);
+  ExtractBody(message_file, WorkFilePath(g.currentDir), layout);
+  const std::string base = SplitMessageName(message_file).Base;
+  const int result =
+      screen.RunPgp(GroupEncryptCommand(sign, config.PgpOptions, base, recipients.ForCommand()));
+  list_file.Remove();
+  if (result == 0) {
+    Report(MergeBack(message_file, PgpOutputFilePath(g.currentDir, message_file), kHotkeyEncrypt,
+                     layout, config.EncKludge),
+           screen);
+  }
+}
+
+}  // namespace
+
+void EncryptToGroup(GroupServices& g, const std::string& message_file, const std::string& group,
+                    bool sign) {
+  g.pgp.HideCursor();
+  EncryptTo(g, message_file, group, sign);
+  g.pgp.ShowCursor();
+  g.pgp.WaitAnyKey();
+}
+
+}  // namespace wx

@@ -1,0 +1,91 @@
+#include "groups/group_chooser.h"
+
+#include <algorithm>
+
+#include "platform/input_event.h"
+#include "ui/pick_menu.h"
+#include "ui/window_stack.h"
+
+namespace wx {
+
+namespace {
+
+constexpr int kX1 = 30, kY1 = 10, kX2 = 45;
+constexpr char kTitle[] = "Select Group";
+constexpr uint16_t kPageKeys[] = {key::PgDn, key::PgUp, 0};
+
+}  // namespace
+
+std::string GroupListText(const std::string& name) {
+  std::string text = name;
+  if (text.size() < 10) text.resize(10, ' ');
+  return text;
+}
+
+GroupChooser::GroupChooser(Ui& ui, std::vector<std::string> names)
+    : ui_(ui), names_(std::move(names)) {}
+
+GroupChooser::~GroupChooser() {
+  Close();
+}
+
+int GroupChooser::Pages() const {
+  return std::max(1, (static_cast<int>(names_.size()) + kGroupPageRows - 1) / kGroupPageRows);
+}
+
+int GroupChooser::PageRows() const {
+  return std::min(static_cast<int>(names_.size()), kGroupPageRows);
+}
+
+bool GroupChooser::Open() {
+  const ColorSet& c = ui_.colors;
+  page_ = 0;
+  open_ = ui_.windows.OpenWindow(kX1, kY1, kX2, kY1 + 1 + std::max(PageRows(), 1), c.TitleColor,
+                                 c.BorderColor, kTitle);
+  if (open_ && Pages() > 1) DrawPage();
+  return open_;
+}
+
+void GroupChooser::DrawPage() {
+  const ColorSet& c = ui_.colors;
+  const int width = kX2 - kX1 + 1, bottom = PageRows() + 2;
+  for (int row = 2; row < bottom; ++row)
+    ui_.windows.FillCharsAt(2, row, width - 2, ' ', c.BorderColor);
+  ui_.windows.FrameWindow(FrameSetFor(ui_.windows.FrameStyle()), kTitle, c.TitleColor,
+                          c.BorderColor);
+  if (page_ > 0) ui_.windows.WriteStrAt(2, bottom, "PgUp", c.TitleColor);
+  if (page_ + 1 < Pages()) ui_.windows.WriteStrAt(width - 5, bottom, "PgDn", c.TitleColor);
+}
+
+int GroupChooser::Pick() {
+  if (!open_ || names_.empty()) return -1;
+  const ColorSet& c = ui_.colors;
+  for (;;) {
+    const int first = page_ * kGroupPageRows;
+    const int shown = std::min(kGroupPageRows, static_cast<int>(names_.size()) - first);
+    std::vector<std::string> items;
+    for (int i = 0; i < shown; ++i)
+      items.push_back(GroupListText(names_[static_cast<size_t>(first + i)]));
+    // The item rows in mouse cells, which count from 0: row 11 on the screen is row 10.
+    const MouseArea area{kX1, kY1, kX2 - 1, kY1 + shown - 1};
+    const uint16_t choice =
+        PickMenu(ui_, items, 1, c.NormalColor, c.BarColor, c.HighlightColor, area, kPageKeys);
+    if (choice == key::PgDn || choice == key::PgUp) {
+      const int next = choice == key::PgDn ? page_ + 1 : page_ - 1;
+      if (next >= 0 && next < Pages()) {
+        page_ = next;
+        DrawPage();
+      }
+      continue;
+    }
+    if (choice >= 1 && choice <= shown) return first + choice - 1;
+    return -1;
+  }
+}
+
+void GroupChooser::Close() {
+  if (open_) ui_.windows.CloseWindow();
+  open_ = false;
+}
+
+}  // namespace wx

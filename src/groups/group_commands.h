@@ -1,0 +1,72 @@
+// The group commands of the Group Management Menu: create a group and pick its members,
+// edit the members of a group, remove a group; and what they share, opening and checking
+// GROUPS.DAT with the notices of a missing, empty or damaged file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "groups/group_store.h"
+#include "keyring/key_list.h"
+#include "keyring/key_tags.h"
+#include "message/message_operations.h"
+#include "support/pgp_environment.h"
+#include "support/settings.h"
+#include "ui/ui.h"
+
+namespace wx {
+
+// What the group commands work with. The key list and tags are the run's shared ones,
+// empty between commands.
+struct GroupServices {
+  Ui& ui;
+  const Settings& settings;
+  PgpEnvironment& env;  // the PUBRING path is filled in on first use
+  KeyList& keys;
+  KeyTags& tags;
+  GroupStore store;        // GROUPS.DAT in the program directory
+  OperationUi& pgp;        // runs PGP for encryption to a group, with its screen and key wait
+  std::string currentDir;  // where the WorkFile and pgpusers.lst go; "" the current one
+};
+
+inline constexpr char kNoGroupsText[] = "No groups defined";
+inline constexpr char kDamagedGroupFileText[] = "Error in group file!";
+inline constexpr char kRemoveReadErrorText[] = "Error in Group file";
+
+// GROUPS.DAT read and checked: nothing when it does not exist. A header that is not the
+// group file's, or a record with an impossible name, shows "Error in group file!" and
+// ends the run (EndOfRun); a file cut short is the fatal read error.
+std::optional<GroupFileImage> OpenGroupFile(GroupServices& g);
+
+// Writes the changed groups; false after telling the user that GROUPS.DAT stays as it was.
+bool SaveGroupFile(GroupServices& g, const GroupFileImage& image);
+
+// Reads the public keyring into the key list (the PUBRING path filled in when empty)
+// and clears the tags; the number of keys read.
+uint16_t ReadPublicKeys(GroupServices& g);
+// The key IDs of the tagged keys among 1..count, in list order.
+std::vector<uint32_t> TaggedKeyIds(const GroupServices& g, uint16_t count);
+// Tags every key among 1..count whose key ID is one of the members.
+void TagMembers(GroupServices& g, uint16_t count, const std::vector<uint32_t>& members);
+// Empties the key list and the tags.
+void ReleaseKeys(GroupServices& g, uint16_t count);
+
+// The public keys read for one command, released however the command ends.
+struct HeldKeys {
+  explicit HeldKeys(GroupServices& services) : g(services), count(ReadPublicKeys(g)) {}
+  ~HeldKeys() { ReleaseKeys(g, count); }
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+  GroupServices& g;
+  const uint16_t count;
+};
+
+void CreateGroup(GroupServices& g);
+// Picks groups in the "Select Group" list and edits each, until Esc; no GROUPS.DAT:
+// CreateGroup instead.
+void EditGroups(GroupServices& g);
+void EditGroup(GroupServices& g, const std::string& name);
+void RemoveGroupCommand(GroupServices& g);
+
+}  // namespace wx

@@ -1,0 +1,144 @@
+#include "groups/group_file.h"
+
+#include <algorithm>
+
+namespace wx {
+
+namespace {
+
+constexpr size_t kNameOffset = 0, kMemberCountOffset = 11;
+constexpr size_t kMaxCount = 0xFFFF;
+
+uint16_t Le16(std::string_view b, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+}
+
+void PutLe16(std::string& b, size_t at, uint16_t v) {
+  b[at] = static_cast<char>(v & 0xFF);
+  b[at + 1] = static_cast<char>(v >> 8);
+}
+
+void AppendLe32(std::string& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::string_view Cut(std::string_view name) {
+  return name.substr(0, kGroupNameMax);
+}
+
+}  // namespace
+
+std::string Group::Name() const {
+  const size_t len = std::min<size_t>(static_cast<uint8_t>(record[kNameOffset]), kGroupNameMax);
+  return record.substr(kNameOffset + 1, len);
+}
+
+std::string GroupRecordFor(std::string_view name, uint16_t memberCount) {
+  const std::string_view cut = Cut(name);
+  std::string record(kGroupRecordSize, '\0');
+  record[kNameOffset] = static_cast<char>(cut.size());
+  std::copy(cut.begin(), cut.end(), record.begin() + kNameOffset + 1);
+  PutLe16(record, kMemberCountOffset, memberCount);
+  return record;
+}
+
+GroupFileImage GroupFileImage::Empty() {
+  GroupFileImage image;
+  image.header.assign(kGroupFileSignature);
+  image.header.resize(kGroupHeaderSize, '\0');
+  image.countBlock.assign(kGroupCountBlockSize, '\0');
+  return image;
+}
+
+std::string GroupFileImage::Bytes() const {
+  std::string out = header + countBlock;
+  PutLe16(out, kGroupHeaderSize, static_cast<uint16_t>(groups.size()));
+  for (const Group& g : groups) {
+    std::string record = g.record;
+    PutLe16(record, kMemberCountOffset, static_cast<uint16_t>(g.members.size()));
+    out += record;
+    for (uint32_t id : g.members) AppendLe32(out, id);
+  }
+  return out + tail;
+}
+
+bool GroupFileImage::FindGroup(std::string_view name) const {
+  const std::string_view cut = Cut(name);
+  return std::any_of(groups.begin(), groups.end(), [&](const Group& g) { return g.Name() == cut; });
+}
+
+std::vector<std::string> GroupFileImage::Names() const {
+  std::vector<std::string> names;
+  for (const Group& g : groups) names.push_back(g.Name());
+  return names;
+}
+
+std::vector<uint32_t> GroupFileImage::Members(std::string_view name) const {
+  std::vector<uint32_t> members;
+  for (const Group& g : groups)
+    if (g.Name() == name) members.insert(members.end(), g.members.begin(), g.members.end());
+  return members;
+}
+
+bool GroupFileImage::AppendGroup(std::string_view name, const std::vector<uint32_t>& members) {
+  if (groups.size() >= kMaxCount || members.size() > kMaxCount) return false;
+  groups.push_back({GroupRecordFor(name, 0), members});
+  return true;
+}
+
+bool GroupFileImage::ReplaceMembers(std::string_view name, const std::vector<uint32_t>& members) {
+  if (members.size() > kMaxCount) return false;
+  for (Group& g : groups) {
+    if (g.Name() == name) {
+      g.members = members;
+      return true;
+    }
+  }
+  return false;
+}
+
+size_t GroupFileImage::RemoveGroup(std::string_view name) {
+  const size_t before = groups.size();
+  std::erase_if(groups, [&](const Group& g) { return g.Name() == name; });
+  // What followed the old last group was never read as a group; a shorter file would
+  // make it look like one, so it goes with the removal.
+  tail.clear();
+  return before - groups.size();
+}
+
+GroupFileCheck ParseGroupFile(std::string_view bytes, GroupFileImage& image) {
+  image = GroupFileImage{};
+  if (bytes.size() < kGroupFileSignature.size()) {
+    // Too short to hold the header text: tell a foreign file from a cut one.
+    return bytes == kGroupFileSignature.substr(0, bytes.size()) ? GroupFileCheck::Truncated
+                                                                : GroupFileCheck::BadHeader;
+  }
+  if (bytes.substr(0, kGroupFileSignature.size()) != kGroupFileSignature)
+    return GroupFileCheck::BadHeader;
+  if (bytes.size() < kGroupsStart) return GroupFileCheck::Truncated;
+  image.header.assign(bytes.substr(0, kGroupHeaderSize));
+  image.countBlock.assign(bytes.substr(kGroupHeaderSize, kGroupCountBlockSize));
+  const size_t count = Le16(bytes, kGroupHeaderSize);
+  size_t pos = kGroupsStart;
+  for (size_t i = 0; i < count; ++i) {
+    if (bytes.size() - pos < kGroupRecordSize) return GroupFileCheck::Truncated;
+    Group g;
+    g.record.assign(bytes.substr(pos, kGroupRecordSize));
+    const uint8_t nameLength = static_cast<uint8_t>(g.record[kNameOffset]);
+    if (nameLength == 0 || nameLength > kGroupNameMax) return GroupFileCheck::BadName;
+    pos += kGroupRecordSize;
+    const size_t members = Le16(g.record, kMemberCountOffset);
+    if ((bytes.size() - pos) / 4 < members) return GroupFileCheck::Truncated;
+    g.members.reserve(members);
+    for (size_t m = 0; m < members; ++m, pos += 4) {
+      uint32_t id = 0;
+      for (int k = 3; k >= 0; --k) id = id << 8 | static_cast<uint8_t>(bytes[pos + k]);
+      g.members.push_back(id);
+    }
+    image.groups.push_back(std::move(g));
+  }
+  image.tail.assign(bytes.substr(pos));
+  return GroupFileCheck::Ok;
+}
+
+}  // namespace wx

@@ -1,0 +1,96 @@
+#include "groups/group_menu.h"
+
+#include <algorithm>
+
+#include "groups/encrypt_to_group.h"
+#include "groups/group_chooser.h"
+#include "message/screen_operation_ui.h"
+#include "platform/input_event.h"
+#include "ui/message_box.h"
+#include "ui/pick_menu.h"
+#include "ui/window_stack.h"
+
+namespace wx {
+
+namespace {
+
+constexpr uint16_t kQuit = 0x5100;
+
+std::string Padded(std::string text) {
+  text.resize(28, ' ');  // 28 columns with the two tildes: one bar length for all
+  return text;
+}
+
+}  // namespace
+
+const std::array<std::string, 5>& GroupMenuTexts() {
+  static const std::array<std::string, 5> kItems = {
+      Padded("~E~ncrypt to group"), Padded("~S~ign and encrypt to group"),
+      Padded("~C~reate group"),     Padded("E~d~it group"),
+      Padded("~R~emove group"),
+  };
+  return kItems;
+}
+
+const std::array<uint16_t, 6>& GroupMenuHotkeys() {
+  static const std::array<uint16_t, 6> kKeys = {0x4500, 0x5300, 0x4300, 0x4400, 0x5200, kQuit};
+  return kKeys;
+}
+
+void GroupMenu(GroupServices& g, const std::string& message_file) {
+  Ui& ui = g.ui;
+  const ColorSet& c = ui.colors;
+  std::array<uint16_t, MaxMenuKeys> keys{};
+  std::copy(GroupMenuHotkeys().begin(), GroupMenuHotkeys().end(), keys.begin());
+  if (!ui.windows.OpenWindow(40, 6, 70, 12, c.TitleColor, c.BorderColor, "")) return;
+  ui.windows.FrameWindow(FrameSetFor(4), "Group Management Menu", c.TitleColor, c.BorderColor);
+  ui.mouse.ShowMouse();
+  bool open = true;
+  for (;;) {
+    const uint16_t choice = PickMenu(ui, GroupMenuTexts(), 1, c.NormalColor, c.BarColor,
+                                     c.HighlightColor, MouseArea{40, 6, 69, 10}, keys);
+    int item = choice <= 5 ? choice : 0;
+    for (size_t i = 0; i < 5; ++i)
+      if (GroupMenuHotkeys()[i] == choice) item = static_cast<int>(i) + 1;
+    if (item == 1 || item == 2) {
+      // The menu goes before the list of groups shows; the main menu follows.
+      ui.windows.CloseWindow();
+      open = false;
+      ChooseGroup(g, message_file, item == 2);
+      break;
+    }
+    if (item == 3) CreateGroup(g);
+    if (item == 4) EditGroups(g);
+    if (item == 5) RemoveGroupCommand(g);
+    if (item == 0) break;  // Q, Esc or the right button
+  }
+  ui.mouse.HideMouse();
+  if (open) ui.windows.CloseWindow();
+}
+
+void ChooseGroup(GroupServices& g, const std::string& message_file, bool sign) {
+  Ui& ui = g.ui;
+  ui.con.SaveScreen();
+  const std::optional<GroupFileImage> image = OpenGroupFile(g);
+  if (image && image->groups.empty()) MessageBox(ui, kNoGroupsText, 0);
+  if (image && !image->groups.empty()) {
+    GroupChooser chooser(ui, image->Names());
+    int picked = -1;
+    if (chooser.Open()) picked = chooser.Pick();
+    chooser.Close();
+    ui.con.ClearRegion();
+    if (picked >= 0)
+      EncryptToGroup(g, message_file, image->groups[static_cast<size_t>(picked)].Name(), sign);
+  }
+  ui.con.RestoreScreen();
+  ui.mouse.ShowMouse();
+}
+
+void GroupMenuFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& keys,
+                           KeyTags& tags) {
+  ScreenOperationUi screen(ui, env.PgpProgram());
+  GroupServices g{ui, settings, env, keys, tags, GroupStore::InProgramDirectory(), screen, ""};
+  GroupMenu(g, env.messageFile);
+}
+
+}  // namespace wx

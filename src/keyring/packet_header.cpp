@@ -1,0 +1,59 @@
+#include "keyring/packet_header.h"
+
+#include <algorithm>
+
+#include "keyring/keyring_reader.h"
+
+namespace wx {
+
+namespace {
+
+// A new-format length after its first byte o: one, two or five bytes in all. Partial
+// lengths give their piece and set partial.
+uint32_t NewFormatLength(ByteReader& file, uint8_t o, bool& partial) {
+  partial = false;
+  if (o < 192) return o;
+  if (o < 224) return ((uint32_t{o} - 192) << 8) + file.ReadByte() + 192;
+  if (o == 255) return ReadBE32(file);
+  partial = true;
+  return uint32_t{1} << (o & 0x1F);
+}
+
+// The end of a partial body whose first piece starts at pos: each further piece's length
+// byte is read only while the file holds it.
+uint64_t PartialBodyEnd(ByteReader& file, uint64_t pos, uint32_t piece) {
+  for (;;) {
+    pos += piece;
+    if (pos >= file.Size()) return file.Size();
+    file.Seek(pos);
+    const uint8_t o = file.ReadByte();
+    const int more = o < 192 ? 0 : o < 224 ? 1 : o == 255 ? 4 : 0;
+    if (file.Position() + static_cast<uint64_t>(more) > file.Size()) return file.Size();
+    bool partial = false;
+    piece = NewFormatLength(file, o, partial);
+    pos = file.Position();
+    if (!partial) return std::min(pos + piece, file.Size());
+  }
+}
+
+}  // namespace
+
+PacketHeader ReadPacketHeader(ByteReader& file) {
+  PacketHeader h;
+  h.headerPos = file.Position();
+  h.ctb = file.ReadByte();
+  h.newFormat = (h.ctb & 0xC0) == 0xC0;
+  if (h.newFormat) {
+    h.tag = h.ctb & 0x3F;
+    h.length = NewFormatLength(file, file.ReadByte(), h.partial);
+  } else {
+    h.tag = (h.ctb >> 2) & 0x0F;
+    h.length = ReadPacketLength(file, h.ctb);
+  }
+  h.bodyPos = file.Position();
+  h.next = h.partial ? PartialBodyEnd(file, h.bodyPos, h.length) : h.bodyPos + h.length;
+  file.Seek(h.bodyPos);
+  return h;
+}
+
+}  // namespace wx

@@ -1,0 +1,43 @@
+// Packet headers of both kinds found in keyrings: the old format of PGP 2.x (also what
+// GnuPG writes for key, user ID and signature packets) and the new OpenPGP format (tags
+// above 15, such as photo IDs). A header is told by its first byte: bits 7 and 6 both
+// set is a new-format header, anything else is taken as an old-format one.
+#pragma once
+
+#include <cstdint>
+
+#include "keyring/byte_file.h"
+
+namespace wx {
+
+// OpenPGP packet tags.
+namespace tag {
+constexpr uint8_t Signature = 2;
+constexpr uint8_t SecretKey = 5;
+constexpr uint8_t PublicKey = 6;
+constexpr uint8_t SecretSubkey = 7;
+constexpr uint8_t Trust = 12;
+constexpr uint8_t UserId = 13;
+constexpr uint8_t PublicSubkey = 14;
+constexpr uint8_t UserAttribute = 17;
+}  // namespace tag
+
+struct PacketHeader {
+  uint8_t ctb = 0;
+  uint8_t tag = 0;
+  bool newFormat = false;
+  // A new-format body in partial lengths: never a keyring packet, it is only skipped.
+  bool partial = false;
+  uint64_t headerPos = 0;  // the CTB
+  uint64_t bodyPos = 0;    // the first byte of the body
+  uint32_t length = 0;     // of the body (of a partial one: its first piece)
+  uint64_t next = 0;       // where the next packet starts
+};
+
+// Reads the header at the file's position and leaves the file at the body. Old-format
+// length type 3 is an empty body, as PGP 2.x takes it. A partial body is followed to its
+// last piece (at most to the end of the file). A file that ends inside the header is
+// the fatal read error of every short read.
+PacketHeader ReadPacketHeader(ByteReader& file);
+
+}  // namespace wx

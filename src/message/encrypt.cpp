@@ -1,0 +1,108 @@
+#include "message/encrypt.h"
+
+#include "keyring/keyring_reader.h"
+#include "message/merge_back.h"
+#include "message/message_files.h"
+#include "message/recipients.h"
+#include "message/screen_operation_ui.h"
+#include "message/work_file.h"
+
+namespace wx {
+
+namespace {
+
+// The key list and tags belong to the operation alone: emptied however it ends.
+struct KeyListRelease {
+  KeyList& list;
+  KeyTags& tags;
+  uint16_t& count;
+  ~KeyListRelease() {
+    ClearKeyList(list, count);
+    tags.ClearAll();
+  }
+};
+
+void Report(const MessageResult& r, OperationUi& ui) {
+  if (!r.ScreenLine.empty()) ui.WriteLine(r.ScreenLine);
+  if (!r.Box.empty()) ui.MessageBox(r.Box);
+}
+
+void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result,
+                 KeyringScreens& keys, OperationUi& screen) {
+  const std::string base = SplitMessageName(message_file).Base;
+  const Settings& config = keys.settings;
+  const std::string my_name = keys.env.myName;
+  screen.SaveScreen();
+  keys.ui.con.DimCells(0, ScreenCells, 0x08);
+  {
+    const std::string ring = keys.env.PublicRing();
+    uint16_t count = 0;
+    KeyListRelease release{keys.list, keys.tags, count};
+    keys.tags.ClearAll();
+    ReadKeyring(ring, keys.list, count, config.PgpVersion);
+    if (config.EncryptToSelf && !my_name.empty()) {
+      for (uint16_t n = 1; n <= count; ++n)
+        if (IsOwnKey(keys.list[n], my_name)) keys.tags.SetTag(n, true);
+    }
+    PickKeyRequest request;
+    request.keyringName = ring;
+    request.rows = PickRows(count);
+    request.count = count;
+    request.start = 1;
+    request.colors = BrowserColors::From(keys.ui.colors);
+    request.title = "Choose recipient(s) [" + ring + "]";
+    const int16_t picked = PickKey(keys, request);
+    if (picked < 0) {
+      pgp_result = -1;
+    } else {
+      RecipientRequest rules;
+      rules.form = RecipientFormFor(config.PgpVersion);
+      rules.cursorKey = static_cast<uint16_t>(picked);
+      rules.myName = my_name;
+      const Recipients recipients = BuildRecipients(keys.list, keys.tags, count, rules);
+      if (recipients.limitStoppedAt != 0)
+        screen.MessageBox(TooManyUsersText(recipients.limitStoppedAt));
+      RecipientFile list_file(keys.extractDirectory);
+      if (recipients.UsesListFile() && !list_file.Write(recipients.fileLines)) {
+        screen.MessageBox(list_file.FailureText());
+        pgp_result = kReportedByItself;
+      } else {
+        // One reading of TAGLINEINSIGNATURE for both halves of the operation.
+        const MessageLayout layout(config.TaglineInSignature);
+        ExtractBody(message_file, WorkFilePath(keys.extractDirectory), layout);
+        const RecipientList* on_line = recipients.ForCommand();
+        const PgpCommand cmd =
+            sign ? SignAndEncryptCommand(config.PgpOptions, base, my_name, on_line)
+                 : EncryptCommand(config.PgpOptions, base, on_line);
+        pgp_result = static_cast<int16_t>(screen.RunPgp(cmd));
+        list_file.Remove();  // PGP has read it, whatever it returned
+        if (pgp_result == 0) {
+          Report(MergeBack(message_file, PgpOutputFilePath(keys.extractDirectory, message_file),
+                           sign ? kOpSignAndEncrypt : kOpEncrypt, layout, config.EncKludge),
+                 screen);
+        }
+        screen.WaitAnyKey();
+      }
+    }
+  }
+  screen.RestoreScreen();
+}
+
+}  // namespace
+
+void Encrypt(const std::string& message_file, int16_t& pgp_result, KeyringScreens& keys,
+             OperationUi& screen) {
+  EncryptWith(false, message_file, pgp_result, keys, screen);
+}
+
+void SignAndEncrypt(const std::string& message_file, int16_t& pgp_result, KeyringScreens& keys,
+                    OperationUi& screen) {
+  EncryptWith(true, message_file, pgp_result, keys, screen);
+}
+
+void EncryptMessage(KeyringScreens& keys, int16_t& pgp_result, bool sign) {
+  ScreenOperationUi screen(keys.ui, keys.env.PgpProgram());
+  EncryptWith(sign, keys.env.messageFile, pgp_result, keys, screen);
+}
+
+}  // namespace wx

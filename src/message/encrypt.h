@@ -1,0 +1,27 @@
+// The main menu's Encrypt and Sign & Encrypt: the user picks recipients from the public
+// keyring on a dimmed screen, PGP encrypts the message body to them (and signs it with
+// MyName), and the message is rebuilt around PGP's output with the encryption kludge.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "keyring/key_browser.h"
+#include "message/message_operations.h"
+
+namespace wx {
+
+// keys.extractDirectory is where PGP runs (the WorkFile, its output and pgpusers.lst);
+// empty for the current directory. keys.env.pubringPath is filled in when empty. On
+// Escape in the browser pgp_result is -1 and nothing runs; else it is PGP's exit code,
+// or kReportedByItself when pgpusers.lst could not be made. The key list and the tags
+// are empty again afterwards, and pgpusers.lst is gone whatever happened.
+void Encrypt(const std::string& message_file, int16_t& pgp_result, KeyringScreens& keys,
+             OperationUi& screen);
+void SignAndEncrypt(const std::string& message_file, int16_t& pgp_result, KeyringScreens& keys,
+                    OperationUi& screen);
+
+// The same on the real screen, with PGP from the PGP directory in the current directory.
+void EncryptMessage(KeyringScreens& keys, int16_t& pgp_result, bool sign);
+
+}  // namespace wx

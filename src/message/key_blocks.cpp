@@ -1,0 +1,113 @@
+#include "message/key_blocks.h"
+
+#include <unistd.h>
+
+#include "message/message_files.h"
+#include "message/screen_operation_ui.h"
+#include "support/end_of_run.h"
+#include "support/pgp_environment.h"
+#include "support/run_time_error.h"
+#include "support/text_file.h"
+#include "ui/message_box.h"
+#include "ui/wait_key.h"
+
+namespace wx {
+
+namespace {
+
+bool Has(std::string_view line, const char* marker) {
+  return line.find(marker) != std::string_view::npos;
+}
+
+// The "-!---" form reaches PGP as "-----": the "!" of the marker becomes "-".
+void Unbang(std::string& line, const char* marker) {
+  const size_t at = line.find(marker);
+  if (at != std::string::npos) line[at + 1] = '-';
+}
+
+// Writes the block that starts at line (cleaned already) up to the line holding end,
+// or to the end of the message; line is left holding the last line read.
+void CopyBlock(TextReader& in, TextWriter& out, std::string& line, const char* end, bool dashes) {
+  std::string raw;
+  while (!Has(line, end)) {
+    out.WriteLine(line);
+    if (!in.ReadLine(raw)) return;  // no end line: everything up to here went
+    line = CleanKeyBlockLine(raw, false, dashes);
+  }
+  if (!dashes) Unbang(line, end);
+  out.WriteLine(line);
+}
+
+}  // namespace
+
+std::string CleanKeyBlockLine(std::string_view line, bool begin_line, bool dash_escapes) {
+  std::string s(line);
+  const size_t quote = s.find('>');
+  if (quote != std::string::npos && (begin_line || quote < 14)) s.erase(0, quote + 1);
+  const size_t text = s.find_first_not_of(" >");
+  s.erase(0, text == std::string::npos ? s.size() : text);
+  if (dash_escapes)
+    while (s.compare(0, 2, "- ") == 0) s.erase(0, 2);
+  return s;
+}
+
+bool CopyKeyBlocks(const std::string& message_file, const std::string& work_file) {
+  TextReader in;
+  if (!in.Open(message_file)) RaiseFileError(in.Error(), "cannot open " + message_file);
+  // Creating the WorkFile over the message itself would lose the message.
+  if (SameFile(message_file, work_file)) RaiseFileError(EEXIST, "cannot create " + work_file);
+  TextWriter out;
+  if (!out.Create(work_file)) RaiseFileError(out.Error(), "cannot create " + work_file);
+  bool found = false;
+  std::string line;
+  while (in.ReadLine(line)) {
+    if (Has(line, kBeginKeyBlock)) {
+      found = true;
+      line = CleanKeyBlockLine(line, true, true);
+      CopyBlock(in, out, line, kEndKeyBlock, true);
+    }
+    // The same line may begin the other form (it is the end line of a block just copied).
+    if (Has(line, kBeginKeyBlockBang)) {
+      found = true;
+      line = CleanKeyBlockLine(line, true, false);
+      Unbang(line, kBeginKeyBlockBang);
+      CopyBlock(in, out, line, kEndKeyBlockBang, false);
+    }
+  }
+  if (in.Failed()) RaiseFileError(in.Error(), "cannot read " + message_file);
+  if (!out.Close()) RaiseFileError(out.Error(), "cannot write " + work_file);
+  return found;
+}
+
+bool GrabKeyBlocks(const std::string& message_file, int16_t& pgp_result, const std::string& options,
+                   const std::string& work_dir, Ui& ui, OperationUi& screen) {
+  ui.con.WriteLine("");
+  if (::access(message_file.c_str(), R_OK) != 0) {
+    ui.con.WriteLine("\xFE File " + message_file + " not found!");
+    WaitAnyKey(ui);
+    throw EndOfRun{};
+  }
+  const std::string work = WorkFilePath(work_dir);
+  const bool found = CopyKeyBlocks(message_file, work);
+  if (found) {
+    ui.con.SaveScreen();
+    pgp_result = static_cast<int16_t>(screen.RunPgp(GrabKeysCommand(options)));
+    ui.con.RestoreScreenWiped();
+  }
+  ::unlink(work.c_str());
+  return found;
+}
+
+}  // namespace wx
+
+namespace wx {
+
+void GrabKeyBlocksFromMenu(Ui& ui, const PgpEnvironment& env, const std::string& options,
+                           int16_t& pgp_result) {
+  ScreenOperationUi screen(ui, env.PgpProgram());
+  if (GrabKeyBlocks(env.messageFile, pgp_result, options, "", ui, screen)) return;
+  ui.con.CursorOff();
+  MessageBox(ui, kNoKeyBlocksText, 0);
+}
+
+}  // namespace wx

@@ -1,0 +1,50 @@
+// Public key blocks inside a message, handed to PGP so that it offers to add the keys.
+// Blocks are found also when quoted ("JD> ") or dash-escaped inside a clear-signed
+// message, and in the "-!---" form some editors write; PGP gets them clean.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "message/message_operations.h"
+#include "ui/ui.h"
+
+namespace wx {
+
+inline constexpr char kBeginKeyBlock[] = "-----BEGIN PGP PUBLIC KEY BLOCK-----";
+inline constexpr char kEndKeyBlock[] = "-----END PGP PUBLIC KEY BLOCK-----";
+inline constexpr char kBeginKeyBlockBang[] = "-!---BEGIN PGP PUBLIC KEY BLOCK-----";
+inline constexpr char kEndKeyBlockBang[] = "-!---END PGP PUBLIC KEY BLOCK-----";
+
+// One line of a key block made clean: the quote prefix up to the first ">" (for lines
+// after the begin line only when that ">" stands in the first 14 characters), then
+// leading blanks and ">", then, when dash_escapes, every leading "- ".
+std::string CleanKeyBlockLine(std::string_view line, bool begin_line, bool dash_escapes);
+
+// Copies every key block of message_file, cleaned, in message order into work_file
+// (created anew); a block without end line runs to the end of the message. True when
+// at least one block was found. A WorkFile that cannot be written is fatal.
+bool CopyKeyBlocks(const std::string& message_file, const std::string& work_file);
+
+// The main menu's "E~x~tract public keyblock(s)": the blocks into the WorkFile (in
+// work_dir, "" the current directory), PGP run on it with PGPOPTIONS, the WorkFile
+// removed. False, and PGP not run, when the message holds no block. A message that
+// cannot be read ends the run (EndOfRun) after its line and a key.
+bool GrabKeyBlocks(const std::string& message_file, int16_t& pgp_result, const std::string& options,
+                   const std::string& work_dir, Ui& ui, OperationUi& screen);
+
+inline constexpr char kNoKeyBlocksText[] = "Error: No public keyblocks found in message!";
+
+}  // namespace wx
+
+namespace wx {
+
+struct PgpEnvironment;
+
+// The menu item on the real screen, in the current directory: no block found shows
+// kNoKeyBlocksText until a key.
+void GrabKeyBlocksFromMenu(Ui& ui, const PgpEnvironment& env, const std::string& options,
+                           int16_t& pgp_result);
+
+}  // namespace wx

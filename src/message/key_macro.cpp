@@ -1,0 +1,114 @@
+#include "message/key_macro.h"
+
+#include <unistd.h>
+
+#include "keyring/key_comment.h"
+#include "keyring/key_extract.h"
+#include "keyring/keyring_reader.h"
+#include "message/message_rewrite.h"
+#include "message/recipients.h"
+#include "support/end_of_run.h"
+#include "support/strings.h"
+#include "support/text_file.h"
+#include "ui/message_box.h"
+#include "ui/wait_key.h"
+
+namespace wx {
+
+bool IsKeyMacroLine(std::string_view line) {
+  return UpperCase(line) == "[PGPKEY]";
+}
+
+namespace {
+
+struct KeyListRelease {
+  KeyList& list;
+  KeyTags& tags;
+  uint16_t& count;
+  ~KeyListRelease() {
+    ClearKeyList(list, count);
+    tags.ClearAll();
+  }
+};
+
+}  // namespace
+
+void InsertKeyBlock(KeyringScreens& keys, const std::function<void(std::string_view)>& write) {
+  const std::string ring = keys.env.PublicRing();
+  uint16_t count = 0;
+  KeyListRelease release{keys.list, keys.tags, count};
+  keys.tags.ClearAll();
+  ReadKeyring(ring, keys.list, count, keys.settings.PgpVersion);
+  uint16_t start = 1;
+  for (uint16_t n = 1; n <= count; ++n)
+    if (IsOwnKey(keys.list[n], keys.env.myName)) start = n;
+  PickKeyRequest request;
+  request.keyringName = ring;
+  request.rows = PickRows(count);
+  request.count = count;
+  request.start = start;
+  request.colors = BrowserColors::From(keys.ui.colors);
+  request.title = "Choose key to add [" + ring + "]";
+  const int16_t picked = PickKey(keys, request);
+  if (picked < 0) return;
+  const uint16_t cursor = static_cast<uint16_t>(picked);
+  const ExtractSetup setup{keys.extractDirectory, keys.settings.PgpVersion, keys.env.pgpDir};
+  if (ExtractTaggedKeys(keys.list, keys.tags, ring, count, cursor, setup) == 0) return;
+
+  TextReader armored;
+  const std::string asc = keys.extractDirectory.empty()
+                              ? std::string(TmpKeysAscName)
+                              : keys.extractDirectory + "/" + TmpKeysAscName;
+  if (!armored.Open(asc)) {
+    MessageBox(keys.ui, "Could not find public key file!", 0);
+    return;
+  }
+  bool any_tagged = false;
+  for (uint16_t n = 1; n <= count; ++n) any_tagged = any_tagged || keys.tags.IsTagged(n);
+  std::string_view line;
+  while (armored.ReadLine(line)) {
+    write(line);
+    if (line.substr(0, 8) != "Version:") continue;
+    for (uint16_t n = 1; n <= count; ++n) {
+      if (any_tagged ? !keys.tags.IsTagged(n) : n != cursor) continue;
+      for (const std::string& c : KeyCommentLines(keys.list[n], keys.settings.KeyComment)) write(c);
+    }
+  }
+}
+
+void ExpandKeyMacro(const std::string& message_file, KeyringScreens& keys) {
+  TextReader in;
+  if (!in.Open(message_file)) {
+    keys.ui.con.WriteLine("\xFE File " + message_file + " not found!");
+    WaitAnyKey(keys.ui);
+    throw EndOfRun{};
+  }
+  // Most messages hold no macro: they are only read, so that this works where nothing
+  // may be written.
+  bool has_macro = false;
+  std::string_view line;
+  while (!has_macro && in.ReadLine(line)) has_macro = IsKeyMacroLine(line);
+  const bool read_failed = in.Failed();
+  in.Close();
+  if (read_failed) {
+    MessageBox(keys.ui, "Error: cannot write message " + message_file, 0);
+    return;
+  }
+  if (!has_macro) return;
+
+  MessageRewrite rewrite(message_file);
+  if (auto failed = StartRewrite(message_file, in, rewrite)) {
+    MessageBox(keys.ui, failed->Box, 0);
+    return;
+  }
+  const auto write = [&rewrite](std::string_view l) { rewrite.WriteLine(l); };
+  while (in.ReadLine(line)) {
+    if (IsKeyMacroLine(line))
+      InsertKeyBlock(keys, write);
+    else
+      rewrite.WriteLine(line);
+  }
+  if (auto failed = FinishRewrite({&in}, rewrite)) MessageBox(keys.ui, failed->Box, 0);
+}
+
+}  // namespace wx

@@ -1,0 +1,92 @@
+// Turning the tagged keys of the key list into PGP's recipients. PGPVERSION picks one
+// of three forms: pgpusers.lst for 2.6.3 (one "0x" and eight hexadecimal digits a
+// line), or recipients on the command line with four digits for PGP 2.3 and eight for
+// every other version. The command-line forms stop growing at 90 characters. Encrypting
+// from the main menu also knows the key the browser ended on and MyName; encrypting to
+// a group knows neither and always uses eight digits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keyring/key_list.h"
+#include "keyring/key_tags.h"
+#include "message/pgp_command.h"
+
+namespace wx {
+
+enum class RecipientForm {
+  ListFile,  // pgpusers.lst, "-@pgpusers.lst" on the command line
+  ShortIds,  // " 0x" and the low 16 bits as four digits
+  LongIds,   // " 0x" and eight digits
+};
+
+// ListFile when the first five characters of pgpVersion are "2.6.3"; ShortIds when it is
+// exactly "2.3", unless eightDigits; LongIds otherwise.
+RecipientForm RecipientFormFor(std::string_view pgpVersion, bool eightDigits = false);
+
+// A key whose user ID holds myName as it stands (case matters). An empty name owns nothing.
+bool IsOwnKey(const KeyEntry& key, std::string_view myName);
+
+// The command-line forms stop once the RecipientList holds this many characters.
+inline constexpr size_t kRecipientLimit = 90;
+
+struct RecipientRequest {
+  RecipientForm form = RecipientForm::LongIds;
+  // The key the browser ended on: it is the recipient when nothing is tagged, and is
+  // added when only own keys are tagged (with MyName on the command line). 0: none, and
+  // then neither rule applies (encrypting to a group).
+  uint16_t cursorKey = 0;
+  std::string myName;
+};
+
+struct Recipients {
+  RecipientForm form = RecipientForm::LongIds;
+  std::vector<std::string> fileLines;  // ListFile: the lines of pgpusers.lst
+  RecipientList commandLine;           // ShortIds, LongIds
+  // The number of keys taken when the limit stopped the list (that key included); 0
+  // when it did not.
+  uint16_t limitStoppedAt = 0;
+
+  bool UsesListFile() const { return form == RecipientForm::ListFile; }
+  // What the Encrypt command lines take: null for the list file form.
+  const RecipientList* ForCommand() const { return UsesListFile() ? nullptr : &commandLine; }
+};
+
+// The tagged keys among 1..count, in list order, by the rules above. Pure: nothing is
+// shown or written.
+Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, uint16_t count,
+                           const RecipientRequest& request);
+
+// "Too many users tagged. Using only first " and the number of keys taken.
+std::string TooManyUsersText(uint16_t taken);
+
+// pgpusers.lst in a directory ("" the current one), made by this object and removed
+// again when it goes, whatever happened in between (PGP failing, a fatal error
+// unwinding). A file of that name that this object did not make is never touched.
+class RecipientFile {
+ public:
+  explicit RecipientFile(const std::string& directory);
+  ~RecipientFile();
+  RecipientFile(const RecipientFile&) = delete;
+  RecipientFile& operator=(const RecipientFile&) = delete;
+
+  // Creates the file anew (mode 0600) and writes the lines with CR LF. False, with
+  // nothing left behind, when it exists already or cannot be written; Error() then
+  // holds the errno.
+  bool Write(const std::vector<std::string>& lines);
+  void Remove();
+  const std::string& Path() const { return path_; }
+  int Error() const { return error_; }
+  // The text for a file that could not be written.
+  std::string FailureText() const;
+
+ private:
+  std::string path_;
+  bool made_ = false;
+  int error_ = 0;
+};
+
+}  // namespace wx

@@ -1,0 +1,145 @@
+// Nothing the viewer holds or saves is lost: long texts are held whole, long lines keep
+// every character, and a save that cannot be made leaves the file exactly as it was.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "editor/save_lines.h"
+#include "editor_fixture.h"
+
+namespace wx {
+namespace {
+
+using testutil::DosText;
+
+class EditorNothingLostTest : public test::EditorFixture {
+ protected:
+  // Names in the message's directory other than the message and the keyring: what a save
+  // left behind.
+  std::vector<std::string> Leftovers(const std::string& directory) const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(directory)) {
+      const std::string n = e.path().filename().string();
+      if (n != "TEST.MSG" && n != "PUBRING.PGP" && n != "ro") names.push_back(n);
+    }
+    return names;
+  }
+};
+
+TEST_F(EditorNothingLostTest, FifteenHundredLinesAreShownAndSavedWhole) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 1500; ++i) lines.push_back("line number " + std::to_string(i));
+  WriteMessage(lines);
+  Play({K(key::End)});
+  EditAndLook();
+  EXPECT_EQ(Counter().substr(0, 4), "1500");
+  EXPECT_EQ(TextRow(23), Padded("line number 1500"));
+
+  EditThenLeave({K(key::PgDn), K(key::Ins)}, 'y');
+  lines.insert(lines.begin() + 23, "");
+  ASSERT_EQ(lines.size(), 1501u);
+  EXPECT_EQ(Message(), DosText(lines));
+}
+
+TEST_F(EditorNothingLostTest, ALongLineWithoutBlanksKeepsEveryCharacter) {
+  std::string line;
+  for (int i = 0; i < 200; ++i) line.push_back(static_cast<char>('!' + i % 90));
+  WriteMessage({"before", line, "after"});
+  EditAndLook();
+  EXPECT_EQ(TextRow(2), line.substr(0, 79));
+  EXPECT_EQ(TextRow(3), line.substr(79, 79));
+  EXPECT_EQ(TextRow(4), Padded(line.substr(158)));
+  EditThenLeave({K(key::Del)}, 'y');
+  EXPECT_EQ(Message(),
+            DosText({line.substr(0, 79), line.substr(79, 79), line.substr(158), "after"}));
+}
+
+TEST_F(EditorNothingLostTest, SavingKeepsPermissionsLineEndsAndLinks) {
+  testutil::WriteBytes(message, "one\ntwo\n");
+  ::chmod(message.c_str(), 0640);
+  const std::string link = dir.File("LINK.MSG");
+  std::filesystem::create_symlink(message, link);
+  Play({K(key::Del), K(key::Esc), Ch('y')});
+  Edit(1, link);
+  EXPECT_EQ(Message(), "two\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(message.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(EditorNothingLostTest, AFullDiskLeavesTheFileAndSaysSo) {
+  std::vector<std::string> lines(40, std::string(60, 'm'));
+  WriteMessage(lines);
+  const std::string before = Message();
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  Play({K(key::Ins), K(key::Esc), Ch('y')});
+  setrlimit(RLIMIT_FSIZE, &small);
+  StopWaiting([&] { Edit(); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_TRUE(ShownSomewhere("Could not save ")) << Shown(12);
+  EXPECT_TRUE(ShownSomewhere("TEST.MSG: File too large")) << Shown(12);
+  EXPECT_EQ(Message(), before);
+  EXPECT_TRUE(Leftovers(dir.Path().string()).empty());
+}
+
+TEST_F(EditorNothingLostTest, AReadOnlyDirectoryLeavesTheFileAndSaysSo) {
+  const std::string ro = dir.File("ro");
+  std::filesystem::create_directory(ro);
+  const std::string file = ro + "/TEST.MSG";
+  testutil::WriteBytes(file, DosText({"keep", "me"}));
+  ::chmod(file.c_str(), 0644);
+  ::chmod(ro.c_str(), 0555);
+  ::chmod(dir.Path().c_str(), 0755);
+  // Root writes anywhere: the save then runs as nobody, in a child of the test.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(3);
+    Play({K(key::Del), K(key::Esc), Ch('y')});
+    bool waited = false;
+    try {
+      term.SetIdleLimitMs(1000);
+      Edit(1, file);
+    } catch (const ScriptExhausted&) {
+      waited = true;
+    }
+    const bool told = waited && ShownSomewhere("Could not save ") &&
+                      ShownSomewhere("TEST.MSG: Permission denied");
+    ::_exit(told ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::chmod(ro.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail with the box";
+  EXPECT_EQ(testutil::ReadBytes(file), DosText({"keep", "me"}));
+  EXPECT_TRUE(Leftovers(ro).empty());
+}
+
+TEST(SaveLinesTest, WhatCannotBeSaved) {
+  testutil::TempDir dir;
+  EXPECT_EQ(SaveLines(dir.File("missing"), {"x"}, "\r\n"), ENOENT);
+  EXPECT_FALSE(testutil::Exists(dir.File("missing")));
+  EXPECT_EQ(SaveLines(dir.Path(), {"x"}, "\r\n"), EINVAL);
+  testutil::WriteBytes(dir.File("F"), "old\r\n");
+  EXPECT_EQ(SaveLines(dir.File("F"), {"a", "", "b"}, "\r"), 0);
+  EXPECT_EQ(testutil::ReadBytes(dir.File("F")), "a\r\rb\r");
+  EXPECT_EQ(SaveLines(dir.File("F"), {}, "\r\n"), 0);
+  EXPECT_EQ(testutil::ReadBytes(dir.File("F")), "");
+}
+
+}  // namespace
+}  // namespace wx

@@ -1,0 +1,434 @@
+// Encrypt and Sign & Encrypt on the in-memory screen, with keys picked in the real
+// browser and the PGP test double run on the pty: which recipients reach PGP in each
+// PGPVERSION form, the rebuilt message, and that nothing is lost when PGP fails.
+#include "message/encrypt.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "doubles/pgp_double_script.h"
+#include "keyring/browser_fixture.h"
+#include "message/screen_operation_ui.h"
+#include "support/run_time_error.h"
+#include "support/strings.h"
+#include "testutil/temp_dir.h"
+
+namespace wx {
+namespace {
+
+using testutil::DosText;
+using testutil::ReadBytes;
+using testutil::WriteBytes;
+using Lines = std::vector<std::string>;
+
+const std::string kA = "\x01";
+
+class BoxSpy : public ScreenOperationUi {
+ public:
+  using ScreenOperationUi::ScreenOperationUi;
+  void MessageBox(const std::string& text) override {
+    boxes.push_back(text);
+    ScreenOperationUi::MessageBox(text);
+  }
+  Lines boxes;
+};
+
+// Keys 1 "Alice", 2 the own key, 3 "Bob <bob@x>", then "Key 4" ...
+std::vector<test::TestKey> Ring(int n) {
+  std::vector<test::TestKey> keys = {{"Alice"}, {"Demo User <demo@x>"}, {"Bob <bob@x>"}};
+  for (int i = 4; i <= n; ++i) keys.push_back({"Key " + std::to_string(i)});
+  return keys;
+}
+
+class EncryptTest : public test::BrowserFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::symlink(test::PgpDoublePath().c_str(), dir.File("pgp").c_str()), 0);
+    std::filesystem::create_directory(cwd_.File("msgs"));
+    message_ = cwd_.File("msgs/MSG00001.TXT");
+    env.myName = "Demo User";
+    env.messageFile = message_;
+    screens.extractDirectory.clear();
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(cwd_.Path());  // where PGP runs
+  }
+  void TearDown() override { std::filesystem::current_path(old_cwd_); }
+
+  // The key IDs of the ring as the reader gives them, by key number.
+  std::vector<uint32_t> Ids() {
+    KeyList ids_list;
+    uint16_t count = 0;
+    ReadKeyring(ring, ids_list, count, settings.PgpVersion);
+    std::vector<uint32_t> ids(count + 1, 0);
+    for (uint16_t n = 1; n <= count; ++n) ids[n] = ids_list[n].KeyId;
+    ClearKeyList(ids_list, count);
+    return ids;
+  }
+  // Keys typed in the browser ("d" Down, " " tag, "\r" Enter, "e" Escape).
+  void Type(const std::string& keys) {
+    std::vector<InputEvent> events;
+    for (char c : keys)
+      events.push_back(c == 'd'    ? K(key::Down)
+                       : c == '\r' ? K(key::Enter)
+                       : c == 'e'  ? K(key::Esc)
+                                   : Ch(c));
+    Play(events);
+  }
+  // Keys a minute of test time apart, for the boxes and the wait after PGP.
+  void KeysLater(int count) {
+    for (int i = 0; i < count; ++i) {
+      at = std::max(at, clock.NowMs()) + 60'000;
+      term.Push(InputEvent::Key(key::Enter), at);
+    }
+  }
+  void Run(bool sign) {
+    BoxSpy spy(ui, env.PgpProgram());
+    result_ = 0;
+    if (sign)
+      SignAndEncrypt(message_, result_, screens, spy);
+    else
+      Encrypt(message_, result_, screens, spy);
+    boxes_ = spy.boxes;
+  }
+  Lines Args(const std::string& flags, const Lines& tail) const {
+    Lines want = {dir.File("pgp"), flags, "WENDAX.TMP", "-o", "MSG00001.asc"};
+    want.insert(want.end(), tail.begin(), tail.end());
+    return want;
+  }
+
+  test::ScopedTempDir cwd_, script_dir_;
+  test::PgpDoubleScript script_{script_dir_.Path()};
+  std::string message_;
+  std::filesystem::path old_cwd_;
+  int16_t result_ = 0;
+  Lines boxes_;
+};
+
+const Lines kPlain = {kA + "MSGID: 2:240/5 1",     "To: Joe", " ", "Hello Joe,", "--- GoldED",
+                      " * Origin: Point (2:240/5)"};
+const Lines kEncryptedBlock = {"-----BEGIN PGP MESSAGE-----", "Version: 2.6.3i", "", "hEwDxyz",
+                               "-----END PGP MESSAGE-----"};
+
+std::string Id8(uint32_t id) {
+  return "0x" + HexLong(id);
+}
+std::string Id4(uint32_t id) {
+  return "0x" + HexWord(static_cast<uint16_t>(id));
+}
+
+// Every recipient is one argument, MyName in the own-key case too; pgpusers.lst holds
+// one line per recipient and is gone afterwards.
+TEST_F(EncryptTest, RecipientRules) {
+  // One set of keys for every row: a ring of the first n of them.
+  std::vector<fixtures::Bytes> each;
+  for (const test::TestKey& k : Ring(15)) each.push_back(test::RingBytes({k}));
+  const auto write_ring = [&](int n) {
+    fixtures::Bytes bytes;
+    for (int i = 0; i < n; ++i) bytes += each[i];
+    fixtures::WriteFile(ring, bytes);
+  };
+  write_ring(15);
+  const auto ids = Ids();
+  const auto id8 = [&](int n) { return Id8(ids[n]); };
+  struct Case {
+    const char* name;
+    int keys;             // ring size
+    std::string typed;    // in the browser
+    std::string version;  // PGPVERSION
+    bool toSelf;          // ENCRYPTTOSELF
+    std::string myName;
+    bool sign;
+    Lines tail;      // the arguments after "-o MSG00001.asc"
+    Lines listFile;  // pgpusers.lst, when the list file form is used
+    Lines boxes;
+  };
+  Lines nine, ten, thirteen;
+  for (int n = 1; n <= 10; ++n) ten.push_back(id8(n));
+  nine.assign(ten.begin(), ten.begin() + 9);
+  for (int n = 1; n <= 13; ++n) thirteen.push_back(Id4(ids[n]));
+  const Case cases[] = {
+      {"nothing tagged", 4, "dd\r", "2.6.2", false, "Demo User", false, {id8(3)}, {}, {}},
+      {"nothing tagged, list file",
+       4,
+       "dd\r",
+       "2.6.3",
+       false,
+       "Demo User",
+       false,
+       {"-@pgpusers.lst"},
+       {id8(3)},
+       {}},
+      {"nothing tagged, 2.3", 4, "dd\r", "2.3", false, "Demo User", false, {Id4(ids[3])}, {}, {}},
+      {"own pre-tagged, Enter on another",
+       4,
+       "dd\r",
+       "2.6.2",
+       true,
+       "Demo User",
+       false,
+       {id8(3), "Demo User"},
+       {},
+       {}},
+      {"own pre-tagged, Enter on another, list file",
+       4,
+       "dd\r",
+       "2.6.3",
+       true,
+       "Demo User",
+       false,
+       {"-@pgpusers.lst"},
+       {id8(2), id8(3)},
+       {}},
+      {"own pre-tagged, Enter on another, 2.3",
+       4,
+       "dd\r",
+       "2.3",
+       true,
+       "Demo User",
+       false,
+       {Id4(ids[3]), "Demo User"},
+       {},
+       {}},
+      {"own plus one other tagged",
+       4,
+       "dd \r",
+       "2.6.2",
+       true,
+       "Demo User",
+       false,
+       {id8(2), id8(3)},
+       {},
+       {}},
+      {"ten tagged, 2.6.2",
+       15,
+       "          \r",
+       "2.6.2",
+       false,
+       "Demo User",
+       false,
+       nine,
+       {},
+       {"Too many users tagged. Using only first 9"}},
+      {"ten tagged, 2.6.3",
+       15,
+       "          \r",
+       "2.6.3",
+       false,
+       "Demo User",
+       false,
+       {"-@pgpusers.lst"},
+       ten,
+       {}},
+      {"ten tagged, 2.6.3b",
+       15,
+       "          \r",
+       "2.6.3b",
+       false,
+       "Demo User",
+       false,
+       {"-@pgpusers.lst"},
+       ten,
+       {}},
+      {"2.3a uses eight digits", 4, "dd\r", "2.3a", false, "Demo User", false, {id8(3)}, {}, {}},
+      {"fourteen tagged, 2.3",
+       15,
+       "              \r",
+       "2.3",
+       false,
+       "Demo User",
+       false,
+       thirteen,
+       {},
+       {"Too many users tagged. Using only first 13"}},
+      {"MyName a single blank", 4, "\r", "2.6.2", true, " ", false, {id8(1), " "}, {}, {}},
+      {"sign and encrypt",
+       4,
+       "dd\r",
+       "2.6.2",
+       false,
+       "Demo User",
+       true,
+       {"-u", "Demo User", id8(3)},
+       {},
+       {}},
+      {"sign and encrypt, list file",
+       4,
+       "dd\r",
+       "2.6.3",
+       true,
+       "Demo User",
+       true,
+       {"-u", "Demo User", "-@pgpusers.lst"},
+       {id8(2), id8(3)},
+       {}},
+  };
+  for (const Case& c : cases) {
+    write_ring(c.keys);
+    WriteBytes(message_, DosText(kPlain));
+    settings.PgpVersion = c.version;
+    settings.EncryptToSelf = c.toSelf;
+    env.myName = c.myName;
+    script_.Reset();
+    if (!c.listFile.empty()) script_.Copy("pgpusers.lst", cwd_.File("users.copy"));
+    script_.Output("MSG00001.asc", DosText(kEncryptedBlock)).Exit(0);
+    Type(c.typed);
+    KeysLater(static_cast<int>(c.boxes.size()) + 1);
+    Run(c.sign);
+    EXPECT_EQ(result_, 0) << c.name;
+    const auto runs = script_.Runs();
+    ASSERT_EQ(runs.size(), 1u) << c.name;
+    EXPECT_EQ(runs[0].args, Args(c.sign ? "-sea" : "-ea", c.tail)) << c.name;
+    if (!c.listFile.empty()) {
+      EXPECT_EQ(ReadBytes(cwd_.File("users.copy")), DosText(c.listFile)) << c.name;
+      std::filesystem::remove(cwd_.File("users.copy"));
+    }
+    EXPECT_FALSE(testutil::Exists(cwd_.File("pgpusers.lst"))) << c.name;
+    EXPECT_EQ(boxes_, c.boxes) << c.name;
+    EXPECT_EQ(list.Count(), 0) << c.name;
+    EXPECT_FALSE(tags.IsTagged(2)) << c.name;
+    EXPECT_EQ(term.Pending(), 0u) << c.name;
+  }
+}
+
+// The old encryption kludge goes; exactly one new one stands right before the block,
+// and none with ENCKLUDGE off. The screen is as it was before.
+TEST_F(EncryptTest, MergedMessageCarriesOneEncKludge) {
+  WriteRing(Ring(4));
+  const Lines message = {kA + "MSGID: 1", kA + "ENC: PGP 2.6.2", "To: Joe", " ", "Hello",
+                         "--- tear",      " * Origin: o"};
+  for (bool kludge : {true, false}) {
+    settings.EncKludge = kludge;
+    WriteBytes(message_, DosText(message));
+    script_.Reset();
+    script_.Output("MSG00001.asc", DosText(kEncryptedBlock)).Exit(0);
+    FillPattern();
+    const ScreenBuffer before = con.Screen();
+    Type("\r");
+    KeysLater(1);
+    Run(false);
+    Lines want = {kA + "MSGID: 1", "To: Joe", " "};
+    if (kludge) want.push_back(kA + "ENC: PGP 2.6.3i");
+    want.insert(want.end(), kEncryptedBlock.begin(), kEncryptedBlock.end());
+    want.insert(want.end(), {"--- tear", " * Origin: o"});
+    EXPECT_EQ(ReadBytes(message_), DosText(want)) << kludge;
+    EXPECT_FALSE(testutil::Exists(cwd_.File("MSG00001.asc")));
+    EXPECT_TRUE(con.Screen().cells == before.cells) << kludge;
+  }
+}
+
+// While the user picks, the screen behind the browser is dimmed, characters kept, and
+// the browser names the keyring. Escape runs nothing and leaves -1.
+TEST_F(EncryptTest, DimmedScreenBrowserAndEscape) {
+  WriteRing(Ring(4));
+  WriteBytes(message_, DosText(kPlain));
+  FillPattern();
+  const uint8_t corner = con.Screen().At(1, 1).ch;
+  script_.Reset();
+  script_.Exit(0);
+  StopWaiting([&] { Run(false); });
+  EXPECT_EQ(ShownAttr(1, 1), 0x08);
+  EXPECT_EQ(ShownCh(1, 1), corner);
+  EXPECT_EQ(ShownAttr(80, 25), 0x08);
+  EXPECT_NE(Shown(8).find("Choose recipient(s) [" + ring + "]"), std::string::npos);
+  EXPECT_EQ(list.Count(), 0);
+
+  FillPattern();
+  const ScreenBuffer before = con.Screen();
+  term.SetIdleLimitMs(10ull * 60 * 1000);
+  Type("e");
+  Run(false);
+  EXPECT_EQ(result_, -1);
+  EXPECT_TRUE(script_.Runs().empty());
+  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+  EXPECT_TRUE(con.Screen().cells == before.cells);
+}
+
+// PGP failing, PGP writing nothing, the message's directory refusing the rewrite: the
+// message stays byte for byte, pgpusers.lst is gone.
+TEST_F(EncryptTest, NothingLost) {
+  WriteRing(Ring(4));
+  settings.PgpVersion = "2.6.3";
+  const std::string rewrite = cwd_.File("msgs/WENDAX.TMP");
+  struct Case {
+    const char* name;
+    int code;
+    bool output;
+    bool blockRewrite;
+    Lines boxes;
+    int16_t result;
+  } cases[] = {
+      {"PGP exit 21", 21, true, false, {}, 21},
+      {"no output", 0, false, false, {"Error opening file MSG00001.asc"}, 0},
+      {"RewriteFile cannot be made",
+       0,
+       true,
+       true,
+       {"Error opening WENDAX.TMP, cannot write message"},
+       0},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(message_, DosText(kPlain));
+    script_.Reset();
+    if (c.output) script_.Output("MSG00001.asc", DosText(kEncryptedBlock));
+    script_.Exit(c.code);
+    if (c.blockRewrite) std::filesystem::create_directory(rewrite);
+    Type("dd\r");
+    KeysLater(static_cast<int>(c.boxes.size()) + 1);
+    Run(false);
+    if (c.blockRewrite) std::filesystem::remove(rewrite);
+    EXPECT_EQ(result_, c.result) << c.name;
+    EXPECT_EQ(ReadBytes(message_), DosText(kPlain)) << c.name;
+    EXPECT_EQ(boxes_, c.boxes) << c.name;
+    EXPECT_FALSE(testutil::Exists(cwd_.File("pgpusers.lst"))) << c.name;
+    std::filesystem::remove(cwd_.File("MSG00001.asc"));
+  }
+}
+
+// A WorkFile that cannot be written ends the run through the error report; pgpusers.lst
+// is gone all the same, and the key list is empty.
+TEST_F(EncryptTest, FatalErrorLeavesNoListFile) {
+  WriteRing(Ring(4));
+  settings.PgpVersion = "2.6.3";
+  WriteBytes(message_, DosText(kPlain));
+  std::filesystem::create_directory(cwd_.File("WENDAX.TMP"));
+  script_.Reset();
+  script_.Exit(0);
+  Type("\r");
+  EXPECT_THROW(Run(false), RunTimeError);
+  EXPECT_FALSE(testutil::Exists(cwd_.File("pgpusers.lst")));
+  EXPECT_TRUE(script_.Runs().empty());
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+}
+
+// A pgpusers.lst the run did not make is neither used nor removed; a keyring that
+// cannot be read gives the empty list.
+TEST_F(EncryptTest, ForeignListFileAndUnreadableRing) {
+  WriteRing(Ring(4));
+  settings.PgpVersion = "2.6.3";
+  WriteBytes(message_, DosText(kPlain));
+  WriteBytes(cwd_.File("pgpusers.lst"), "mine\r\n");
+  script_.Reset();
+  script_.Exit(0);
+  Type("\r");
+  KeysLater(1);
+  Run(false);
+  EXPECT_EQ(result_, kReportedByItself);
+  EXPECT_EQ(boxes_, Lines{"Error: pgpusers.lst exists already, remove it first"});
+  EXPECT_EQ(ReadBytes(cwd_.File("pgpusers.lst")), "mine\r\n");
+  EXPECT_TRUE(script_.Runs().empty());
+  std::filesystem::remove(cwd_.File("pgpusers.lst"));
+
+  std::filesystem::remove(ring);
+  std::filesystem::create_directory(ring);  // not a file
+  Type("\r");
+  Run(false);
+  EXPECT_EQ(result_, -1);
+  EXPECT_TRUE(script_.Runs().empty());
+  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+}
+
+}  // namespace
+}  // namespace wx

@@ -1,0 +1,191 @@
+// Key blocks found in a message and handed to PGP clean: quoted, dash-escaped, the
+// "-!---" form, several blocks, a block without end; and the menu item with the PGP
+// test double on the in-memory screen.
+#include "message/key_blocks.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "common/ui_services_fixture.h"
+#include "doubles/pgp_double_script.h"
+#include "message/screen_operation_ui.h"
+#include "support/end_of_run.h"
+#include "support/pgp_environment.h"
+#include "testutil/temp_dir.h"
+
+namespace wx {
+namespace {
+
+using testutil::DosText;
+using testutil::ReadBytes;
+using testutil::WriteBytes;
+using Lines = std::vector<std::string>;
+
+const std::string kBegin = kBeginKeyBlock;
+const std::string kEnd = kEndKeyBlock;
+const Lines kBlock = {kBegin, "Version: 2.6.3i", "", "mQCNAi7x", "=Ab3x", kEnd};
+
+Lines Joined(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+Lines Prefixed(const std::string& prefix, const Lines& lines) {
+  Lines out;
+  for (const std::string& l : lines) out.push_back(prefix + l);
+  return out;
+}
+
+TEST(KeyBlocksTest, BlocksReachTheWorkFileClean) {
+  testutil::TempDir dir;
+  const Lines commented = {
+      kBegin, "Version: 2.6.3i", "Comment: Key for user ID: Joe - the one <joe@x>",
+      "",     "mQCNAi7x",        kEnd};
+  struct Case {
+    const char* name;
+    Lines message;
+    bool found;
+    Lines work;
+  } cases[] = {
+      {"quoted with initials",
+       Joined({{"JD> Here is my key:"}, Prefixed(" JD> ", kBlock), {" JD> bye"}}), true, kBlock},
+      {"quoted twice", Prefixed("JD>> ", kBlock), true, kBlock},
+      {"dash-escaped in a clear-signed message",
+       Joined(
+           {{"-----BEGIN PGP SIGNED MESSAGE-----", "", "My key:", "- " + kBegin},
+            Lines(kBlock.begin() + 1, kBlock.end() - 1),
+            {"- " + kEnd, "-----BEGIN PGP SIGNATURE-----", "iQCV", "-----END PGP SIGNATURE-----"}}),
+       true, kBlock},
+      {"the -!--- form",
+       Joined({{"-!---BEGIN PGP PUBLIC KEY BLOCK-----"},
+               Lines(kBlock.begin() + 1, kBlock.end() - 1),
+               {"-!---END PGP PUBLIC KEY BLOCK-----", "after"}}),
+       true, kBlock},
+      {"-!--- keeps a leading \"- \"",
+       {"-!---BEGIN PGP PUBLIC KEY BLOCK-----", "- x", "-!---END PGP PUBLIC KEY BLOCK-----"},
+       true,
+       {kBegin, "- x", kEnd}},
+      {"two blocks", Joined({{"one"}, kBlock, {"two"}, Prefixed("> ", commented), {"end"}}), true,
+       Joined({kBlock, commented})},
+      {"a comment holding \" - \" and \">\" late in the line", commented, true, commented},
+      {"a quoted begin line with nothing after it", {"text", "JD> " + kBegin}, true, {kBegin}},
+      {"no end line: everything to the end",
+       {"x", kBegin, "Version: 2.6.3i", "", "mQCN", "-- ", "--- GoldED"},
+       true,
+       {kBegin, "Version: 2.6.3i", "", "mQCN", "-- ", "--- GoldED"}},
+      {"a signed message only",
+       {"-----BEGIN PGP SIGNED MESSAGE-----", "", "hi", "-----END PGP SIGNATURE-----"},
+       false,
+       {}},
+      {"the begin line in lower case", {"-----begin pgp public key block-----", "x"}, false, {}},
+  };
+  const std::string message = dir.File("MSG.TXT");
+  const std::string work = dir.File("WENDAX.TMP");
+  for (const Case& c : cases) {
+    WriteBytes(message, DosText(c.message));
+    EXPECT_EQ(CopyKeyBlocks(message, work), c.found) << c.name;
+    EXPECT_EQ(ReadBytes(work), c.work.empty() ? "" : DosText(c.work)) << c.name;
+  }
+}
+
+TEST(KeyBlocksTest, LineCleaning) {
+  struct Case {
+    std::string line;
+    bool begin, dashes;
+    std::string clean;
+  } cases[] = {
+      {"AB> - - x", false, true, "x"},
+      {"AB> - - x", false, false, "- - x"},
+      {"0123456789abc> x", false, true, "x"},                   // ">" at the 14th character
+      {"0123456789abcd> x", false, true, "0123456789abcd> x"},  // the 15th: no quote
+      {"0123456789abcd> " + kBegin, true, true, kBegin},        // the begin line: any ">"
+      {"  >> > text", false, true, "text"},
+      {"", false, true, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CleanKeyBlockLine(c.line, c.begin, c.dashes), c.clean) << c.line;
+}
+
+class GrabKeyBlocksTest : public test::UiServicesFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::symlink(test::PgpDoublePath().c_str(), pgp_dir_.File("pgp").c_str()), 0);
+    env_.pgpDir = pgp_dir_.Path();
+    message_ = cwd_.File("MSG00001.TXT");
+    env_.messageFile = message_;
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(cwd_.Path());
+  }
+  void TearDown() override { std::filesystem::current_path(old_cwd_); }
+  bool Grab(const std::string& options = " ") {
+    ScreenOperationUi screen(ui, env_.PgpProgram());
+    return GrabKeyBlocks(message_, result_, options, "", ui, screen);
+  }
+
+  test::ScopedTempDir cwd_, pgp_dir_, script_dir_;
+  test::PgpDoubleScript script_{script_dir_.Path()};
+  PgpEnvironment env_;
+  std::string message_;
+  std::filesystem::path old_cwd_;
+  int16_t result_ = 0;
+};
+
+// PGP gets PGPOPTIONS and the WorkFile alone, sees the clean blocks, and its code is
+// the result; the WorkFile is gone after, and the message is only read.
+TEST_F(GrabKeyBlocksTest, PgpGetsTheBlocks) {
+  const std::string text = DosText(Joined({{"Hi"}, Prefixed("JD> ", kBlock), {"--- x"}}));
+  WriteBytes(message_, text);
+  script_.Print("Add these keys to your keyring? (y/N) ").Exit(12);
+  FillPattern();
+  const ScreenBuffer before = con.Screen();
+  EXPECT_TRUE(Grab(" +batchmode=off "));
+  EXPECT_EQ(result_, 12);
+  const auto runs = script_.Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].args,
+            (Lines{env_.PgpProgram(), std::string("+batchmode=off"), std::string("WENDAX.TMP")}));
+  ASSERT_EQ(runs[0].files.size(), 1u);
+  EXPECT_EQ(runs[0].files[0].second, DosText(kBlock));
+  EXPECT_FALSE(testutil::Exists(cwd_.File("WENDAX.TMP")));
+  EXPECT_EQ(ReadBytes(message_), text);
+  EXPECT_TRUE(con.Screen().cells == before.cells);  // restored, with an effect
+}
+
+TEST_F(GrabKeyBlocksTest, NoBlockRunsNothing) {
+  WriteBytes(message_, DosText({"Hi", "no keys here"}));
+  EXPECT_FALSE(Grab());
+  EXPECT_TRUE(script_.Runs().empty());
+  EXPECT_FALSE(testutil::Exists(cwd_.File("WENDAX.TMP")));
+}
+
+// 20 MB of text, with a block in the middle and without one.
+TEST_F(GrabKeyBlocksTest, LargeMessages) {
+  const std::string filler = std::string(70, 'x') + "\r\n";
+  std::string half;
+  while (half.size() < 10'000'000) half += filler;
+  for (bool with_block : {true, false}) {
+    WriteBytes(message_, half + (with_block ? DosText(kBlock) : "") + half);
+    script_.Reset();
+    script_.Exit(0);
+    EXPECT_EQ(Grab(), with_block);
+    const auto runs = script_.Runs();
+    ASSERT_EQ(runs.size(), with_block ? 1u : 0u);
+    if (with_block) {
+      EXPECT_EQ(runs[0].files.at(0).second, DosText(kBlock));
+    }
+  }
+}
+
+TEST_F(GrabKeyBlocksTest, MissingMessageEndsTheRun) {
+  term.Push(InputEvent::Key(key::Enter));
+  EXPECT_THROW(Grab(), EndOfRun);
+  bool shown = false;
+  for (int y = 1; y <= 25; ++y) shown = shown || Find(y, "\xFE File " + message_ + " not found!");
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(script_.Runs().empty());
+}
+
+}  // namespace
+}  // namespace wx
