@@ -1,7 +1,9 @@
 // ExtractBody plus MergeBack on a 10 MB message of 200,000 lines, against copying the
 // same file: the message operations should cost a small multiple of a plain copy.
-// Where the time goes (perf): about 60% of the CPU is the kernel copying 20 MB in and
-// 20 MB out of the page cache; the rest is splitting lines (memchr) and writing them.
+// The operation reads 30 MB (the message twice, PGP's output once) and writes 20 MB (the
+// WorkFile, the new message), where cp reads and writes 10 MB each, so most of its time
+// is the kernel copying to and from the page cache. Lines are found 16 bytes at a time
+// and classified where they lie in the read buffer; runs of lines go out as one write.
 // Off the CPU, the fdatasync before the rename (the message must survive a crash) and
 // the rename itself, which frees the old message's blocks, cost about as much as the
 // copy does; BM_CopyFileSync is the fair yardstick for them.

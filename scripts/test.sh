@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Wendax twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer), runs every test of both builds, fuzzes the keyring reader
-# for a bounded time, and builds the programs once more as a Release, which is installed
+# UndefinedBehaviorSanitizer), runs every test of both builds, fuzzes the keyring reader,
+# the group file reader and the message layout for a bounded time, and builds the programs once more as a Release, which is installed
 # into a scratch prefix and packaged as a .deb (scripts/test-install.sh). Every compiler
 # warning is an error in these builds.
 set -euo pipefail
@@ -14,9 +14,12 @@ for variant in build:OFF build-asan:ON; do
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
-# The keyring reader under libFuzzer, for a bounded time.
-scripts/fuzz-keyring.sh 20
-scripts/fuzz-groups.sh 10
+# The keyring reader, the group file reader, the message layout and the WENDAX.CFG
+# reader under libFuzzer, each for a bounded time.
+scripts/fuzz.sh fuzz_read_keyring 20
+scripts/fuzz.sh fuzz_group_file 10
+scripts/fuzz.sh fuzz_message_layout 15
+scripts/fuzz.sh fuzz_wendax_cfg 10
 # Release (what a packager builds): the programs only; installed, packaged and run.
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DWX_WERROR=ON \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON > build-release.configure.log 2>&1 || { cat build-release.configure.log; exit 1; }

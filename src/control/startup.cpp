@@ -1,9 +1,12 @@
 #include "control/startup.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/file_lookup.h"
+#include "support/open_file.h"
 #include "ui/wait_key.h"
 
 namespace wx {
@@ -63,13 +66,14 @@ void WarnMissingMyName(Ui& ui, const std::string& pgpDir) {
 
 bool TakeMessageFile(Ui& ui, PgpEnvironment& env, const std::string& arg, const std::string& cwd) {
   env.messageFile = AbsoluteMessagePath(arg, cwd);
-  std::FILE* f = std::fopen(env.messageFile.c_str(), "rb");
-  if (!f) {
+  // A directory, a FIFO or a device is no message: it counts as not found.
+  const int fd = OpenRegularFile(env.messageFile);
+  if (fd < 0) {
     ui.con.WriteLine("\xFE File " + env.messageFile + " not found!");
     WaitAnyKey(ui);
     return false;
   }
-  std::fclose(f);
+  ::close(fd);
   ui.con.WriteLine("\xFE File: " + env.messageFile);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/open_file.h"
 #include "support/run_time_error.h"
 
 namespace wx {
@@ -23,15 +24,15 @@ ByteReader::~ByteReader() {
 
 bool ByteReader::Open(const std::string& name) {
   Close();
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO or a device in the keyring's place is refused without blocking.
+  int fd = OpenRegularFile(name);
   if (fd < 0) {
     openError_ = errno;
     return false;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0) st.st_mode = 0;
-  if (!S_ISREG(st.st_mode)) {
-    openError_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (::fstat(fd, &st) != 0) {
+    openError_ = errno;
     ::close(fd);
     return false;
   }

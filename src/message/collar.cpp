@@ -12,8 +12,8 @@ namespace {
 
 constexpr char kHiddenPrefix[] = "\x01PGP";
 
-bool IsHiddenLine(const std::string& line) {
-  return line.compare(0, 4, kHiddenPrefix) == 0;
+bool IsHiddenLine(std::string_view line) {
+  return line.starts_with(kHiddenPrefix);
 }
 
 // Runs transform over the whole message into the RewriteFile; transform returns
@@ -63,29 +63,50 @@ bool CollarLines(TextReader& in, MessageRewrite& out) {
 }
 
 bool UncollarLines(TextReader& in, MessageRewrite& out) {
-  bool found = false;
-  std::string line;
-  bool have = in.ReadLine(line);
-  while (have) {
-    if (line == kCollarMarker) {
-      out.WriteLine(kBeginSigned);
-      found = true;
-    } else if (IsHiddenLine(line)) {
-      out.WriteLine(kBeginSignature);
-      do {
-        out.WriteLine(line.size() > 5 ? std::string_view(line).substr(5) : std::string_view());
-      } while ((have = in.ReadLine(line)) && IsHiddenLine(line));
-      out.WriteLine(kEndSignature);
-      continue;  // the line that ended the block is handled like any other
-    } else {
-      out.WriteLine(line);
-    }
-    have = in.ReadLine(line);
-  }
-  return found;
+  Uncollaring lines([&out](std::string_view line) { out.WriteLine(line); });
+  std::string_view line;
+  while (in.ReadLine(line)) lines.Take(line);
+  lines.Finish();
+  return lines.FoundMarker();
 }
 
 }  // namespace
+
+void Uncollaring::Take(std::string_view line) {
+  if (in_block_) {
+    if (IsHiddenLine(line)) {
+      sink_(line.size() > 5 ? line.substr(5) : std::string_view());
+      return;
+    }
+    sink_(kEndSignature);
+    in_block_ = false;
+    // the line that ended the block is handled like any other
+  }
+  if (line == kCollarMarker) {
+    sink_(kBeginSigned);
+    found_ = true;
+  } else if (IsHiddenLine(line)) {
+    sink_(kBeginSignature);
+    sink_(line.size() > 5 ? line.substr(5) : std::string_view());
+    in_block_ = true;
+  } else {
+    sink_(line);
+  }
+}
+
+void Uncollaring::Finish() {
+  if (in_block_) sink_(kEndSignature);
+  in_block_ = false;
+}
+
+bool IsCollared(const std::string& message_file) {
+  TextReader in;
+  if (!in.Open(message_file)) return false;
+  std::string_view line;
+  while (in.ReadLine(line))
+    if (line == kCollarMarker) return true;
+  return false;
+}
 
 MessageResult Collar(const std::string& message_file) {
   return Rewrite(message_file, kCollarNoClearsig, kBeginSigned, CollarLines);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "message/message_files.h"
 
@@ -19,6 +21,26 @@ inline constexpr char kCollarMarker[] = ">PGP-Collar<";
 // MessageBox text with code 100, so that no second message follows it.
 MessageResult Collar(const std::string& message_file);
 MessageResult Uncollar(const std::string& message_file);
+
+// The uncollared text of a message, fed line by line: each line given to Take goes on
+// to the sink as Uncollar writes it (the marker as the begin line, a run of ^APGP lines
+// as the signature block); Finish closes a block the message ends in.
+class Uncollaring {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+  explicit Uncollaring(Sink sink) : sink_(std::move(sink)) {}
+  void Take(std::string_view line);
+  void Finish();
+  bool FoundMarker() const { return found_; }
+
+ private:
+  Sink sink_;
+  bool in_block_ = false;
+  bool found_ = false;
+};
+
+// Whether the message holds the collar marker line.
+bool IsCollared(const std::string& message_file);
 
 // Whether a line starts with the clear-sign begin line or the collar marker.
 bool IsSignedMessage(const std::string& file);

@@ -51,13 +51,13 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
   }
 
   TextReader output;
-  if (!output.Open(pgp_output_file)) {
+  // An empty output is no output: the old body must not be replaced with nothing.
+  if (!output.Open(pgp_output_file) || output.Empty()) {
     // The RewriteFile goes with rewrite; the message is untouched.
     return ReportedFailure("Error opening file " + pgp_output_file);
   }
   if (enc_kludge && IsEncryptOperation(operation)) AddEncKludge(rewrite, pgp_output_file);
-  std::string_view out_line;
-  while (output.ReadLine(out_line)) rewrite.WriteLine(out_line);
+  rewrite.CopyRest(output);
 
   // The old body is dropped; the trailer follows PGP's output unchanged.
   while (have_line && section == Section::Body) {
@@ -66,7 +66,7 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
   }
   if (have_line) {
     rewrite.WriteLine(line);
-    while (message.ReadLine(line)) rewrite.WriteLine(line);
+    rewrite.CopyRest(message);
   }
 
   const bool output_is_message = SameFile(pgp_output_file, message_file);

@@ -55,18 +55,18 @@ MessageResult MergeDecrypted(const std::string& message_file, const std::string&
     if (!IsEncKludge(line)) rewrite.WriteLine(line);
 
   TextReader output;
-  if (!output.Open(pgp_output_file)) {
+  // An empty output is no output: the armored block must not be replaced with nothing.
+  if (!output.Open(pgp_output_file) || output.Empty()) {
     result.Code = kReportedByItself;
     result.ScreenLine = "\xFE File " + UpperCase(SplitMessageName(message_file).Base) + ".ASC" +
                         " not found! (Message for your eyes only?)";
     return result;  // rewrite removes the RewriteFile; the message keeps its content
   }
-  std::string out_line;
-  while (output.ReadLine(out_line)) rewrite.WriteLine(out_line);
+  rewrite.CopyRest(output);
 
   // The armored block is gone; what followed it stays.
   while (have && !IsArmorEnd(line)) have = message.ReadLine(line);
-  while (message.ReadLine(line)) rewrite.WriteLine(line);
+  if (have) rewrite.CopyRest(message);
 
   const bool output_is_message = SameFile(pgp_output_file, message_file);
   if (auto failed = FinishRewrite({&message, &output}, rewrite)) return *failed;

@@ -1,5 +1,9 @@
 #include "message/message_files.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "platform/file_lookup.h"
 
 namespace wx {
@@ -30,6 +34,19 @@ std::string PgpOutputFileName(const std::string& message_file) {
 
 std::string PgpOutputFilePath(const std::string& current_dir, const std::string& message_file) {
   return JoinPath(current_dir, PgpOutputFileName(message_file));
+}
+
+PgpOutput ChoosePgpOutput(const std::string& current_dir, const std::string& message_file) {
+  const std::string base = SplitMessageName(message_file).Base;
+  PgpOutput out{base, JoinPath(current_dir, base + ".asc")};
+  for (int n = 1; n < 10000; ++n) {
+    struct stat st {};
+    // lstat: a dangling link of that name is taken too; PGP would write through it.
+    if (::lstat(out.Path.c_str(), &st) != 0 && errno == ENOENT) break;
+    out.Base = base + "_" + std::to_string(n);
+    out.Path = JoinPath(current_dir, out.Base + ".asc");
+  }
+  return out;
 }
 
 std::string RewriteFilePath(const std::string& message_file) {

@@ -23,6 +23,15 @@ std::string WorkFilePath(const std::string& current_dir);
 // The base name plus ".asc": what PGP writes with "-o" (relative to the current directory).
 std::string PgpOutputFileName(const std::string& message_file);
 std::string PgpOutputFilePath(const std::string& current_dir, const std::string& message_file);
+// Where PGP writes with "-o" in one operation: the base name plus ".asc" in the current
+// directory, unless a file of that name is there already (the MessageFile itself, or any
+// other file this run did not make); then the first free "BASE_N.asc" (N from 1). Base
+// is what the argument line takes (PGP adds ".asc"), Path where the file then lies.
+struct PgpOutput {
+  std::string Base;
+  std::string Path;
+};
+PgpOutput ChoosePgpOutput(const std::string& current_dir, const std::string& message_file);
 // WENDAX.TMP in the MessageFile's own directory, so that the rename stays in one directory.
 std::string RewriteFilePath(const std::string& message_file);
 

@@ -22,20 +22,20 @@ bool Report(const MessageResult& r, OperationUi& ui) {
 // Sign and ClearSign differ only in the command; true when the message was rebuilt.
 bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
               uint16_t menu_choice, const OperationContext& ctx, OperationUi& ui) {
-  const std::string base = SplitMessageName(message_file).Base;
   // One reading of TAGLINEINSIGNATURE for both halves of the operation.
   const MessageLayout layout(ctx.Config.TaglineInSignature);
   ui.SaveScreen();
   ui.ClearScreen();
   ExtractBody(message_file, WorkFilePath(ctx.CurrentDir), layout);
-  const PgpCommand cmd = clear ? ClearSignCommand(ctx.Config.PgpOptions, base, ctx.MyName)
-                               : SignCommand(ctx.Config.PgpOptions, base, ctx.MyName);
+  // PGP's output never lands on the message or on a file this run did not make.
+  const PgpOutput output = ChoosePgpOutput(ctx.CurrentDir, message_file);
+  const PgpCommand cmd = clear ? ClearSignCommand(ctx.Config.PgpOptions, output.Base, ctx.MyName)
+                               : SignCommand(ctx.Config.PgpOptions, output.Base, ctx.MyName);
   pgp_result = static_cast<int16_t>(ui.RunPgp(cmd));
   bool merged = false;
   if (pgp_result == 0) {
-    merged = Report(MergeBack(message_file, PgpOutputFilePath(ctx.CurrentDir, message_file),
-                              menu_choice, layout, ctx.Config.EncKludge),
-                    ui);
+    merged =
+        Report(MergeBack(message_file, output.Path, menu_choice, layout, ctx.Config.EncKludge), ui);
   }
   ui.WaitAnyKey();
   ui.RestoreScreen();
@@ -76,33 +76,30 @@ void UncollarMessage(const std::string& message_file, int16_t& pgp_result, Opera
 
 void CheckSignature(const std::string& message_file, int16_t& pgp_result,
                     const OperationContext& ctx, OperationUi& ui) {
-  const std::string base = SplitMessageName(message_file).Base;
   ui.SaveScreen();
-  const MessageResult uncollared = Uncollar(message_file);
-  if (!Report(uncollared, ui)) {
-    pgp_result = uncollared.Code;
-    ui.RestoreScreen();
-    return;
-  }
-  const bool was_collared = uncollared.Code == 0;
-  pgp_result = ExtractArmor(message_file, WorkFilePath(ctx.CurrentDir));
+  // A collared message is read uncollared into the WorkFile; the message itself is never
+  // rewritten, so nothing can leave it uncollared.
+  const bool was_collared = IsCollared(message_file);
+  pgp_result = ExtractArmor(message_file, WorkFilePath(ctx.CurrentDir), was_collared);
   if (pgp_result != 0) {
     ui.HideCursor();
     ui.MessageBox("Could not find PGP signed message...");
     pgp_result = 0;
   } else {
+    const PgpOutput output = ChoosePgpOutput(ctx.CurrentDir, message_file);
     pgp_result =
-        static_cast<int16_t>(ui.RunPgp(CheckSignatureCommand(ctx.Config.PgpOptions, base)));
-    ::unlink(PgpOutputFilePath(ctx.CurrentDir, message_file).c_str());  // may not exist
+        static_cast<int16_t>(ui.RunPgp(CheckSignatureCommand(ctx.Config.PgpOptions, output.Base)));
+    // A free name: whatever is there now was written by this run's PGP.
+    ::unlink(output.Path.c_str());
     ui.WaitAnyKey();
   }
-  if (was_collared) CollarMessage(message_file, pgp_result, ui);
+  // A collared message ends with the result of collaring it again, as it always has.
+  if (was_collared) pgp_result = 0;
   ui.RestoreScreen();
 }
 
 void Decrypt(const std::string& message_file, int16_t& pgp_result, const OperationContext& ctx,
              OperationUi& ui) {
-  const std::string base = SplitMessageName(message_file).Base;
   const MessageResult uncollared = Uncollar(message_file);
   if (!Report(uncollared, ui)) {
     pgp_result = uncollared.Code;
@@ -117,8 +114,9 @@ void Decrypt(const std::string& message_file, int16_t& pgp_result, const Operati
     return;
   }
   ui.SaveScreen();
-  pgp_result = static_cast<int16_t>(ui.RunPgp(DecryptCommand(ctx.Config.PgpOptions, base)));
-  const std::string output = PgpOutputFilePath(ctx.CurrentDir, message_file);
+  const PgpOutput chosen = ChoosePgpOutput(ctx.CurrentDir, message_file);
+  pgp_result = static_cast<int16_t>(ui.RunPgp(DecryptCommand(ctx.Config.PgpOptions, chosen.Base)));
+  const std::string& output = chosen.Path;
   // A signature that does not verify gives 30, but PGP has still written the plain text:
   // that is merged, so that the warning block tells the user.
   const bool bad_signature = pgp_result == kPgpSignatureCheckError && FileExists(output);

@@ -1,31 +1,56 @@
 #include "message/message_rewrite.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "message/message_files.h"
+#include "support/partial_files.h"
 #include "support/text_file.h"
 
 namespace wx {
 
+namespace {
+// The file a link points to, so that the link itself survives the rename; the name as
+// given for anything else (or a link that leads nowhere).
+std::string ReplacedFile(const std::string& message_file) {
+  struct stat st {};
+  if (::lstat(message_file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return message_file;
+  char* real = ::realpath(message_file.c_str(), nullptr);
+  if (!real) return message_file;
+  std::string target = real;
+  ::free(real);
+  return target;
+}
+}  // namespace
+
 MessageRewrite::MessageRewrite(std::string message_file)
-    : message_file_(std::move(message_file)), path_(RewriteFilePath(message_file_)) {}
+    : message_file_(std::move(message_file)),
+      target_(ReplacedFile(message_file_)),
+      path_(RewriteFilePath(target_)) {}
 
 MessageRewrite::~MessageRewrite() {
   if (created_) Discard();
 }
 
+bool MessageRewrite::MessageWritable() const {
+  struct stat st {};
+  if (::stat(target_.c_str(), &st) != 0) return false;
+  // No write bit at all is a read-only message even for the superuser.
+  return (st.st_mode & 0222) != 0 && ::access(target_.c_str(), W_OK) == 0;
+}
+
 bool MessageRewrite::Create() {
   // A message that is itself called WENDAX.TMP must not be truncated by its own rewrite.
-  if (SameFile(path_, message_file_)) return false;
+  if (SameFile(path_, target_)) return false;
   if (!out_.Create(path_)) return false;
   created_ = true;
+  partial_slot_ = partial_files::Remember(path_);
   // The rewritten message keeps who may read it.
   struct stat st {};
-  if (::stat(message_file_.c_str(), &st) == 0)
-    (void)::fchmod(out_.Descriptor(), st.st_mode & 07777);
+  if (::stat(target_.c_str(), &st) == 0) (void)::fchmod(out_.Descriptor(), st.st_mode & 07777);
   return true;
 }
 
@@ -36,13 +61,18 @@ bool MessageRewrite::Commit() {
     return false;
   }
   created_ = false;
-  return std::rename(path_.c_str(), message_file_.c_str()) == 0;
+  const bool renamed = std::rename(path_.c_str(), target_.c_str()) == 0;
+  partial_files::Forget(partial_slot_);
+  partial_slot_ = -1;
+  return renamed;
 }
 
 void MessageRewrite::Discard() {
   out_.Close();
   if (created_) ::unlink(path_.c_str());
   created_ = false;
+  partial_files::Forget(partial_slot_);
+  partial_slot_ = -1;
 }
 
 std::string MessageRewrite::FailureText() const {
@@ -60,10 +90,11 @@ std::optional<MessageResult> StartRewrite(const std::string& message_file, TextR
                                           MessageRewrite& rewrite) {
   if (!in.Open(message_file))
     return ReportedFailure("Error opening " + message_file + ", cannot write message");
+  if (!rewrite.MessageWritable()) return ReportedFailure(rewrite.FailureText());
   if (!rewrite.Create()) return ReportedFailure("Error opening WENDAX.TMP, cannot write message");
+  rewrite.SetLineEnd(in.LineEnd());
   return std::nullopt;
 }
-
 std::optional<MessageResult> FinishRewrite(std::initializer_list<TextReader*> inputs,
                                            MessageRewrite& rewrite) {
   for (TextReader* in : inputs)

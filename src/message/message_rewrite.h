@@ -1,5 +1,7 @@
 // Replacing a MessageFile: the new text is written to the RewriteFile beside it and
-// renamed over it, so at every moment the old message or the whole new one is there.
+// renamed over it, so at every moment the old message or the whole new one is there. A
+// MessageFile that is a symbolic link has its target replaced, in the target's own
+// directory; the link stays. The new message ends its lines as the old one did.
 #pragma once
 
 #include <initializer_list>
@@ -19,9 +21,16 @@ class MessageRewrite {
   MessageRewrite(const MessageRewrite&) = delete;
   MessageRewrite& operator=(const MessageRewrite&) = delete;
 
+  // Whether the user may replace the MessageFile: a message without write permission
+  // is refused and left as it is.
+  bool MessageWritable() const;
   // Creates the RewriteFile with the MessageFile's permissions; false when it cannot.
   bool Create();
+  // The line end of the new message; set it from the reader of the old one.
+  void SetLineEnd(std::string_view line_end) { out_.SetLineEnd(line_end); }
   void WriteLine(std::string_view line) { out_.WriteLine(line); }
+  // Every line left in in, in large blocks where the line ends already agree.
+  void CopyRest(TextReader& in) { in.CopyRest(out_); }
   // Flushes to the disk and renames over the MessageFile. On a failed write the partial
   // RewriteFile is removed; on a failed rename it stays, holding the new message.
   bool Commit();
@@ -34,9 +43,11 @@ class MessageRewrite {
 
  private:
   std::string message_file_;
+  std::string target_;  // the file replaced: the MessageFile, or the target of its link
   std::string path_;
   TextWriter out_;
   bool created_ = false;
+  int partial_slot_ = -1;
 };
 
 // A failure the operation shows itself, in a MessageBox.

@@ -37,35 +37,58 @@ void WriteRuler(Console& con) {
 }  // namespace
 
 std::string HidePassPhrase(const std::string& line) {
-  const size_t z = UpperCase(line).find("-Z");
-  if (z == std::string::npos) return line;
+  // The line is read as PGP gets it: words between blanks, double quotes grouping. The
+  // word after a "-z" word is the pass phrase, and so is the rest of a word that starts
+  // with "-z"; quote characters stay visible so that the line keeps its shape.
   std::string shown = line;
-  size_t i = z + 2;
-  while (i < shown.size() && shown[i] == ' ') ++i;
-  size_t end;
-  if (i < shown.size() && shown[i] == '"') {
-    ++i;
-    end = shown.find('"', i);
-    if (end == std::string::npos) end = shown.size();
-  } else {
-    end = shown.find(' ', i);
-    if (end == std::string::npos) end = shown.size();
+  auto mask = [&shown](size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k)
+      if (shown[k] != '"') shown[k] = '.';
+  };
+  bool next_is_phrase = false;
+  size_t i = 0;
+  while (i < shown.size()) {
+    while (i < shown.size() && shown[i] == ' ') ++i;
+    if (i >= shown.size()) break;
+    const size_t start = i;
+    bool quoted = false;
+    while (i < shown.size() && (quoted || shown[i] != ' ')) {
+      if (shown[i] == '"') quoted = !quoted;
+      ++i;
+    }
+    if (next_is_phrase) {
+      mask(start, i);
+      next_is_phrase = false;
+    } else if (i - start >= 2 && shown[start] == '-' && (shown[start + 1] | 0x20) == 'z') {
+      if (i - start == 2)
+        next_is_phrase = true;
+      else
+        mask(start + 2, i);
+    }
   }
-  for (size_t k = i; k < end; ++k) shown[k] = '.';
   return shown;
 }
 
 std::string DosErrorText(int dosError) {
   switch (dosError) {
-    case 2: return "DosError: File not found";
-    case 3: return "DosError: Path not found";
-    case 5: return "DosError: Access denied";
-    case 6: return "DosError: Invalid handle";
-    case 8: return "DosError: Not enough memory";
-    case 10: return "DosError: Invalid environment";
-    case 11: return "DosError: Invalid format";
-    case 18: return "DosError: No more files";
-    default: return "Unkown error, error code: " + IntToStr(dosError);
+    case 2:
+      return "DosError: File not found";
+    case 3:
+      return "DosError: Path not found";
+    case 5:
+      return "DosError: Access denied";
+    case 6:
+      return "DosError: Invalid handle";
+    case 8:
+      return "DosError: Not enough memory";
+    case 10:
+      return "DosError: Invalid environment";
+    case 11:
+      return "DosError: Invalid format";
+    case 18:
+      return "DosError: No more files";
+    default:
+      return "Unkown error, error code: " + IntToStr(dosError);
   }
 }
 

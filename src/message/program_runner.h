@@ -17,7 +17,8 @@ struct ChildCommand {
   std::vector<std::string> args;
 };
 
-// The argument line with the pass phrase after -Z (any case) shown as dots.
+// The argument line with every pass phrase shown as dots: the word after a "-z" word
+// and the rest of a word that starts with "-z" (either case).
 std::string HidePassPhrase(const std::string& line);
 
 // "DosError: ..." for a DOS error number, or the unknown-error line.

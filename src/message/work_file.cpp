@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "message/collar.h"
+#include "support/partial_files.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
 #include "support/text_file.h"
@@ -20,12 +22,16 @@ struct WorkFiles {
     // Creating the WorkFile over the message itself would lose the message.
     if (SameFile(message_file, work_file)) RaiseFileError(EEXIST, "cannot create " + work_file);
     if (!out.Create(work_file)) RaiseFileError(out.Error(), "cannot create " + work_file);
+    partial_slot = partial_files::Remember(work_file);
   }
+  ~WorkFiles() { partial_files::Forget(partial_slot); }
 
   void Finish(const std::string& message_file) {
     if (in.Failed()) RaiseFileError(in.Error(), "cannot read " + message_file);
     if (!out.Close()) RaiseFileError(out.Error(), "cannot write " + work_file);
   }
+
+  int partial_slot = -1;
 };
 
 }  // namespace
@@ -41,36 +47,52 @@ void ExtractBody(const std::string& message_file, const std::string& work_file,
     if (s == Section::Header) continue;
     past_header = true;
     if (s == Section::Trailer) break;
-    f.out.WriteLine(line.substr(0, MaxText));
+    // The first body line; the body runs up to the first line that starts the trailer.
+    f.out.WriteLine(line);
+    f.in.CopyLinesUntil(
+        f.out, [&layout](std::string_view l) { return layout.IsTrailerStart(l); }, line);
+    break;
   }
   // Reading on past the end of a message that is all header gives one empty line.
   if (!past_header) f.out.WriteLine("");
   f.Finish(message_file);
 }
 
-int16_t ExtractArmor(const std::string& message_file, const std::string& work_file) {
+int16_t ExtractArmor(const std::string& message_file, const std::string& work_file, bool uncollar) {
   WorkFiles f(message_file, work_file);
-  std::string line;
-  bool found = false;
-  while (f.in.ReadLine(line)) {
-    if (IsArmorBegin(line)) {
-      found = true;
-      break;
+  // The block from the first begin line on, once a line follows it, up to an end line.
+  enum class State { Searching, SawBegin, Copying, Done } state = State::Searching;
+  std::string begin;
+  auto take = [&](std::string_view line) {
+    switch (state) {
+      case State::Searching:
+        if (IsArmorBegin(line)) {
+          begin.assign(line);
+          state = State::SawBegin;
+        }
+        return;
+      case State::SawBegin:
+        f.out.WriteLine(begin);
+        state = State::Copying;
+        [[fallthrough]];
+      case State::Copying:
+        f.out.WriteLine(line);
+        if (IsArmorEnd(line)) state = State::Done;
+        return;
+      case State::Done:
+        return;
     }
-  }
-  std::string next;
-  if (found && f.in.ReadLine(next)) {
-    f.out.WriteLine(line);
-    line = std::move(next);
-    for (;;) {
-      f.out.WriteLine(std::string_view(line).substr(0, MaxText));
-      if (IsArmorEnd(line) || !f.in.ReadLine(line)) break;
-    }
+  };
+  std::string_view line;
+  if (uncollar) {
+    Uncollaring lines(take);
+    while (state != State::Done && f.in.ReadLine(line)) lines.Take(line);
+    lines.Finish();
   } else {
-    found = false;
+    while (state != State::Done && f.in.ReadLine(line)) take(line);
   }
   f.Finish(message_file);
-  return found ? 0 : 1;
+  return state == State::Copying || state == State::Done ? 0 : 1;
 }
 
 }  // namespace wx

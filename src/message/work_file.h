@@ -4,21 +4,25 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "message/message_layout.h"
 
 namespace wx {
 
-// Copies the body of message_file into work_file (created anew), each line cut to 255
-// characters. A message without any body gives one empty line. A message that cannot
-// be read or a WorkFile that cannot be written is fatal (RunTimeError).
+// Copies the body of message_file into work_file (created anew), every line whole, each
+// ending with CR LF whatever line end the message uses. A message without any body gives one empty
+// line. A message that cannot be read or a WorkFile that cannot be written is fatal (RunTimeError).
 void ExtractBody(const std::string& message_file, const std::string& work_file,
                  const MessageLayout& layout);
 
 // Copies the first "-----BEGIN PGP SIGNED MESSAGE-----" or "-----BEGIN PGP MESSAGE-----"
 // line (whole lines only) up to the first end line into work_file. Returns NotFound:
-// 1 when there is no such block (or the begin line is the last line), else 0.
-int16_t ExtractArmor(const std::string& message_file, const std::string& work_file);
+// 1 when there is no such block (or the begin line is the last line), else 0. With
+// uncollar, the message is read as Uncollar would rewrite it: a collared message is
+// checked without ever being rewritten.
+int16_t ExtractArmor(const std::string& message_file, const std::string& work_file,
+                     bool uncollar = false);
 
 // Armor marker lines, compared as whole lines.
 inline constexpr char kBeginSigned[] = "-----BEGIN PGP SIGNED MESSAGE-----";
@@ -27,10 +31,10 @@ inline constexpr char kBeginSignature[] = "-----BEGIN PGP SIGNATURE-----";
 inline constexpr char kEndSignature[] = "-----END PGP SIGNATURE-----";
 inline constexpr char kEndMessage[] = "-----END PGP MESSAGE-----";
 
-inline bool IsArmorBegin(const std::string& line) {
+inline bool IsArmorBegin(std::string_view line) {
   return line == kBeginSigned || line == kBeginMessage;
 }
-inline bool IsArmorEnd(const std::string& line) {
+inline bool IsArmorEnd(std::string_view line) {
   return line == kEndSignature || line == kEndMessage;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/partial_files.h"
+
 namespace wx::tty_restore {
 
 namespace {
@@ -52,6 +54,9 @@ void SetAction(int sig, void (*handler)(int)) {
 }
 
 void OnSignal(int sig) {
+  // Ended from outside: no half-written copy of a message stays behind.
+  if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT)
+    partial_files::RemoveNow();
   RestoreNow();
   ReRaise(sig);
 }

@@ -1,7 +1,10 @@
-// DOS text files: lines end with CR LF (LF alone is accepted when reading), reading
-// stops at a Ctrl-Z byte or the end of the file, and every line written ends with CR LF.
-// Both classes report failures through their state instead of throwing, so that a
-// rewrite can always give up cleanly and leave the old file alone.
+// DOS and FidoNet text files: a line ends with CR LF, LF or CR alone, all three read
+// alike; Ctrl-Z bytes end the text only as the last bytes of the file (the DOS end-of-file
+// mark), elsewhere they are ordinary characters. Lines have no length limit. A writer
+// ends its lines with the line end it is given (CR LF unless told otherwise), so that a
+// rewritten message keeps the line end it had. Both classes report failures through
+// their state instead of throwing, so that a rewrite can always give up cleanly and
+// leave the old file alone.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +16,14 @@ namespace wx {
 // Whether both paths name one existing file.
 bool SameFile(const std::string& a, const std::string& b);
 
+inline constexpr std::string_view kCrLf = "\r\n";
+
+class TextWriter;
+
+inline bool SameLineEnd(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a.back() == b.back()));
+}
+
 class TextReader {
  public:
   TextReader() = default;
@@ -20,6 +31,8 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
+  // Opens a regular file without blocking (see OpenRegularFile); false with Error() set
+  // otherwise. The first line end of the file is known once this returns.
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
@@ -28,21 +41,50 @@ class TextReader {
   // error (then Failed() is true). The view stays valid until the next call.
   bool ReadLine(std::string_view& line);
   // The same into a string; with max_len, a longer line is cut and the rest of that
-  // line is dropped.
+  // line is dropped (for display only: text on its way to PGP is never cut).
   bool ReadLine(std::string& line, size_t max_len = std::string::npos);
 
   bool Failed() const { return error_ != 0; }
   int Error() const { return error_; }
   // Whether the line read last ended with a line end (the last line of a file may not).
   bool LastHadLineEnd() const { return last_had_end_; }
+  // The file's first line end ("\r\n", "\n" or "\r"); CR LF for a file without any.
+  std::string_view LineEnd() const { return line_end_; }
+  // Copies lines to out until stop(line) holds for one; that line is then read (in
+  // stopped, valid until the next call) and the result is true. False at the end of the
+  // text. Lines are classified where they lie in the buffer, and runs of lines that
+  // already end as out ends its lines go out as one block.
+  template <class Stop>
+  bool CopyLinesUntil(TextWriter& out, const Stop& stop, std::string_view& stopped);
+  // Copies every line that is left.
+  void CopyRest(TextWriter& out) {
+    std::string_view unused;
+    CopyLinesUntil(
+        out, [](std::string_view) { return false; }, unused);
+  }
+
+  // Whether the file holds no text at all (nothing, or only the end-of-file mark).
+  bool Empty() const { return IsOpen() && at_end_ && end_ == 0; }
 
  private:
   bool Fill();
+  // Offset of the next line end at or after from: a CR or an LF, or end_ when the text
+  // holds none (the buffer grows as needed). A CR as the last byte read counts only at
+  // the end of the file.
+  size_t FindLineEnd(size_t from);
+  void FlushRun();
 
   int fd_ = -1;
   int error_ = 0;
   bool at_end_ = false;
   bool last_had_end_ = false;
+  std::string_view last_end_;  // how the line read last ended ("" for none)
+  std::string_view line_end_ = kCrLf;
+  // The lines of a copy not yet written: [run_start_, run_end_) of the buffer.
+  static constexpr size_t kNoRun = static_cast<size_t>(-1);
+  TextWriter* run_out_ = nullptr;
+  size_t run_start_ = kNoRun;
+  size_t run_end_ = 0;
   std::string buf_;  // the text read and not yet handed out lies in [pos_, end_)
   size_t pos_ = 0;
   size_t end_ = 0;
@@ -55,9 +97,13 @@ class TextWriter {
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  // Creates (or truncates) path; false with Error() set when it cannot be created.
+  // Creates path anew, mode 0600, after removing a stale file or link of that name (see
+  // CreateFreshFile); false with Error() set when it cannot be created.
   bool Create(const std::string& path);
-  void WriteLine(std::string_view line);  // line + CR LF
+  // The line end WriteLine adds: "\r\n" (the default), "\n" or "\r".
+  void SetLineEnd(std::string_view line_end) { line_end_ = line_end; }
+  std::string_view LineEnd() const { return line_end_; }
+  void WriteLine(std::string_view line);  // line + the line end
   void Write(std::string_view text);
   // Flushes, optionally forces the data to the disk, and closes; false if any write
   // since Create failed (a full disk, a file size limit).
@@ -69,10 +115,38 @@ class TextWriter {
 
  private:
   void Flush();
+  void WriteOut(const char* data, size_t size);
 
   int fd_ = -1;
   int error_ = 0;
+  std::string_view line_end_ = kCrLf;
   std::string buf_;
 };
+
+template <class Stop>
+bool TextReader::CopyLinesUntil(TextWriter& out, const Stop& stop, std::string_view& stopped) {
+  run_out_ = &out;
+  run_start_ = kNoRun;
+  std::string_view line;
+  bool found = false;
+  while (ReadLine(line)) {
+    if (stop(line)) {
+      found = true;
+      break;
+    }
+    if (SameLineEnd(last_end_, out.LineEnd())) {
+      // Still in the buffer as it is to be written: the run grows by this line.
+      if (run_start_ == kNoRun) run_start_ = static_cast<size_t>(line.data() - buf_.data());
+      run_end_ = pos_;
+    } else {
+      FlushRun();
+      out.WriteLine(line);
+    }
+  }
+  FlushRun();
+  run_out_ = nullptr;
+  stopped = found ? line : std::string_view();
+  return found;
+}
 
 }  // namespace wx

@@ -151,7 +151,10 @@ TEST_F(ConfigTest, Values) {
       {"SECTION DELAY=2", [](const Settings& s) { return s.Delay == 0; }, "section is no key"},
       {"PGPKEY=1\nNETMAIL=2\nUNKNOWN=3", [](const Settings& s) { return s.Delay == 0; },
        "without effect"},
-      {"DELAY=1\x1A\r\nDELAY=2", [](const Settings& s) { return s.Delay == 1; }, "Ctrl-Z ends"},
+      {"DELAY=1\r\n\x1A", [](const Settings& s) { return s.Delay == 1; },
+       "a Ctrl-Z at the end is the end-of-file mark"},
+      {"DELAY=1\r\n\x1A\r\nDELAY=2", [](const Settings& s) { return s.Delay == 2; },
+       "a Ctrl-Z before more text is an ordinary character"},
   };
   for (const Case& c : cases) {
     const Settings s = Load(c.file);

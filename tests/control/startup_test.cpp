@@ -1,5 +1,8 @@
 #include "control/startup.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -44,6 +47,20 @@ TEST_F(StartupTest, FailuresEndAfterAKey) {
   EXPECT_FALSE(TakeMessageFile(ui, env, "missing.msg", dir.Path()));
   EXPECT_EQ(RowTrimmed(1), "\xFE File " + dir.File("missing.msg") + " not found!");
   EXPECT_EQ(term.Pending(), 0u);
+}
+
+// A directory, a FIFO (which would block open() for ever) or a device is no message.
+TEST_F(StartupTest, AMessageThatIsNoRegularFileIsNotFound) {
+  std::filesystem::create_directories(dir.File("folder.msg"));
+  ASSERT_EQ(::mkfifo(dir.File("fifo.msg").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/null", dir.File("null.msg").c_str()), 0);
+  for (const char* name : {"folder.msg", "fifo.msg", "null.msg"}) {
+    con.ClearRegion();
+    term.Key(key::Enter);
+    EXPECT_FALSE(TakeMessageFile(ui, env, name, dir.Path())) << name;
+    EXPECT_EQ(RowTrimmed(1), "\xFE File " + dir.File(name) + " not found!");
+    EXPECT_EQ(term.Pending(), 0u);
+  }
 }
 
 TEST_F(StartupTest, MessageFileMadeAbsoluteWithItsLetters) {

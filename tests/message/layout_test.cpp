@@ -2,6 +2,8 @@
 // what the message becomes when PGP's output is merged back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "message/merge_back.h"
 #include "message/message_files.h"
 #include "message/work_file.h"
@@ -234,29 +236,75 @@ TEST(MessageLayoutTest, ExtractBodyAndMergeBack) {
   }
 }
 
-TEST(MessageLayoutTest, LongLinesAreCutForPgpButKeptAroundIt) {
+TEST(MessageLayoutTest, LongLinesReachPgpWholeAndComeBackWhole) {
   TempDir dir;
   const std::string message = dir.File("m.txt");
   const std::string long_line(300, 'L');
-  WriteBytes(message, DosText({K + "SEEN" + long_line, long_line, "--- " + long_line}));
+  const std::string huge(3 << 20, 'H');  // longer than any read buffer
+  WriteBytes(message, DosText({K + "SEEN" + long_line, long_line, huge, "--- " + long_line}));
   const MessageLayout layout(true);
   ExtractBody(message, dir.File("WENDAX.TMP"), layout);
-  EXPECT_EQ(ReadBytes(dir.File("WENDAX.TMP")), DosText({std::string(255, 'L')}));
-  WriteBytes(dir.File("m.asc"), DosText({"out"}));
+  EXPECT_TRUE(ReadBytes(dir.File("WENDAX.TMP")) == DosText({long_line, huge}));
+  WriteBytes(dir.File("m.asc"), DosText({"out", huge + "o"}));
   ASSERT_TRUE(MergeBack(message, dir.File("m.asc"), 3, layout, true).Ok());
-  EXPECT_EQ(ReadBytes(message), DosText({K + "SEEN" + long_line, "out", "--- " + long_line}));
+  EXPECT_TRUE(ReadBytes(message) ==
+              DosText({K + "SEEN" + long_line, "out", huge + "o", "--- " + long_line}));
 }
 
-TEST(MessageLayoutTest, LfOnlyMessageAndCtrlZ) {
+TEST(MessageLayoutTest, LineEndsAndCtrlZ) {
+  struct Case {
+    const char* name;
+    std::string message;
+    std::string output;  // PGP's, as PGP ends its lines
+    std::string work;
+    std::string rebuilt;
+  };
+  const Case cases[] = {
+      {"LF only, Ctrl-Z as the last byte", "To: A\nB\nbody\n--- t\n\x1A", "o1\no2", "body\r\n",
+       "To: A\nB\no1\no2\n--- t\n"},
+      {"Ctrl-Z inside the body is text",
+       "To: A\r\nB\r\nbo\x1A"
+       "dy\r\nmore\r\n--- t\r\n * Origin: o\r\n",
+       "o\n",
+       "bo\x1A"
+       "dy\r\nmore\r\n",
+       "To: A\r\nB\r\no\r\n--- t\r\n * Origin: o\r\n"},
+      {"CR only (FidoNet)", "\x01MSGID: 1\rHello\rWorld\r--- t\r * Origin: o\r", "s1\r\ns2\r\n",
+       "Hello\r\nWorld\r\n", "\x01MSGID: 1\rs1\rs2\r--- t\r * Origin: o\r"},
+      {"no line end at all", "body", "o\n", "body\r\n", "o\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string message = dir.File("m.txt");
+    WriteBytes(message, c.message);
+    const MessageLayout layout(true);
+    ExtractBody(message, dir.File("WENDAX.TMP"), layout);
+    EXPECT_EQ(ReadBytes(dir.File("WENDAX.TMP")), c.work) << c.name;
+    WriteBytes(dir.File("m.asc"), c.output);
+    ASSERT_TRUE(MergeBack(message, dir.File("m.asc"), 3, layout, true).Ok()) << c.name;
+    EXPECT_EQ(ReadBytes(message), c.rebuilt) << c.name;
+  }
+}
+
+// A 10 MB netmail of 200,000 CR-only lines comes through a rewrite line for line.
+TEST(MessageLayoutTest, TenMegabytesOfCrOnlyLines) {
   TempDir dir;
   const std::string message = dir.File("m.txt");
-  WriteBytes(message, "To: A\nB\nbody\n--- t\n\x1Agarbage");
+  std::string text = K + "MSGID: 1\rTo: A\rB\r";
+  std::string body, crlf_body;
+  for (int i = 0; i < 200000; ++i) {
+    const std::string line = "line " + std::to_string(i) + " of a long netmail, padded to 50";
+    body += line + "\r";
+    crlf_body += line + "\r\n";
+  }
+  text += body + "--- t\r * Origin: o\r";
+  WriteBytes(message, text);
   const MessageLayout layout(true);
   ExtractBody(message, dir.File("WENDAX.TMP"), layout);
-  EXPECT_EQ(ReadBytes(dir.File("WENDAX.TMP")), "body\r\n");
-  WriteBytes(dir.File("m.asc"), "o1\no2");
+  EXPECT_TRUE(ReadBytes(dir.File("WENDAX.TMP")) == crlf_body);
+  std::filesystem::rename(dir.File("WENDAX.TMP"), dir.File("m.asc"));
   ASSERT_TRUE(MergeBack(message, dir.File("m.asc"), 3, layout, true).Ok());
-  EXPECT_EQ(ReadBytes(message), DosText({"To: A", "B", "o1", "o2", "--- t"}));
+  EXPECT_TRUE(ReadBytes(message) == text);
 }
 
 TEST(ExtractArmorTest, Table) {

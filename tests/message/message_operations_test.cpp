@@ -3,7 +3,9 @@
 #include "message/message_operations.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -230,6 +232,139 @@ TEST_F(OperationsTest, CollarMenuItems) {
   EXPECT_EQ(result_, 41);
   EXPECT_TRUE(ui_.events.empty());
   EXPECT_EQ(ReadBytes(message_), bytes);
+}
+
+// PGP's output must never land on the message or on a file the run did not make: when
+// the standard name is taken, PGP is told a free one, and only that one is cleaned up.
+TEST_F(OperationsTest, TheOutputNameNeverCollides) {
+  enum class Item { Sign, ClearSign, Check, Decrypt };
+  struct Case {
+    const char* name;
+    Item item;
+    bool message_in_cwd;  // the message itself is MSG00001.asc in the current directory
+  };
+  const Case cases[] = {
+      {"sign beside a stranger", Item::Sign, false},
+      {"clear-sign beside a stranger", Item::ClearSign, false},
+      {"check beside a stranger", Item::Check, false},
+      {"decrypt beside a stranger", Item::Decrypt, false},
+      {"check of X.asc", Item::Check, true},
+      {"clear-sign of X.asc", Item::ClearSign, true},
+      {"decrypt of X.asc", Item::Decrypt, true},
+  };
+  const std::string stranger = "someone else's file\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir cwd, msgdir;
+    const OperationContext ctx{cwd.Path(), "Me <me@x>", settings_, search_};
+    RecordingUi ui;
+    ui.work_file = WorkFilePath(cwd.Path());
+    const std::string message =
+        c.message_in_cwd ? cwd.File("MSG00001.asc") : msgdir.File("MSG00001.TXT");
+    const std::string taken = cwd.File("MSG00001.asc");
+    const bool check_or_decrypt = c.item == Item::Check || c.item == Item::Decrypt;
+    Lines original = kPlain;
+    if (check_or_decrypt) {
+      original = {"x"};
+      original.insert(original.end(), kClearSigned.begin(), kClearSigned.end());
+      original.push_back("--- t");
+    }
+    WriteBytes(message, DosText(original));
+    if (!c.message_in_cwd) WriteBytes(taken, stranger);
+    // A stand-in that writes where "-o" tells it to, as PGP does.
+    std::string written;
+    ui.pgp = [&](const PgpCommand& cmd, const std::string&) {
+      for (size_t i = 0; i + 1 < cmd.Args.size(); ++i)
+        if (cmd.Args[i] == "-o") written = cwd.File(cmd.Args[i + 1]);
+      WriteBytes(written, DosText(c.item == Item::Decrypt ? Lines{"plain"} : kClearSigned));
+      return 0;
+    };
+    int16_t result = 0;
+    switch (c.item) {
+      case Item::Sign:
+        Sign(message, result, 2, ctx, ui);
+        break;
+      case Item::ClearSign:
+        ClearSign(message, result, 3, ctx, ui);
+        break;
+      case Item::Check:
+        CheckSignature(message, result, ctx, ui);
+        break;
+      case Item::Decrypt:
+        Decrypt(message, result, ctx, ui);
+        break;
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(written, cwd.File("MSG00001_1.asc"));
+    EXPECT_FALSE(testutil::Exists(written)) << "the run's own output is cleaned up";
+    if (!c.message_in_cwd) {
+      EXPECT_EQ(ReadBytes(taken), stranger);
+    }
+    if (c.item == Item::Check) {
+      EXPECT_EQ(ReadBytes(message), DosText(original));
+    } else {
+      EXPECT_NE(ReadBytes(message), DosText(original)) << "the operation still did its work";
+      EXPECT_NE(ReadBytes(message).find(c.item == Item::Decrypt ? "plain" : "iQBV"),
+                std::string::npos);
+    }
+  }
+}
+
+// Checking a collared message: PGP sees the uncollared text in the WorkFile, and the
+// message stays exactly as it is on the disk, at every instant (no rewrite at all).
+TEST_F(OperationsTest, CheckingACollaredMessageNeverRewritesIt) {
+  WriteBytes(message_, DosText(kPlain));
+  PgpWrites(kClearSigned);
+  ClearSignAndCollar(message_, result_, 4, ctx_, ui_);
+  ASSERT_EQ(result_, 0);
+  const std::string collared = ReadBytes(message_);
+  ASSERT_NE(collared.find(">PGP-Collar<"), std::string::npos);
+  struct stat before {};
+  ASSERT_EQ(::stat(message_.c_str(), &before), 0);
+  for (int code : {0, 1}) {
+    std::string during;
+    ui_.pgp = [&](const PgpCommand&, const std::string& work) {
+      during = ReadBytes(message_);
+      seen_work_ = work;
+      return code;
+    };
+    CheckSignature(message_, result_, ctx_, ui_);
+    EXPECT_EQ(during, collared) << "while PGP runs";
+    EXPECT_EQ(seen_work_, DosText(kClearSigned));
+    EXPECT_EQ(ReadBytes(message_), collared);
+    struct stat after {};
+    ASSERT_EQ(::stat(message_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the message was replaced";
+    EXPECT_EQ(result_, 0) << "a collared message ends as collaring it again did";
+    EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP")));
+  }
+}
+
+// PGP said 0 but its output file is empty: that is no output, the message stays.
+TEST_F(OperationsTest, AnEmptyOutputCountsAsMissing) {
+  for (const std::string& empty : {std::string(), std::string("\x1A")}) {
+    WriteBytes(message_, DosText(kPlain));
+    ui_.events.clear();
+    ui_.pgp = [&](const PgpCommand&, const std::string&) {
+      WriteBytes(output_, empty);
+      return 0;
+    };
+    Sign(message_, result_, 2, ctx_, ui_);
+    EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+    EXPECT_EQ(ui_.events, (Lines{"save", "clear", "pgp Sign message",
+                                 "box Error opening file " + output_, "key", "restore"}));
+    std::filesystem::remove(output_);
+    const Lines encrypted = {"x", "-----BEGIN PGP MESSAGE-----", "", "hE",
+                             "-----END PGP MESSAGE-----"};
+    WriteBytes(message_, DosText(encrypted));
+    ui_.events.clear();
+    Decrypt(message_, result_, ctx_, ui_);
+    EXPECT_EQ(ReadBytes(message_), DosText(encrypted));
+    EXPECT_NE(std::find(ui_.events.begin(), ui_.events.end(),
+                        "line \xFE File MSG00001.ASC not found! (Message for your eyes only?)"),
+              ui_.events.end());
+    std::filesystem::remove(output_);
+  }
 }
 
 }  // namespace

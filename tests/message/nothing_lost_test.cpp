@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -15,7 +16,9 @@
 #include "message/fail_rename.h"
 #include "message/merge_back.h"
 #include "message/merge_decrypted.h"
+#include "message/message_rewrite.h"
 #include "message/work_file.h"
+#include "platform/tty_restore.h"
 #include "support/run_time_error.h"
 #include "testutil/temp_dir.h"
 
@@ -214,6 +217,117 @@ TEST_F(NothingLostTest, WorkFileFailuresAreFatalAndLeaveTheMessage) {
   EXPECT_TRUE(body_failed);
   EXPECT_TRUE(armor_failed);
   EXPECT_EQ(ReadBytes(message_), kMessage);
+}
+
+TEST_F(NothingLostTest, PgpOutputEmpty) {
+  // PGP said 0 but wrote nothing (or only the end-of-file mark): no output at all.
+  for (const std::string& empty : {std::string(), std::string("\x1A")}) {
+    for (const Operation& op : kOperations) {
+      const std::string name = op.name;
+      if (name != "MergeBack" && name != "MergeDecrypted") continue;
+      Prepare(op);
+      WriteBytes(output_, empty);
+      const MessageResult r = op.run(message_, output_);
+      EXPECT_EQ(ReadBytes(message_), Original(op)) << name;
+      EXPECT_FALSE(r.Ok()) << name;
+      if (name == "MergeBack") {
+        EXPECT_EQ(r.Box, "Error opening file " + output_);
+      } else {
+        EXPECT_EQ(r.ScreenLine, "\xFE File MSG00001.ASC not found! (Message for your eyes only?)");
+      }
+      EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << name;
+    }
+  }
+}
+
+// A WENDAX.TMP planted as a link beside the message, or in the current directory: the
+// link is removed and a fresh private file made; its target is never written.
+TEST_F(NothingLostTest, PlantedLinkAsTheTemporaryFile) {
+  TempDir elsewhere;
+  const std::string victim = elsewhere.File("victim");
+  for (const Operation& op : kOperations) {
+    Prepare(op);
+    WriteBytes(victim, "precious");
+    ::chmod(victim.c_str(), 0600);
+    ASSERT_EQ(::symlink(victim.c_str(), msgdir_.File("WENDAX.TMP").c_str()), 0);
+    const MessageResult r = op.run(message_, output_);
+    EXPECT_TRUE(r.Ok()) << op.name << ": " << r.Box;
+    EXPECT_NE(ReadBytes(message_), Original(op)) << op.name;
+    EXPECT_EQ(ReadBytes(victim), "precious") << op.name;
+    struct stat st {};
+    ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << op.name << ": the target's mode was widened";
+    EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << op.name;
+  }
+  WriteBytes(message_, kMessage);
+  ASSERT_EQ(::symlink(victim.c_str(), cwd_.File("WENDAX.TMP").c_str()), 0);
+  ExtractBody(message_, cwd_.File("WENDAX.TMP"), MessageLayout(true));
+  EXPECT_EQ(ReadBytes(victim), "precious");
+  struct stat st {};
+  ASSERT_EQ(::lstat(cwd_.File("WENDAX.TMP").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A message that is a link: its target is replaced in the target's own directory and
+// the link stays a link.
+TEST_F(NothingLostTest, MessageThatIsALink) {
+  TempDir store;
+  const std::string target = store.File("real.msg");
+  for (const Operation& op : kOperations) {
+    Prepare(op);
+    std::filesystem::rename(message_, target);
+    ASSERT_EQ(::symlink(target.c_str(), message_.c_str()), 0);
+    const MessageResult r = op.run(message_, output_);
+    EXPECT_TRUE(r.Ok()) << op.name << ": " << r.Box;
+    struct stat st {};
+    ASSERT_EQ(::lstat(message_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << op.name << ": the link was replaced";
+    EXPECT_NE(ReadBytes(target), Original(op)) << op.name;
+    EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << op.name;
+    EXPECT_FALSE(testutil::Exists(store.File("WENDAX.TMP"))) << op.name;
+    std::filesystem::remove(message_);
+  }
+}
+
+// A message without write permission is refused, unchanged, even for the superuser.
+TEST_F(NothingLostTest, ReadOnlyMessage) {
+  for (const Operation& op : kOperations) {
+    Prepare(op);
+    ::chmod(message_.c_str(), 0444);
+    const MessageResult r = op.run(message_, output_);
+    ExpectUnchanged(op, r, "Error: cannot write message " + message_);
+    struct stat st {};
+    ASSERT_EQ(::stat(message_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u) << op.name;
+    EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << op.name;
+    EXPECT_TRUE(testutil::Exists(output_)) << op.name;
+    ::chmod(message_.c_str(), 0644);
+  }
+}
+
+// Ended by a signal in the middle of a rewrite: the partial RewriteFile goes, the
+// message stays as it was. The rewrite runs in a child that is killed from inside.
+TEST_F(NothingLostTest, KilledDuringARewriteLeavesNoPartialFile) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    WriteBytes(message_, kMessage);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      termios none{};
+      tty_restore::Arm(-1, -1, none);  // the handlers every run of the program has
+      MessageRewrite rewrite(message_);
+      if (!rewrite.Create()) ::_exit(3);
+      rewrite.WriteLine("half of a new message");
+      ::raise(sig);
+      ::_exit(4);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+    EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << sig;
+    EXPECT_EQ(ReadBytes(message_), kMessage) << sig;
+  }
 }
 
 }  // namespace

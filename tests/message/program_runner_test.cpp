@@ -19,8 +19,17 @@ TEST(HidePassPhrase, Forms) {
       {" -sa -z \"my secret\" WENDAX.TMP", " -sa -z \".........\" WENDAX.TMP"},
       {" -sa -zsecret WENDAX.TMP", " -sa -z...... WENDAX.TMP"},
       {" -sa -Z  word rest", " -sa -Z  .... rest"},
-      {" -sa -z \"open to the end", " -sa -z \"...............",},
+      {
+          " -sa -z \"open to the end",
+          " -sa -z \"...............",
+      },
       {" -z", " -z"},
+      // Only a word that starts with -z counts, and every one of them does.
+      {" +secring=/k-z/s.pgp -z SECRET", " +secring=/k-z/s.pgp -z ......"},
+      {" -sa -z one -z two", " -sa -z ... -z ..."},
+      {" -sa -Zfirst -z \"x y\" -o b.asc", " -sa -Z..... -z \"...\" -o b.asc"},
+      {"-z phrase", "-z ......"},
+      {" a-zb -zz", " a-zb -z."},
   };
   for (const auto& c : cases) EXPECT_EQ(HidePassPhrase(c.line), c.shown) << c.line;
 }

@@ -3,15 +3,16 @@
 // decrypt, collar and uncollar, as a user would from the menu.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "common/ui_services_fixture.h"
-#include "support/pgp_environment.h"
 #include "doubles/pgp_double_script.h"
 #include "message/message_menu.h"
 #include "message/screen_operation_ui.h"
+#include "support/pgp_environment.h"
 #include "testutil/temp_dir.h"
 
 namespace wx {
@@ -235,6 +236,68 @@ TEST_F(RealPgpTest, ClearSignAndCollarChecksGood) {
   EXPECT_EQ(result_, 0);
   EXPECT_TRUE(Shows(check, "Good signature from user \"Demo User"));
   EXPECT_EQ(Message(), collared);
+}
+
+ino_t Inode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A paragraph of 1,000 characters on one line reaches PGP whole: the clear signature
+// over it checks good, and taking the signature off gives the line back whole.
+TEST_F(RealPgpTest, AThousandCharacterLineSignsAndChecksGood) {
+  Use("LONG.MSG");
+  std::string paragraph;
+  while (paragraph.size() < 1000) paragraph += "word" + std::to_string(paragraph.size()) + " ";
+  paragraph.resize(1000);
+  const Lines original = {"\x01MSGID: 2:240/5 1", "To: Sysop Joe, 2:240/1", " ", paragraph, "",
+                          "--- GoldED 2.50",      " * Origin: o (2:240/5)"};
+  WriteBytes(env_.messageFile, DosText(original));
+  WatchingUi sign = Run(MessageItem::ClearSign, 3, 1);
+  ASSERT_EQ(result_, 0) << sign.waits.back();
+  const std::string signed_text = Message();
+  EXPECT_NE(signed_text.find("\r\n" + paragraph + "\r\n"), std::string::npos);
+  WatchingUi check = Run(MessageItem::CheckSignature, 7, 1);
+  EXPECT_EQ(result_, 0);
+  EXPECT_TRUE(Shows(check, "Good signature from user \"Demo User")) << check.waits.back();
+  EXPECT_EQ(Message(), signed_text);
+  WatchingUi decrypt = Run(MessageItem::Decrypt, 8, 1);
+  EXPECT_EQ(result_, 0);
+  EXPECT_TRUE(decrypt.boxes.empty());
+  EXPECT_EQ(SplitDos(Message()), original);
+}
+
+// FidoNet's own line end, CR alone: the body is found, signed, checked and collared, and
+// the message keeps its CR line ends. Checking the collared message never rewrites it.
+TEST_F(RealPgpTest, ACrOnlyNetmailSignsChecksAndCollars) {
+  Use("NETMAIL.MSG");
+  std::string cr_only;
+  for (const std::string& line : SplitDos(Message())) cr_only += line + "\r";
+  WriteBytes(env_.messageFile, cr_only);
+
+  WatchingUi sign = Run(MessageItem::ClearSign, 3, 1);
+  ASSERT_EQ(result_, 0) << sign.waits.back();
+  const std::string signed_text = Message();
+  EXPECT_NE(signed_text.find("\r-----BEGIN PGP SIGNED MESSAGE-----\r"), std::string::npos);
+  EXPECT_NE(signed_text.find("\rSysop Joe (he is in your public keyring).\r"), std::string::npos);
+  EXPECT_EQ(signed_text.find('\n'), std::string::npos) << "the CR line ends were kept";
+
+  WatchingUi good = Run(MessageItem::CheckSignature, 7, 1);
+  EXPECT_EQ(result_, 0);
+  EXPECT_TRUE(Shows(good, "Good signature from user \"Demo User")) << good.waits.back();
+
+  Run(MessageItem::Collar, 15, 0);
+  EXPECT_EQ(result_, 0);
+  const std::string collared = Message();
+  EXPECT_NE(collared.find("\r>PGP-Collar<\r"), std::string::npos);
+  EXPECT_EQ(collared.find('\n'), std::string::npos);
+  const ino_t before = Inode(env_.messageFile);
+  WatchingUi collared_check = Run(MessageItem::CheckSignature, 7, 1);
+  EXPECT_EQ(result_, 0);
+  EXPECT_TRUE(Shows(collared_check, "Good signature from user \"Demo User"))
+      << collared_check.waits.back();
+  EXPECT_EQ(Message(), collared);
+  EXPECT_EQ(Inode(env_.messageFile), before) << "the check rewrote the message";
 }
 
 }  // namespace

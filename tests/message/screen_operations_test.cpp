@@ -293,7 +293,8 @@ TEST_F(ScreenOperationsTest, NothingLostWhenTheRewriteFails) {
       {MessageItem::ClearSign, kPlain, 2, 0},
       {MessageItem::ClearSignAndCollar, kPlain, 2, 0},
       {MessageItem::Decrypt, kEncrypted, 2, 0},
-      {MessageItem::CheckSignature, collared, 1, 100},
+      // A check never rewrites the message, so a failing rewrite cannot touch it.
+      {MessageItem::CheckSignature, collared, 1, 0},
       {MessageItem::Collar, kSigned, 1, 100},
       {MessageItem::Uncollar, collared, 1, 100},
   };
@@ -318,6 +319,9 @@ TEST_F(ScreenOperationsTest, NothingLostWhenTheRewriteFails) {
       // A check only rewrites a collared message, and fails before PGP runs.
       if (c.item == MessageItem::CheckSignature && std::string(f.name) == "rename fails") continue;
       WriteBytes(message_, DosText(c.message));
+      // PGP's output of the case before stays where PGP put it; this PGP always writes
+      // the standard name, so it must be free.
+      std::filesystem::remove(cwd_.File("MSG00001.asc"));
       script_.Reset();
       script_.Output("MSG00001.asc", DosText(kSignedBlock)).Exit(0);
       KeysLater(c.keys);
@@ -328,7 +332,7 @@ TEST_F(ScreenOperationsTest, NothingLostWhenTheRewriteFails) {
       const std::string what =
           std::string(f.name) + ", item " + std::to_string(static_cast<int>(c.item));
       EXPECT_EQ(ReadBytes(message_), DosText(c.message)) << what;
-      EXPECT_EQ(boxes_, Lines{f.box}) << what;
+      EXPECT_EQ(boxes_, c.item == MessageItem::CheckSignature ? Lines{} : Lines{f.box}) << what;
       EXPECT_EQ(result_, c.result) << what;
       EXPECT_EQ(term.Pending(), 0u) << what;
     }

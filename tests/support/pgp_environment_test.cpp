@@ -34,7 +34,9 @@ TEST_F(PgpEnvironmentTest, ConfigLines) {
       {"PUBRING\n", "", "PUBRING"},
       {"Pubring = \"/home/joe/.pgp/pubring.pgp\"\n", "", "/home/joe/.pgp/pubring.pgp"},
       {"MyNameIs = first\nMYNAME=second \"inner\" quote\n", "second \"inner\" quote", ""},
-      {"MyName = x\x1AMyName = after the end\n", "x", ""},
+      // Ctrl-Z is the end-of-file mark only as the last bytes of the file.
+      {"MyName = x\r\n\x1A", "x", ""},
+      {"MyName = x\x1Ay\n", "x\x1Ay", ""},
       {"Armor = on\nVerbose=1\n", "", ""},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,18 @@
+// Files a run is writing and has not yet put in place (a RewriteFile, a WorkFile). When
+// the process is ended by SIGTERM, SIGHUP or SIGINT the signal handler removes them, so
+// that no half-written copy of a message stays behind.
+#pragma once
+
+#include <string>
+
+namespace wx::partial_files {
+
+// Registers path; returns a slot for Forget, or -1 when every slot is taken (the file is
+// then just not cleaned up on a signal). Not for use from a signal handler.
+int Remember(const std::string& path);
+// The file is in place or removed: the handler must leave it alone.
+void Forget(int slot);
+// Unlinks every remembered file. Async-signal-safe.
+void RemoveNow();
+
+}  // namespace wx::partial_files
