@@ -27,7 +27,7 @@ int DosErrorFromErrno(int err) {
     case ENOENT: return 2;
     case ENOTDIR: return 3;
     case EMFILE: case ENFILE: return 4;
-    case EACCES: case EPERM: case EROFS: return 5;
+    case EACCES: case EPERM: case EROFS: case EISDIR: return 5;
     case EBADF: return 6;
     case ENOMEM: return 8;
     case E2BIG: return 10;
