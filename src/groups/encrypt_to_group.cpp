@@ -14,18 +14,19 @@ void Report(const MessageResult& r, OperationUi& ui) {
   if (!r.Box.empty()) ui.MessageBox(r.Box);
 }
 
-void EncryptTo(GroupServices& g, const std::string& message_file, const std::string& group,
+// False when it stopped at "No groups defined", whose box took the key already.
+bool EncryptTo(GroupServices& g, const std::string& message_file, const std::string& group,
                bool sign) {
   OperationUi& screen = g.pgp;
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (!image) {
     screen.MessageBox(kNoGroupFileText);
-    return;
+    return true;
   }
   const HeldKeys keys(g);
   if (image->groups.empty()) {
     screen.MessageBox(kNoGroupsText);
-    return;
+    return false;
   }
   TagMembers(g, keys.count, image->Members(group));
 
@@ -38,7 +39,7 @@ void EncryptTo(GroupServices& g, const std::string& message_file, const std::str
   RecipientFile list_file(g.currentDir);
   if (recipients.UsesListFile() && !list_file.Write(recipients.fileLines)) {
     screen.MessageBox(list_file.FailureText());
-    return;
+    return true;
   }
   const Settings& config = g.settings;
   const MessageLayout layout(config.TaglineInSignature);
@@ -52,6 +53,7 @@ void EncryptTo(GroupServices& g, const std::string& message_file, const std::str
                      layout, config.EncKludge),
            screen);
   }
+  return true;
 }
 
 }  // namespace
@@ -59,9 +61,9 @@ void EncryptTo(GroupServices& g, const std::string& message_file, const std::str
 void EncryptToGroup(GroupServices& g, const std::string& message_file, const std::string& group,
                     bool sign) {
   g.pgp.HideCursor();
-  EncryptTo(g, message_file, group, sign);
+  const bool keyPrompt = EncryptTo(g, message_file, group, sign);
   g.pgp.ShowCursor();
-  g.pgp.WaitAnyKey();
+  if (keyPrompt) g.pgp.WaitAnyKey();
 }
 
 }  // namespace wx

@@ -146,6 +146,13 @@ TEST_F(GroupScreensTest, NoGroupsDefined) {
     StopWaiting([&] { command(g); });
     EXPECT_TRUE(ShownSomewhere("No groups defined"));
   }
+  // Encrypting to a group of an empty file stops after the notice: no PGP, and no
+  // "Press any key" after the box that took a key already.
+  WriteKeys(1);
+  EncryptToGroup(g, message, "ANY", false);
+  EXPECT_EQ(pgp.boxes, std::vector<std::string>{"No groups defined"});
+  EXPECT_EQ(pgp.waits, 0);
+  EXPECT_EQ(list.Count(), 0);
   // Without GROUPS.DAT choosing shows nothing and runs nothing.
   std::filesystem::remove(GroupPath());
   ChooseGroup(g, message, false);

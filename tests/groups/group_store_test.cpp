@@ -247,7 +247,14 @@ TEST_F(GroupStoreTest, OnlyARegularFileIsRead) {
   EXPECT_THROW(store_.Read(check, image), RunTimeError);
   std::filesystem::remove(path_);
   std::filesystem::create_directory(path_);
-  EXPECT_THROW(store_.Read(check, image), RunTimeError);
+  // Refused as DOS refuses to open a directory as a file, "File access denied" (not
+  // the errno's number, which is DOS's "Drive not ready").
+  try {
+    store_.Read(check, image);
+    ADD_FAILURE() << "a directory was read";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.Number(), 5);
+  }
 }
 
 }  // namespace
