@@ -21,8 +21,10 @@ class Terminal {
   virtual ~Terminal() = default;
   // Shows the buffer (cells and cursor); a real terminal sends only what changed.
   virtual void Present(const ScreenBuffer& screen) = 0;
-  // Waits at most timeoutMs for the next event; false when none came.
+  // Waits at most timeoutMs (kForever: until one comes) for the next event; false when
+  // none came.
   virtual bool ReadEvent(InputEvent& event, int timeoutMs) = 0;
+  static constexpr int kForever = -1;
   // Drops every decoded event and every pending undecoded byte.
   virtual void DiscardInput() = 0;
   // Whether a mouse can report (an interactive terminal with mouse reporting).

@@ -49,6 +49,8 @@ class TestTerminal : public Terminal {
 
   const ScreenBuffer& Presented() const { return presented_; }
   int PresentCount() const { return present_count_; }
+  // How often a routine waited for input (reads that may wait: a timeout other than 0).
+  int Waits() const { return waits_; }
 
  private:
   struct Scripted {
@@ -61,6 +63,7 @@ class TestTerminal : public Terminal {
   std::deque<Scripted> script_;
   ScreenBuffer presented_;
   int present_count_ = 0;
+  int waits_ = 0;
   bool mouse_present_ = true;
   std::optional<HeldModifiers> held_;
   uint64_t idle_limit_ms_ = 10ull * 60 * 1000;

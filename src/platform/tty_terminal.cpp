@@ -238,8 +238,9 @@ void TtyTerminal::HandleSignals() {
 }
 
 void TtyTerminal::Present(const ScreenBuffer& screen) {
-  screen_ = screen;
   HandleSignals();
+  if (screen_ && *screen_ == screen) return;  // nothing changed: nothing to render
+  screen_ = screen;
   if (!full_screen_ || too_small_) return;
   Write(renderer_.Render(screen));
 }
@@ -266,6 +267,7 @@ void TtyTerminal::FillDecoder(int waitMs) {
 }
 
 bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
+  const bool forever = timeoutMs < 0;
   const uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(std::max(timeoutMs, 0));
   bool polled = false;  // stdin is looked at at least once, even with no time to wait
   for (;;) {
@@ -290,10 +292,14 @@ bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
     }
     // A pending Esc that the caller's wait does not cover is decided by a later call.
     const uint64_t now = MonotonicMs();
-    if (now >= deadline && polled) return false;
-    uint64_t until = deadline;
-    if (escape_deadline_ms_) until = std::min(until, *escape_deadline_ms_);
-    FillDecoder(until > now ? static_cast<int>(until - now) : 0);
+    if (!forever && now >= deadline && polled) return false;
+    if (forever && !escape_deadline_ms_) {
+      FillDecoder(-1);  // until input or a signal
+    } else {
+      uint64_t until = forever ? *escape_deadline_ms_ : deadline;
+      if (escape_deadline_ms_) until = std::min(until, *escape_deadline_ms_);
+      FillDecoder(until > now ? static_cast<int>(until - now) : 0);
+    }
     polled = true;
   }
 }

@@ -62,7 +62,7 @@ class TtyTerminal : public Terminal {
   void CheckSize();
   void Repaint();
   void Write(std::string_view bytes);
-  void FillDecoder(int waitMs);  // waits at most waitMs for input and decodes it
+  void FillDecoder(int waitMs);  // waits at most waitMs (-1: no limit) for input, decodes it
 
   const char* leave_;  // the bytes that leave full-screen mode on this terminal
   termios original_{};
