@@ -1,8 +1,10 @@
 #include "platform/renderer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/cp437.h"
+#include "platform/scroll_finder.h"
 
 namespace wx {
 
@@ -151,6 +153,19 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
   cur_row_ = row;
 }
 
+void Renderer::Scroll(std::string& out, const RowScroll& scroll) {
+  // Lines deleted at the band's top move the rest up, lines inserted there move it down;
+  // the margins keep the rows outside the band where they are. Every VT100-like terminal
+  // (xterm, tmux, screen, the Linux console) knows DECSTBM, DL and IL, and DECSTBM homes
+  // the cursor. The rows opened are blank in a colour the terminal chooses: unknown.
+  // The margins are set even for all 25 rows: the terminal may have more.
+  out += "\x1b[" + std::to_string(scroll.top) + ";" + std::to_string(scroll.bottom) + "r";
+  out += Cup(1, scroll.top);
+  out += CsiCount(scroll.by > 0 ? scroll.by : -scroll.by, scroll.by > 0 ? 'M' : 'L');
+  out += "\x1b[r";
+  cur_col_ = cur_row_ = 0;
+}
+
 std::string Renderer::Render(const ScreenBuffer& next) {
   std::string out;
   const bool full = !last_.has_value();
@@ -161,10 +176,20 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     pen_ = {};
     cur_col_ = cur_row_ = 0;
   }
+  std::array<bool, ScreenRows + 1> opened{};  // rows a scroll left blank, to be written whole
+  if (!full) {
+    if (const auto scroll = FindRowScroll(*last_, next)) {
+      Scroll(out, *scroll);
+      ApplyRowScroll(*last_, *scroll);
+      const int n = scroll->by > 0 ? scroll->by : -scroll->by;
+      const int first = scroll->by > 0 ? scroll->bottom - n + 1 : scroll->top;
+      for (int r = first; r < first + n; ++r) opened[static_cast<size_t>(r)] = true;
+    }
+  }
   for (int row = 1; row <= ScreenRows; ++row) {
     for (int col = 1; col <= ScreenCols; ++col) {
       const Cell& cell = next.At(col, row);
-      if (!full && cell == last_->At(col, row)) continue;
+      if (!full && !opened[static_cast<size_t>(row)] && cell == last_->At(col, row)) continue;
       MoveTo(out, next, col, row);
       PutCell(out, cell, col, row);
     }

@@ -1,8 +1,9 @@
 // Turns the 80 x 25 cell buffer into the bytes a terminal needs to show it. It keeps the
 // last frame it sent and what it knows of the terminal (cursor, pen, cursor mode), and
-// sends only what changed: the cheapest cursor move to each changed cell, only the SGR
-// parameters that differ, code page 437 glyphs as UTF-8. No I/O: the caller writes the
-// bytes, which keeps it testable against a terminal emulator.
+// sends only what changed: rows that moved up or down inside a band (a scrolled list) are
+// moved by the terminal, then the cheapest cursor move to each cell that still differs,
+// only the SGR parameters that differ, code page 437 glyphs as UTF-8. No I/O: the caller
+// writes the bytes, which keeps it testable against a terminal emulator.
 //
 // The terminal must be in a mode where LF moves straight down (no output CR LF
 // translation) and autowrap is off; a full paint turns autowrap off itself.
@@ -14,6 +15,8 @@
 #include "platform/screen_buffer.h"
 
 namespace wx {
+
+struct RowScroll;
 
 class Renderer {
  public:
@@ -39,6 +42,7 @@ class Renderer {
   void MoveTo(std::string& out, const ScreenBuffer& next, int col, int row);
   void SetPen(std::string& out, uint8_t attr);
   void PutCell(std::string& out, const Cell& cell, int col, int row);
+  void Scroll(std::string& out, const RowScroll& scroll);
 
   CursorShapes shapes_;
   std::optional<ScreenBuffer> last_;

@@ -7,6 +7,7 @@ namespace wx {
 void TestTerminal::Present(const ScreenBuffer& screen) {
   presented_ = screen;
   ++present_count_;
+  if (on_present_) on_present_(screen);
 }
 
 bool TestTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
