@@ -189,7 +189,25 @@ std::string Renderer::Render(const ScreenBuffer& next) {
   for (int row = 1; row <= ScreenRows; ++row) {
     for (int col = 1; col <= ScreenCols; ++col) {
       const Cell& cell = next.At(col, row);
-      if (!full && !opened[static_cast<size_t>(row)] && cell == last_->At(col, row)) continue;
+      auto differs = [&](int c) {
+        return full || opened[static_cast<size_t>(row)] || !(next.At(c, row) == last_->At(c, row));
+      };
+      if (!differs(col)) continue;
+      if (erase_blanks_ && cell.ch == ' ') {
+        // A run of blanks in one colour is erased (ECH) rather than written, when enough
+        // of it must be written anyway.
+        int end = col, changed = 1;
+        while (end < ScreenCols && next.At(end + 1, row) == cell) changed += differs(++end);
+        if (changed >= kMinErase) {
+          MoveTo(out, next, col, row);
+          SetPen(out, cell.attr);
+          out += CsiCount(end - col + 1, 'X');
+          cur_col_ = col;  // erasing does not move the cursor
+          cur_row_ = row;
+          col = end;
+          continue;
+        }
+      }
       MoveTo(out, next, col, row);
       PutCell(out, cell, col, row);
     }

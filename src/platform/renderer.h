@@ -23,7 +23,10 @@ class Renderer {
   // How the cursor's shape is set: DECSCUSR (xterm and most others), or the Linux
   // console's own sequence, which misreads DECSCUSR and prints its final letter.
   enum class CursorShapes { Decscusr, LinuxConsole };
-  explicit Renderer(CursorShapes shapes = CursorShapes::Decscusr) : shapes_(shapes) {}
+  // eraseBlanks: runs of blanks may be erased (ECH), which needs a terminal that erases
+  // in the current background colour (xterm, the Linux console; not tmux or GNU screen).
+  explicit Renderer(CursorShapes shapes = CursorShapes::Decscusr, bool eraseBlanks = true)
+      : shapes_(shapes), erase_blanks_(eraseBlanks) {}
 
   // The bytes that change the terminal from the last frame to `next`. The first frame,
   // and the first after Invalidate(), paints everything (and clears the terminal).
@@ -44,7 +47,9 @@ class Renderer {
   void PutCell(std::string& out, const Cell& cell, int col, int row);
   void Scroll(std::string& out, const RowScroll& scroll);
 
+  static constexpr int kMinErase = 6;  // blanks that make erasing cheaper than writing
   CursorShapes shapes_;
+  bool erase_blanks_;
   std::optional<ScreenBuffer> last_;
   int cur_col_ = 0;  // 1-based; 0 when unknown
   int cur_row_ = 0;

@@ -41,6 +41,15 @@ bool OnLinuxConsole() {
   return term && std::strncmp(term, "linux", 5) == 0;
 }
 
+// Whether erased cells keep the current background, as xterm (and its kin) and the Linux
+// console do. GNU screen erases in the default colours unless told otherwise, and tmux
+// loses the background of cells erased past the end of what a line held.
+bool ErasesInBackground() {
+  if (std::getenv("TMUX") || std::getenv("STY")) return false;
+  const char* term = std::getenv("TERM");
+  return term && (std::strncmp(term, "xterm", 5) == 0 || std::strncmp(term, "linux", 5) == 0);
+}
+
 std::atomic<bool> g_instance{false};
 std::atomic<bool> g_resized{false};
 std::atomic<bool> g_continued{false};
@@ -77,7 +86,8 @@ std::optional<std::string> CheckInteractiveTerminal() {
 TtyTerminal::TtyTerminal()
     : leave_(OnLinuxConsole() ? kLeaveFullScreenLinux : kLeaveFullScreen),
       renderer_(OnLinuxConsole() ? Renderer::CursorShapes::LinuxConsole
-                                 : Renderer::CursorShapes::Decscusr) {
+                                 : Renderer::CursorShapes::Decscusr,
+                ErasesInBackground()) {
   if (auto error = CheckInteractiveTerminal()) throw std::runtime_error(*error);
   if (g_instance.exchange(true)) throw std::runtime_error("wendax: the terminal is taken twice");
   if (tcgetattr(STDIN_FILENO, &original_) != 0) {

@@ -96,6 +96,8 @@ std::string DescribeDifference(const ScreenBuffer& want, const ScreenBuffer& got
       if (a.ch == 0) a.ch = ' ';
       if (b.ch == 0) b.ch = ' ';
       if (a == b) continue;
+      // A blank shows only its background (an erased cell's foreground is the terminal's).
+      if (a.ch == ' ' && b.ch == ' ' && (a.attr & 0x70) == (b.attr & 0x70)) continue;
       if (shown++ < 10) {
         char line[96];
         std::snprintf(line, sizeof line, "cell %d,%d: want %02X/%02X, got %02X/%02X\n", col, row,

@@ -180,6 +180,23 @@ TEST_P(RendererReplay, ListScrollsMoveRowsInsideTheBandOnly) {
   EXPECT_GE(scrolled, 5u);
 }
 
+TEST(Renderer, BlanksAreErasedOnlyWhereTheTerminalKeepsTheBackground) {
+  for (const bool erase : {true, false}) {
+    VtermScreen term;
+    Renderer renderer(Renderer::CursorShapes::Decscusr, erase);
+    std::string bytes;
+    for (int first : {40, 1, 2, 12}) {
+      const ScreenBuffer screen = ListScreen(first, first + 1);
+      const std::string frame = renderer.Render(screen);
+      term.Feed(frame);
+      ExpectShows(term, screen);
+      bytes += frame;
+    }
+    // "item 40" and its 3 stars give way to "item 1" and one: the rest of the row erased.
+    EXPECT_EQ(bytes.find("X") != std::string::npos, erase);
+  }
+}
+
 TEST(Renderer, UnchangedFrameSendsNothing) {
   std::mt19937 rng(7);
   Renderer renderer;
