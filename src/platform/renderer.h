@@ -9,6 +9,7 @@
 // translation) and autowrap is off; a full paint turns autowrap off itself.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -44,14 +45,22 @@ class Renderer {
   };
   void MoveTo(std::string& out, const ScreenBuffer& next, int col, int row);
   void SetPen(std::string& out, uint8_t attr);
-  void PutCell(std::string& out, const Cell& cell, int col, int row);
+  void PutCell(std::string& out, const ScreenBuffer& next, int col, int row);
+  static bool CursorAt(const ScreenBuffer& next, int col, int row);
+  // Whether a cell showing `shown` looks as `next` wants it at (col, row).
+  bool LooksSame(const ScreenBuffer& next, int col, int row, const Cell& shown) const;
+  // Whether the pen as it is writes the cell of `next` as it must look.
+  bool PenWrites(const ScreenBuffer& next, int col, int row) const;
+  void Written(int col, int row);  // the cell now shows the pen's colours
   void Scroll(std::string& out, const RowScroll& scroll);
 
   static constexpr int kMinErase = 6;  // blanks that make erasing cheaper than writing
   CursorShapes shapes_;
   bool erase_blanks_;
-  std::optional<ScreenBuffer> last_;
-  int cur_col_ = 0;  // 1-based; 0 when unknown
+  std::optional<ScreenBuffer> last_;            // what the terminal shows, as far as it is known
+  ScreenBuffer shown_;                          // the same while a frame is being rendered
+  std::array<bool, ScreenCells> fg_unknown_{};  // erased or moved: the foreground unknown
+  int cur_col_ = 0;                             // 1-based; 0 when unknown
   int cur_row_ = 0;
   Pen pen_;
   std::optional<bool> cursor_visible_;

@@ -197,6 +197,27 @@ TEST(Renderer, BlanksAreErasedOnlyWhereTheTerminalKeepsTheBackground) {
   }
 }
 
+TEST(Renderer, ABlankChangesOnlyWithItsBackgroundExceptUnderTheCursor) {
+  VtermScreen term;
+  Renderer renderer;
+  ScreenBuffer screen;
+  for (Cell& c : screen.cells) c = Cell{' ', 0x17};
+  screen.cursor.visible = false;
+  term.Feed(renderer.Render(screen));
+  ExpectShows(term, screen);
+  // Another foreground on blanks looks the same: nothing to send.
+  for (int x = 1; x <= 40; ++x) screen.At(x, 5).attr = 0x1E;
+  EXPECT_EQ(renderer.Render(screen), "");
+  // Under the cursor the foreground shows (the cursor takes it): that cell is written.
+  screen.cursor = CursorState{10, 5, true, 0, 8};
+  term.Feed(renderer.Render(screen));
+  EXPECT_EQ(term.Snapshot().screen.At(10, 5).attr, 0x1E);
+  // Another background is written everywhere.
+  for (int x = 1; x <= 40; ++x) screen.At(x, 6).attr = 0x2E;
+  term.Feed(renderer.Render(screen));
+  ExpectShows(term, screen);
+}
+
 TEST(Renderer, UnchangedFrameSendsNothing) {
   std::mt19937 rng(7);
   Renderer renderer;
