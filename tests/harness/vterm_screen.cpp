@@ -68,7 +68,9 @@ VtermSnapshot VtermScreen::Snapshot() const {
       const int fg = DosColor(vc.fg, 16);
       const int bg = DosColor(vc.bg, 8);
       Cell& cell = snap.screen.At(col, row);
-      if (ch < 0 || fg < 0 || bg < 0 || vc.chars[1] != 0 || vc.width != 1) {
+      // libvterm copies chars up to the first 0: an erased cell leaves chars[1] unset.
+      const bool combined = vc.chars[0] != 0 && vc.chars[1] != 0;
+      if (ch < 0 || fg < 0 || bg < 0 || combined || vc.width != 1) {
         ++snap.unmapped;
         cell = Cell{static_cast<uint8_t>(ch < 0 ? '?' : ch), 0};
         continue;
