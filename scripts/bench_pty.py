@@ -190,6 +190,18 @@ def bench_idle(a):
         results.append(("help box of the viewer",) + idle_over(w, s))
     finally:
         w.close()
+    # A child program waiting for a key: the shell of Alt-J, on the launcher's screen.
+    w = Wendax(a.build, a.demo, ["NETMAIL.MSG", "FORCEMENU"],
+               {"COMSPEC": "/bin/sh", "SHELL": "/bin/sh"})
+    try:
+        w.wait_for("Wendax Menu")
+        w.send(b"\x1bj")
+        w.read(quiet_ms=500)
+        w.send(b"echo child-ready\r")
+        w.read("child-ready", quiet_ms=500)
+        results.append(("a child program (the shell of Alt-J)",) + idle_over(w, s))
+    finally:
+        w.close()
     for name, cpu, wakeups, out in results:
         line(f"waiting {s:g} s for a key: {name}", f"{cpu:.0f} ms CPU, {wakeups} wake-ups",
              f"under {goal_cpu:g} ms, at most {goal_wakeups} wake-ups",

@@ -314,6 +314,12 @@ bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
   }
 }
 
+int TtyTerminal::InputDueMs() {
+  if (!escape_deadline_ms_) return kForever;  // a lone Esc waits to be told from Alt+key
+  const uint64_t now = MonotonicMs();
+  return *escape_deadline_ms_ > now ? static_cast<int>(*escape_deadline_ms_ - now) : 0;
+}
+
 void TtyTerminal::DiscardInput() {
   tcflush(STDIN_FILENO, TCIFLUSH);
   decoder_.Discard();

@@ -53,6 +53,8 @@ class TtyTerminal : public Terminal {
   bool ReadEvent(InputEvent& event, int timeoutMs) override;
   void DiscardInput() override;
   bool MousePresent() const override { return full_screen_; }
+  std::vector<int> InputFds() const override { return {0, wake_pipe_[0]}; }  // stdin, signals
+  int InputDueMs() override;
   // The Linux console can tell (TIOCLINUX); other terminals cannot.
   std::optional<HeldModifiers> QueryHeldModifiers() override;
 
