@@ -47,7 +47,7 @@ class StdoutGateIo : public GateIo {
   void ShowCursor(bool) override {}
   bool KeyWaiting() override { return false; }
   bool ModifierHeld() override { return false; }
-  void Idle() override {}
+  void Idle(int) override {}
 };
 
 std::string CurrentDirectory() {

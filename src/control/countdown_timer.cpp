@@ -9,10 +9,30 @@ void StartTimer(Clock& clock, CountdownTimer& timer, uint32_t seconds) {
   timer.duration = seconds;
 }
 
-uint32_t ElapsedSeconds(Clock& clock, const CountdownTimer& timer) {
+namespace {
+
+constexpr double kTicksPerSecond = 18.20648;
+
+uint32_t ElapsedTicks(Clock& clock, const CountdownTimer& timer) {
   const uint32_t now = clock.TicksSinceMidnight();
-  const uint32_t ticks = now >= timer.start ? now - timer.start : TicksPerDay - timer.start + now;
-  return static_cast<uint32_t>(std::lround(ticks / 18.20648));
+  return now >= timer.start ? now - timer.start : TicksPerDay - timer.start + now;
+}
+
+}  // namespace
+
+uint32_t ElapsedSeconds(Clock& clock, const CountdownTimer& timer) {
+  return static_cast<uint32_t>(std::lround(ElapsedTicks(clock, timer) / kTicksPerSecond));
+}
+
+uint32_t MsUntilNextSecond(Clock& clock, const CountdownTimer& timer) {
+  const uint32_t ticks = ElapsedTicks(clock, timer);
+  const double seconds = std::lround(ticks / kTicksPerSecond);
+  // The first tick count that rounds to the next second.
+  auto next = static_cast<uint32_t>(std::ceil((seconds + 0.5) * kTicksPerSecond));
+  while (std::lround(next / kTicksPerSecond) <= seconds) ++next;
+  const uint32_t ticksLeft = next > ticks ? next - ticks : 1;
+  // The counter advances ticksLeft in that many tick lengths, whatever its phase now.
+  return static_cast<uint32_t>(std::ceil(ticksLeft * 1000.0 / TicksPerSecond));
 }
 
 bool TimerExpired(Clock& clock, const CountdownTimer& timer) {

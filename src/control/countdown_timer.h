@@ -17,5 +17,8 @@ void StartTimer(Clock& clock, CountdownTimer& timer, uint32_t seconds);
 uint32_t ElapsedSeconds(Clock& clock, const CountdownTimer& timer);
 bool TimerExpired(Clock& clock, const CountdownTimer& timer);
 uint32_t RemainingSeconds(Clock& clock, const CountdownTimer& timer);
+// How long until ElapsedSeconds changes (at least 1 ms): the longest the countdown can
+// sleep without showing a stale number.
+uint32_t MsUntilNextSecond(Clock& clock, const CountdownTimer& timer);
 
 }  // namespace wx

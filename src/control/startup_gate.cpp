@@ -88,10 +88,15 @@ GateOutcome RunStartupGate(const GateArgs& args, Settings& settings, GateIo& io,
   io.ShowCursor(false);
   CountdownTimer timer;
   StartTimer(clock, timer, settings.Delay);
+  int64_t shown = -1;  // the count on the screen; it is written again only when it changes
   for (;;) {
-    io.Write('(' + IntToStr(static_cast<int32_t>(RemainingSeconds(clock, timer))) + ")", kYellow);
-    io.Write("", kWhite);
-    io.ToColumn(9);
+    const uint32_t remaining = RemainingSeconds(clock, timer);
+    if (remaining != shown) {
+      io.Write('(' + IntToStr(static_cast<int32_t>(remaining)) + ")", kYellow);
+      io.Write("", kWhite);
+      io.ToColumn(9);
+      shown = remaining;
+    }
     if (io.ModifierHeld()) {
       io.ShowCursor(true);
       io.Write("Starting...");
@@ -99,7 +104,7 @@ GateOutcome RunStartupGate(const GateArgs& args, Settings& settings, GateIo& io,
       break;
     }
     if (TimerExpired(clock, timer) || io.KeyWaiting()) break;
-    io.Idle();
+    io.Idle(static_cast<int>(MsUntilNextSecond(clock, timer)));
   }
   io.ShowCursor(true);
   if (TimerExpired(clock, timer) || io.KeyWaiting()) {

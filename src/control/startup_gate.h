@@ -26,8 +26,9 @@ class GateIo {
   // Whether Shift, Ctrl or Alt is held: asked of the kernel where the terminal can tell,
   // otherwise a modified key that was pressed (and is taken).
   virtual bool ModifierHeld() = 0;
-  // Waits a moment for input (a few milliseconds), so the countdown never spins.
-  virtual void Idle() = 0;
+  // Waits for input, at most maxMs (the countdown's next change); a terminal that must be
+  // asked about held modifiers returns sooner, after a few milliseconds.
+  virtual void Idle(int maxMs) = 0;
 };
 
 enum class GateOutcome { Start, Quit };

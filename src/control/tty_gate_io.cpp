@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace wx {
 
 void TtyGateIo::Write(const std::string& text, int color) {
@@ -35,12 +37,13 @@ bool TtyGateIo::ModifierHeld() {
   return modified_key_;
 }
 
-void TtyGateIo::Idle() {
+void TtyGateIo::Idle(int maxMs) {
   if (ConsoleKnowsModifiers()) {
-    usleep(20000);
+    // A held modifier sends nothing: the kernel is asked again every 20 ms.
+    usleep(static_cast<useconds_t>(std::clamp(maxMs, 1, 20)) * 1000);
     return;
   }
-  Take(20);
+  Take(std::max(maxMs, 1));  // a key, or the countdown's next number
 }
 
 }  // namespace wx

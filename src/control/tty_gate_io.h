@@ -20,7 +20,7 @@ class TtyGateIo : public GateIo {
   void ShowCursor(bool visible) override { tty_.PlainCursor(visible); }
   bool KeyWaiting() override;
   bool ModifierHeld() override;
-  void Idle() override;
+  void Idle(int maxMs) override;
 
  private:
   void Take(int waitMs);  // reads one event where keys must be read to be told apart

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "platform/vterm_screen.h"
 
@@ -286,18 +287,26 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     return true;
   };
 
+  // Where the terminal can be waited on, the wait sleeps until the child writes or ends,
+  // a key comes or a signal; otherwise the terminal is asked every few milliseconds.
+  const std::vector<int> inputFds = terminal.InputFds();
+  const bool sleeps = !inputFds.empty();
   while (!session.TryReap()) {
     if (masterOpen) FlushPending(master, pending);
-    pollfd fds[2] = {{session.self_pipe_[0], POLLIN, 0}, {master, POLLIN, 0}};
-    if (!pending.empty()) fds[1].events |= POLLOUT;
-    const int r = poll(fds, masterOpen ? 2 : 1, busy ? 0 : kOutputWaitMs);
+    std::vector<pollfd> fds = {{session.self_pipe_[0], POLLIN, 0}};
+    if (masterOpen)
+      fds.push_back({master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0});
+    for (int fd : inputFds) fds.push_back({fd, POLLIN, 0});
+    const int wait = busy ? 0 : sleeps ? terminal.InputDueMs() : kOutputWaitMs;
+    const int r = poll(fds.data(), static_cast<nfds_t>(fds.size()), wait);
     busy = false;
     if (r > 0) {
       if (fds[0].revents & POLLIN) session.DrainSelfPipe();
       if (masterOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) busy = readMaster();
     }
     InputEvent event;
-    for (int timeout = busy ? 0 : kKeyWaitMs; terminal.ReadEvent(event, timeout); timeout = 0) {
+    for (int timeout = busy || sleeps ? 0 : kKeyWaitMs; terminal.ReadEvent(event, timeout);
+         timeout = 0) {
       vterm.SendKey(event);
     }
   }

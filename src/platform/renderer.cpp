@@ -1,8 +1,10 @@
 #include "platform/renderer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/cp437.h"
+#include "platform/scroll_finder.h"
 
 namespace wx {
 
@@ -93,9 +95,39 @@ void Renderer::SetPen(std::string& out, uint8_t attr) {
   pen_.attr = attr;
 }
 
-void Renderer::PutCell(std::string& out, const Cell& cell, int col, int row) {
-  SetPen(out, cell.attr);
+bool Renderer::CursorAt(const ScreenBuffer& next, int col, int row) {
+  return next.cursor.visible && std::clamp(next.cursor.col, 1, ScreenCols) == col &&
+         std::clamp(next.cursor.row, 1, ScreenRows) == row;
+}
+
+bool Renderer::LooksSame(const ScreenBuffer& next, int col, int row, const Cell& shown) const {
+  const Cell& want = next.At(col, row);
+  if (CursorAt(next, col, row)) {
+    // The cursor takes its colour from the cell: there the foreground counts too.
+    return want == shown && !fg_unknown_[static_cast<size_t>((row - 1) * ScreenCols + col - 1)];
+  }
+  return want == shown ||
+         (want.ch == ' ' && shown.ch == ' ' && (want.attr & 0x70) == (shown.attr & 0x70));
+}
+
+bool Renderer::PenWrites(const ScreenBuffer& next, int col, int row) const {
+  const Cell& cell = next.At(col, row);
+  return pen_.attr >= 0 &&
+         LooksSame(next, col, row, Cell{cell.ch, static_cast<uint8_t>(pen_.attr)});
+}
+
+void Renderer::Written(int col, int row) {
+  shown_.At(col, row) = Cell{shown_.At(col, row).ch, static_cast<uint8_t>(pen_.attr)};
+  fg_unknown_[static_cast<size_t>((row - 1) * ScreenCols + col - 1)] = false;
+}
+
+void Renderer::PutCell(std::string& out, const ScreenBuffer& next, int col, int row) {
+  const Cell& cell = next.At(col, row);
+  // A blank shows only its background: the pen's foreground does as well as any.
+  if (!PenWrites(next, col, row)) SetPen(out, cell.attr);
   AppendUtf8(out, Cp437ToUnicode(cell.ch));
+  shown_.At(col, row).ch = cell.ch;
+  Written(col, row);
   // After the last column terminals disagree about where the cursor is.
   cur_col_ = col < ScreenCols ? col + 1 : 0;
   cur_row_ = row;
@@ -104,6 +136,7 @@ void Renderer::PutCell(std::string& out, const Cell& cell, int col, int row) {
 void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int row) {
   if (cur_row_ == row && cur_col_ == col) return;
   std::string best = Cup(col, row);
+  int reprinted = 0;  // the first column written over again, 0 for none
   if (cur_row_ != 0) {
     // Straight up or down first; the column stays.
     const int dy = row - cur_row_;
@@ -116,29 +149,31 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
       vertical = CsiCount(-dy, 'A');
     }
     // Then along the row, from the known column or from column 1 after a CR. Cells
-    // passed over can simply be written again when they are in the pen's colours: the
+    // passed over can simply be written again when the pen writes them as they look: the
     // terminal shows `next` there already (cells are drawn in screen order).
     auto reprint = [&](int from) -> std::optional<std::string> {
       std::string s;
       for (int c = from; c < col; ++c) {
-        const Cell& cell = next.At(c, row);
-        if (cell.attr != pen_.attr) return std::nullopt;
-        AppendUtf8(s, Cp437ToUnicode(cell.ch));
+        if (!PenWrites(next, c, row)) return std::nullopt;
+        AppendUtf8(s, Cp437ToUnicode(next.At(c, row).ch));
       }
       return s;
     };
-    auto consider = [&](const std::string& s) {
-      if (vertical.size() + s.size() < best.size()) best = vertical + s;
+    auto consider = [&](const std::string& s, int from = 0) {
+      if (vertical.size() + s.size() < best.size()) {
+        best = vertical + s;
+        reprinted = from;
+      }
     };
     consider(CsiCount(col, 'G'));
     if (col == 1) consider("\r");
-    if (auto s = reprint(1)) consider("\r" + *s);
+    if (auto s = reprint(1)) consider("\r" + *s, 1);
     if (col > 1) consider('\r' + CsiCount(col - 1, 'C'));
     if (cur_col_ != 0) {
       if (col == cur_col_) consider("");
       if (col > cur_col_) {
         consider(CsiCount(col - cur_col_, 'C'));
-        if (auto s = reprint(cur_col_)) consider(*s);
+        if (auto s = reprint(cur_col_)) consider(*s, cur_col_);
       } else if (col < cur_col_) {
         const int n = cur_col_ - col;
         consider(n <= 3 ? std::string(static_cast<size_t>(n), '\b') : CsiCount(n, 'D'));
@@ -146,9 +181,27 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
     }
   }
   out += best;
-  // A reprint may have changed nothing but the cursor; the pen stays as it was.
+  if (reprinted > 0) {
+    for (int c = reprinted; c < col; ++c) {
+      shown_.At(c, row).ch = next.At(c, row).ch;
+      Written(c, row);
+    }
+  }
   cur_col_ = col;
   cur_row_ = row;
+}
+
+void Renderer::Scroll(std::string& out, const RowScroll& scroll) {
+  // Lines deleted at the band's top move the rest up, lines inserted there move it down;
+  // the margins keep the rows outside the band where they are. Every VT100-like terminal
+  // (xterm, tmux, screen, the Linux console) knows DECSTBM, DL and IL, and DECSTBM homes
+  // the cursor. The rows opened are blank in a colour the terminal chooses: unknown.
+  // The margins are set even for all 25 rows: the terminal may have more.
+  out += "\x1b[" + std::to_string(scroll.top) + ";" + std::to_string(scroll.bottom) + "r";
+  out += Cup(1, scroll.top);
+  out += CsiCount(scroll.by > 0 ? scroll.by : -scroll.by, scroll.by > 0 ? 'M' : 'L');
+  out += "\x1b[r";
+  cur_col_ = cur_row_ = 0;
 }
 
 std::string Renderer::Render(const ScreenBuffer& next) {
@@ -161,12 +214,55 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     pen_ = {};
     cur_col_ = cur_row_ = 0;
   }
+  std::array<bool, ScreenRows + 1> opened{};  // rows a scroll left blank, to be written whole
+  if (full) {
+    shown_ = next;
+    fg_unknown_.fill(false);
+  } else {
+    shown_ = *last_;
+    if (const auto scroll = FindRowScroll(shown_, next)) {
+      Scroll(out, *scroll);
+      ApplyRowScroll(shown_, *scroll);
+      const int n = scroll->by > 0 ? scroll->by : -scroll->by;
+      const int first = scroll->by > 0 ? scroll->bottom - n + 1 : scroll->top;
+      for (int r = first; r < first + n; ++r) opened[static_cast<size_t>(r)] = true;
+      // What was moved is not told apart here; the cursor's cell is written again.
+      for (int r = scroll->top; r <= scroll->bottom; ++r)
+        for (int c = 1; c <= ScreenCols; ++c)
+          fg_unknown_[static_cast<size_t>((r - 1) * ScreenCols + c - 1)] = true;
+    }
+  }
   for (int row = 1; row <= ScreenRows; ++row) {
     for (int col = 1; col <= ScreenCols; ++col) {
       const Cell& cell = next.At(col, row);
-      if (!full && cell == last_->At(col, row)) continue;
+      auto differs = [&](int c) {
+        return full || opened[static_cast<size_t>(row)] ||
+               !LooksSame(next, c, row, shown_.At(c, row));
+      };
+      if (!differs(col)) continue;
+      if (erase_blanks_ && cell.ch == ' ' && !CursorAt(next, col, row)) {
+        // A run of blanks in one colour is erased (ECH) rather than written, when enough
+        // of it must be written anyway. Erased cells get a foreground of the terminal's
+        // choosing, so the run stops short of the cursor.
+        int end = col, changed = 1;
+        while (end < ScreenCols && next.At(end + 1, row) == cell && !CursorAt(next, end + 1, row))
+          changed += differs(++end);
+        if (changed >= kMinErase) {
+          MoveTo(out, next, col, row);
+          SetPen(out, cell.attr);
+          out += CsiCount(end - col + 1, 'X');
+          for (int c = col; c <= end; ++c) {
+            shown_.At(c, row) = cell;
+            fg_unknown_[static_cast<size_t>((row - 1) * ScreenCols + c - 1)] = true;
+          }
+          cur_col_ = col;  // erasing does not move the cursor
+          cur_row_ = row;
+          col = end;
+          continue;
+        }
+      }
       MoveTo(out, next, col, row);
-      PutCell(out, cell, col, row);
+      PutCell(out, next, col, row);
     }
   }
   const CursorState& cursor = next.cursor;
@@ -186,7 +282,8 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     out += cursor.visible ? "\x1b[?25h" : "\x1b[?25l";
     cursor_visible_ = cursor.visible;
   }
-  last_ = next;
+  shown_.cursor = next.cursor;
+  last_ = shown_;
   return out;
 }
 

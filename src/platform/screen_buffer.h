@@ -38,6 +38,7 @@ struct ScreenBuffer {
   static bool OnScreen(int col, int row) {
     return col >= 1 && col <= ScreenCols && row >= 1 && row <= ScreenRows;
   }
+  bool operator==(const ScreenBuffer&) const = default;
 };
 
 }  // namespace wx

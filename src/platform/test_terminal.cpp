@@ -7,12 +7,18 @@ namespace wx {
 void TestTerminal::Present(const ScreenBuffer& screen) {
   presented_ = screen;
   ++present_count_;
+  if (on_present_) on_present_(screen);
 }
 
 bool TestTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
-  const uint64_t timeout = static_cast<uint64_t>(std::max(timeoutMs, 0));
+  if (timeoutMs != 0) ++waits_;
+  // Waiting for ever on nothing that can come is waiting past the idle limit.
+  const bool forever = timeoutMs < 0;
+  const uint64_t timeout =
+      forever ? idle_limit_ms_ + 1 : static_cast<uint64_t>(std::max(timeoutMs, 0));
   if (!script_.empty() && !script_.front().when_shown.empty()) {
     if (!Shows(script_.front().when_shown)) {
+      if (forever) throw ScriptExhausted();
       clock_.Advance(timeout);
       return false;
     }
@@ -21,7 +27,8 @@ bool TestTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
   if (!script_.empty()) {
     const uint64_t due = script_.front().at_ms;
     if (due > clock_.NowMs()) {
-      const uint64_t wait = std::min(timeout, due - clock_.NowMs());
+      const uint64_t wait =
+          forever ? due - clock_.NowMs() : std::min(timeout, due - clock_.NowMs());
       clock_.Advance(wait);
       if (due > clock_.NowMs()) return false;
     }

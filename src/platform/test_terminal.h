@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -49,6 +50,10 @@ class TestTerminal : public Terminal {
 
   const ScreenBuffer& Presented() const { return presented_; }
   int PresentCount() const { return present_count_; }
+  // Called with every presented screen (a test that replays the frames elsewhere).
+  void OnPresent(std::function<void(const ScreenBuffer&)> f) { on_present_ = std::move(f); }
+  // How often a routine waited for input (reads that may wait: a timeout other than 0).
+  int Waits() const { return waits_; }
 
  private:
   struct Scripted {
@@ -61,6 +66,8 @@ class TestTerminal : public Terminal {
   std::deque<Scripted> script_;
   ScreenBuffer presented_;
   int present_count_ = 0;
+  int waits_ = 0;
+  std::function<void(const ScreenBuffer&)> on_present_;
   bool mouse_present_ = true;
   std::optional<HeldModifiers> held_;
   uint64_t idle_limit_ms_ = 10ull * 60 * 1000;

@@ -43,6 +43,15 @@ bool OnLinuxConsole() {
   return term && std::strncmp(term, "linux", 5) == 0;
 }
 
+// Whether erased cells keep the current background, as xterm (and its kin) and the Linux
+// console do. GNU screen erases in the default colours unless told otherwise, and tmux
+// loses the background of cells erased past the end of what a line held.
+bool ErasesInBackground() {
+  if (std::getenv("TMUX") || std::getenv("STY")) return false;
+  const char* term = std::getenv("TERM");
+  return term && (std::strncmp(term, "xterm", 5) == 0 || std::strncmp(term, "linux", 5) == 0);
+}
+
 std::atomic<bool> g_instance{false};
 std::atomic<bool> g_resized{false};
 std::atomic<bool> g_continued{false};
@@ -79,7 +88,8 @@ std::optional<std::string> CheckInteractiveTerminal() {
 TtyTerminal::TtyTerminal()
     : leave_(OnLinuxConsole() ? kLeaveFullScreenLinux : kLeaveFullScreen),
       renderer_(OnLinuxConsole() ? Renderer::CursorShapes::LinuxConsole
-                                 : Renderer::CursorShapes::Decscusr) {
+                                 : Renderer::CursorShapes::Decscusr,
+                ErasesInBackground()) {
   if (auto error = CheckInteractiveTerminal()) throw std::runtime_error(*error);
   if (g_instance.exchange(true)) throw std::runtime_error("wendax: the terminal is taken twice");
   if (tcgetattr(STDIN_FILENO, &original_) != 0) {
@@ -241,8 +251,9 @@ void TtyTerminal::HandleSignals() {
 }
 
 void TtyTerminal::Present(const ScreenBuffer& screen) {
-  screen_ = screen;
   HandleSignals();
+  if (screen_ && *screen_ == screen) return;  // nothing changed: nothing to render
+  screen_ = screen;
   if (!full_screen_ || too_small_) return;
   Write(renderer_.Render(screen));
 }
@@ -269,6 +280,7 @@ void TtyTerminal::FillDecoder(int waitMs) {
 }
 
 bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
+  const bool forever = timeoutMs < 0;
   const uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(std::max(timeoutMs, 0));
   bool polled = false;  // stdin is looked at at least once, even with no time to wait
   for (;;) {
@@ -293,12 +305,22 @@ bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
     }
     // A pending Esc that the caller's wait does not cover is decided by a later call.
     const uint64_t now = MonotonicMs();
-    if (now >= deadline && polled) return false;
-    uint64_t until = deadline;
-    if (escape_deadline_ms_) until = std::min(until, *escape_deadline_ms_);
-    FillDecoder(until > now ? static_cast<int>(until - now) : 0);
+    if (!forever && now >= deadline && polled) return false;
+    if (forever && !escape_deadline_ms_) {
+      FillDecoder(-1);  // until input or a signal
+    } else {
+      uint64_t until = forever ? *escape_deadline_ms_ : deadline;
+      if (escape_deadline_ms_) until = std::min(until, *escape_deadline_ms_);
+      FillDecoder(until > now ? static_cast<int>(until - now) : 0);
+    }
     polled = true;
   }
+}
+
+int TtyTerminal::InputDueMs() {
+  if (!escape_deadline_ms_) return kForever;  // a lone Esc waits to be told from Alt+key
+  const uint64_t now = MonotonicMs();
+  return *escape_deadline_ms_ > now ? static_cast<int>(*escape_deadline_ms_ - now) : 0;
 }
 
 void TtyTerminal::DiscardInput() {

@@ -53,6 +53,8 @@ class TtyTerminal : public Terminal {
   bool ReadEvent(InputEvent& event, int timeoutMs) override;
   void DiscardInput() override;
   bool MousePresent() const override { return full_screen_; }
+  std::vector<int> InputFds() const override { return {0, wake_pipe_[0]}; }  // stdin, signals
+  int InputDueMs() override;
   // The Linux console can tell (TIOCLINUX); other terminals cannot.
   std::optional<HeldModifiers> QueryHeldModifiers() override;
 
@@ -62,7 +64,7 @@ class TtyTerminal : public Terminal {
   void CheckSize();
   void Repaint();
   void Write(std::string_view bytes);
-  void FillDecoder(int waitMs);  // waits at most waitMs for input and decodes it
+  void FillDecoder(int waitMs);  // waits at most waitMs (-1: no limit) for input, decodes it
 
   const char* leave_;  // the bytes that leave full-screen mode on this terminal
   termios original_{};

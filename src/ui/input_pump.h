@@ -2,9 +2,17 @@
 // services: keys go to the type-ahead buffer, mouse events update the mouse state. A
 // button press is latched until the mouse service has reported it, so a click that came
 // and went between two polls is still seen, in its order among the keys.
+//
+// Waiting costs nothing while nothing happens. The routines that wait for the user ask
+// again and again whether a key is waiting or a button is down; the first pass that finds
+// nothing looks for a few milliseconds, and every further pass in a row (nothing came in
+// between) blocks until an event comes or a deadline falls due: a button held (whoever
+// watches it repeats on a timer) or a time a caller gave with WakeAt.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "platform/input_event.h"
 #include "ui/console.h"
@@ -22,8 +30,13 @@ class InputPump {
   explicit InputPump(Console& con) : con_(con) {}
 
   // Reads one event: at once when one is there, otherwise the screen is presented and
-  // it waits up to waitMs. Returns whether an event came.
-  bool PumpOne(int waitMs = kPollMs);
+  // it waits up to waitMs, or with kIdle as described above. Returns whether an event
+  // came.
+  bool PumpOne(int waitMs = kIdle);
+  // The next idle wait ends by this time of the clock (NowMs) at the latest: for a
+  // routine that watches the clock while it waits for a key. Earlier calls count too;
+  // the deadline is forgotten once it has passed.
+  void WakeAt(uint64_t atMs);
   // Drops every key and every pending event, and forgets latched presses.
   void Flush();
 
@@ -31,12 +44,17 @@ class InputPump {
   MouseState& Mouse() { return mouse_; }
   Console& Con() { return con_; }
 
-  static constexpr int kPollMs = 5;
+  static constexpr int kIdle = -2;
+  static constexpr int kPollMs = 5;  // the first look, and passes while a button is held
 
  private:
+  int IdleWaitMs();
+
   Console& con_;
   std::deque<InputEvent> keys_;
   MouseState mouse_;
+  bool nothing_came_ = false;  // the last idle pass found nothing
+  std::optional<uint64_t> wake_at_;
 };
 
 }  // namespace wx

@@ -13,7 +13,10 @@ class Keyboard {
  public:
   explicit Keyboard(InputPump& pump) : pump_(pump) {}
 
-  bool KeyWaiting();         // polls once (a few ms at most) when the buffer is empty
+  // Whether a key is waiting. With the buffer empty it looks for input: a few ms the first
+  // time after an event, and until the next event when it looked in vain just before, so
+  // that a loop asking again and again sleeps (InputPump).
+  bool KeyWaiting();
   uint16_t ReadKeyCode();    // waits for the next key
   uint16_t GetKey(bool upperCase);
   bool ShiftDown();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "control/countdown_timer.h"
@@ -24,16 +25,27 @@ class RecordingGateIo : public GateIo {
   void EndLine() override { out += "\n"; }
   void ToColumn(int col) override { out += '<' + std::to_string(col) + ">"; }
   void ShowCursor(bool visible) override { cursor_visible = visible; }
-  bool KeyWaiting() override { return key_at >= 0 && clock_.NowMs() >= static_cast<uint64_t>(key_at); }
+  bool KeyWaiting() override {
+    return key_at >= 0 && clock_.NowMs() >= static_cast<uint64_t>(key_at);
+  }
   bool ModifierHeld() override {
     return modifier_at >= 0 && clock_.NowMs() >= static_cast<uint64_t>(modifier_at);
   }
-  void Idle() override { clock_.DelayMs(5); }
+  // Waits as the terminal does: until a key or a modifier press comes, or maxMs.
+  void Idle(int maxMs) override {
+    ++idles;
+    uint64_t until = clock_.NowMs() + static_cast<uint64_t>(std::max(maxMs, 0));
+    for (int64_t at : {key_at, modifier_at})
+      if (at >= 0 && static_cast<uint64_t>(at) > clock_.NowMs())
+        until = std::min(until, static_cast<uint64_t>(at));
+    clock_.DelayMs(static_cast<int>(until - clock_.NowMs()));
+  }
 
   std::string out;
   std::vector<std::pair<std::string, int>> colors;
   bool cursor_visible = true;
   int64_t key_at = -1, modifier_at = -1;
+  int idles = 0;
 
  private:
   TestClock& clock_;
@@ -58,8 +70,8 @@ class GateTest : public ::testing::Test {
 };
 
 TEST_F(GateTest, HelpSwitchesAreExactAndComeBeforeTheConfiguration) {
-  for (std::vector<std::string> args : {std::vector<std::string>{}, {"?"}, {"-?"}, {"/?"}, {"-h"},
-                                        {"/h"}, {"-H"}, {"/H"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{}, {"?"}, {"-?"}, {"/?"}, {"-h"}, {"/h"}, {"-H"}, {"/H"}}) {
     io.out.clear();
     EXPECT_EQ(Run(args), GateOutcome::Quit);
     EXPECT_NE(io.out.find("Usage"), std::string::npos);
@@ -93,9 +105,12 @@ TEST_F(GateTest, UsageTextEndsWithTheProgramDirectory) {
 }
 
 TEST_F(GateTest, BypassWords) {
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{"KM"}, {"km"}, {"KeyManagement"}, {"msg.txt", "FORCEMENU"},
-        {"msg.txt", "forcemenu"}, {"msg.txt", "anything"}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"KM"},
+                                        {"km"},
+                                        {"KeyManagement"},
+                                        {"msg.txt", "FORCEMENU"},
+                                        {"msg.txt", "forcemenu"},
+                                        {"msg.txt", "anything"}}) {
     io.out.clear();
     EXPECT_EQ(Run(args), GateOutcome::Start) << args[0];
     EXPECT_EQ(io.out, "");
@@ -105,8 +120,9 @@ TEST_F(GateTest, BypassWords) {
 
 TEST_F(GateTest, PromptAndDelayZero) {
   EXPECT_EQ(Run({"msg.txt"}), GateOutcome::Quit);
-  EXPECT_EQ(io.out,
-            "Press Shift, Ctrl or Alt to start Wendax, any other key to quit.\nWendax: Quitting...\n");
+  EXPECT_EQ(
+      io.out,
+      "Press Shift, Ctrl or Alt to start Wendax, any other key to quit.\nWendax: Quitting...\n");
   EXPECT_EQ(io.colors[0], (std::pair<std::string, int>{"Shift", 11}));
   EXPECT_EQ(io.colors[6], (std::pair<std::string, int>{"Wendax", 9}));
   io.out.clear();
@@ -124,6 +140,9 @@ TEST_F(GateTest, CountdownRunsOutAfterAboutFiveAndAHalfSeconds) {
   for (char c : Counts())
     if (c >= '0' && c <= '9' && (distinct.empty() || distinct.back() != c)) distinct += c;
   EXPECT_EQ(distinct, "543210");
+  // Each number is written once, and the wait wakes only for the next number.
+  EXPECT_EQ(Counts(), "(5)(4)(3)(2)(1)(0)");
+  EXPECT_LE(io.idles, 8);
   EXPECT_TRUE(io.cursor_visible);
   EXPECT_EQ(io.out.substr(io.out.size() - 12), "Quitting...\n");
 }
@@ -160,6 +179,24 @@ TEST(CountdownTimer, WrapsAtMidnight) {
   clock.Advance(2000);
   EXPECT_TRUE(TimerExpired(clock, t));
   EXPECT_EQ(RemainingSeconds(clock, t), 0u);
+}
+
+TEST(CountdownTimer, MsUntilNextSecondLandsOnTheNextSecondWhateverTheTickPhase) {
+  for (uint64_t phase : {0, 13, 27, 54}) {
+    TestClock clock;
+    clock.SetTimeOfDayMs(3600ull * 1000 + phase);
+    CountdownTimer t;
+    StartTimer(clock, t, 9);
+    for (uint32_t second = 0; second < 6; ++second) {
+      ASSERT_EQ(ElapsedSeconds(clock, t), second) << phase;
+      const uint32_t ms = MsUntilNextSecond(clock, t);
+      EXPECT_GT(ms, 400u);
+      TestClock early = clock;
+      early.Advance(ms - 60);  // more than a tick too early: still the same second
+      EXPECT_EQ(ElapsedSeconds(early, t), second) << phase;
+      clock.Advance(ms);
+    }
+  }
 }
 
 }  // namespace

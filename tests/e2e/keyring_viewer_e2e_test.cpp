@@ -126,3 +126,51 @@ TEST(KeyringViewerInTmux, ViewSortDetailsExtractAndImport) {
 
 }  // namespace
 }  // namespace wx
+
+namespace wx {
+namespace {
+
+// The list scrolled a row and a page at a time in tmux shows what a full repaint shows:
+// tmux carried out the margins and the line deletions and insertions as the renderer
+// meant them.
+TEST(KeyringViewerInTmux, AScrolledListLooksAsRepainted) {
+  if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  test::DemoEnvironment demo;
+  ASSERT_TRUE(demo.Ok());
+  std::string keys;
+  for (int i = 1; i <= 45; ++i)
+    keys += " --key 512:'Key " + std::to_string(i) + " " +
+            std::string(static_cast<size_t>(i % 13), 'x') + " <k" + std::to_string(i * 37) +
+            "@example.org>'";
+  ASSERT_EQ(std::system(("python3 " + std::string(WX_SOURCE_DIR) + "/tools/keygen/make_keyring.py" +
+                         keys + " --pubring " + demo.Dir() + "/pgp/pubring.pgp")
+                            .c_str()),
+            0);
+  test::TmuxSession tmux(demo.Command("NETMAIL.MSG FORCEMENU"));
+  ASSERT_TRUE(tmux.WaitForText("Wendax Menu"));
+  tmux.SendKeys({"v"});
+  ASSERT_TRUE(tmux.WaitForText("F1\u00B7Help"));
+  auto settled = [&] {
+    test::VtermSnapshot before = tmux.CaptureCells();
+    for (int i = 0; i < 100; ++i) {
+      usleep(50000);
+      test::VtermSnapshot now = tmux.CaptureCells();
+      if (test::DescribeDifference(before.screen, now.screen).empty()) return now;
+      before = now;
+    }
+    return before;
+  };
+  for (const char* step : {"Down", "Up", "PPage", "NPage"}) {
+    const int times = std::string(step) == "Down" ? 24 : std::string(step) == "Up" ? 20 : 1;
+    for (int i = 0; i < times; ++i) tmux.SendKeys({step});
+    const test::VtermSnapshot scrolled = settled();
+    tmux.Resize(81, 25);  // a resize makes the program paint everything anew
+    settled();
+    tmux.Resize(80, 25);
+    const test::VtermSnapshot repainted = settled();
+    EXPECT_EQ(test::DescribeDifference(repainted.screen, scrolled.screen), "") << step;
+  }
+}
+
+}  // namespace
+}  // namespace wx

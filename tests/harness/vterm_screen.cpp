@@ -68,7 +68,9 @@ VtermSnapshot VtermScreen::Snapshot() const {
       const int fg = DosColor(vc.fg, 16);
       const int bg = DosColor(vc.bg, 8);
       Cell& cell = snap.screen.At(col, row);
-      if (ch < 0 || fg < 0 || bg < 0 || vc.chars[1] != 0 || vc.width != 1) {
+      // libvterm copies chars up to the first 0: an erased cell leaves chars[1] unset.
+      const bool combined = vc.chars[0] != 0 && vc.chars[1] != 0;
+      if (ch < 0 || fg < 0 || bg < 0 || combined || vc.width != 1) {
         ++snap.unmapped;
         cell = Cell{static_cast<uint8_t>(ch < 0 ? '?' : ch), 0};
         continue;
@@ -96,6 +98,8 @@ std::string DescribeDifference(const ScreenBuffer& want, const ScreenBuffer& got
       if (a.ch == 0) a.ch = ' ';
       if (b.ch == 0) b.ch = ' ';
       if (a == b) continue;
+      // A blank shows only its background (an erased cell's foreground is the terminal's).
+      if (a.ch == ' ' && b.ch == ' ' && (a.attr & 0x70) == (b.attr & 0x70)) continue;
       if (shown++ < 10) {
         char line[96];
         std::snprintf(line, sizeof line, "cell %d,%d: want %02X/%02X, got %02X/%02X\n", col, row,

@@ -33,8 +33,8 @@ class VtermScreen {
   friend struct VtermCallbacks;
 };
 
-// A readable difference between two screens ("" when equal); byte 0 counts as a blank,
-// as both show the same.
+// A readable difference between two screens ("" when they look the same): byte 0 counts
+// as a blank, and blanks differ only in their background.
 std::string DescribeDifference(const ScreenBuffer& want, const ScreenBuffer& got);
 
 }  // namespace wx::test

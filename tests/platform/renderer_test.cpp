@@ -37,7 +37,7 @@ ScreenBuffer RandomScreen(std::mt19937& rng) {
 // attribute bar, a moved cursor.
 void RandomChange(std::mt19937& rng, ScreenBuffer& s) {
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  switch (pick(0, 4)) {
+  switch (pick(0, 5)) {
     case 0: {
       const int x1 = pick(1, ScreenCols), y1 = pick(1, ScreenRows);
       const int x2 = pick(x1, ScreenCols), y2 = pick(y1, ScreenRows);
@@ -62,6 +62,21 @@ void RandomChange(std::mt19937& rng, ScreenBuffer& s) {
       const int y = pick(1, ScreenRows), x = pick(1, 50);
       const uint8_t attr = static_cast<uint8_t>(rng());
       for (int i = x; i < x + 30; ++i) s.At(i, y).attr = attr;
+      break;
+    }
+    case 4: {  // a band of rows scrolls, with new rows where it opened and a changed row
+      const int top = pick(1, ScreenRows - 1), bottom = pick(top + 1, ScreenRows);
+      const int by = pick(1, bottom - top) * (rng() % 2 ? 1 : -1);
+      ScreenBuffer before = s;
+      for (int r = top; r <= bottom; ++r) {
+        const int from = r + by;
+        for (int x = 1; x <= ScreenCols; ++x)
+          s.At(x, r) = from >= top && from <= bottom
+                           ? before.At(x, from)
+                           : Cell{static_cast<uint8_t>(pick(32, 126)), static_cast<uint8_t>(rng())};
+      }
+      const int y = pick(top, bottom);
+      for (int x = 1; x <= ScreenCols; ++x) s.At(x, y).attr = static_cast<uint8_t>(rng());
       break;
     }
     default:
@@ -120,6 +135,88 @@ INSTANTIATE_TEST_SUITE_P(Renderer, RendererReplay,
                            return std::to_string(info.param.cols) + "x" +
                                   std::to_string(info.param.rows);
                          });
+
+// A framed list of distinct rows on rows 6-23, between a title row and a status row.
+ScreenBuffer ListScreen(int first, int bar) {
+  ScreenBuffer s;
+  for (int x = 1; x <= ScreenCols; ++x) {
+    s.At(x, 1) = Cell{'=', 0x1F};
+    s.At(x, 25) = Cell{static_cast<uint8_t>('0' + first % 10), 0x1E};
+  }
+  for (int r = 6; r <= 23; ++r) {
+    const int item = first + r - 6;
+    const std::string text =
+        "item " + std::to_string(item) + std::string(static_cast<size_t>(item % 37), '*');
+    s.At(1, r) = s.At(80, r) = Cell{186, 0x17};
+    for (int x = 2; x < 80; ++x) {
+      const size_t i = static_cast<size_t>(x - 2);
+      s.At(x, r) = Cell{static_cast<uint8_t>(i < text.size() ? text[i] : ' '),
+                        static_cast<uint8_t>(item == bar ? 0x70 : 0x1B)};
+    }
+  }
+  s.At(80, 6 + (first % 18)) = Cell{219, 0x1E};  // a thumb that moves
+  s.cursor.visible = false;
+  return s;
+}
+
+TEST_P(RendererReplay, ListScrollsMoveRowsInsideTheBandOnly) {
+  // (first item, bar) one frame after another: a row up, a row down, a page, five rows.
+  const std::pair<int, int> frames[] = {{1, 18},  {2, 19}, {3, 20}, {2, 2}, {1, 1},
+                                        {19, 19}, {1, 1},  {6, 10}, {1, 1}};
+  VtermScreen term(GetParam().cols, GetParam().rows);
+  Renderer renderer;
+  size_t scrolled = 0;
+  for (const auto& [first, bar] : frames) {
+    const ScreenBuffer screen = ListScreen(first, bar);
+    const std::string bytes = renderer.Render(screen);
+    term.Feed(bytes);
+    ExpectShows(term, screen);
+    if (bytes.find("\x1b[r") != std::string::npos) ++scrolled;
+    if (HasFailure()) {
+      ADD_FAILURE() << "frame with first item " << first;
+      return;
+    }
+  }
+  EXPECT_GE(scrolled, 5u);
+}
+
+TEST(Renderer, BlanksAreErasedOnlyWhereTheTerminalKeepsTheBackground) {
+  for (const bool erase : {true, false}) {
+    VtermScreen term;
+    Renderer renderer(Renderer::CursorShapes::Decscusr, erase);
+    std::string bytes;
+    for (int first : {40, 1, 2, 12}) {
+      const ScreenBuffer screen = ListScreen(first, first + 1);
+      const std::string frame = renderer.Render(screen);
+      term.Feed(frame);
+      ExpectShows(term, screen);
+      bytes += frame;
+    }
+    // "item 40" and its 3 stars give way to "item 1" and one: the rest of the row erased.
+    EXPECT_EQ(bytes.find("X") != std::string::npos, erase);
+  }
+}
+
+TEST(Renderer, ABlankChangesOnlyWithItsBackgroundExceptUnderTheCursor) {
+  VtermScreen term;
+  Renderer renderer;
+  ScreenBuffer screen;
+  for (Cell& c : screen.cells) c = Cell{' ', 0x17};
+  screen.cursor.visible = false;
+  term.Feed(renderer.Render(screen));
+  ExpectShows(term, screen);
+  // Another foreground on blanks looks the same: nothing to send.
+  for (int x = 1; x <= 40; ++x) screen.At(x, 5).attr = 0x1E;
+  EXPECT_EQ(renderer.Render(screen), "");
+  // Under the cursor the foreground shows (the cursor takes it): that cell is written.
+  screen.cursor = CursorState{10, 5, true, 0, 8};
+  term.Feed(renderer.Render(screen));
+  EXPECT_EQ(term.Snapshot().screen.At(10, 5).attr, 0x1E);
+  // Another background is written everywhere.
+  for (int x = 1; x <= 40; ++x) screen.At(x, 6).attr = 0x2E;
+  term.Feed(renderer.Render(screen));
+  ExpectShows(term, screen);
+}
 
 TEST(Renderer, UnchangedFrameSendsNothing) {
   std::mt19937 rng(7);

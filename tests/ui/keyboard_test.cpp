@@ -67,7 +67,7 @@ TEST_F(KeyboardTest, KeyWaitingSeesAKeyThatArrivesLater) {
   int polls = 0;
   while (!kbd.KeyWaiting()) ++polls;
   EXPECT_GE(clock.NowMs(), 50u);
-  EXPECT_GT(polls, 3);
+  EXPECT_LE(polls, 2);  // the second look in vain sleeps until the key comes
   EXPECT_EQ(kbd.ReadKeyCode(), key::Enter);
 }
 

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Every benchmark in one run, on an optimised build (RelWithDebInfo with the benchmarks, in
+# BUILD_DIR, default build-bench), printed as one table: what is measured, the figure,
+# the goal and the verdict. Each benchmark leaves no process and no file behind (the
+# generated 1,000-key keyring stays in BUILD_DIR for the next run).
+# Usage: scripts/bench.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/bench-common.sh
+build=${1:-build-bench}
+bench_build "$build" wendax wendax-pgp child_bench message_bench
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
+for b in render idle keyring startup message child; do
+  echo "bench: $b" >&2
+  "scripts/bench-$b.sh" "$build" >> "$rows"
+done
+python3 - "$rows" <<'PY'
+import sys
+rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[1]) if l.strip()]
+print("| What | Figure | Goal | Verdict | Beside it |")
+print("|---|---|---|---|---|")
+for r in rows:
+    r += [""] * (5 - len(r))
+    print("| " + " | ".join(c.replace("|", "/") for c in r[:5]) + " |")
+goals = [r for r in rows if r[3] in ("met", "MISSED")]
+met = sum(1 for r in goals if r[3] == "met")
+print(f"\n{met} of {len(goals)} goals met.")
+PY

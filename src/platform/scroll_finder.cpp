@@ -1,0 +1,103 @@
+#include "platform/scroll_finder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/cp437.h"
+
+namespace wx {
+
+namespace {
+
+// What the scroll itself costs: margins, a cursor move, the line deletion or insertion,
+// margins reset and an absolute move afterwards.
+constexpr int kScrollCost = 24;
+
+// Bytes that writing a cell takes, at least: its glyph in UTF-8.
+int CellCost(const Cell& cell) {
+  const char32_t u = Cp437ToUnicode(cell.ch);
+  return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+}
+
+// About the bytes of writing the cells of row `r` of `to` that differ from row `s` of
+// `from`, as the renderer writes them: a move to the row, a move over each gap (short
+// gaps are written over), an SGR where the colour changes, the glyphs.
+int RowDiffCost(const ScreenBuffer& from, int s, const ScreenBuffer& to, int r) {
+  constexpr int kRowMove = 5, kGapMove = 4, kSgr = 6;
+  int cost = 0, lastWritten = 0, attr = -1;
+  for (int c = 1; c <= ScreenCols; ++c) {
+    const Cell& cell = to.At(c, r);
+    if (cell == from.At(c, s)) continue;
+    if (lastWritten == 0) {
+      cost += kRowMove;
+    } else if (c - lastWritten > 1) {
+      cost += std::min(kGapMove, c - lastWritten - 1);
+    }
+    if (cell.attr != attr) cost += kSgr;
+    attr = cell.attr;
+    cost += CellCost(cell);
+    lastWritten = c;
+  }
+  return cost;
+}
+
+}  // namespace
+
+std::optional<RowScroll> FindRowScroll(const ScreenBuffer& from, const ScreenBuffer& to) {
+  std::array<int, ScreenRows + 1> stay{}, full{};
+  for (int r = 1; r <= ScreenRows; ++r) {
+    stay[r] = RowDiffCost(from, r, to, r);
+    full[r] = 5;
+    for (int c = 1; c <= ScreenCols; ++c) {
+      full[r] += CellCost(to.At(c, r));
+      if (c == 1 || to.At(c, r).attr != to.At(c - 1, r).attr) full[r] += 6;
+    }
+  }
+  // Only rows that change can gain.
+  bool changed = false;
+  for (int r = 1; r <= ScreenRows; ++r) changed = changed || stay[r] != 0;
+  if (!changed) return std::nullopt;
+
+  std::optional<RowScroll> best;
+  int bestSaving = kScrollCost;
+  for (int by = -(ScreenRows - 2); by <= ScreenRows - 2; ++by) {
+    if (by == 0) continue;
+    const int n = by > 0 ? by : -by;
+    // Prefix sums of what each row saves when it shows a moved row, and when it is opened.
+    std::array<int, ScreenRows + 1> moved{}, opened{};
+    for (int r = 1; r <= ScreenRows; ++r) {
+      const int s = r + by;
+      const int gain = (s >= 1 && s <= ScreenRows) ? stay[r] - RowDiffCost(from, s, to, r) : 0;
+      moved[r] = moved[r - 1] + gain;
+      opened[r] = opened[r - 1] + stay[r] - full[r];
+    }
+    auto sum = [](const std::array<int, ScreenRows + 1>& p, int a, int b) {
+      return p[b] - p[a - 1];
+    };
+    for (int top = 1; top <= ScreenRows; ++top) {
+      for (int bottom = top + n; bottom <= ScreenRows; ++bottom) {
+        const int saving = by > 0
+                               ? sum(moved, top, bottom - n) + sum(opened, bottom - n + 1, bottom)
+                               : sum(opened, top, top + n - 1) + sum(moved, top + n, bottom);
+        if (saving > bestSaving) {
+          bestSaving = saving;
+          best = RowScroll{top, bottom, by};
+        }
+      }
+    }
+  }
+  return best;
+}
+
+void ApplyRowScroll(ScreenBuffer& from, const RowScroll& scroll) {
+  auto copyRow = [&](int dst, int src) {
+    for (int c = 1; c <= ScreenCols; ++c) from.At(c, dst) = from.At(c, src);
+  };
+  if (scroll.by > 0) {
+    for (int r = scroll.top; r + scroll.by <= scroll.bottom; ++r) copyRow(r, r + scroll.by);
+  } else {
+    for (int r = scroll.bottom; r + scroll.by >= scroll.top; --r) copyRow(r, r + scroll.by);
+  }
+}
+
+}  // namespace wx

@@ -1,0 +1,27 @@
+// Finds rows of the screen that moved up or down by whole rows inside a band of rows
+// (a list that scrolled), so that the renderer can let the terminal move them instead
+// of writing them again.
+#pragma once
+
+#include <optional>
+
+#include "platform/screen_buffer.h"
+
+namespace wx {
+
+struct RowScroll {
+  int top = 0, bottom = 0;  // the band, screen rows (1-based, inclusive)
+  // Rows the content moved: positive up (row r now shows what row r + by showed),
+  // negative down. The rows it leaves open at the other edge are blank afterwards.
+  int by = 0;
+};
+
+// The scroll of a band that saves the most bytes over writing the changed cells of
+// `from` into `to` one by one; nullopt when none saves anything.
+std::optional<RowScroll> FindRowScroll(const ScreenBuffer& from, const ScreenBuffer& to);
+
+// `from` with the band scrolled (as the terminal does it); the rows it opens are left as
+// they were, and the caller must treat them as unknown.
+void ApplyRowScroll(ScreenBuffer& from, const RowScroll& scroll);
+
+}  // namespace wx
