@@ -60,10 +60,10 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
   rewrite.CopyRest(output);
 
   // The old body is dropped; the trailer follows PGP's output unchanged.
-  while (have_line && section == Section::Body) {
-    have_line = message.ReadLine(line);
-    if (have_line) section = scan.Classify(line);
-  }
+  if (have_line && section == Section::Body)
+    have_line =
+        message.SkipLinesUntil([&layout](std::string_view l) { return layout.IsTrailerStart(l); },
+                               line, layout.TrailerStartBytes());
   if (have_line) {
     rewrite.WriteLine(line);
     rewrite.CopyRest(message);

@@ -27,6 +27,10 @@ class MessageLayout {
 
   bool TaglineInSignature() const { return tagline_in_signature_; }
   bool IsTrailerStart(std::string_view line) const;
+  // The bytes a line that starts the trailer can begin with.
+  std::string_view TrailerStartBytes() const {
+    return tagline_in_signature_ ? std::string_view("\x01-_") : std::string_view("\x01-_.");
+  }
 
   // A scan over one message: feed every line in order.
   class Scanner {

@@ -46,6 +46,7 @@ bool MessageRewrite::Create() {
   // A message that is itself called WENDAX.TMP must not be truncated by its own rewrite.
   if (SameFile(path_, target_)) return false;
   if (!out_.Create(path_)) return false;
+  out_.StartWritebackEarly();  // Commit syncs it
   created_ = true;
   partial_slot_ = partial_files::Remember(path_);
   // The rewritten message keeps who may read it.

@@ -50,7 +50,8 @@ void ExtractBody(const std::string& message_file, const std::string& work_file,
     // The first body line; the body runs up to the first line that starts the trailer.
     f.out.WriteLine(line);
     f.in.CopyLinesUntil(
-        f.out, [&layout](std::string_view l) { return layout.IsTrailerStart(l); }, line);
+        f.out, [&layout](std::string_view l) { return layout.IsTrailerStart(l); }, line,
+        layout.TrailerStartBytes());
     break;
   }
   // Reading on past the end of a message that is all header gives one empty line.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "support/open_file.h"
 
@@ -23,6 +24,124 @@ constexpr std::string_view kLf = "\n";
 constexpr std::string_view kCr = "\r";
 // Writes at least this long skip the write buffer.
 constexpr size_t kDirectWrite = 1 << 16;
+constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+// A file written for a sync goes to the disk in steps of this size as it is written.
+constexpr size_t kWritebackStep = 1 << 20;
+
+bool IsLineEndByte(char c) {
+  return c == '\r' || c == '\n';
+}
+
+// Where the run of whole lines from the line start a in text[0, n) ends: the first
+// position that begins a line starting with a byte of stop_starts, or holds a line end
+// byte that is not part of a line end as line_end (with line_end empty, any line end
+// goes), or n when there is none. Find looks at [from, limit) only, and gives limit
+// when that part holds no such position.
+class RunScan {
+ public:
+  RunScan(const char* text, size_t n, std::string_view line_end, std::string_view stop_starts)
+      : text_(text), n_(n), line_end_(line_end) {
+    for (const char c : stop_starts) stops_[static_cast<unsigned char>(c)] = true;
+#if defined(__SSE2__)
+    if (stop_starts.size() <= kFewStops) {
+      few_stops_ = static_cast<int>(stop_starts.size());
+      for (int j = 0; j < few_stops_; ++j)
+        stop_vec_[j] = _mm_set1_epi8(stop_starts[static_cast<size_t>(j)]);
+    } else {
+      many_stops_ = true;
+    }
+#endif
+  }
+
+  size_t Find(size_t a, size_t from, size_t limit) const {
+    size_t i = from;
+    if (i == a) {
+      if (a >= limit || StopsAt(a, a)) return a;
+      ++i;
+    }
+    // 64 bytes at a time: the CR and LF of the block as bit masks, whose neighbours
+    // tell the line ends that are wrong and the line starts, of which only a few (one
+    // per line) need a look at their first byte.
+    for (; i + 65 <= n_ && i + 64 <= limit; i += 64) {
+      uint64_t cr, lf, first;
+      Masks(text_ + i, cr, lf, first);
+      const uint64_t prev_cr = (cr << 1) | (text_[i - 1] == '\r');
+      const uint64_t prev_lf = (lf << 1) | (text_[i - 1] == '\n');
+      const uint64_t starts = prev_cr | prev_lf;
+      uint64_t hits = first & starts;
+      if (line_end_.size() == 2) {
+        const uint64_t next_lf = (lf >> 1) | (static_cast<uint64_t>(text_[i + 64] == '\n') << 63);
+        hits |= (lf & ~prev_cr) | (cr & ~next_lf);
+      } else if (line_end_.size() == 1) {
+        hits |= line_end_[0] == '\n' ? cr : lf;
+      }
+      if (many_stops_) {
+        for (uint64_t rest = starts; rest != 0; rest &= rest - 1) {
+          const int k = __builtin_ctzll(rest);
+          if (stops_[static_cast<unsigned char>(text_[i + static_cast<size_t>(k)])])
+            hits |= uint64_t{1} << k;
+        }
+      }
+      if (hits != 0) return i + static_cast<size_t>(__builtin_ctzll(hits));
+    }
+    for (; i < limit; ++i)
+      if (StopsAt(a, i)) return i;
+    return limit;
+  }
+
+ private:
+  // The CR, the LF and (for a few stop bytes) the stop bytes of p[0, 64) as bit masks.
+  void Masks(const char* p, uint64_t& cr, uint64_t& lf, uint64_t& first) const {
+    cr = lf = first = 0;
+#if defined(__SSE2__)
+    const __m128i vcr = _mm_set1_epi8('\r');
+    const __m128i vlf = _mm_set1_epi8('\n');
+    auto bits = [](__m128i m, int k) {
+      return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(m))) << (16 * k);
+    };
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      cr |= bits(_mm_cmpeq_epi8(v, vcr), k);
+      lf |= bits(_mm_cmpeq_epi8(v, vlf), k);
+      if (few_stops_ > 0) {
+        __m128i f = _mm_cmpeq_epi8(v, stop_vec_[0]);
+        for (int j = 1; j < few_stops_; ++j) f = _mm_or_si128(f, _mm_cmpeq_epi8(v, stop_vec_[j]));
+        first |= bits(f, k);
+      }
+    }
+#else
+    for (int k = 0; k < 64; ++k) {
+      cr |= static_cast<uint64_t>(p[k] == '\r') << k;
+      lf |= static_cast<uint64_t>(p[k] == '\n') << k;
+      first |= static_cast<uint64_t>(stops_[static_cast<unsigned char>(p[k])]) << k;
+    }
+#endif
+  }
+
+  bool StopsAt(size_t a, size_t i) const {
+    const char c = text_[i];
+    const bool line_start = i == a || IsLineEndByte(text_[i - 1]);
+    if (line_start && stops_[static_cast<unsigned char>(c)]) return true;
+    if (line_end_.empty() || !IsLineEndByte(c)) return false;
+    if (line_end_.size() == 2) {
+      if (c == '\n') return i == a || text_[i - 1] != '\r';
+      return i + 1 >= n_ || text_[i + 1] != '\n';
+    }
+    return c != line_end_[0];
+  }
+
+  const char* text_;
+  size_t n_;
+  std::string_view line_end_;
+  bool stops_[256] = {};
+  // Up to kFewStops stop bytes are compared 16 at a time; more are looked up line by line.
+  static constexpr size_t kFewStops = 4;
+#if defined(__SSE2__)
+  __m128i stop_vec_[kFewStops] = {};
+#endif
+  int few_stops_ = 0;
+  bool many_stops_ = false;
+};
 
 // The first CR or LF in [p, end), or end. Lines are short: a scan of 16 bytes at a time
 // beats two library searches per line.
@@ -60,6 +179,7 @@ bool TextReader::Open(const std::string& path) {
   run_out_ = nullptr;
   run_start_ = kNoRun;
   pos_ = end_ = 0;
+  buf_offset_ = 0;
   fd_ = OpenRegularFile(path);
   if (fd_ < 0) {
     error_ = errno;
@@ -86,6 +206,63 @@ bool TextReader::Open(const std::string& path) {
 void TextReader::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  buf_offset_ = 0;
+}
+
+bool TextReader::CopyRun(TextWriter* out, std::string_view stop_starts) {
+  if (error_ || fd_ < 0) {
+    run_from_ = kNever;
+    return false;
+  }
+  const std::string_view line_end = out ? out->LineEnd() : std::string_view();
+  bool moved = false;
+  for (;;) {
+    // A CR is judged with the byte after it, so one byte stays unread until the end.
+    while (!at_end_ && end_ - pos_ < 2) Fill();
+    if (pos_ >= end_) break;
+    const char* text = buf_.data();
+    const size_t a = pos_;
+    const size_t limit = at_end_ ? end_ : end_ - 1;
+    const RunScan scan(text, end_, line_end, stop_starts);
+    const size_t at = scan.Find(a, a, limit);
+    const bool hit = at < limit;
+    // The run ends at the start of the line that holds at. At the end of the buffer that
+    // is the last line read whole; a last line without its line end is not part of a
+    // copy (it is written with one), but may be skipped.
+    size_t upto = at;
+    const bool at_line_start =
+        hit && !IsLineEndByte(text[at]) && (at == a || IsLineEndByte(text[at - 1]));
+    if (!at_line_start && (out || hit || !at_end_)) {
+      auto back = [&] {
+        while (upto > a && !IsLineEndByte(text[upto - 1])) --upto;
+      };
+      back();
+      // An LF that is not a line end of its own ends the line its CR ends.
+      if (upto > a && upto < end_ && text[upto - 1] == '\r' && text[upto] == '\n') {
+        --upto;
+        back();
+      }
+    }
+    if (upto > a) {
+      if (out) {
+        FlushRun();
+        out->Write(std::string_view(text + a, upto - a));
+        last_end_ = line_end;
+      }
+      last_had_end_ = true;
+      pos_ = upto;
+      moved = true;
+    }
+    if (hit) {
+      run_from_ = buf_offset_ + at + 1;
+      return moved;
+    }
+    if (at_end_) break;
+    // No whole line is left in the buffer: read on (a line longer than it grows it).
+    Fill();
+  }
+  run_from_ = kNever;
+  return moved;
 }
 
 void TextReader::FlushRun() {
@@ -99,6 +276,7 @@ bool TextReader::Fill() {
   FlushRun();  // the buffer is about to move
   // Keep the unfinished line at the front; a line longer than the buffer grows it.
   if (pos_ > 0) {
+    buf_offset_ += pos_;
     std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
@@ -179,6 +357,8 @@ TextWriter::~TextWriter() {
 bool TextWriter::Create(const std::string& path) {
   if (fd_ >= 0) ::close(fd_);
   error_ = 0;
+  early_writeback_ = false;
+  written_ = handed_ = 0;
   buf_.clear();
   buf_.reserve(kChunk + kChunk / 4);
   fd_ = CreateFreshFile(path);
@@ -223,8 +403,18 @@ void TextWriter::WriteOut(const char* data, size_t size) {
       error_ = ENOSPC;
     } else {
       done += static_cast<size_t>(n);
+      Wrote(static_cast<size_t>(n));
     }
   }
+}
+
+void TextWriter::Wrote(size_t size) {
+  written_ += size;
+  if (!early_writeback_ || written_ - handed_ < kWritebackStep) return;
+  // Only a start: whether the data reached the disk is for the sync at the end to tell.
+  (void)::sync_file_range(fd_, static_cast<off_t>(handed_), static_cast<off_t>(written_ - handed_),
+                          SYNC_FILE_RANGE_WRITE);
+  handed_ = written_;
 }
 
 void TextWriter::Flush() {

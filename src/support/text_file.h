@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -54,19 +55,42 @@ class TextReader {
   // stopped, valid until the next call) and the result is true. False at the end of the
   // text. Lines are classified where they lie in the buffer, and runs of lines that
   // already end as out ends its lines go out as one block.
+  //
+  // With stop_starts, stop holds only for lines that begin with one of its bytes (never
+  // CR or LF; "" when no line stops). Runs of lines that cannot stop and already end as
+  // out ends its lines are then found 64 bytes at a time, without looking at each line.
   template <class Stop>
-  bool CopyLinesUntil(TextWriter& out, const Stop& stop, std::string_view& stopped);
+  bool CopyLinesUntil(TextWriter& out, const Stop& stop, std::string_view& stopped) {
+    return CopyOrSkip(&out, stop, stopped, nullptr);
+  }
+  template <class Stop>
+  bool CopyLinesUntil(TextWriter& out, const Stop& stop, std::string_view& stopped,
+                      std::string_view stop_starts) {
+    return CopyOrSkip(&out, stop, stopped, &stop_starts);
+  }
+  // The same without writing the lines anywhere.
+  template <class Stop>
+  bool SkipLinesUntil(const Stop& stop, std::string_view& stopped, std::string_view stop_starts) {
+    return CopyOrSkip(nullptr, stop, stopped, &stop_starts);
+  }
   // Copies every line that is left.
   void CopyRest(TextWriter& out) {
     std::string_view unused;
     CopyLinesUntil(
-        out, [](std::string_view) { return false; }, unused);
+        out, [](std::string_view) { return false; }, unused, std::string_view());
   }
 
   // Whether the file holds no text at all (nothing, or only the end-of-file mark).
   bool Empty() const { return IsOpen() && at_end_ && end_ == 0; }
 
  private:
+  template <class Stop>
+  bool CopyOrSkip(TextWriter* out, const Stop& stop, std::string_view& stopped,
+                  const std::string_view* stop_starts);
+  // At a line start: copies (or, without out, skips) the run of lines from here that no
+  // line of stop_starts interrupts and that end as out ends its lines, a buffer at a
+  // time, and moves on past it. False when there is no such run here.
+  bool CopyRun(TextWriter* out, std::string_view stop_starts);
   bool Fill();
   // Offset of the next line end at or after from: a CR or an LF, or end_ when the text
   // holds none (the buffer grows as needed). A CR as the last byte read counts only at
@@ -88,6 +112,8 @@ class TextReader {
   std::string buf_;  // the text read and not yet handed out lies in [pos_, end_)
   size_t pos_ = 0;
   size_t end_ = 0;
+  uint64_t buf_offset_ = 0;  // where buf_ starts in the file
+  uint64_t run_from_ = 0;    // no run is looked for before this offset in the file
 };
 
 class TextWriter {
@@ -105,6 +131,9 @@ class TextWriter {
   std::string_view LineEnd() const { return line_end_; }
   void WriteLine(std::string_view line);  // line + the line end
   void Write(std::string_view text);
+  // For a file that is closed with sync: its data is handed to the disk a megabyte at a
+  // time while the rest is written, so that the final sync has little left to wait for.
+  void StartWritebackEarly() { early_writeback_ = true; }
   // Flushes, optionally forces the data to the disk, and closes; false if any write
   // since Create failed (a full disk, a file size limit).
   bool Close(bool sync = false);
@@ -116,31 +145,40 @@ class TextWriter {
  private:
   void Flush();
   void WriteOut(const char* data, size_t size);
+  void Wrote(size_t size);
 
   int fd_ = -1;
   int error_ = 0;
+  bool early_writeback_ = false;
+  uint64_t written_ = 0;  // bytes written so far
+  uint64_t handed_ = 0;   // of them, handed to the disk early
   std::string_view line_end_ = kCrLf;
   std::string buf_;
 };
 
 template <class Stop>
-bool TextReader::CopyLinesUntil(TextWriter& out, const Stop& stop, std::string_view& stopped) {
-  run_out_ = &out;
+bool TextReader::CopyOrSkip(TextWriter* out, const Stop& stop, std::string_view& stopped,
+                            const std::string_view* stop_starts) {
+  run_out_ = out;
   run_start_ = kNoRun;
+  run_from_ = 0;
   std::string_view line;
   bool found = false;
-  while (ReadLine(line)) {
+  for (;;) {
+    if (stop_starts && buf_offset_ + pos_ >= run_from_ && CopyRun(out, *stop_starts)) continue;
+    if (!ReadLine(line)) break;
     if (stop(line)) {
       found = true;
       break;
     }
-    if (SameLineEnd(last_end_, out.LineEnd())) {
+    if (!out) continue;
+    if (SameLineEnd(last_end_, out->LineEnd())) {
       // Still in the buffer as it is to be written: the run grows by this line.
       if (run_start_ == kNoRun) run_start_ = static_cast<size_t>(line.data() - buf_.data());
       run_end_ = pos_;
     } else {
       FlushRun();
-      out.WriteLine(line);
+      out->WriteLine(line);
     }
   }
   FlushRun();
