@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 
 #include "testutil/temp_dir.h"
 
@@ -133,6 +134,99 @@ TEST(TextFileTest, ARewriteKeepsTheLineEndTheFileUsed) {
     w.WriteLine("x");
     ASSERT_TRUE(w.Close());
     EXPECT_EQ(testutil::ReadBytes(dir.File("o")), "x" + std::string(c.line_end));
+  }
+}
+
+// The lines of a file as the reader's rules have them, told from the bytes directly.
+std::vector<std::string> LinesOf(std::string bytes) {
+  while (!bytes.empty() && bytes.back() == '\x1A') bytes.pop_back();
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+    lines.push_back(bytes.substr(start, i - start));
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+// Copies and skips take whole runs of lines from the buffer at once where the lines
+// already end as the copy ends them. Whatever the line ends, where the runs break and
+// where the buffer is refilled, the result must be the same as line by line: every line
+// written with the writer's line end, the stop line found, the lines after it read on.
+TEST(TextFileTest, RunsCopiedWholeGiveWhatLineByLineGives) {
+  std::mt19937 random(15);
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  const std::string_view ends[] = {"\r\n", "\n", "\r"};
+  TempDir dir;
+  auto check = [&](const std::string& bytes, int round) {
+    testutil::WriteBytes(dir.File("t"), bytes);
+    const std::vector<std::string> want = LinesOf(bytes);
+
+    for (const std::string_view out_end : ends) {
+      for (const bool skip : {false, true}) {
+        TextReader r;
+        ASSERT_TRUE(r.Open(dir.File("t")));
+        TextWriter w;
+        ASSERT_TRUE(w.Create(dir.File("o")));
+        w.SetLineEnd(out_end);
+        std::string_view stopped;
+        auto stop = [](std::string_view l) { return !l.empty() && l[0] == '-'; };
+        const bool found =
+            skip ? r.SkipLinesUntil(stop, stopped, "-") : r.CopyLinesUntil(w, stop, stopped, "-");
+        const std::string stopped_line(stopped);
+        size_t at = 0;
+        while (at < want.size() && !stop(want[at])) ++at;
+        ASSERT_EQ(found, at < want.size()) << round;
+        std::string expected;
+        for (size_t i = 0; i < at && !skip; ++i) expected += want[i] + std::string(out_end);
+        if (found) {
+          EXPECT_EQ(stopped_line, want[at]) << round;
+          // The rest copied whole, as a rewrite copies a trailer.
+          r.CopyRest(w);
+          for (size_t i = at + 1; i < want.size(); ++i) expected += want[i] + std::string(out_end);
+        }
+        EXPECT_FALSE(r.Failed());
+        ASSERT_TRUE(w.Close());
+        EXPECT_TRUE(testutil::ReadBytes(dir.File("o")) == expected)
+            << "round " << round << " skip " << skip << " line end " << out_end.size();
+      }
+    }
+  };
+  // A CR LF that the first refill of the buffer cuts in two, in a file of CR alone and
+  // in one of CR LF.
+  for (const std::string_view line_end : {std::string_view("\r"), std::string_view("\r\n")}) {
+    for (const size_t cut : {262142u, 262143u, 262144u}) {
+      std::string bytes;
+      while (bytes.size() < cut) bytes += "line" + std::string(line_end);
+      bytes.resize(cut - 1);
+      bytes += "\r\n";
+      for (int i = 0; i < 1000; ++i) bytes += "more" + std::string(line_end);
+      check(bytes, -static_cast<int>(cut));
+    }
+  }
+  for (int round = 0; round < 60; ++round) {
+    // Mostly one line end, now and then another; lines of any length, some longer than
+    // the read buffer; a last line with or without its line end; Ctrl-Z inside and at
+    // the end; stop lines ("-" first) rare or frequent.
+    const std::string_view main_end = ends[pick(3)];
+    const size_t lines = 1 + pick(round % 3 == 0 ? 20000 : 200);
+    const size_t stray_ends = pick(3) == 0 ? 0 : 1 + pick(50);
+    std::string bytes;
+    for (size_t i = 0; i < lines; ++i) {
+      const size_t len = pick(3000) == 0 ? pick(300000) : pick(90);
+      std::string line(len, 'a');
+      for (char& c : line) c = " a-x\x1A_."[pick(8)];
+      if (!line.empty() && line[0] == '-') line[0] = 'a';
+      if (pick(round % 2 ? 5 : 3000) == 0) line.insert(0, "-");
+      bytes += line;
+      if (i + 1 < lines || pick(2) == 0)
+        bytes += pick(lines) < stray_ends ? ends[pick(3)] : main_end;
+    }
+    if (pick(4) == 0) bytes += std::string(1 + pick(3), '\x1A');
+    check(bytes, round);
   }
 }
 
