@@ -2,11 +2,21 @@
 // same file: the message operations should cost a small multiple of a plain copy.
 // The operation reads 30 MB (the message twice, PGP's output once) and writes 20 MB (the
 // WorkFile, the new message), where cp reads and writes 10 MB each, so most of its time
-// is the kernel copying to and from the page cache. Lines are found 16 bytes at a time
-// and classified where they lie in the read buffer; runs of lines go out as one write.
+// is the kernel copying to and from the page cache. The runs of lines that go through
+// unchanged are found 64 bytes at a time in the read buffer, where it is still in the
+// cache, and go out as one write; the old body is skipped the same way. (Copying those
+// runs with copy_file_range from a mapped file instead measured slower here: the scan of
+// the mapping and the kernel's copy each fetch the text from memory.) The new message
+// goes to the disk a megabyte at a time while it is written, so that its fdatasync
+// waits for little.
 // Off the CPU, the fdatasync before the rename (the message must survive a crash) and
 // the rename itself, which frees the old message's blocks, cost about as much as the
 // copy does; BM_CopyFileSync is the fair yardstick for them.
+// The files lie in WX_BENCH_DIR (scripts/bench-message.sh gives the build directory, on
+// the disk a message would be on; /tmp may be a memory file system, where a sync costs
+// nothing), else in the temporary directory. Every timed step starts from files that
+// are on the disk already, as a message the editor saved is: the copy a step works on
+// is synced before the clock runs, so no step pays for the writeback of the one before.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,7 +39,9 @@ struct Fixture {
   std::string message, original, work, output;
 
   Fixture() {
-    std::string tmpl = (fs::temp_directory_path() / "wx-bench-XXXXXX").string();
+    const char* where = std::getenv("WX_BENCH_DIR");
+    const fs::path base = where && *where ? fs::path(where) : fs::temp_directory_path();
+    std::string tmpl = (base / "wx-bench-XXXXXX").string();
     dir = ::mkdtemp(tmpl.data());
     message = (dir / "MSG00001.TXT").string();
     original = (dir / "original.txt").string();
@@ -40,6 +52,13 @@ struct Fixture {
     const std::string text = "The quick brown fox jumps over the lazy dog, line ";
     for (int i = 0; i < 200000 - 7; ++i) out << text << i % 100 << "\r\n";
     out << "... tagline\r\n--- tear\r\n * Origin: bench (2:240/1)\r\n";
+    out.close();
+    Sync(original);
+  }
+  static void Sync(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ::fdatasync(fd);
+    ::close(fd);
   }
   ~Fixture() { fs::remove_all(dir); }
 };
@@ -55,6 +74,7 @@ void BM_ExtractBodyAndMergeBack(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     fs::copy_file(f.original, f.message, fs::copy_options::overwrite_existing);
+    Fixture::Sync(f.message);
     state.ResumeTiming();
     wx::ExtractBody(f.message, f.work, layout);
     // PGP's output stands in as the WorkFile itself, the size a clear signature gives.
@@ -69,7 +89,12 @@ BENCHMARK(BM_ExtractBodyAndMergeBack)->Unit(benchmark::kMillisecond);
 // What cp does: the kernel copies.
 void BM_CopyFile(benchmark::State& state) {
   Fixture& f = Shared();
-  for (auto _ : state) fs::copy_file(f.original, f.message, fs::copy_options::overwrite_existing);
+  for (auto _ : state) {
+    fs::copy_file(f.original, f.message, fs::copy_options::overwrite_existing);
+    state.PauseTiming();
+    Fixture::Sync(f.message);
+    state.ResumeTiming();
+  }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(f.original)));
 }
 BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond);
@@ -79,9 +104,7 @@ void BM_CopyFileSync(benchmark::State& state) {
   Fixture& f = Shared();
   for (auto _ : state) {
     fs::copy_file(f.original, f.message, fs::copy_options::overwrite_existing);
-    const int fd = ::open(f.message.c_str(), O_WRONLY);
-    ::fdatasync(fd);
-    ::close(fd);
+    Fixture::Sync(f.message);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(f.original)));
 }
