@@ -165,35 +165,39 @@ TEST(TextFileTest, RunsCopiedWholeGiveWhatLineByLineGives) {
     testutil::WriteBytes(dir.File("t"), bytes);
     const std::vector<std::string> want = LinesOf(bytes);
 
-    for (const std::string_view out_end : ends) {
-      for (const bool skip : {false, true}) {
-        TextReader r;
-        ASSERT_TRUE(r.Open(dir.File("t")));
-        TextWriter w;
-        ASSERT_TRUE(w.Create(dir.File("o")));
-        w.SetLineEnd(out_end);
-        std::string_view stopped;
-        auto stop = [](std::string_view l) { return !l.empty() && l[0] == '-'; };
-        const bool found =
-            skip ? r.SkipLinesUntil(stop, stopped, "-") : r.CopyLinesUntil(w, stop, stopped, "-");
-        const std::string stopped_line(stopped);
-        size_t at = 0;
-        while (at < want.size() && !stop(want[at])) ++at;
-        ASSERT_EQ(found, at < want.size()) << round;
-        std::string expected;
-        for (size_t i = 0; i < at && !skip; ++i) expected += want[i] + std::string(out_end);
-        if (found) {
-          EXPECT_EQ(stopped_line, want[at]) << round;
-          // The rest copied whole, as a rewrite copies a trailer.
-          r.CopyRest(w);
-          for (size_t i = at + 1; i < want.size(); ++i) expected += want[i] + std::string(out_end);
+    // The stop bytes may name more than the lines that stop (then those lines are
+    // looked at one by one), and more than a few.
+    for (const std::string_view starts : {std::string_view("-"), std::string_view("-_.\x01=")})
+      for (const std::string_view out_end : ends) {
+        for (const bool skip : {false, true}) {
+          TextReader r;
+          ASSERT_TRUE(r.Open(dir.File("t")));
+          TextWriter w;
+          ASSERT_TRUE(w.Create(dir.File("o")));
+          w.SetLineEnd(out_end);
+          std::string_view stopped;
+          auto stop = [](std::string_view l) { return !l.empty() && l[0] == '-'; };
+          const bool found = skip ? r.SkipLinesUntil(stop, stopped, starts)
+                                  : r.CopyLinesUntil(w, stop, stopped, starts);
+          const std::string stopped_line(stopped);
+          size_t at = 0;
+          while (at < want.size() && !stop(want[at])) ++at;
+          ASSERT_EQ(found, at < want.size()) << round;
+          std::string expected;
+          for (size_t i = 0; i < at && !skip; ++i) expected += want[i] + std::string(out_end);
+          if (found) {
+            EXPECT_EQ(stopped_line, want[at]) << round;
+            // The rest copied whole, as a rewrite copies a trailer.
+            r.CopyRest(w);
+            for (size_t i = at + 1; i < want.size(); ++i)
+              expected += want[i] + std::string(out_end);
+          }
+          EXPECT_FALSE(r.Failed());
+          ASSERT_TRUE(w.Close());
+          EXPECT_TRUE(testutil::ReadBytes(dir.File("o")) == expected)
+              << "round " << round << " skip " << skip << " line end " << out_end.size();
         }
-        EXPECT_FALSE(r.Failed());
-        ASSERT_TRUE(w.Close());
-        EXPECT_TRUE(testutil::ReadBytes(dir.File("o")) == expected)
-            << "round " << round << " skip " << skip << " line end " << out_end.size();
       }
-    }
   };
   // A CR LF that the first refill of the buffer cuts in two, in a file of CR alone and
   // in one of CR LF.
