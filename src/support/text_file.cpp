@@ -45,8 +45,8 @@ class RunScan {
 #if defined(__SSE2__)
     if (stop_starts.size() <= kFewStops) {
       few_stops_ = static_cast<int>(stop_starts.size());
-      for (int j = 0; j < few_stops_; ++j)
-        stop_vec_[j] = _mm_set1_epi8(stop_starts[static_cast<size_t>(j)]);
+      for (size_t j = 0; j < kFewStops && few_stops_ > 0; ++j)
+        stop_vec_[j] = _mm_set1_epi8(stop_starts[j % stop_starts.size()]);
     } else {
       many_stops_ = true;
     }
@@ -104,8 +104,10 @@ class RunScan {
       cr |= bits(_mm_cmpeq_epi8(v, vcr), k);
       lf |= bits(_mm_cmpeq_epi8(v, vlf), k);
       if (few_stops_ > 0) {
-        __m128i f = _mm_cmpeq_epi8(v, stop_vec_[0]);
-        for (int j = 1; j < few_stops_; ++j) f = _mm_or_si128(f, _mm_cmpeq_epi8(v, stop_vec_[j]));
+        // Always four: fewer stop bytes are repeated.
+        const __m128i f = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, stop_vec_[0]), _mm_cmpeq_epi8(v, stop_vec_[1])),
+            _mm_or_si128(_mm_cmpeq_epi8(v, stop_vec_[2]), _mm_cmpeq_epi8(v, stop_vec_[3])));
         first |= bits(f, k);
       }
     }
