@@ -642,6 +642,31 @@ class KeyCommandTest(PgpCase):
         code, out = self.pgp("-ke", "Carol")  # no secret key
         self.assertEqual(code, 11, out)
 
+    def test_certify_a_key_of_two_user_ids_signs_both(self):
+        info = keygen(self.pgppath, ["alice", "frank"], secret_names=["alice"])
+        frank = "Frank <frank@example.org>"
+        code, out = self.pgp_on_terminal(["-ks", frank, "-u", "Alice"], ["y"])
+        self.assertEqual(code, 0, out)
+        self.assertEqual(out.count("(y/N)? "), 1)  # one question for the whole key
+        self.assertIn("Frank (home)", out)
+        self.assertIn("Key signature certificate added.", out)
+        r = self.gpg.run("--with-colons", "--fixed-list-mode", "--check-sigs", "frank@",
+                         check=True).stdout.decode()
+        signed, uid = {}, None
+        for f in (l.split(":") for l in r.splitlines()):
+            if f[0] == "uid":
+                uid = f[9]
+            elif f[0] == "sig" and f[1] == "!":
+                signed.setdefault(uid, set()).add(f[4])
+        both = {info["frank"]["keyid64"], info["alice"]["keyid64"]}
+        self.assertEqual(signed, {frank: both, "Frank (home)": both}, r)
+        # Once more: Alice has certified every user ID already, which is an error.
+        before = sha(self.ring("pubring.pgp"))
+        code, out = self.pgp_on_terminal(["-ks", frank, "-u", "Alice"], ["y"])
+        self.assertEqual(code, 18, out)
+        self.assertIn("already signed", out)
+        self.assertEqual(sha(self.ring("pubring.pgp")), before)
+
     listed = KeyFileTest.listed
 
 
