@@ -670,6 +670,70 @@ class KeyCommandTest(PgpCase):
     listed = KeyFileTest.listed
 
 
+class KeyMenuCommandTest(PgpCase):
+    """The key commands as the key menu runs them (the picked key's first user ID in one
+    argument), on Bob's PGP 2.x key and on Vera's version-4 key that gpg1 made."""
+
+    VERA = "Vera Four <vera@example.org>"
+
+    def setUp(self):
+        super().setUp()
+        params = os.path.join(self.dir, "vera.params")
+        with open(params, "w") as f:
+            f.write("Key-Type: RSA\nKey-Length: 1024\nSubkey-Type: RSA\nSubkey-Length: 1024\n"
+                    "Name-Real: Vera Four\nName-Email: vera@example.org\nExpire-Date: 0\n%commit\n")
+        # gpg1 records the new key as ultimately trusted, in a trust database.
+        self.gpg.run("--trust-model", "pgp", "--quick-random", "--gen-key", params, check=True)
+        out = self.gpg.run("--with-colons", "--list-keys", "vera@", check=True).stdout.decode()
+        self.vera_id = [l.split(":")[4] for l in out.splitlines() if l.startswith("pub:")][0]
+
+    def sigs(self, uid):
+        """(validity, signer) of each signature on the key's user ID, as gpg1 checks them."""
+        r = self.gpg.run("--with-colons", "--fixed-list-mode", "--check-sigs", uid,
+                         check=True).stdout.decode()
+        out, current = [], None
+        for f in (l.split(":") for l in r.splitlines()):
+            if f[0] in ("uid", "sub"):
+                current = f[9] if f[0] == "uid" else None
+            elif f[0] == "sig" and current == uid:
+                out.append((f[1], f[4]))
+        return out
+
+    def test_certify_remove_signature_edit_remove_on_both_kinds_of_key(self):
+        alice, bob = self.info["alice"]["keyid64"], self.info["bob"]["keyid64"]
+        cases = [("PGP 2.x key", BOB, bob, self.vera_id, "Vera"),
+                 ("version-4 key", self.VERA, self.vera_id, alice, "Alice")]
+        for what, uid, own, signer, signer_name in cases:
+            with self.subTest(what):
+                # Certify: " -ks "I" -u "MyName"".
+                code, out = self.pgp_on_terminal(["-ks", uid, "-u", signer_name], ["y"])
+                self.assertEqual(code, 0, out)
+                self.assertEqual(sorted(self.sigs(uid)), sorted([("!", own), ("!", signer)]))
+                # Remove signature: " -krs "I"", keeping the self-signature.
+                code, out = self.pgp_on_terminal(["-krs", uid], ["n", "y"])
+                self.assertEqual(code, 0, out)
+                self.assertEqual(self.sigs(uid), [("!", own)])
+                # Edit: " -ke "MyName"", a new user ID and a pass phrase.
+                new_uid = uid.split(" <")[0] + " Second <second@example.org>"
+                code, out = self.pgp_on_terminal(["-ke", uid], ["y", new_uid, "y", "pw 2", "pw 2"],
+                                                 prompt=None)
+                self.assertEqual(code, 0, out)
+                self.assertEqual(self.sigs(new_uid), [("!", own)])
+                code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "x.asc", "-u", new_uid, "-z", "pw 2")
+                self.assertEqual(code, 0, out)
+                r = self.gpg.run("--verify", self.path("x.asc"))
+                self.assertIn(b"GOODSIG", r.stderr)
+                os.remove(self.path("x.asc"))
+                # Remove: " -kr "I"", from both keyrings.
+                code, out = self.pgp_on_terminal(["-kr", uid], ["y", "y"])
+                self.assertEqual(code, 0, out)
+                pub = self.gpg.run("--with-colons", "--list-keys", check=True).stdout.decode()
+                sec = self.gpg.run("--with-colons", "--list-secret-keys", check=True).stdout.decode()
+                self.assertNotIn(own, pub)
+                self.assertNotIn(own[8:], sec)
+                self.assertIn(alice, pub)
+
+
 class KeyListingTest(PgpCase):
     """-kvm, -kvcm and -kcm page a screenful at a time on a terminal, as the key menu
     runs them without a pause of its own."""
