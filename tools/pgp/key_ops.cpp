@@ -100,8 +100,8 @@ int Check(Session& s) {
         char mark = sig.check == '!' ? '!' : sig.check == '-' ? '*' : '?';
         if (sig.check == '-') ++bad;
         std::string who = sig.check == '?' ? "(Unknown signator, can't be checked)" : sig.user_id;
-        out.Say(std::string("sig") + mark + "      " + sig.keyid.substr(8) + "             " +
-                who + "\n");
+        out.Say(std::string("sig") + mark + "      " + sig.keyid.substr(8) + "             " + who +
+                "\n");
       }
     }
   }
@@ -251,8 +251,7 @@ int Certify(Session& s) {
   size_t to_certify =
       uncertified(ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kSignatures));
   if (to_certify == 0) {
-    throw PgpFailure{kKeySignatureError, "Key is already signed by user '" +
-                                             signer->FirstUserId() +
+    throw PgpFailure{kKeySignatureError, "Key is already signed by user '" + signer->FirstUserId() +
                                              "'; the keyring is unchanged."};
   }
   Say("\nKey for user ID: " + key->FirstUserId() + "\n");
