@@ -768,6 +768,22 @@ class KeyListingTest(PgpCase):
                 self.assertTrue(screens[-1].rstrip(" ").endswith(self.DONE), screens[-1])
                 self.assertIn("Key 29 <k29@example.org>", screens[-1])
 
+    def test_rows_wrapped_at_80_columns_count_as_two(self):
+        # Alice and 11 keys whose lines of 145 characters take two rows each: 3 + 1 + 22
+        # rows before the count line, so Wide 10 is the last to begin on the first page.
+        wide = [{"name": f"w{i:02}", "bits": 512,
+                 "userids": [f"Wide {i:02} " + "x" * 90 + f" <w{i:02}@example.org>"]}
+                for i in range(1, 12)]
+        keygen_keys(self.pgppath, [dict(KEYS["alice"], name="alice")] + wide)
+        code, out = self.pgp_on_terminal(["-kvm"], [" ", " "],
+                                         prompt=(self.MORE.encode(), self.DONE.encode()),
+                                         enter=False, rows=25)
+        self.assertEqual(code, 0, out)
+        self.assertEqual(out.count(self.MORE), 1, out)
+        first = out.replace("\r", "").split(self.MORE)[0]
+        self.assertIn("Wide 10", first)
+        self.assertNotIn("Wide 11", first)
+
     def test_q_or_escape_ends_the_listing(self):
         for key in ("q", "Q", "\x1b"):
             with self.subTest(key=key):
