@@ -87,6 +87,38 @@ TEST_F(EditorNothingLostTest, ALongLineWithoutBlanksKeepsEveryCharacter) {
             DosText({line.substr(0, 79), line.substr(79, 79), line.substr(158), "after"}));
 }
 
+// A Ctrl-Z inside the text is an ordinary character, shown and saved as it stands; CR
+// alone ends a line as CR LF and LF do, and a save keeps CR. Only the file's last bytes
+// are its end-of-file mark.
+TEST_F(EditorNothingLostTest, CtrlZInsideAndCrOnlyLinesAreViewedAndSavedWhole) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string secondRow;  // what the viewer shows on its second text row
+    std::string saved;      // after the first line is deleted and the text saved
+  } cases[] = {
+      {"Ctrl-Z in the middle",
+       "one\r\ntwo\x1a"
+       "three\r\n--- tear\r\n * Origin: o\r\n",
+       "two\x1a"
+       "three",
+       "two\x1a"
+       "three\r\n--- tear\r\n * Origin: o\r\n"},
+      {"Ctrl-Z in the middle and at the end", "one\r\n\x1a\r\nlast\r\n\x1a", "\x1a",
+       "\x1a\r\nlast\r\n"},
+      {"CR-only lines", "one\rtwo\rthree\r", "two", "two\rthree\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::WriteBytes(message, c.bytes);
+    EditAndLook();
+    EXPECT_EQ(TextRow(2), Padded(c.secondRow));
+    EditThenLeave({K(key::Del)}, 'y');
+    EXPECT_EQ(Message(), c.saved);
+    EXPECT_TRUE(Leftovers(dir.Path()).empty());
+  }
+}
+
 TEST_F(EditorNothingLostTest, SavingKeepsPermissionsLineEndsAndLinks) {
   testutil::WriteBytes(message, "one\ntwo\n");
   ::chmod(message.c_str(), 0640);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "doubles/pgp_double_script.h"
@@ -428,6 +429,37 @@ TEST_F(EncryptTest, ForeignListFileAndUnreadableRing) {
   EXPECT_EQ(result_, -1);
   EXPECT_TRUE(script_.Runs().empty());
   EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+}
+
+// A file named as PGP's output would be (here another user's MSG00001.asc in the current
+// directory) is neither merged into the message nor deleted: PGP is told a free name,
+// and only that file, the run's own, is cleaned up.
+TEST_F(EncryptTest, TheOutputNameNeverCollides) {
+  WriteRing(Ring(4));
+  const std::string stranger = "someone else's file\r\n";
+  for (bool sign : {false, true}) {
+    SCOPED_TRACE(sign ? "sign and encrypt" : "encrypt");
+    WriteBytes(message_, DosText(kPlain));
+    WriteBytes(cwd_.File("MSG00001.asc"), stranger);
+    script_.Reset();
+    script_.Output("MSG00001_1.asc", DosText(kEncryptedBlock)).Exit(0);
+    Type("\r");
+    KeysLater(1);
+    Run(sign);
+    EXPECT_EQ(result_, 0);
+    const auto runs = script_.Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    const Lines& args = runs[0].args;
+    const auto o = std::find(args.begin(), args.end(), "-o");
+    ASSERT_NE(o, args.end());
+    ASSERT_NE(o + 1, args.end());
+    EXPECT_EQ(*(o + 1), "MSG00001_1.asc");
+    EXPECT_EQ(ReadBytes(cwd_.File("MSG00001.asc")), stranger);
+    EXPECT_FALSE(testutil::Exists(cwd_.File("MSG00001_1.asc")));
+    EXPECT_NE(ReadBytes(message_).find(kEncryptedBlock[3]), std::string::npos);
+    EXPECT_EQ(ReadBytes(message_).find("someone else"), std::string::npos);
+    EXPECT_TRUE(boxes_.empty());
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "message/key_blocks.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -178,13 +179,26 @@ TEST_F(GrabKeyBlocksTest, LargeMessages) {
   }
 }
 
+// A message that is missing, or a directory or a FIFO in its place, gives the message's
+// "not found" line and ends the run; nothing hangs and PGP never runs.
 TEST_F(GrabKeyBlocksTest, MissingMessageEndsTheRun) {
-  term.Push(InputEvent::Key(key::Enter));
-  EXPECT_THROW(Grab(), EndOfRun);
-  bool shown = false;
-  for (int y = 1; y <= 25; ++y) shown = shown || Find(y, "\xFE File " + message_ + " not found!");
-  EXPECT_TRUE(shown);
-  EXPECT_TRUE(script_.Runs().empty());
+  for (const char* what : {"missing", "directory", "fifo"}) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(message_);
+    if (std::string(what) == "directory") std::filesystem::create_directory(message_);
+    if (std::string(what) == "fifo") {
+      ASSERT_EQ(::mkfifo(message_.c_str(), 0600), 0);
+    }
+    con.ClearRect(1, 1, 80, 25, 0x07);
+    term.Push(InputEvent::Key(key::Enter));
+    EXPECT_THROW(Grab(), EndOfRun);
+    bool shown = false;
+    for (int y = 1; y <= 25; ++y) shown = shown || Find(y, "\xFE File " + message_ + " not found!");
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(script_.Runs().empty());
+    EXPECT_FALSE(testutil::Exists(cwd_.File("WENDAX.TMP")));
+  }
+  std::filesystem::remove_all(message_);
 }
 
 }  // namespace
