@@ -94,7 +94,8 @@ bool Pager::WaitForKey(const char* prompt) {
   // The rest of a key's escape sequence goes with it.
   tcflush(tty_, TCIFLUSH);
   if (have_mode) tcsetattr(tty_, TCSANOW, &saved);
-  const std::string erase = "\r" + std::string(shown.size(), ' ') + "\r";
+  std::string erase(shown.size() + 2, ' ');
+  erase.front() = erase.back() = '\r';
   (void)!write(tty_, erase.data(), erase.size());
   ThrowIfInterrupted();
   // At the end of input there is nobody left to read on.
