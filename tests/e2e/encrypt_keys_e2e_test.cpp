@@ -11,29 +11,14 @@
 #include <sstream>
 
 #include "e2e/demo_environment.h"
+#include "e2e/e2e_helpers.h"
 #include "harness/tmux_session.h"
 
 namespace wx {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Shell(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int st = pclose(p);
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
+using test::ReadFile;
+using test::Shell;
 
 class EncryptKeysInTmux : public ::testing::Test {
  protected:

@@ -11,17 +11,13 @@
 #include <sstream>
 
 #include "e2e/demo_environment.h"
+#include "e2e/e2e_helpers.h"
 #include "harness/tmux_session.h"
 
 namespace wx {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFile;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
