@@ -62,15 +62,7 @@ TEST_F(EditorNothingLostTest, TheCounterOfAHugeTextKeepsToTheBottomEdge) {
   const std::string back = Shown(25);
   EXPECT_EQ(back.substr(69), "  1/123456\xD9") << back;
   EXPECT_EQ(back.substr(67, 2), "\xC4\xC4") << back;
-  EXPECT_EQ(back.substr(2, 65),
-            "Alt A\xFA"
-            "Add key F\xFA"
-            "Fprint  Line: A\xFA"
-            "Add E\xFA"
-            "Edit Ins\xFA"
-            "Insert Del\xFA"
-            "Delete ")
-      << back;
+  EXPECT_EQ(back.substr(2, 65), kStatusKeys) << back;
 }
 
 TEST_F(EditorNothingLostTest, ALongLineWithoutBlanksKeepsEveryCharacter) {
