@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "doubles/pgp_double_script.h"
+#include "common/pgp_double_fixture.h"
 #include "keyring/browser_fixture.h"
 #include "message/screen_operation_ui.h"
 #include "support/run_time_error.h"
@@ -43,19 +43,16 @@ std::vector<test::TestKey> Ring(int n) {
   return keys;
 }
 
-class EncryptTest : public test::BrowserFixture {
+class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
  protected:
   void SetUp() override {
-    ASSERT_EQ(::symlink(test::PgpDoublePath().c_str(), dir.File("pgp").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(EnterPgpDoubleRun(dir.Path().string()));
     std::filesystem::create_directory(cwd_.File("msgs"));
     message_ = cwd_.File("msgs/MSG00001.TXT");
     env.myName = "Demo User";
     env.messageFile = message_;
     screens.extractDirectory.clear();
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(cwd_.Path());  // where PGP runs
   }
-  void TearDown() override { std::filesystem::current_path(old_cwd_); }
 
   // The key IDs of the ring as the reader gives them, by key number.
   std::vector<uint32_t> Ids() {
@@ -99,10 +96,7 @@ class EncryptTest : public test::BrowserFixture {
     return want;
   }
 
-  test::ScopedTempDir cwd_, script_dir_;
-  test::PgpDoubleScript script_{script_dir_.Path()};
   std::string message_;
-  std::filesystem::path old_cwd_;
   int16_t result_ = 0;
   Lines boxes_;
 };

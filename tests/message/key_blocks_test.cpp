@@ -9,8 +9,8 @@
 
 #include <filesystem>
 
+#include "common/pgp_double_fixture.h"
 #include "common/ui_services_fixture.h"
-#include "doubles/pgp_double_script.h"
 #include "message/screen_operation_ui.h"
 #include "support/end_of_run.h"
 #include "support/pgp_environment.h"
@@ -109,27 +109,22 @@ TEST(KeyBlocksTest, LineCleaning) {
     EXPECT_EQ(CleanKeyBlockLine(c.line, c.begin, c.dashes), c.clean) << c.line;
 }
 
-class GrabKeyBlocksTest : public test::UiServicesFixture {
+class GrabKeyBlocksTest : public test::PgpDoubleFixture<test::UiServicesFixture> {
  protected:
   void SetUp() override {
-    ASSERT_EQ(::symlink(test::PgpDoublePath().c_str(), pgp_dir_.File("pgp").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(EnterPgpDoubleRun(pgp_dir_.Path()));
     env_.pgpDir = pgp_dir_.Path();
     message_ = cwd_.File("MSG00001.TXT");
     env_.messageFile = message_;
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(cwd_.Path());
   }
-  void TearDown() override { std::filesystem::current_path(old_cwd_); }
   bool Grab(const std::string& options = " ") {
     ScreenOperationUi screen(ui, env_.PgpProgram());
     return GrabKeyBlocks(message_, result_, options, "", ui, screen);
   }
 
-  test::ScopedTempDir cwd_, pgp_dir_, script_dir_;
-  test::PgpDoubleScript script_{script_dir_.Path()};
+  test::ScopedTempDir pgp_dir_;
   PgpEnvironment env_;
   std::string message_;
-  std::filesystem::path old_cwd_;
   int16_t result_ = 0;
 };
 
