@@ -50,6 +50,11 @@ TEST(MainProgramInTmux, StartMenuKeysMouseQuitAndTheTerminalIsBack) {
 // exit code 1, as a run without a terminal does; the terminal is as it was.
 TEST(MainProgramInTmux, ATerminalThatCannotBeTakenGivesOneLineAndExitCode1) {
   if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+  // UBSan's type checks open files of their own: under four descriptors every virtual
+  // call is reported as a fault before the program gets to its own error.
+  GTEST_SKIP() << "the sanitizers need more descriptors than the limit leaves";
+#endif
   test::DemoEnvironment demo;
   ASSERT_TRUE(demo.Ok());
   const std::string run = "cd " + demo.Dir() + " && WENDAX_HOME=" + demo.Dir() +
