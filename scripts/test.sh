@@ -20,8 +20,9 @@ scripts/fuzz.sh fuzz_read_keyring 20
 scripts/fuzz.sh fuzz_group_file 10
 scripts/fuzz.sh fuzz_message_layout 15
 scripts/fuzz.sh fuzz_wendax_cfg 10
-# Release (what a packager builds): the programs only; installed, packaged and run.
+# Release (what a packager builds), every target so that no warning of the optimiser
+# comes back unseen; the programs are installed, packaged and run.
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DWX_WERROR=ON \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON > build-release.configure.log 2>&1 || { cat build-release.configure.log; exit 1; }
-cmake --build build-release -j "$jobs" --target wendax wendax-pgp
+cmake --build build-release -j "$jobs"
 scripts/test-install.sh build-release

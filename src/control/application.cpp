@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,8 @@ void RunSession(Session& s) {
   RunSessionMenu(s);
 }
 
-}  // namespace
-
-int RunWendax(int argc, char** argv) {
+// The run itself; the terminal it takes is given back whichever way it ends.
+int RunOnTerminal(int argc, char** argv) {
   const GateArgs gateArgs{std::vector<std::string>(argv + 1, argv + argc)};
   Settings settings;
   SystemClock clock;
@@ -134,6 +134,21 @@ int RunWendax(int argc, char** argv) {
   const int code = RunExitHandler(ui, session.env.myName, error ? &*error : nullptr, logDirs);
   crash_report::Prepare(session.env.myName, logDirs, nullptr);  // the cells are going
   return code;
+}
+
+}  // namespace
+
+int RunWendax(int argc, char** argv) {
+  try {
+    return RunOnTerminal(argc, argv);
+  } catch (const std::runtime_error& e) {
+    // The terminal refused (its settings cannot be read, no descriptor is left): the
+    // terminal objects are gone and the terminal is as it was; one line tells why, and
+    // the exit code is that of a run without a terminal.
+    const std::string what = e.what();
+    std::fprintf(stderr, "%s%s\n", what.rfind("wendax: ", 0) == 0 ? "" : "wendax: ", what.c_str());
+    return 1;
+  }
 }
 
 }  // namespace wx

@@ -1,7 +1,7 @@
 #include "control/pair_file.h"
 
 #include "platform/file_lookup.h"
-#include "support/regular_file_check.h"
+#include "support/config_line.h"
 #include "support/strings.h"
 
 namespace wx {
@@ -17,7 +17,8 @@ bool PairFile::OpenPairFile(const std::string& name) {
   ClosePairFile();
   section_ = "GLOBAL";
   const std::string path = FindFileNoCase(dir_, name);
-  return IsRegularFile(path) && file_.Open(path);
+  // The reader refuses a FIFO, a device or a directory without blocking on it.
+  return file_.Open(path);
 }
 
 bool PairFile::NextPair(KeyValuePair& pair) {

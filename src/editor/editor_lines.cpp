@@ -1,11 +1,5 @@
 #include "editor/editor_lines.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "support/text_file.h"
 
 namespace wx {
@@ -26,55 +20,11 @@ void AppendWrapped(EditorLines& lines, std::string_view line) {
   lines.emplace_back(line);
 }
 
-namespace {
-
-// Refuses what is not a regular file, without blocking on a FIFO or a device.
-int CheckRegularFile(const std::string& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return errno;
-  struct stat st {};
-  int error = 0;
-  if (::fstat(fd, &st) != 0)
-    error = errno;
-  else if (!S_ISREG(st.st_mode))
-    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  ::close(fd);
-  return error;
-}
-
-}  // namespace
-
-std::string DetectLineEnd(const std::string& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return "\r\n";
-  std::string end = "\r\n";
-  char buf[4096];
-  bool lastWasCr = false, done = false;
-  ssize_t n;
-  while (!done && (n = ::read(fd, buf, sizeof buf)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) {
-      if (lastWasCr) {
-        end = buf[i] == '\n' ? "\r\n" : "\r";
-        done = true;
-        break;
-      }
-      if (buf[i] == '\n') {
-        end = "\n";
-        done = true;
-        break;
-      }
-      lastWasCr = buf[i] == '\r';
-    }
-  }
-  if (!done && lastWasCr) end = "\r";
-  ::close(fd);
-  return end;
-}
-
 LoadedText LoadLines(const std::string& file, EditorLines& lines) {
   lines.clear();
   LoadedText result;
-  if ((result.error = CheckRegularFile(file)) != 0) return result;
+  // The reader refuses what is not a regular file, without blocking on a FIFO or a
+  // device, and knows the file's line end once it is open.
   TextReader in;
   if (!in.Open(file)) {
     result.error = in.Error();
@@ -88,7 +38,7 @@ LoadedText LoadLines(const std::string& file, EditorLines& lines) {
     return result;
   }
   result.ok = true;
-  result.lineEnd = DetectLineEnd(file);
+  result.lineEnd = std::string(in.LineEnd());
   return result;
 }
 

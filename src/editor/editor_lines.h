@@ -34,9 +34,6 @@ struct LoadedText {
 // fails while being read.
 LoadedText LoadLines(const std::string& file, EditorLines& lines);
 
-// The line end the file uses first: CR LF, LF or CR; CR LF for a file without one.
-std::string DetectLineEnd(const std::string& file);
-
 // The colour of a line that is not the current one, by the first rule that matches:
 // ^A kludges and SEEN-BY in Border; tear line, origin and PGP armor lines in Title;
 // ".!. " lines and lines holding ">>" in TmNice; quotes in Highlight; the rest Normal.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/file_lookup.h"
+#include "support/open_file.h"
 #include "support/run_time_error.h"
 
 namespace wx {
@@ -56,16 +57,10 @@ std::string GroupStore::TempPath() const {
 bool GroupStore::Read(GroupFileCheck& check, GroupFileImage& image) const {
   const std::string path = Path();
   // Without blocking: a FIFO in GROUPS.DAT's place must not hang the menu.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenRegularFile(path);
   if (fd < 0) {
     if (errno == ENOENT) return false;
     RaiseFileError(errno, "Opening " + path);
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    RaiseFileError(err, "Opening " + path);
   }
   std::string bytes;
   char block[2048];
@@ -90,8 +85,7 @@ int GroupStore::Write(const GroupFileImage& image) const {
   const std::string path = Path();
   const std::string temp = TempPath();
   // A TMPGRP.DAT left by a run that was stopped holds nothing anyone needs.
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return errno;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = CreateFreshFile(temp);
   if (fd < 0) return errno;
   // The new file keeps who may read the old one.
   struct stat st {};

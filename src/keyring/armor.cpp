@@ -71,12 +71,12 @@ std::string ArmorChecksum(uint32_t crc) {
   return '=' + Radix64(bytes, 3);
 }
 
-void ArmorKeyFile(const std::string& source, const std::string& target,
+void ArmorKeyFile(const std::string& source, const std::string& target, mode_t mode,
                   std::string_view pgpVersion) {
   ByteReader in;
   if (!in.Open(source)) RaiseFileError(in.OpenError(), "Opening " + source);
   ByteWriter out;
-  out.Create(target);
+  out.Create(target, mode);
   out.Write("-----BEGIN PGP PUBLIC KEY BLOCK-----\r\nVersion: ");
   out.Write(pgpVersion.data(), pgpVersion.size());
   out.Write("\r\n\r\n");

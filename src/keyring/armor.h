@@ -2,6 +2,8 @@
 // checksum line.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,7 +24,7 @@ std::string ArmorChecksum(uint32_t crc);
 
 // Writes target as the armored public key block of the whole of source; the "Version: "
 // line carries pgpVersion. Files that cannot be opened or written are fatal errors.
-void ArmorKeyFile(const std::string& source, const std::string& target,
+void ArmorKeyFile(const std::string& source, const std::string& target, mode_t mode,
                   std::string_view pgpVersion);
 
 }  // namespace wx

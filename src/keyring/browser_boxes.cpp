@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/key_help_box.h"
 #include "ui/wait_key.h"
 
 namespace wx {
@@ -11,35 +12,15 @@ constexpr size_t MaxNoticeText = ScreenCols - 5;  // the widest box still on the
 }
 
 void ShowBrowserHelp(Ui& ui, uint8_t titleAttr, uint8_t frameAttr, uint8_t textAttr) {
-  ui.mouse.HideMouse();
-  const uint8_t attr = ui.con.TextAttr();
-  if (ui.windows.OpenWindow(20, 10, 60, 17, titleAttr, frameAttr, "Help")) {
-    ui.con.SetTextAttr(textAttr);
-    static constexpr const char* Lines[] = {
-        " Esc   - Abort",
-        " Alt-I,",
-        " Enter - View key info",
-        " Alt-E - Extract key to key.asc",
-        " Alt-S - Sort on Size/KeyId/Date/UserID",
-        " +-*   - Tag All/None/Invert",
-    };
-    for (int i = 0; i < 6; ++i) ui.windows.WriteStrAt(2, 2 + i, Lines[i], textAttr);
-    ui.windows.WriteStrAt(17, 8, "Press a key", textAttr);
-    for (;;) {
-      if (ui.kbd.KeyWaiting()) {
-        ui.kbd.ReadKeyCode();
-        break;
-      }
-      if (ui.mouse.MouseStatus().right) {
-        ui.mouse.WaitButtonRelease(2);
-        if (ui.kbd.KeyWaiting()) ui.kbd.ReadKeyCode();
-        break;
-      }
-    }
-    ui.windows.CloseWindow();
-  }
-  ui.con.SetTextAttr(attr);
-  ui.mouse.ShowMouse();
+  ShowKeyHelpBox(ui, 20, 10, 60, 17, titleAttr, frameAttr, textAttr,
+                 {
+                     " Esc   - Abort",
+                     " Alt-I,",
+                     " Enter - View key info",
+                     " Alt-E - Extract key to key.asc",
+                     " Alt-S - Sort on Size/KeyId/Date/UserID",
+                     " +-*   - Tag All/None/Invert",
+                 });
 }
 
 void ShowNotice(Ui& ui, std::string_view text) {

@@ -95,8 +95,8 @@ ByteWriter::~ByteWriter() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void ByteWriter::Create(const std::string& name) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+void ByteWriter::Create(const std::string& name, mode_t mode) {
+  const int fd = CreateFreshFile(name, mode);
   if (fd < 0) RaiseFileError(errno, "Creating " + name);
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;

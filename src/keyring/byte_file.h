@@ -3,6 +3,8 @@
 // extracts. Short reads and failed writes are fatal run-time errors.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,8 +62,9 @@ class ByteWriter {
   ByteWriter(const ByteWriter&) = delete;
   ByteWriter& operator=(const ByteWriter&) = delete;
 
-  // Creates or truncates the file; failure is a fatal file error.
-  void Create(const std::string& name);
+  // Creates the file anew (see CreateFreshFile): a stale file or link of that name is
+  // removed, never written through. Failure is a fatal file error.
+  void Create(const std::string& name, mode_t mode = 0644);
   void Write(const void* data, size_t count);
   void WriteByte(uint8_t b) { Write(&b, 1); }
   void Write(const std::string& s) { Write(s.data(), s.size()); }

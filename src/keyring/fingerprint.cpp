@@ -56,7 +56,7 @@ std::optional<Sha1Digest> V4KeyFingerprint(const std::string& keyringFile, const
   if (h.partial || h.bodyPos != static_cast<uint64_t>(entry.BodyPos)) return std::nullopt;
   std::vector<uint8_t> body =
       ReadBounded(file, std::min(h.next, file.Size()), std::min<uint64_t>(h.length, MaxV4KeyBody));
-  const auto key = ParseV4Key(body, entry.IsSecret);
+  const auto key = ParseV4Key(body, entry.IsSecret, body.size() == h.length);
   if (!key) return std::nullopt;  // the file changed since it was read
   return key->fingerprint;
 }

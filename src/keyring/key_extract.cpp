@@ -88,7 +88,8 @@ uint16_t ExtractKey(const KeyList& list, std::string_view userId, uint16_t count
   }
   out.Close();
   keyring.Close();
-  ArmorKeyFile(binary, InDirectory(setup, KeyAscName), setup.PgpVersion);
+  // key.pgp and key.asc are the user's to pass on: readable as public keys are.
+  ArmorKeyFile(binary, InDirectory(setup, KeyAscName), 0644, setup.PgpVersion);
   return written;
 }
 
@@ -97,9 +98,10 @@ uint16_t ExtractTaggedKeys(const KeyList& list, const KeyTags& tags, const std::
   ByteReader keyring;
   OpenKeyring(keyring, keyringName.empty() ? FindFileNoCase(setup.PgpDirectory, "PUBRING.PGP")
                                            : keyringName);
+  // Temporaries, for the [PGPKEY] macro and the key insert: the run's own, mode 0600.
   const std::string binary = InDirectory(setup, TmpKeysPgpName);
   ByteWriter out;
-  out.Create(binary);
+  out.Create(binary, 0600);
   uint16_t written = 0;
   for (uint16_t i = 1; i <= count && list.IsOccupied(i); ++i) {
     if (!tags.IsTagged(i)) continue;
@@ -112,7 +114,7 @@ uint16_t ExtractTaggedKeys(const KeyList& list, const KeyTags& tags, const std::
   }
   out.Close();
   keyring.Close();
-  ArmorKeyFile(binary, InDirectory(setup, TmpKeysAscName), setup.PgpVersion);
+  ArmorKeyFile(binary, InDirectory(setup, TmpKeysAscName), 0600, setup.PgpVersion);
   return written;
 }
 

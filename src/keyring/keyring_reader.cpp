@@ -76,7 +76,7 @@ KeyFields ReadV4Fields(ByteReader& file, const PacketHeader& h, bool secret) {
       static_cast<size_t>(std::min<uint64_t>({h.length, available, MaxV4KeyBody})));
   file.Seek(h.bodyPos);
   body.resize(file.ReadSome(body.data(), body.size()));
-  const auto key = ParseV4Key(body, secret);
+  const auto key = ParseV4Key(body, secret, body.size() == h.length);
   if (!key) return f;
   f.ok = true;
   f.version = 4;

@@ -75,7 +75,7 @@ uint32_t V4Key::KeyId() const {
          uint32_t{fingerprint[18]} << 8 | fingerprint[19];
 }
 
-std::optional<V4Key> ParseV4Key(std::span<const uint8_t> body, bool secret) {
+std::optional<V4Key> ParseV4Key(std::span<const uint8_t> body, bool secret, bool whole) {
   if (body.size() < 6 || body[0] != 4) return std::nullopt;
   V4Key key;
   key.created =
@@ -87,7 +87,7 @@ std::optional<V4Key> ParseV4Key(std::span<const uint8_t> body, bool secret) {
   size_t publicLength = 0;
   if (PublicFields(r, key.algorithm, key.bits, known)) {
     publicLength = r.Position();
-  } else if (!known && !secret) {
+  } else if (!known && !secret && whole) {
     publicLength = body.size();  // an unknown algorithm's public key: all of it is public
     key.bits = 0;
   } else {

@@ -29,7 +29,10 @@ struct V4Key {
 // the public part: the whole body of a public key of an algorithm not known here, else
 // the version, time, algorithm and public numbers. Nothing when the body is not version
 // 4, is too short for its public numbers, or is a secret key of an unknown algorithm.
-std::optional<V4Key> ParseV4Key(std::span<const uint8_t> body, bool secret);
+// whole tells whether body is all of the packet's body: of a public key of an unknown
+// algorithm only the whole body gives its fingerprint, not a piece cut by the end of the
+// file.
+std::optional<V4Key> ParseV4Key(std::span<const uint8_t> body, bool secret, bool whole);
 
 // Ten groups of four upper-case hexadecimal digits after a blank, as gpg shows them
 // (two blanks after the fifth group).

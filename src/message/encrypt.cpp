@@ -29,7 +29,6 @@ void Report(const MessageResult& r, OperationUi& ui) {
 
 void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result,
                  KeyringScreens& keys, OperationUi& screen) {
-  const std::string base = SplitMessageName(message_file).Base;
   const Settings& config = keys.settings;
   const std::string my_name = keys.env.myName;
   screen.SaveScreen();
@@ -71,14 +70,16 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
         const MessageLayout layout(config.TaglineInSignature);
         ExtractBody(message_file, WorkFilePath(keys.extractDirectory), layout);
         const RecipientList* on_line = recipients.ForCommand();
+        // PGP's output never lands on the message or on a file this run did not make.
+        const PgpOutput output = ChoosePgpOutput(keys.extractDirectory, message_file);
         const PgpCommand cmd =
-            sign ? SignAndEncryptCommand(config.PgpOptions, base, my_name, on_line)
-                 : EncryptCommand(config.PgpOptions, base, on_line);
+            sign ? SignAndEncryptCommand(config.PgpOptions, output.Base, my_name, on_line)
+                 : EncryptCommand(config.PgpOptions, output.Base, on_line);
         pgp_result = static_cast<int16_t>(screen.RunPgp(cmd));
         list_file.Remove();  // PGP has read it, whatever it returned
         if (pgp_result == 0) {
-          Report(MergeBack(message_file, PgpOutputFilePath(keys.extractDirectory, message_file),
-                           sign ? kOpSignAndEncrypt : kOpEncrypt, layout, config.EncKludge),
+          Report(MergeBack(message_file, output.Path, sign ? kOpSignAndEncrypt : kOpEncrypt, layout,
+                           config.EncKludge),
                  screen);
         }
         screen.WaitAnyKey();

@@ -54,6 +54,10 @@ std::string CleanKeyBlockLine(std::string_view line, bool begin_line, bool dash_
 bool CopyKeyBlocks(const std::string& message_file, const std::string& work_file) {
   TextReader in;
   if (!in.Open(message_file)) RaiseFileError(in.Error(), "cannot open " + message_file);
+  return CopyKeyBlocks(in, message_file, work_file);
+}
+
+bool CopyKeyBlocks(TextReader& in, const std::string& message_file, const std::string& work_file) {
   // Creating the WorkFile over the message itself would lose the message.
   if (SameFile(message_file, work_file)) RaiseFileError(EEXIST, "cannot create " + work_file);
   TextWriter out;
@@ -82,13 +86,17 @@ bool CopyKeyBlocks(const std::string& message_file, const std::string& work_file
 bool GrabKeyBlocks(const std::string& message_file, int16_t& pgp_result, const std::string& options,
                    const std::string& work_dir, Ui& ui, OperationUi& screen) {
   ui.con.WriteLine("");
-  if (::access(message_file.c_str(), R_OK) != 0) {
+  // Opened once, by the reader that copies it: a directory or a FIFO in the message's
+  // place is refused as a missing message is.
+  TextReader in;
+  if (!in.Open(message_file)) {
     ui.con.WriteLine("\xFE File " + message_file + " not found!");
     WaitAnyKey(ui);
     throw EndOfRun{};
   }
   const std::string work = WorkFilePath(work_dir);
-  const bool found = CopyKeyBlocks(message_file, work);
+  const bool found = CopyKeyBlocks(in, message_file, work);
+  in.Close();
   if (found) {
     ui.con.SaveScreen();
     pgp_result = static_cast<int16_t>(screen.RunPgp(GrabKeysCommand(options)));

@@ -102,11 +102,13 @@ void ExpandKeyMacro(const std::string& message_file, KeyringScreens& keys) {
     return;
   }
   const auto write = [&rewrite](std::string_view l) { rewrite.WriteLine(l); };
+  // The new message ends its lines as the old one did (see StartRewrite), and a last
+  // line without a line end keeps none.
   while (in.ReadLine(line)) {
     if (IsKeyMacroLine(line))
       InsertKeyBlock(keys, write);
     else
-      rewrite.WriteLine(line);
+      rewrite.WriteLineAsRead(line, in.LastHadLineEnd());
   }
   if (auto failed = FinishRewrite({&in}, rewrite)) MessageBox(keys.ui, failed->Box, 0);
 }

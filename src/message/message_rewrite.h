@@ -29,6 +29,14 @@ class MessageRewrite {
   // The line end of the new message; set it from the reader of the old one.
   void SetLineEnd(std::string_view line_end) { out_.SetLineEnd(line_end); }
   void WriteLine(std::string_view line) { out_.WriteLine(line); }
+  // A line as it was read: with the line end only when it had one (the last line of a
+  // message may have none, and keeps none).
+  void WriteLineAsRead(std::string_view line, bool had_end) {
+    if (had_end)
+      out_.WriteLine(line);
+    else
+      out_.Write(line);
+  }
   // Every line left in in, in large blocks where the line ends already agree.
   void CopyRest(TextReader& in) { in.CopyRest(out_); }
   // Flushes to the disk and renames over the MessageFile. On a failed write the partial

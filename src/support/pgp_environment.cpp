@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/file_lookup.h"
-#include "support/regular_file_check.h"
+#include "support/config_line.h"
 #include "support/strings.h"
 #include "support/text_file.h"
 
@@ -29,7 +29,7 @@ const std::string& PgpEnvironment::PublicRing() {
 PgpConfig ReadPgpConfig(const std::string& path) {
   PgpConfig config;
   TextReader reader;
-  if (!IsRegularFile(path) || !reader.Open(path)) return config;
+  if (!reader.Open(path)) return config;  // missing, or not a regular file
   config.opened = true;
   std::string_view view;
   while (reader.ReadLine(view)) {

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "control/load_settings.h"
+#include "support/config_line.h"
 #include "support/pgp_environment.h"
-#include "support/regular_file_check.h"
 #include "testutil/temp_dir.h"
 
 namespace wx {

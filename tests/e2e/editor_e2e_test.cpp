@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "e2e/demo_environment.h"
+#include "e2e/e2e_helpers.h"
 #include "harness/tmux_session.h"
 #include "keyring/fingerprint.h"
 #include "keyring/keyring_reader.h"
@@ -16,12 +17,7 @@
 namespace wx {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFile;
 
 bool WaitForMenu(test::TmuxSession& tmux) {
   for (int i = 0; i < 200; ++i) {
@@ -66,7 +62,7 @@ TEST(EditorInTmux, ViewMessageAddFingerprintSaveAndHelp) {
   ASSERT_TRUE(tmux.WaitForText("Message was changed, save (y/N)")) << tmux.Capture();
   tmux.SendText("y");
   ASSERT_TRUE(WaitForMenu(tmux)) << tmux.Capture();
-  const std::string saved = ReadAll(message);
+  const std::string saved = ReadFile(message);
   // Inserted at the bar, which starts on line 1.
   EXPECT_EQ(saved.rfind(" Fingerprint:" + fingerprint + "\r\n", 0), 0u) << saved;
 

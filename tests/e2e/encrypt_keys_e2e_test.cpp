@@ -10,40 +10,18 @@
 #include <memory>
 #include <sstream>
 
-#include "e2e/demo_environment.h"
+#include "e2e/demo_in_tmux.h"
+#include "e2e/e2e_helpers.h"
 #include "harness/tmux_session.h"
 
 namespace wx {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFile;
+using test::Shell;
 
-std::string Shell(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int st = pclose(p);
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
-
-class EncryptKeysInTmux : public ::testing::Test {
+class EncryptKeysInTmux : public test::DemoInTmux {
  protected:
-  void SetUp() override {
-    if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_TRUE(demo_.Ok());
-  }
-  void Start(const std::string& message) {
-    tmux_ = std::make_unique<test::TmuxSession>(demo_.Command(message + " FORCEMENU"));
-  }
   bool WaitForMenu() {
     for (int i = 0; i < 200; ++i) {
       const std::string s = tmux_->Capture();
@@ -90,16 +68,13 @@ class EncryptKeysInTmux : public ::testing::Test {
                  "/gnupg-check' --batch --no-options --no-default-keyring --keyring '" + ring +
                  "' --list-keys 2>/dev/null");
   }
-
-  test::DemoEnvironment demo_;
-  std::unique_ptr<test::TmuxSession> tmux_;
 };
 
 // Demo User is tagged already (ENCRYPTTOSELF); Sysop Joe is tagged beside him. Each of
 // them reads the text back with his own secret key.
 TEST_F(EncryptKeysInTmux, EncryptToTwoKeysDecryptsWithEach) {
   const std::string message = demo_.Dir() + "/NETMAIL.MSG";
-  Start("NETMAIL.MSG");
+  Start("NETMAIL.MSG FORCEMENU");
   ASSERT_TRUE(tmux_->WaitForText("Wendax Menu"));
   tmux_->SendText("e");
   ASSERT_TRUE(tmux_->WaitForText("Choose recipient(s) [")) << tmux_->Capture();
@@ -137,7 +112,7 @@ TEST_F(EncryptKeysInTmux, EncryptToTwoKeysDecryptsWithEach) {
 // decrypting from the menu shows the good signature and gives the text back.
 TEST_F(EncryptKeysInTmux, SignAndEncryptDecryptsWithGoodSignature) {
   const std::string message = demo_.Dir() + "/NETMAIL.MSG";
-  Start("NETMAIL.MSG");
+  Start("NETMAIL.MSG FORCEMENU");
   ASSERT_TRUE(tmux_->WaitForText("Wendax Menu"));
   tmux_->SendText("n");
   ASSERT_TRUE(tmux_->WaitForText("Choose recipient(s) [")) << tmux_->Capture();
@@ -169,7 +144,7 @@ TEST_F(EncryptKeysInTmux, GrabbedKeyIsAddedOnlyAfterTheQuestion) {
   const std::string ring = demo_.Dir() + "/pgp/pubring.pgp";
   const std::string before = ReadFile(ring);
   const std::string message = ReadFile(demo_.Dir() + "/KEYBLOCK.MSG");
-  Start("KEYBLOCK.MSG");
+  Start("KEYBLOCK.MSG FORCEMENU");
   ASSERT_TRUE(tmux_->WaitForText("Wendax Menu"));
   for (const std::string answer : {"n", "y"}) {
     tmux_->SendText("x");
@@ -195,7 +170,7 @@ TEST_F(EncryptKeysInTmux, GrabbedKeyIsAddedOnlyAfterTheQuestion) {
 
 // A message without key block: the box says so and PGP does not run.
 TEST_F(EncryptKeysInTmux, NoKeyBlockIsReported) {
-  Start("NETMAIL.MSG");
+  Start("NETMAIL.MSG FORCEMENU");
   ASSERT_TRUE(tmux_->WaitForText("Wendax Menu"));
   tmux_->SendText("x");
   ASSERT_TRUE(tmux_->WaitForText("Error: No public keyblocks found in message!"))
@@ -212,7 +187,7 @@ TEST_F(EncryptKeysInTmux, KeyMacroExpandedAtStart) {
   const std::string message = demo_.Dir() + "/MACRO.MSG";
   std::ofstream(message, std::ios::binary) << "To: Joe, 2:240/1\r\n \r\nMy key:\r\n[pgpkey]\r\n"
                                               "bye\r\n--- GoldED 2.50\r\n";
-  Start("MACRO.MSG");
+  Start("MACRO.MSG FORCEMENU");
   ASSERT_TRUE(tmux_->WaitForText("Choose key to add [")) << tmux_->Capture();
   tmux_->SendKeys({"Enter"});
   ASSERT_TRUE(tmux_->WaitForText("Wendax Menu")) << tmux_->Capture();
@@ -251,7 +226,7 @@ TEST_F(EncryptKeysInTmux, KeyMacroExpandedAfterTheEditor) {
   std::ofstream(cfg, std::ios::binary | std::ios::trunc) << settings;
   const std::string message = demo_.Dir() + "/EDITED.MSG";
   std::ofstream(message, std::ios::binary) << "Hello\r\nKEYHERE\r\nbye\r\n";
-  Start("EDITED.MSG");
+  Start("EDITED.MSG FORCEMENU");
   ASSERT_TRUE(tmux_->WaitForText("Wendax Menu"));
   tmux_->SendText("t");
   ASSERT_TRUE(tmux_->WaitForText("Choose key to add [", 20000)) << tmux_->Capture();

@@ -10,18 +10,14 @@
 #include <memory>
 #include <sstream>
 
-#include "e2e/demo_environment.h"
+#include "e2e/demo_in_tmux.h"
+#include "e2e/e2e_helpers.h"
 #include "harness/tmux_session.h"
 
 namespace wx {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFile;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -36,11 +32,11 @@ std::string ArmoredBlock(const std::string& message) {
   return message.substr(begin, end + end_line.size() - begin) + "\r\n";
 }
 
-class GroupsInTmux : public ::testing::Test {
+class GroupsInTmux : public test::DemoInTmux {
  protected:
   void SetUp() override {
-    if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_TRUE(demo_.Ok());
+    DemoInTmux::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     dir_ = demo_.Dir();
     message_ = dir_ + "/NETMAIL.MSG";
     original_ = ReadFile(message_);
@@ -50,7 +46,7 @@ class GroupsInTmux : public ::testing::Test {
                                "'keys.json', '" +
                                dir_ + "/joe', {'joe'})\" > /dev/null 2>&1";
     ASSERT_EQ(std::system(keygen.c_str()), 0);
-    tmux_ = std::make_unique<test::TmuxSession>(demo_.Command("NETMAIL.MSG FORCEMENU"));
+    Start("NETMAIL.MSG FORCEMENU");
     ASSERT_TRUE(tmux_->WaitForText("Wendax Menu", 10000)) << tmux_->Capture();
   }
 
@@ -93,8 +89,6 @@ class GroupsInTmux : public ::testing::Test {
     ASSERT_TRUE(WaitForMainMenu()) << tmux_->Capture();
   }
 
-  test::DemoEnvironment demo_;
-  std::unique_ptr<test::TmuxSession> tmux_;
   std::string dir_, message_, original_, screen_;
 };
 

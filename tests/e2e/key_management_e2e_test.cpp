@@ -1,8 +1,8 @@
 // Key management in the real program on a copy of the demo, with wendax-pgp and gpg1:
 // `wendax KM` as the whole run; and from the main menu's item 14 a key generated with
 // typed answers, seen in the keyring viewer as gpg1 lists it (key ID, date, user ID,
-// SHA-1 fingerprint), chosen as the signing user ID, used to certify a demo key, and a
-// demo key removed and gone from the viewer.
+// SHA-1 fingerprint), chosen as the signing user ID, used to certify a demo key of several
+// user IDs, and a demo key removed and gone from the viewer.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,29 +11,14 @@
 #include <sstream>
 
 #include "e2e/demo_environment.h"
+#include "e2e/e2e_helpers.h"
 #include "harness/tmux_session.h"
 
 namespace wx {
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-std::string After(const std::string& screen, const std::string& label) {
-  const size_t at = screen.find(label);
-  if (at == std::string::npos) return {};
-  std::string rest = screen.substr(at + label.size(), screen.find('\n', at) - at - label.size());
-  while (!rest.empty() && rest.back() == ' ') rest.pop_back();
-  return rest;
-}
+using test::After;
+using test::Shell;
 
 // gpg1's colon listing of the demo's public keyring.
 struct GpgKey {
@@ -84,9 +69,18 @@ TEST(KeyManagementInTmux, KmIsTheWholeRun) {
   test::TmuxSession tmux(demo.Command("km"));
   ASSERT_TRUE(tmux.WaitForText("Key Management Menu")) << tmux.Capture();
   EXPECT_EQ(tmux.Capture().find("Wendax Menu"), std::string::npos);
-  // View keyring contents: PGP's listing (which does not wait), then the menu again.
+  // View keyring contents: the menu does not pause, PGP's "more" waits at the listing's
+  // end; a key, and the menu is back.
   tmux.SendKeys({"v"});
-  usleep(200000);
+  ASSERT_TRUE(tmux.WaitForText("Done...hit any key", 20000)) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("matching keys found."), std::string::npos) << tmux.Capture();
+  tmux.SendKeys({"Space"});
+  ASSERT_TRUE(tmux.WaitForText("Key Management Menu", 20000)) << tmux.Capture();
+  // Check keyring signatures likewise.
+  tmux.SendKeys({"h"});
+  ASSERT_TRUE(tmux.WaitForText("Done...hit any key", 20000)) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("sig!"), std::string::npos) << tmux.Capture();
+  tmux.SendKeys({"q"});
   ASSERT_TRUE(tmux.WaitForText("Key Management Menu", 20000)) << tmux.Capture();
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("EXIT=0")) << tmux.Capture();
@@ -155,14 +149,17 @@ TEST(KeyManagementInTmux, GenerateViewCertifyRemoveWithWendaxPgp) {
   usleep(300000);
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitForText("Key Management Menu"));
-  // A demo key of one user ID (wendax-pgp does not yet answer gpg1's "sign all user IDs").
-  GpgKey target;
-  for (const GpgKey& k : keys)
+  // A demo key of several user IDs: each of them gets Kim's certification.
+  GpgKey several, target;
+  for (const GpgKey& k : keys) {
+    if (k.userId != kim.userId && k.userIds > 1 && several.keyId.empty()) several = k;
     if (k.userId != kim.userId && k.userIds == 1 && target.keyId.empty()) target = k;
+  }
+  ASSERT_FALSE(several.keyId.empty());
   ASSERT_FALSE(target.keyId.empty());
   tmux.SendKeys({"c"});
   ASSERT_TRUE(tmux.WaitForText("Choose key to certify [")) << tmux.Capture();
-  tmux.SendText(target.userId.substr(0, 3));
+  tmux.SendText(several.userId.substr(0, 3));
   usleep(300000);
   tmux.SendKeys({"Enter"});
   Answer(tmux, "user ID (y/N)?", "y");
@@ -171,12 +168,17 @@ TEST(KeyManagementInTmux, GenerateViewCertifyRemoveWithWendaxPgp) {
                                  "/gnupg-check' --batch --no-options --no-default-keyring "
                                  "--keyring '" +
                                  demo.Dir() + "/pgp/pubring.pgp' --with-colons --list-sigs 0x" +
-                                 target.keyId + " 2>/dev/null");
-  EXPECT_NE(sigs.find("sig:::1:" + kim.keyId + ":"), std::string::npos) << sigs;
+                                 several.keyId + " 2>/dev/null");
+  int kimSigs = 0;
+  for (size_t at = 0; (at = sigs.find("sig:::1:" + kim.keyId + ":", at)) != std::string::npos; ++at)
+    ++kimSigs;
+  EXPECT_EQ(kimSigs, several.userIds) << sigs;
 
-  // View fingerprints runs PGP and comes back to the menu by itself.
+  // View fingerprints: the listing waits for a key (Esc ends it), then the menu is back.
   tmux.SendKeys({"f"});
-  usleep(200000);
+  ASSERT_TRUE(tmux.WaitForText("Done...hit any key", 20000)) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("Key fingerprint =  "), std::string::npos) << tmux.Capture();
+  tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("Key Management Menu", 20000)) << tmux.Capture();
 
   // Remove the demo key just certified; the viewer no longer has it.

@@ -8,31 +8,14 @@
 #include <sstream>
 
 #include "e2e/demo_environment.h"
+#include "e2e/e2e_helpers.h"
 #include "harness/tmux_session.h"
 
 namespace wx {
 namespace {
 
-std::string Shell(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int st = pclose(p);
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
-
-// The text after `label` on the first screen row that holds it, blanks at the end removed.
-std::string After(const std::string& screen, const std::string& label) {
-  const size_t at = screen.find(label);
-  if (at == std::string::npos) return {};
-  std::string rest = screen.substr(at + label.size(), screen.find('\n', at) - at - label.size());
-  while (!rest.empty() && (rest.back() == ' ')) rest.pop_back();
-  return rest;
-}
+using test::After;
+using test::Shell;
 
 // Polls the screen's cells until pred holds; false after about two seconds.
 template <typename P>

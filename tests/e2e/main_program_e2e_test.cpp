@@ -45,6 +45,30 @@ TEST(MainProgramInTmux, StartMenuKeysMouseQuitAndTheTerminalIsBack) {
   EXPECT_TRUE(tmux.WaitForText("ready-42"));
 }
 
+// A terminal that cannot be taken (here no descriptor is left for the terminal's own
+// pipe once the program is loaded) ends the run with one line on standard error and
+// exit code 1, as a run without a terminal does; the terminal is as it was.
+TEST(MainProgramInTmux, ATerminalThatCannotBeTakenGivesOneLineAndExitCode1) {
+  if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+  // UBSan's type checks open files of their own: under four descriptors every virtual
+  // call is reported as a fault before the program gets to its own error.
+  GTEST_SKIP() << "the sanitizers need more descriptors than the limit leaves";
+#endif
+  test::DemoEnvironment demo;
+  ASSERT_TRUE(demo.Ok());
+  const std::string run = "cd " + demo.Dir() + " && WENDAX_HOME=" + demo.Dir() +
+                          " PGPPATH=" + demo.Dir() + "/pgp sh -c 'ulimit -n 4; exec " + WX_WENDAX +
+                          " NETMAIL.MSG FORCEMENU'; echo EXIT=$?; exec sh";
+  test::TmuxSession tmux(run);
+  ASSERT_TRUE(tmux.WaitForText("EXIT=")) << tmux.Capture();
+  const std::string screen = tmux.Capture();
+  EXPECT_NE(screen.find("EXIT=1"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("wendax: Too many open files"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("terminate called"), std::string::npos) << screen;
+  EXPECT_EQ(tmux.Query("#{alternate_on}"), "0");
+}
+
 TEST(MainProgramInTmux, HelpAndGate) {
   if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   test::DemoEnvironment demo;

@@ -8,20 +8,16 @@
 #include <memory>
 #include <sstream>
 
-#include "e2e/demo_environment.h"
+#include "e2e/demo_in_tmux.h"
+#include "e2e/e2e_helpers.h"
 #include "harness/tmux_session.h"
 
 namespace wx {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFile;
 
-class MessageItemsInTmux : public ::testing::Test {
+class MessageItemsInTmux : public test::DemoInTmux {
  protected:
   // Picks a menu item by its hotkey, waits for PGP's screen and, if asked, for the text
   // PGP shows; then a key and the menu again.
@@ -56,16 +52,12 @@ class MessageItemsInTmux : public ::testing::Test {
     return false;
   }
 
-  test::DemoEnvironment demo_;
-  std::unique_ptr<test::TmuxSession> tmux_;
   std::string screen_;
 };
 
 TEST_F(MessageItemsInTmux, ClearSignCheckCollarTamperDecrypt) {
-  if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-  ASSERT_TRUE(demo_.Ok());
   const std::string message = demo_.Dir() + "/NETMAIL.MSG";
-  tmux_ = std::make_unique<test::TmuxSession>(demo_.Command("NETMAIL.MSG FORCEMENU"));
+  Start("NETMAIL.MSG FORCEMENU");
   ASSERT_TRUE(tmux_->WaitForText("Wendax Menu"));
 
   Item("c", "ClearSign message");

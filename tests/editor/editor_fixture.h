@@ -47,6 +47,15 @@ class EditorFixture : public BrowserFixture {
     return s;
   }
   std::string Counter() const { return Shown(25, 70, 76); }
+  // The keys on the bottom frame line, columns 3 to 67, the hot letters' dots included.
+  static constexpr const char* kStatusKeys =
+      "Alt A\xFA"
+      "Add key F\xFA"
+      "Fprint  Line: A\xFA"
+      "Add E\xFA"
+      "Edit Ins\xFA"
+      "Insert Del\xFA"
+      "Delete ";
 
   std::string message = dir.File("TEST.MSG");
   EditorContext ctx{ui, settings, env, list, tags, {}, {}, dir.Path().string()};

@@ -56,6 +56,12 @@ TEST(EditorLinesTest, LoadHoldsEveryLineAndFindsTheLineEnd) {
   } cases[] = {
       {"CR LF", "a\r\nb\r\n", 2, "\r\n"},
       {"LF", "a\nb\n", 2, "\n"},
+      {"CR", "a\rb\r", 2, "\r"},
+      {"CR as the last byte", "a\r", 1, "\r"},
+      {"Ctrl-Z inside a line",
+       "a\x1a"
+       "b\nc\n",
+       2, "\n"},
       {"no line end at all", "a", 1, "\r\n"},
       {"empty", "", 0, "\r\n"},
   };
@@ -67,9 +73,6 @@ TEST(EditorLinesTest, LoadHoldsEveryLineAndFindsTheLineEnd) {
     EXPECT_EQ(lines.size(), c.count) << c.name;
     EXPECT_EQ(t.lineEnd, c.lineEnd) << c.name;
   }
-  EXPECT_EQ(DetectLineEnd(dir.File("missing")), "\r\n");
-  testutil::WriteBytes(dir.File("CR"), "a\rb\r");
-  EXPECT_EQ(DetectLineEnd(dir.File("CR")), "\r");
 
   std::string big;
   for (int i = 0; i < 1500; ++i) big += "line " + std::to_string(i) + "\r\n";

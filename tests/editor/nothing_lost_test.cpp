@@ -1,7 +1,5 @@
 // Nothing the viewer holds or saves is lost: long texts are held whole, long lines keep
 // every character, and a save that cannot be made leaves the file exactly as it was.
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 
 #include "editor/save_lines.h"
 #include "editor_fixture.h"
+#include "testutil/file_size_limit.h"
 
 namespace wx {
 namespace {
@@ -63,15 +62,7 @@ TEST_F(EditorNothingLostTest, TheCounterOfAHugeTextKeepsToTheBottomEdge) {
   const std::string back = Shown(25);
   EXPECT_EQ(back.substr(69), "  1/123456\xD9") << back;
   EXPECT_EQ(back.substr(67, 2), "\xC4\xC4") << back;
-  EXPECT_EQ(back.substr(2, 65),
-            "Alt A\xFA"
-            "Add key F\xFA"
-            "Fprint  Line: A\xFA"
-            "Add E\xFA"
-            "Edit Ins\xFA"
-            "Insert Del\xFA"
-            "Delete ")
-      << back;
+  EXPECT_EQ(back.substr(2, 65), kStatusKeys) << back;
 }
 
 TEST_F(EditorNothingLostTest, ALongLineWithoutBlanksKeepsEveryCharacter) {
@@ -85,6 +76,38 @@ TEST_F(EditorNothingLostTest, ALongLineWithoutBlanksKeepsEveryCharacter) {
   EditThenLeave({K(key::Del)}, 'y');
   EXPECT_EQ(Message(),
             DosText({line.substr(0, 79), line.substr(79, 79), line.substr(158), "after"}));
+}
+
+// A Ctrl-Z inside the text is an ordinary character, shown and saved as it stands; CR
+// alone ends a line as CR LF and LF do, and a save keeps CR. Only the file's last bytes
+// are its end-of-file mark.
+TEST_F(EditorNothingLostTest, CtrlZInsideAndCrOnlyLinesAreViewedAndSavedWhole) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string secondRow;  // what the viewer shows on its second text row
+    std::string saved;      // after the first line is deleted and the text saved
+  } cases[] = {
+      {"Ctrl-Z in the middle",
+       "one\r\ntwo\x1a"
+       "three\r\n--- tear\r\n * Origin: o\r\n",
+       "two\x1a"
+       "three",
+       "two\x1a"
+       "three\r\n--- tear\r\n * Origin: o\r\n"},
+      {"Ctrl-Z in the middle and at the end", "one\r\n\x1a\r\nlast\r\n\x1a", "\x1a",
+       "\x1a\r\nlast\r\n"},
+      {"CR-only lines", "one\rtwo\rthree\r", "two", "two\rthree\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::WriteBytes(message, c.bytes);
+    EditAndLook();
+    EXPECT_EQ(TextRow(2), Padded(c.secondRow));
+    EditThenLeave({K(key::Del)}, 'y');
+    EXPECT_EQ(Message(), c.saved);
+    EXPECT_TRUE(Leftovers(dir.Path()).empty());
+  }
 }
 
 TEST_F(EditorNothingLostTest, SavingKeepsPermissionsLineEndsAndLinks) {
@@ -105,19 +128,8 @@ TEST_F(EditorNothingLostTest, AFullDiskLeavesTheFileAndSaysSo) {
   std::vector<std::string> lines(40, std::string(60, 'm'));
   WriteMessage(lines);
   const std::string before = Message();
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 100;
   Play({K(key::Ins), K(key::Esc), Ch('y')});
-  setrlimit(RLIMIT_FSIZE, &small);
-  StopWaiting([&] { Edit(); });
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &old, nullptr);
+  testutil::WithFileSizeLimit(100, [&] { StopWaiting([&] { Edit(); }); });
   EXPECT_TRUE(ShownSomewhere("Could not save ")) << Shown(12);
   EXPECT_TRUE(ShownSomewhere("TEST.MSG: File too large")) << Shown(12);
   EXPECT_EQ(Message(), before);

@@ -96,6 +96,19 @@ TEST_F(EncryptToGroupTest, TheMessageIsRebuiltWithTheKludgeAndTheResultIsNotRepo
   EXPECT_EQ(pgp.waits, 1);
 }
 
+TEST_F(EncryptToGroupTest, PgpsOutputNeverLandsOnAFileTheRunDidNotMake) {
+  WriteGroups({{"TEAM", {ids[2]}}});
+  const std::string stranger = "someone else's file\r\n";
+  fixtures::WriteFile(dir.File("MSG00001.asc"), stranger);
+  EncryptToGroup(g, message, "TEAM", false);
+  ASSERT_EQ(pgp.commands.size(), 1u);
+  EXPECT_NE(pgp.commands[0].Line.find(" -o MSG00001_1.asc "), std::string::npos)
+      << pgp.commands[0].Line;
+  EXPECT_EQ(fixtures::ReadFile(dir.File("MSG00001.asc")), stranger);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("MSG00001_1.asc")));  // merged and removed
+  EXPECT_NE(fixtures::ReadFile(message).find(pgp.output), std::string::npos);
+}
+
 TEST_F(EncryptToGroupTest, TheNinetyCharacterLimit) {
   // Ten members: the ninth entry reaches 99 characters, and the list stops there.
   std::vector<uint32_t> ten(ids.begin(), ids.begin() + 10);

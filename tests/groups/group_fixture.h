@@ -79,7 +79,8 @@ class GroupFixture : public BrowserFixture {
   static std::vector<GroupSpec> NumberedGroups(int n, uint32_t member = 1) {
     std::vector<GroupSpec> groups;
     for (int i = 1; i <= n; ++i) {
-      std::string name = "G" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+      std::string name = std::to_string(i);
+      name.insert(0, i < 10 ? "G0" : "G");
       groups.push_back({name, {member + static_cast<uint32_t>(i)}});
     }
     return groups;

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "groups/group_bytes.h"
 #include "groups/rename_control.h"
 #include "support/run_time_error.h"
+#include "testutil/file_size_limit.h"
 #include "testutil/temp_dir.h"
 
 // The test binary's own rename, so that a test can make the last step of a rewrite fail
@@ -114,26 +114,14 @@ TEST_F(GroupStoreTest, EveryChangeIsWrittenWhole) {
 }
 
 TEST_F(GroupStoreTest, FullDiskLeavesTheOldFile) {
-  // Files may not grow beyond 150 bytes while writing; the write gets EFBIG instead of
-  // the signal.
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old);
+  // Files may not grow beyond 150 bytes while writing.
   for (const Change& c : kChanges) {
     const GroupFileImage image = Changed(c);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 150;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const int err = store_.Write(image);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    const int err = testutil::WithFileSizeLimit(150, [&] { return store_.Write(image); });
     EXPECT_EQ(err, EFBIG) << c.name;
     EXPECT_EQ(ReadBytes(path_), kOld) << c.name;
     EXPECT_FALSE(testutil::Exists(temp_)) << c.name << ": partial TMPGRP.DAT left";
   }
-  sigaction(SIGXFSZ, &old, nullptr);
 }
 
 TEST_F(GroupStoreTest, ReadOnlyDirectoryLeavesTheOldFile) {

@@ -38,6 +38,7 @@ class RecordingTerminal : public TestTerminal {
     if (RowText(s, 2).starts_with("Executing: ")) {
       const std::string title = RowText(s, 1);
       if (titles.empty() || titles.back() != title) titles.push_back(title);
+      runAttr = s.At(ScreenCols, ScreenRows).attr;  // the runner cleared the screen in it
     }
   }
   bool EverShown(const std::string& text) const {
@@ -51,6 +52,7 @@ class RecordingTerminal : public TestTerminal {
   }
   Lines frames, titles;
   ScreenBuffer lastMenu;
+  uint8_t runAttr = 0;
 };
 
 class KeyManagementTest : public ::testing::Test {
@@ -264,6 +266,32 @@ TEST_F(KeyManagementTest, EveryCommandsArgumentsTitleAndPause) {
     EXPECT_EQ(env.pubringPath, fills ? Ring() : "");
     // The menu came back, on item 1.
     EXPECT_TRUE(term.frames.back().find("Key Management Menu") != std::string::npos);
+  }
+}
+
+// Certify and Edit run PGP in light grey whatever colour was set; the others in that
+// colour. Every command gives the screen back as it was.
+TEST_F(KeyManagementTest, CertifyAndEditRunInLightGrey) {
+  const struct {
+    char letter;
+    bool pick;
+    uint8_t attr;
+  } cases[] = {
+      {'c', true, 7}, {'e', false, 7}, {'g', false, 0x1E}, {'r', true, 0x1E}, {'v', false, 0x1E}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.letter));
+    script.Reset();
+    script.Print("output of pgp").Exit(0);
+    term.runAttr = 0;
+    con.SetTextAttr(0x1E);
+    Play({Ch(c.letter)});
+    if (c.pick) Play({K(key::Enter)});
+    Later({Ch('q')});
+    const ScreenBuffer before = con.Screen();
+    Run();
+    ASSERT_EQ(script.Runs().size(), 1u);
+    EXPECT_EQ(term.runAttr, c.attr);
+    for (int y = 1; y <= ScreenRows; ++y) EXPECT_EQ(RowText(con.Screen(), y), RowText(before, y));
   }
 }
 

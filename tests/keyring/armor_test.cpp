@@ -81,7 +81,7 @@ ArmorLines SplitCrLf(const Bytes& text) {
 Bytes Armored(const Bytes& binary, const std::string& version = "2.6.2") {
   TempDir dir;
   WriteFile(dir.File("key.pgp"), binary);
-  ArmorKeyFile(dir.File("key.pgp"), dir.File("key.asc"), version);
+  ArmorKeyFile(dir.File("key.pgp"), dir.File("key.asc"), 0644, version);
   return ReadFile(dir.File("key.asc"));
 }
 
@@ -144,8 +144,9 @@ TEST(ArmorKeyFile, VersionLineCarriesTheSetting) {
 
 TEST(ArmorKeyFile, MissingSourceIsAFatalError) {
   TempDir dir;
-  EXPECT_THROW(ArmorKeyFile(dir.File("none.pgp"), dir.File("out.asc"), "2.6.2"), RunTimeError);
-  EXPECT_THROW(ArmorKeyFile(dir.File("none.pgp"), dir.File("no/such/dir/out.asc"), "2.6.2"),
+  EXPECT_THROW(ArmorKeyFile(dir.File("none.pgp"), dir.File("out.asc"), 0644, "2.6.2"),
+               RunTimeError);
+  EXPECT_THROW(ArmorKeyFile(dir.File("none.pgp"), dir.File("no/such/dir/out.asc"), 0644, "2.6.2"),
                RunTimeError);
 }
 
@@ -158,7 +159,7 @@ TEST(ArmorKeyFile, Gpg1DearmorsToTheSameBytes) {
     SCOPED_TRACE(std::to_string(n) + " bytes");
     Bytes binary = RandomBytes(n);
     WriteFile(dir.File("key.pgp"), binary);
-    ArmorKeyFile(dir.File("key.pgp"), dir.File("key.asc"), "2.6.2");
+    ArmorKeyFile(dir.File("key.pgp"), dir.File("key.asc"), 0644, "2.6.2");
     std::string gpg = "gpg1 --homedir '" + dir.Path().string() + "' --batch --quiet --no-options";
     CommandResult r = RunCommand(gpg + " --dearmor < '" + dir.File("key.asc") + "' 2>/dev/null");
     ASSERT_EQ(r.status, 0);

@@ -1,6 +1,8 @@
 #include "keyring/key_extract.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "gpg_oracle.h"
 #include "keyring/armor.h"
@@ -114,6 +116,32 @@ TEST(ExtractKey, VersionLineFollowsTheSetting) {
   ExtractKey(x.list, "Me", x.count, pubring, x.setup);
   EXPECT_TRUE(x.Out(KeyAscName)
                   .starts_with("-----BEGIN PGP PUBLIC KEY BLOCK-----\r\nVersion: 2.3\r\n\r\n"));
+}
+
+// key.pgp, key.asc, tmpkeys.pgp and tmpkeys.asc are made anew: a link planted under one
+// of these names is replaced, never written through, and the temporaries are the user's
+// alone.
+TEST(ExtractKey, PlantedLinksAreNeverWrittenThrough) {
+  Extraction x(SimpleKey("Me").ring);
+  TempDir elsewhere;
+  const std::string victim = elsewhere.File("victim");
+  WriteFile(victim, "not yours");
+  const char* names[] = {KeyPgpName, KeyAscName, TmpKeysPgpName, TmpKeysAscName};
+  for (const char* name : names)
+    ASSERT_EQ(::symlink(victim.c_str(), x.dir.File(name).c_str()), 0) << name;
+  std::string pubring = x.Ring();
+  EXPECT_EQ(ExtractKey(x.list, "Me", x.count, pubring, x.setup), 1);
+  EXPECT_EQ(ExtractTaggedKeys(x.list, x.tags, x.Ring(), x.count, 1, x.setup), 1);
+  EXPECT_TRUE(ReadFile(victim) == Bytes("not yours"));
+  for (const char* name : names) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(x.dir.File(name).c_str(), &st), 0) << name;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    EXPECT_FALSE(x.Out(name).empty()) << name;
+    if (name == TmpKeysPgpName || name == TmpKeysAscName) {
+      EXPECT_EQ(st.st_mode & 0077, 0u) << name;
+    }
+  }
 }
 
 TEST(ExtractTaggedKeys, TaggedKeysInListOrderElseTheCurrentOne) {

@@ -74,7 +74,10 @@ TEST_F(KeyInfoTest, Version4KeyAlgorithmAndFingerprint) {
     const std::string fp = list[1].Fingerprint;
     ASSERT_EQ(fp.size(), 51u);
     const std::string id = HexLong(list[1].KeyId);
-    EXPECT_EQ(fp.substr(41), " " + id.substr(0, 4) + " " + id.substr(4));
+    std::string last = id;  // the key ID's eight digits in two groups
+    last.insert(4, 1, ' ');
+    last.insert(0, 1, ' ');
+    EXPECT_EQ(fp.substr(41), last);
     EXPECT_EQ(fp.substr(25, 2), "  ");  // two blanks after the fifth group, as gpg1 has it
     EXPECT_EQ(Shown(16, 6, 69), " Fingerprint:" + fp);
     EXPECT_EQ(ShownCh(75, 16), FrameSetFor(4)[4]);  // the frame is left whole

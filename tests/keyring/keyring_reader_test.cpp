@@ -335,6 +335,14 @@ TEST(ReadKeyring, ExactlyAThousandKeysIsNotFull) {
   EXPECT_FALSE(list.Full());
 }
 
+TEST(ReadKeyring, ExactlyAsManyKeysAsSlotsIsNotFull) {
+  auto owned = std::make_unique<KeyList>();
+  EXPECT_EQ(ReadInto(ManyKeys(KeyList::Capacity), *owned), KeyList::Capacity);
+  EXPECT_FALSE(owned->Full());
+  EXPECT_EQ((*owned)[KeyList::Capacity].UserId, "key 10000");
+  ClearKeyList(*owned, KeyList::Capacity);
+}
+
 TEST(ReadKeyring, FileEndingInsideWhatMustBeReadIsAFatalReadError) {
   KeySpec k;
   Bytes key = PublicKey(k);

@@ -299,6 +299,13 @@ TEST(V4KeyringReader, HeadersVersionsAndAlgorithms) {
       {"an unknown algorithm's secret key cannot be told apart: left out",
        Packet(SecKey, odd) + UserIdPacket("Odd") + V4PublicKey(small) + uid,
        {{"After <a@x>", 1024, 1600000000, 1, small}}},
+      {"an unknown algorithm's key cut by the end of the file: left out",
+       V4PublicKey(small) + uid + V4PublicKey(odd).substr(0, 20),
+       {{"After <a@x>", 1024, 1600000000, 1, small}}},
+      {"an unknown algorithm's key longer than what is read of a body: left out",
+       V4PublicKey(V4Body(99, 1400000000, RandomBytes(70000))) + UserIdPacket("Huge") +
+           V4PublicKey(small) + uid,
+       {{"After <a@x>", 1024, 1600000000, 1, small}}},
       {"a subkey before any primary key belongs to nobody",
        Packet(14, rsa) + UserIdPacket("Nobody") + V4PublicKey(small) + uid + Packet(14, rsa),
        {{"After <a@x>", 1024, 1600000000, 1, small}}},

@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
-#include "doubles/pgp_double_script.h"
+#include "common/pgp_double_fixture.h"
 #include "keyring/browser_fixture.h"
 #include "message/screen_operation_ui.h"
 #include "support/run_time_error.h"
@@ -42,19 +43,16 @@ std::vector<test::TestKey> Ring(int n) {
   return keys;
 }
 
-class EncryptTest : public test::BrowserFixture {
+class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
  protected:
   void SetUp() override {
-    ASSERT_EQ(::symlink(test::PgpDoublePath().c_str(), dir.File("pgp").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(EnterPgpDoubleRun(dir.Path().string()));
     std::filesystem::create_directory(cwd_.File("msgs"));
     message_ = cwd_.File("msgs/MSG00001.TXT");
     env.myName = "Demo User";
     env.messageFile = message_;
     screens.extractDirectory.clear();
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(cwd_.Path());  // where PGP runs
   }
-  void TearDown() override { std::filesystem::current_path(old_cwd_); }
 
   // The key IDs of the ring as the reader gives them, by key number.
   std::vector<uint32_t> Ids() {
@@ -98,10 +96,7 @@ class EncryptTest : public test::BrowserFixture {
     return want;
   }
 
-  test::ScopedTempDir cwd_, script_dir_;
-  test::PgpDoubleScript script_{script_dir_.Path()};
   std::string message_;
-  std::filesystem::path old_cwd_;
   int16_t result_ = 0;
   Lines boxes_;
 };
@@ -428,6 +423,37 @@ TEST_F(EncryptTest, ForeignListFileAndUnreadableRing) {
   EXPECT_EQ(result_, -1);
   EXPECT_TRUE(script_.Runs().empty());
   EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+}
+
+// A file named as PGP's output would be (here another user's MSG00001.asc in the current
+// directory) is neither merged into the message nor deleted: PGP is told a free name,
+// and only that file, the run's own, is cleaned up.
+TEST_F(EncryptTest, TheOutputNameNeverCollides) {
+  WriteRing(Ring(4));
+  const std::string stranger = "someone else's file\r\n";
+  for (bool sign : {false, true}) {
+    SCOPED_TRACE(sign ? "sign and encrypt" : "encrypt");
+    WriteBytes(message_, DosText(kPlain));
+    WriteBytes(cwd_.File("MSG00001.asc"), stranger);
+    script_.Reset();
+    script_.Output("MSG00001_1.asc", DosText(kEncryptedBlock)).Exit(0);
+    Type("\r");
+    KeysLater(1);
+    Run(sign);
+    EXPECT_EQ(result_, 0);
+    const auto runs = script_.Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    const Lines& args = runs[0].args;
+    const auto o = std::find(args.begin(), args.end(), "-o");
+    ASSERT_NE(o, args.end());
+    ASSERT_NE(o + 1, args.end());
+    EXPECT_EQ(*(o + 1), "MSG00001_1.asc");
+    EXPECT_EQ(ReadBytes(cwd_.File("MSG00001.asc")), stranger);
+    EXPECT_FALSE(testutil::Exists(cwd_.File("MSG00001_1.asc")));
+    EXPECT_NE(ReadBytes(message_).find(kEncryptedBlock[3]), std::string::npos);
+    EXPECT_EQ(ReadBytes(message_).find("someone else"), std::string::npos);
+    EXPECT_TRUE(boxes_.empty());
+  }
 }
 
 }  // namespace

@@ -4,11 +4,5 @@ if(TARGET wendax-pgp)
   add_dependencies(test_message wendax-pgp)
 endif()
 
-# The message layout's fuzz target (scripts/fuzz.sh builds it with clang and libFuzzer;
-# tests/keyring/extra.cmake gives the library its coverage feedback).
-if(WX_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(fuzz_message_layout ${CMAKE_CURRENT_LIST_DIR}/fuzz_message_layout.cpp)
-  target_compile_options(fuzz_message_layout PRIVATE -fsanitize=fuzzer,address)
-  target_link_options(fuzz_message_layout PRIVATE -fsanitize=fuzzer,address)
-  target_link_libraries(fuzz_message_layout PRIVATE wendax_core)
-endif()
+# The message layout's fuzz target (scripts/fuzz.sh builds it with clang and libFuzzer).
+wx_fuzz_target(fuzz_message_layout ${CMAKE_CURRENT_LIST_DIR}/fuzz_message_layout.cpp)

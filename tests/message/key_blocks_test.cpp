@@ -4,12 +4,13 @@
 #include "message/key_blocks.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "common/pgp_double_fixture.h"
 #include "common/ui_services_fixture.h"
-#include "doubles/pgp_double_script.h"
 #include "message/screen_operation_ui.h"
 #include "support/end_of_run.h"
 #include "support/pgp_environment.h"
@@ -108,27 +109,22 @@ TEST(KeyBlocksTest, LineCleaning) {
     EXPECT_EQ(CleanKeyBlockLine(c.line, c.begin, c.dashes), c.clean) << c.line;
 }
 
-class GrabKeyBlocksTest : public test::UiServicesFixture {
+class GrabKeyBlocksTest : public test::PgpDoubleFixture<test::UiServicesFixture> {
  protected:
   void SetUp() override {
-    ASSERT_EQ(::symlink(test::PgpDoublePath().c_str(), pgp_dir_.File("pgp").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(EnterPgpDoubleRun(pgp_dir_.Path()));
     env_.pgpDir = pgp_dir_.Path();
     message_ = cwd_.File("MSG00001.TXT");
     env_.messageFile = message_;
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(cwd_.Path());
   }
-  void TearDown() override { std::filesystem::current_path(old_cwd_); }
   bool Grab(const std::string& options = " ") {
     ScreenOperationUi screen(ui, env_.PgpProgram());
     return GrabKeyBlocks(message_, result_, options, "", ui, screen);
   }
 
-  test::ScopedTempDir cwd_, pgp_dir_, script_dir_;
-  test::PgpDoubleScript script_{script_dir_.Path()};
+  test::ScopedTempDir pgp_dir_;
   PgpEnvironment env_;
   std::string message_;
-  std::filesystem::path old_cwd_;
   int16_t result_ = 0;
 };
 
@@ -178,13 +174,26 @@ TEST_F(GrabKeyBlocksTest, LargeMessages) {
   }
 }
 
+// A message that is missing, or a directory or a FIFO in its place, gives the message's
+// "not found" line and ends the run; nothing hangs and PGP never runs.
 TEST_F(GrabKeyBlocksTest, MissingMessageEndsTheRun) {
-  term.Push(InputEvent::Key(key::Enter));
-  EXPECT_THROW(Grab(), EndOfRun);
-  bool shown = false;
-  for (int y = 1; y <= 25; ++y) shown = shown || Find(y, "\xFE File " + message_ + " not found!");
-  EXPECT_TRUE(shown);
-  EXPECT_TRUE(script_.Runs().empty());
+  for (const char* what : {"missing", "directory", "fifo"}) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(message_);
+    if (std::string(what) == "directory") std::filesystem::create_directory(message_);
+    if (std::string(what) == "fifo") {
+      ASSERT_EQ(::mkfifo(message_.c_str(), 0600), 0);
+    }
+    con.ClearRect(1, 1, 80, 25, 0x07);
+    term.Push(InputEvent::Key(key::Enter));
+    EXPECT_THROW(Grab(), EndOfRun);
+    bool shown = false;
+    for (int y = 1; y <= 25; ++y) shown = shown || Find(y, "\xFE File " + message_ + " not found!");
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(script_.Runs().empty());
+    EXPECT_FALSE(testutil::Exists(cwd_.File("WENDAX.TMP")));
+  }
+  std::filesystem::remove_all(message_);
 }
 
 }  // namespace

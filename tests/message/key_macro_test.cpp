@@ -165,6 +165,27 @@ TEST_F(KeyMacroTest, UnreadableRingGivesTheEmptyList) {
   EXPECT_EQ(ReadBytes(message_), DosText({"Hello", "bye"}));
 }
 
+// The expanded message ends its lines as the message did, the key block's lines too, and
+// a last line without a line end keeps none.
+TEST_F(KeyMacroTest, KeepsTheMessagesLineEnds) {
+  settings.KeyComment = 0;
+  for (const std::string eol : {"\r\n", "\n", "\r"}) {
+    for (bool last_has_end : {true, false}) {
+      SCOPED_TRACE(testing::Message() << eol.size() << (eol[0] == '\r' ? " CR" : " LF")
+                                      << (last_has_end ? "" : ", no end on the last line"));
+      const std::string tail = last_has_end ? eol : "";
+      WriteBytes(message_, "Hello" + eol + "[PGPKEY]" + eol + "bye" + tail);
+      Type("\r");
+      ExpandKeyMacro(message_, screens);
+      std::string want = "Hello" + eol;
+      for (const std::string& l : Armor({})) want += l + eol;
+      want += "bye" + tail;
+      EXPECT_EQ(ReadBytes(message_), want);
+      EXPECT_EQ(term.Pending(), 0u);
+    }
+  }
+}
+
 TEST_F(KeyMacroTest, MissingMessageEndsTheRun) {
   Play({K(key::Enter)});
   EXPECT_THROW(ExpandKeyMacro(msgdir_.File("GONE.TXT"), screens), EndOfRun);

@@ -2,7 +2,6 @@
 // was, and tells the user why: failures are injected at each step.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "message/work_file.h"
 #include "platform/tty_restore.h"
 #include "support/run_time_error.h"
+#include "testutil/file_size_limit.h"
 #include "testutil/temp_dir.h"
 
 // The test binary's own rename, so that a test can make the last step fail; all other
@@ -143,26 +143,15 @@ TEST_F(NothingLostTest, RenameFails) {
 }
 
 TEST_F(NothingLostTest, DiskFullWhileWriting) {
-  // Files may not grow beyond 40 bytes while the operation runs; the failing write
-  // gets EFBIG instead of the signal.
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old);
+  // Files may not grow beyond 40 bytes while the operation runs.
   for (const Operation& op : kOperations) {
     Prepare(op);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 40;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const MessageResult r = op.run(message_, output_);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    const MessageResult r =
+        testutil::WithFileSizeLimit(40, [&] { return op.run(message_, output_); });
     ExpectUnchanged(op, r, "Error: cannot write message " + message_);
     EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << op.name << ": partial file left";
     EXPECT_TRUE(testutil::Exists(output_)) << op.name;
   }
-  sigaction(SIGXFSZ, &old, nullptr);
 }
 
 TEST_F(NothingLostTest, PgpOutputMissing) {
@@ -192,28 +181,20 @@ TEST_F(NothingLostTest, RewriteKeepsTheMessagePermissions) {
 
 TEST_F(NothingLostTest, WorkFileFailuresAreFatalAndLeaveTheMessage) {
   WriteBytes(message_, kMessage);
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 2;
-  setrlimit(RLIMIT_FSIZE, &small);
   bool body_failed = false, armor_failed = false;
-  try {
-    ExtractBody(message_, cwd_.File("WENDAX.TMP"), MessageLayout(true));
-  } catch (const RunTimeError& e) {
-    body_failed = e.Number() == error::DiskWrite;
+  {
+    const testutil::FileSizeLimit limit(2);
+    try {
+      ExtractBody(message_, cwd_.File("WENDAX.TMP"), MessageLayout(true));
+    } catch (const RunTimeError& e) {
+      body_failed = e.Number() == error::DiskWrite;
+    }
+    try {
+      ExtractArmor(message_, cwd_.File("WENDAX.TMP"));
+    } catch (const RunTimeError& e) {
+      armor_failed = e.Number() == error::DiskWrite;
+    }
   }
-  try {
-    ExtractArmor(message_, cwd_.File("WENDAX.TMP"));
-  } catch (const RunTimeError& e) {
-    armor_failed = e.Number() == error::DiskWrite;
-  }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &old, nullptr);
   EXPECT_TRUE(body_failed);
   EXPECT_TRUE(armor_failed);
   EXPECT_EQ(ReadBytes(message_), kMessage);

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/pgp_double_fixture.h"
 #include "common/ui_services_fixture.h"
-#include "doubles/pgp_double_script.h"
 #include "message/collar.h"
 #include "message/fail_rename.h"
 #include "message/message_menu.h"
@@ -54,19 +54,16 @@ std::string RowOf(const std::string& screen, int row) {
   return screen.substr(static_cast<size_t>(row - 1) * 80, 80);
 }
 
-class ScreenOperationsTest : public test::UiServicesFixture {
+class ScreenOperationsTest : public test::PgpDoubleFixture<test::UiServicesFixture> {
  protected:
   void SetUp() override {
-    ASSERT_EQ(::symlink(test::PgpDoublePath().c_str(), (pgp_dir_.Path() + "/pgp").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(EnterPgpDoubleRun(pgp_dir_.Path()));
     std::filesystem::create_directory(cwd_.File("msgs"));
     message_ = cwd_.File("msgs/MSG00001.TXT");
     env_.pgpDir = pgp_dir_.Path();
     env_.myName = "Demo User";
     env_.messageFile = message_;
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(cwd_.Path());  // where PGP runs
   }
-  void TearDown() override { std::filesystem::current_path(old_cwd_); }
 
   // A key typed a minute (of test time) from now, after the last one scripted: long after
   // PGP has ended, so that it reaches the key wait and not the child.
@@ -85,14 +82,12 @@ class ScreenOperationsTest : public test::UiServicesFixture {
   }
   std::string Rewrite() const { return cwd_.File("msgs/WENDAX.TMP"); }
 
-  test::ScopedTempDir cwd_, pgp_dir_, script_dir_;
-  test::PgpDoubleScript script_{script_dir_.Path()};
+  test::ScopedTempDir pgp_dir_;
   PgpEnvironment env_;
   Settings settings_;
   BadSignatureSearch search_;
   MessageOps ops_{env_, settings_, search_};
   std::string message_;
-  std::filesystem::path old_cwd_;
   int16_t result_ = 0;
   uint64_t next_key_ms_ = 0;
   Lines boxes_, box_screens_, waits_;

@@ -134,8 +134,8 @@ const char* const kMessages[] = {
 // exit code.
 void ScriptPgpRuns(test::PgpDoubleScript& script, const std::string& cwd, std::mt19937& rnd) {
   const char* const kOutputs[] = {
-      "-----BEGIN PGP SIGNED MESSAGE-----\n\nHello Joe,\n-----BEGIN PGP SIGNATURE-----\nVersion: "
-      "2.6.3\n\niQCV\n-----END PGP SIGNATURE-----\n",
+      ("-----BEGIN PGP SIGNED MESSAGE-----\n\nHello Joe,\n-----BEGIN PGP SIGNATURE-----\n"
+       "Version: 2.6.3\n\niQCV\n-----END PGP SIGNATURE-----\n"),
       "-----BEGIN PGP MESSAGE-----\nVersion: 2.6.3\n\nhEwD\n-----END PGP MESSAGE-----\n",
       "Hello Joe, decrypted\n",
       "",

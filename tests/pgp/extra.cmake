@@ -2,8 +2,8 @@
 # entry per test class, so that they run side by side.
 if(TARGET wendax-pgp)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  foreach(suite KeyringGeneratorTest MessageTest PassPhraseTest KeyFileTest KeyCommandTest
-                BadInputTest DemoTest)
+  foreach(suite KeyringGeneratorTest MessageTest PassPhraseTest KeyFileTest KeyCommandTest KeyMenuCommandTest
+                KeyListingTest BadInputTest DemoTest)
     add_test(NAME pgp.${suite}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pgp/pgp_test.py
               --pgp $<TARGET_FILE:wendax-pgp>

@@ -5,6 +5,7 @@ Usage: pgp_test.py --pgp PATH/wendax-pgp --keygen PATH/make_keyring.py [unittest
 """
 
 import argparse
+import fcntl
 import hashlib
 import json
 import os
@@ -12,9 +13,11 @@ import pty
 import re
 import select
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -36,18 +39,26 @@ KEYS = {
     "dave": {"bits": 600, "userids": ["Dave <dave@example.org>", "Dave (work)", "D. Third"],
              "key_header": 2, "uid_header": 1, "sig_header": 2, "trust_header": 1},
     "eve": {"bits": 512, "userids": [EVE], "secret": True},
+    "frank": {"bits": 512, "userids": ["Frank <frank@example.org>", "Frank (home)"]},
 }
 
 TEXT = b"Hello FidoNet,\r\nthis is a signed line.\r\n\r\n... a tagline\r\n"
 
 
 def keygen(directory, names, secret_names=None, extra_args=()):
-    desc = {"seed": "wendax-tests", "keys": []}
+    keys = []
     for n in names:
         k = dict(KEYS[n], name=n)
         if secret_names is not None:
             k["secret"] = n in secret_names
-        desc["keys"].append(k)
+        keys.append(k)
+    return keygen_keys(directory, keys, extra_args)
+
+
+def keygen_keys(directory, keys, extra_args=()):
+    """Keyrings of the described keys; the info of each key by its name."""
+    names = [k["name"] for k in keys]
+    desc = {"seed": "wendax-tests", "keys": keys}
     path = os.path.join(directory, "keys.json")
     with open(path, "w") as f:
         json.dump(desc, f)
@@ -139,15 +150,19 @@ class PgpCase(unittest.TestCase):
                            stdin=subprocess.DEVNULL, start_new_session=True, timeout=60)
         return r.returncode, r.stdout.decode("latin-1") + r.stderr.decode("latin-1")
 
-    def pgp_on_terminal(self, args, answers, prompt=b"? "):
+    def pgp_on_terminal(self, args, answers, prompt=b"? ", enter=True, rows=None):
         """Runs wendax-pgp on a pseudo-terminal of its own and answers each question
-        (a prompt ending in '? ', or the given prompt) in turn."""
+        (a prompt ending in '? ', or the given prompt or prompts) in turn: a line, or a key alone
+        when not enter. rows sets the terminal's height (80 columns)."""
         pid, fd = pty.fork()
         if pid == 0:
+            if rows:
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, 80, 0, 0))
             os.chdir(self.work)
             env = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp)
             env.pop("PGPPASS", None)
             os.execve(PGP, [PGP, *args], env)
+        prompts = prompt if isinstance(prompt, tuple) else (prompt,)
         output, answers = b"", list(answers)
         deadline = time.time() + 60
         asked = 0
@@ -169,9 +184,9 @@ class PgpCase(unittest.TestCase):
                     quiet_since = time.time()
                 elif r:
                     quiet_since = time.time()
-            elif output.count(prompt) > asked and answers:
+            elif sum(output.count(p) for p in prompts) > asked and answers:
                 asked += 1
-                os.write(fd, answers.pop(0).encode() + b"\n")
+                os.write(fd, answers.pop(0).encode() + (b"\n" if enter else b""))
         _, status = os.waitpid(pid, 0)
         os.close(fd)
         return os.waitstatus_to_exitcode(status), output.decode("latin-1")
@@ -627,7 +642,178 @@ class KeyCommandTest(PgpCase):
         code, out = self.pgp("-ke", "Carol")  # no secret key
         self.assertEqual(code, 11, out)
 
+    def test_certify_a_key_of_two_user_ids_signs_both(self):
+        info = keygen(self.pgppath, ["alice", "frank"], secret_names=["alice"])
+        frank = "Frank <frank@example.org>"
+        code, out = self.pgp_on_terminal(["-ks", frank, "-u", "Alice"], ["y"])
+        self.assertEqual(code, 0, out)
+        self.assertEqual(out.count("(y/N)? "), 1)  # one question for the whole key
+        self.assertIn("Frank (home)", out)
+        self.assertIn("Key signature certificate added.", out)
+        r = self.gpg.run("--with-colons", "--fixed-list-mode", "--check-sigs", "frank@",
+                         check=True).stdout.decode()
+        signed, uid = {}, None
+        for f in (l.split(":") for l in r.splitlines()):
+            if f[0] == "uid":
+                uid = f[9]
+            elif f[0] == "sig" and f[1] == "!":
+                signed.setdefault(uid, set()).add(f[4])
+        both = {info["frank"]["keyid64"], info["alice"]["keyid64"]}
+        self.assertEqual(signed, {frank: both, "Frank (home)": both}, r)
+        # Once more: Alice has certified every user ID already, which is an error.
+        before = sha(self.ring("pubring.pgp"))
+        code, out = self.pgp_on_terminal(["-ks", frank, "-u", "Alice"], ["y"])
+        self.assertEqual(code, 18, out)
+        self.assertIn("already signed", out)
+        self.assertEqual(sha(self.ring("pubring.pgp")), before)
+
     listed = KeyFileTest.listed
+
+
+class KeyMenuCommandTest(PgpCase):
+    """The key commands as the key menu runs them (the picked key's first user ID in one
+    argument), on Bob's PGP 2.x key and on Vera's version-4 key that gpg1 made."""
+
+    VERA = "Vera Four <vera@example.org>"
+
+    def setUp(self):
+        super().setUp()
+        params = os.path.join(self.dir, "vera.params")
+        with open(params, "w") as f:
+            f.write("Key-Type: RSA\nKey-Length: 1024\nSubkey-Type: RSA\nSubkey-Length: 1024\n"
+                    "Name-Real: Vera Four\nName-Email: vera@example.org\nExpire-Date: 0\n%commit\n")
+        # gpg1 records the new key as ultimately trusted, in a trust database.
+        self.gpg.run("--trust-model", "pgp", "--quick-random", "--gen-key", params, check=True)
+        out = self.gpg.run("--with-colons", "--list-keys", "vera@", check=True).stdout.decode()
+        self.vera_id = [l.split(":")[4] for l in out.splitlines() if l.startswith("pub:")][0]
+
+    def sigs(self, uid):
+        """(validity, signer) of each signature on the key's user ID, as gpg1 checks them."""
+        r = self.gpg.run("--with-colons", "--fixed-list-mode", "--check-sigs", uid,
+                         check=True).stdout.decode()
+        out, current = [], None
+        for f in (l.split(":") for l in r.splitlines()):
+            if f[0] in ("uid", "sub"):
+                current = f[9] if f[0] == "uid" else None
+            elif f[0] == "sig" and current == uid:
+                out.append((f[1], f[4]))
+        return out
+
+    def test_certify_remove_signature_edit_remove_on_both_kinds_of_key(self):
+        alice, bob = self.info["alice"]["keyid64"], self.info["bob"]["keyid64"]
+        cases = [("PGP 2.x key", BOB, bob, self.vera_id, "Vera"),
+                 ("version-4 key", self.VERA, self.vera_id, alice, "Alice")]
+        for what, uid, own, signer, signer_name in cases:
+            with self.subTest(what):
+                # Certify: " -ks "I" -u "MyName"".
+                code, out = self.pgp_on_terminal(["-ks", uid, "-u", signer_name], ["y"])
+                self.assertEqual(code, 0, out)
+                self.assertEqual(sorted(self.sigs(uid)), sorted([("!", own), ("!", signer)]))
+                # Remove signature: " -krs "I"", keeping the self-signature.
+                code, out = self.pgp_on_terminal(["-krs", uid], ["n", "y"])
+                self.assertEqual(code, 0, out)
+                self.assertEqual(self.sigs(uid), [("!", own)])
+                # Edit: " -ke "MyName"", a new user ID and a pass phrase.
+                new_uid = uid.split(" <")[0] + " Second <second@example.org>"
+                code, out = self.pgp_on_terminal(["-ke", uid], ["y", new_uid, "y", "pw 2", "pw 2"],
+                                                 prompt=None)
+                self.assertEqual(code, 0, out)
+                self.assertEqual(self.sigs(new_uid), [("!", own)])
+                code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "x.asc", "-u", new_uid, "-z", "pw 2")
+                self.assertEqual(code, 0, out)
+                r = self.gpg.run("--verify", self.path("x.asc"))
+                self.assertIn(b"GOODSIG", r.stderr)
+                os.remove(self.path("x.asc"))
+                # Remove: " -kr "I"", from both keyrings.
+                code, out = self.pgp_on_terminal(["-kr", uid], ["y", "y"])
+                self.assertEqual(code, 0, out)
+                pub = self.gpg.run("--with-colons", "--list-keys", check=True).stdout.decode()
+                sec = self.gpg.run("--with-colons", "--list-secret-keys", check=True).stdout.decode()
+                self.assertNotIn(own, pub)
+                self.assertNotIn(own[8:], sec)
+                self.assertIn(alice, pub)
+
+
+class KeyListingTest(PgpCase):
+    """-kvm, -kvcm and -kcm page a screenful at a time on a terminal, as the key menu
+    runs them without a pause of its own."""
+
+    MORE, DONE = "-- More --", "Done...hit any key"
+
+    def setUp(self):
+        super().setUp()
+        # Alice (with her secret key) and 29 more: more than a screenful of keys.
+        many = [dict(KEYS["alice"], name="alice")] + [
+            {"name": f"k{i:02}", "bits": 512, "userids": [f"Key {i:02} <k{i:02}@example.org>"]}
+            for i in range(1, 30)]
+        keygen_keys(self.pgppath, many)
+
+    def test_listings_stop_after_each_screenful(self):
+        # Listing rows: a blank line, the ring, the header, the keys, the count line.
+        cases = [("-kvm", 3 + 30 + 1), ("-kvcm", 3 + 2 * 30 + 1), ("-kcm", 3 + 2 * 30 + 1)]
+        for option, rows in cases:
+            with self.subTest(option):
+                pages = -(-rows // 23)
+                code, out = self.pgp_on_terminal([option], [" "] * (pages - 1) + ["x"],
+                                                 prompt=(self.MORE.encode(), self.DONE.encode()),
+                                                 enter=False, rows=25)
+                self.assertEqual(code, 0, out)
+                screens = out.replace("\r", "").split(self.MORE)
+                self.assertEqual(len(screens), pages, out)
+                screens[0] = screens[0][screens[0].index("\nKey ring"):]  # after the banner
+                for screen in screens[:-1]:
+                    self.assertEqual(screen.strip(" ").count("\n"), 23, screen)
+                self.assertNotIn("matching keys found", "".join(screens[:-1]))
+                self.assertIn("30 matching keys found.\n", screens[-1])
+                self.assertTrue(screens[-1].rstrip(" ").endswith(self.DONE), screens[-1])
+                self.assertIn("Key 29 <k29@example.org>", screens[-1])
+
+    def test_rows_wrapped_at_80_columns_count_as_two(self):
+        # Alice and 11 keys whose lines of 145 characters take two rows each: 3 + 1 + 22
+        # rows before the count line, so Wide 10 is the last to begin on the first page.
+        wide = [{"name": f"w{i:02}", "bits": 512,
+                 "userids": [f"Wide {i:02} " + "x" * 90 + f" <w{i:02}@example.org>"]}
+                for i in range(1, 12)]
+        keygen_keys(self.pgppath, [dict(KEYS["alice"], name="alice")] + wide)
+        code, out = self.pgp_on_terminal(["-kvm"], [" ", " "],
+                                         prompt=(self.MORE.encode(), self.DONE.encode()),
+                                         enter=False, rows=25)
+        self.assertEqual(code, 0, out)
+        self.assertEqual(out.count(self.MORE), 1, out)
+        first = out.replace("\r", "").split(self.MORE)[0]
+        self.assertIn("Wide 10", first)
+        self.assertNotIn("Wide 11", first)
+
+    def test_q_or_escape_ends_the_listing(self):
+        for key in ("q", "Q", "\x1b"):
+            with self.subTest(key=key):
+                code, out = self.pgp_on_terminal(["-kvm"], [key], prompt=self.MORE.encode(),
+                                                 enter=False, rows=25)
+                self.assertEqual(code, 0, out)
+                self.assertEqual(out.count(self.MORE), 1, out)
+                self.assertNotIn("matching keys found", out)
+                self.assertNotIn(self.DONE, out)
+                self.assertNotIn("Key 29", out)
+
+    def test_no_paging_into_a_pipe_or_without_m(self):
+        code, out = self.pgp("-kvm")
+        self.assertEqual(code, 0, out)
+        self.assertIn("30 matching keys found.", out)
+        self.assertNotIn(self.MORE, out)
+        self.assertNotIn(self.DONE, out)
+        code, out = self.pgp_on_terminal(["-kv"], [], rows=25)
+        self.assertEqual(code, 0, out)
+        self.assertIn("30 matching keys found.", out)
+        self.assertNotIn(self.MORE, out)
+
+    def test_short_listing_waits_once_at_its_end(self):
+        # A screenful or less: no "more", but the key menu's user still gets to read it.
+        code, out = self.pgp_on_terminal(["-kvm", "Key 0"], [" "], prompt=self.DONE.encode(),
+                                         enter=False, rows=25)
+        self.assertEqual(code, 0, out)
+        self.assertNotIn(self.MORE, out)
+        self.assertIn("9 matching keys found.", out)
+        self.assertLess(out.index("9 matching keys found."), out.index(self.DONE))
 
 
 class BadInputTest(PgpCase):

@@ -58,9 +58,12 @@ void ParseKeyword(CommandLine& c, const std::string& word) {
 }
 
 Operation KeyOperation(const std::string& letters, CommandLine& c) {
-  // letters follow the k; a trailing m (page the output) changes nothing here.
+  // letters follow the k; a trailing m pages the listing on the screen.
   std::string l = letters;
-  if (l.size() > 1 && l.back() == 'm') l.pop_back();
+  if (l.size() > 1 && l.back() == 'm') {
+    l.pop_back();
+    c.more = true;
+  }
   if (l == "g") return Operation::kKeyGenerate;
   if (l == "a") return Operation::kKeyAdd;
   if (l == "v" || l == "vm") return Operation::kKeyView;
@@ -177,7 +180,9 @@ const char kHelpText[] =
     "per line. Options: -z passphrase, +batchmode, +force, +verbose=n (0 quiet, 2 shows\n"
     "the gpg1 commands), +armor=on, +textmode=on, +clearsig=on/off, +pubring=, +secring=,\n"
     "+myname=. PGPPATH names the key directory (default ~/.pgp); its config.txt gives\n"
-    "MyName, PubRing and SecRing. PGPPASS, when set, is the pass phrase.\n"
+    "MyName, PubRing and SecRing. PGPPASS, when set, is the pass phrase. With m, a key\n"
+    "listing on a terminal stops after each screenful: a key shows the next, q or Esc\n"
+    "ends it.\n"
     "\n"
     "Exit codes:\n"
     "   0  success\n"

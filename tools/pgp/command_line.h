@@ -29,6 +29,7 @@ struct CommandLine {
   bool text = false;
   bool clearsig = false;
   bool fingerprints = false;  // -kvc
+  bool more = false;          // -kvm, -kcm: the listing a screenful at a time
   bool batchmode = false;
   bool force = false;
   int verbose = 1;

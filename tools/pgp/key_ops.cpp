@@ -10,6 +10,7 @@
 #include "armor.h"
 #include "exit_codes.h"
 #include "packets.h"
+#include "pager.h"
 #include "session.h"
 #include "terminal_io.h"
 
@@ -31,14 +32,18 @@ bool KeepsAll(const std::set<std::string>& before, const std::set<std::string>& 
   return true;
 }
 
-void ShowKey(const Key& k, bool fingerprint, const char* type = "pub") {
+std::string KeyListingEntry(const Key& k, bool fingerprint, const char* type = "pub") {
   std::string out = std::string(type) + "  " + KeyLine(k) + "\n";
   if (fingerprint && !k.fingerprint.empty()) {
     out += "          Key fingerprint =  " + PgpFingerprint(k.fingerprint) + "\n";
   }
   for (size_t i = 1; i < k.user_ids.size(); ++i)
     out += std::string(30, ' ') + k.user_ids[i].text + "\n";
-  Say(out);
+  return out;
+}
+
+void ShowKey(const Key& k, bool fingerprint) {
+  Say(KeyListingEntry(k, fingerprint));
 }
 
 const char kListHeader[] = "Type bits/keyID    Date       User ID\n";
@@ -63,14 +68,16 @@ int View(Session& s) {
   s.UsePublicRing(c.args.size() > 1 ? c.args[1] : s.env().pubring);
   std::vector<Key> keys = s.PublicKeys();
   std::string filter = c.args.empty() ? "" : c.args[0];
-  Say("\nKey ring: '" + s.env().pubring + "'\n" + kListHeader);
+  Pager out(c);
+  out.Say("\nKey ring: '" + s.env().pubring + "'\n" + kListHeader);
   int count = 0;
   for (const Key& k : keys) {
     if (!filter.empty() && !KeyMatches(k, filter)) continue;
-    ShowKey(k, c.fingerprints);
+    out.Say(KeyListingEntry(k, c.fingerprints));
     ++count;
   }
-  Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
+  out.Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
+  out.Finish();
   return !filter.empty() && count == 0 ? kKeyDoesNotExist : kOk;
 }
 
@@ -80,28 +87,28 @@ int Check(Session& s) {
   std::vector<Key> keys =
       ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kCheckSignatures);
   std::string filter = c.args.empty() ? "" : c.args[0];
-  Say("\nKey ring: '" + s.env().pubring + "'\n" + kListHeader);
+  Pager out(c);
+  out.Say("\nKey ring: '" + s.env().pubring + "'\n" + kListHeader);
   int count = 0, bad = 0;
   for (const Key& k : keys) {
     if (!filter.empty() && !KeyMatches(k, filter)) continue;
     ++count;
-    Say("pub  " + KeyLine(k) + "\n");
+    out.Say("pub  " + KeyLine(k) + "\n");
     for (size_t i = 0; i < k.user_ids.size(); ++i) {
-      if (i) Say(std::string(30, ' ') + k.user_ids[i].text + "\n");
+      if (i) out.Say(std::string(30, ' ') + k.user_ids[i].text + "\n");
       for (const KeySignature& sig : k.user_ids[i].signatures) {
         char mark = sig.check == '!' ? '!' : sig.check == '-' ? '*' : '?';
         if (sig.check == '-') ++bad;
         std::string who = sig.check == '?' ? "(Unknown signator, can't be checked)" : sig.user_id;
-        Say(std::string("sig") + mark + "      " + sig.keyid.substr(8) + "             " + who +
-            "\n");
+        out.Say(std::string("sig") + mark + "      " + sig.keyid.substr(8) + "             " + who +
+                "\n");
       }
     }
   }
-  Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
-  if (bad) {
-    Say(std::to_string(bad) + " bad signature" + (bad == 1 ? "" : "s") + " found.\n");
-    return kKeyCheckError;
-  }
+  out.Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
+  if (bad) out.Say(std::to_string(bad) + " bad signature" + (bad == 1 ? "" : "s") + " found.\n");
+  out.Finish();
+  if (bad) return kKeyCheckError;
   return !filter.empty() && count == 0 ? kKeyDoesNotExist : kOk;
 }
 
@@ -228,6 +235,25 @@ int Certify(Session& s) {
     throw PgpFailure{kKeySignatureError, "Key matching userid '" + who + "' not found in file '" +
                                              s.env().secring + "'."};
   }
+  // Certifying is done for every user ID of the key that the signer has not yet signed.
+  auto uncertified = [&](const std::vector<Key>& listed) {
+    size_t count = 0;
+    for (const Key& k : listed) {
+      if (k.keyid != key->keyid) continue;
+      for (const KeyUserId& u : k.user_ids) {
+        bool has = false;
+        for (const KeySignature& sig : u.signatures) has = has || sig.keyid == signer->keyid;
+        count += has ? 0 : 1;
+      }
+    }
+    return count;
+  };
+  size_t to_certify =
+      uncertified(ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kSignatures));
+  if (to_certify == 0) {
+    throw PgpFailure{kKeySignatureError, "Key is already signed by user '" + signer->FirstUserId() +
+                                             "'; the keyring is unchanged."};
+  }
   Say("\nKey for user ID: " + key->FirstUserId() + "\n");
   ShowKey(*key, true);
   if (!AskYesNo(c,
@@ -246,6 +272,8 @@ int Certify(Session& s) {
   std::string pass;
   int code = Conversation(
       s, args, kKeySignatureError, [&](const std::string& q) -> std::optional<std::string> {
+        // The user has said yes to the key as shown, with all its user IDs.
+        if (q == "GET_BOOL keyedit.sign_all.okay") return std::string("y");
         if (q.starts_with("GET_BOOL sign_uid.")) return std::string("y");
         if (q == "GET_LINE keyedit.prompt") return std::string("save");
         if (q == "GET_HIDDEN passphrase.enter") {
@@ -258,18 +286,10 @@ int Certify(Session& s) {
         return q.starts_with("GET_") ? std::nullopt : std::optional<std::string>("");
       });
   WipeString(pass);
-  std::vector<Key> after =
-      ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kSignatures);
-  bool signed_now = false;
-  for (const Key& k : after) {
-    if (k.keyid != key->keyid) continue;
-    for (const KeyUserId& u : k.user_ids) {
-      for (const KeySignature& sig : u.signatures)
-        signed_now = signed_now || sig.keyid == signer->keyid;
-    }
-  }
-  if (!signed_now)
+  if (uncertified(ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kSignatures)) !=
+      0) {
     throw PgpFailure{kKeySignatureError, "Key signature error; the keyring is unchanged."};
+  }
   Install(s);
   Say("\nKey signature certificate added.\n");
   return code;
