@@ -9,11 +9,6 @@ namespace wx {
 
 namespace {
 
-void Report(const MessageResult& r, OperationUi& ui) {
-  if (!r.ScreenLine.empty()) ui.WriteLine(r.ScreenLine);
-  if (!r.Box.empty()) ui.MessageBox(r.Box);
-}
-
 // False when it stopped at "No groups defined", whose box took the key already.
 bool EncryptTo(GroupServices& g, const std::string& message_file, const std::string& group,
                bool sign) {

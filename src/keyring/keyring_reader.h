@@ -13,6 +13,7 @@
 
 #include "keyring/byte_file.h"
 #include "keyring/key_list.h"
+#include "keyring/key_tags.h"
 
 namespace wx {
 
@@ -44,5 +45,17 @@ void ReadKeyring(const std::string& fileName, KeyList& list, uint16_t& count,
 
 // Releases entries 1..count.
 void ClearKeyList(KeyList& list, uint16_t count);
+
+// For an operation that fills the key list and tags for itself: both are emptied however
+// it ends.
+struct KeyListRelease {
+  KeyList& list;
+  KeyTags& tags;
+  uint16_t& count;
+  ~KeyListRelease() {
+    ClearKeyList(list, count);
+    tags.ClearAll();
+  }
+};
 
 }  // namespace wx

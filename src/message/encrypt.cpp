@@ -11,22 +11,6 @@ namespace wx {
 
 namespace {
 
-// The key list and tags belong to the operation alone: emptied however it ends.
-struct KeyListRelease {
-  KeyList& list;
-  KeyTags& tags;
-  uint16_t& count;
-  ~KeyListRelease() {
-    ClearKeyList(list, count);
-    tags.ClearAll();
-  }
-};
-
-void Report(const MessageResult& r, OperationUi& ui) {
-  if (!r.ScreenLine.empty()) ui.WriteLine(r.ScreenLine);
-  if (!r.Box.empty()) ui.MessageBox(r.Box);
-}
-
 void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result,
                  KeyringScreens& keys, OperationUi& screen) {
   const Settings& config = keys.settings;

@@ -19,20 +19,6 @@ bool IsKeyMacroLine(std::string_view line) {
   return UpperCase(line) == "[PGPKEY]";
 }
 
-namespace {
-
-struct KeyListRelease {
-  KeyList& list;
-  KeyTags& tags;
-  uint16_t& count;
-  ~KeyListRelease() {
-    ClearKeyList(list, count);
-    tags.ClearAll();
-  }
-};
-
-}  // namespace
-
 void InsertKeyBlock(KeyringScreens& keys, const std::function<void(std::string_view)>& write) {
   const std::string ring = keys.env.PublicRing();
   uint16_t count = 0;

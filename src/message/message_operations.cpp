@@ -10,14 +10,13 @@
 
 namespace wx {
 
-namespace {
-
-// Shows what an operation reported; true when there was nothing to report.
 bool Report(const MessageResult& r, OperationUi& ui) {
   if (!r.ScreenLine.empty()) ui.WriteLine(r.ScreenLine);
   if (!r.Box.empty()) ui.MessageBox(r.Box);
   return r.Ok();
 }
+
+namespace {
 
 // Sign and ClearSign differ only in the command; true when the message was rebuilt.
 bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,

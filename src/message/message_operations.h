@@ -29,6 +29,10 @@ class OperationUi {
   virtual std::string ScreenText() = 0;                  // the 2000 characters shown
 };
 
+// Shows what an operation reported (a screen line, a box); true when there was nothing
+// to report.
+bool Report(const MessageResult& r, OperationUi& ui);
+
 // What every operation needs besides the message: where PGP runs, who signs, and the
 // settings of the run.
 struct OperationContext {
