@@ -224,7 +224,7 @@ TEST(TextFileTest, RunsCopiedWholeGiveWhatLineByLineGives) {
       std::string line(len, 'a');
       for (char& c : line) c = " a-x\x1A_."[pick(8)];
       if (!line.empty() && line[0] == '-') line[0] = 'a';
-      if (pick(round % 2 ? 5 : 3000) == 0) line.insert(0, "-");
+      if (pick(round % 2 ? 5 : 3000) == 0) line.insert(line.begin(), '-');
       bytes += line;
       if (i + 1 < lines || pick(2) == 0)
         bytes += pick(lines) < stray_ends ? ends[pick(3)] : main_end;
