@@ -76,10 +76,10 @@ void BM_ExtractBodyAndMergeBack(benchmark::State& state) {
     fs::copy_file(f.original, f.message, fs::copy_options::overwrite_existing);
     Fixture::Sync(f.message);
     state.ResumeTiming();
-    wx::ExtractBody(f.message, f.work, layout);
+    const wx::BodySpan body = wx::ExtractBody(f.message, f.work, layout);
     // PGP's output stands in as the WorkFile itself, the size a clear signature gives.
     fs::rename(f.work, f.output);
-    const wx::MessageResult r = wx::MergeBack(f.message, f.output, 3, layout, true);
+    const wx::MessageResult r = wx::MergeBack(f.message, f.output, 3, layout, true, &body);
     if (!r.Ok()) state.SkipWithError(r.Box.c_str());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(f.original)));

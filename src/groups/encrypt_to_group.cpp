@@ -38,14 +38,15 @@ bool EncryptTo(GroupServices& g, const std::string& message_file, const std::str
   }
   const Settings& config = g.settings;
   const MessageLayout layout(config.TaglineInSignature);
-  ExtractBody(message_file, WorkFilePath(g.currentDir), layout);
+  const BodySpan body = ExtractBody(message_file, WorkFilePath(g.currentDir), layout);
   // PGP's output never lands on the message or on a file this run did not make.
   const PgpOutput output = ChoosePgpOutput(g.currentDir, message_file);
   const int result = screen.RunPgp(
       GroupEncryptCommand(sign, config.PgpOptions, output.Base, recipients.ForCommand()));
   list_file.Remove();
   if (result == 0)
-    Report(MergeBack(message_file, output.Path, kHotkeyEncrypt, layout, config.EncKludge), screen);
+    Report(MergeBack(message_file, output.Path, kHotkeyEncrypt, layout, config.EncKludge, &body),
+           screen);
   return true;
 }
 

@@ -52,7 +52,8 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
       } else {
         // One reading of TAGLINEINSIGNATURE for both halves of the operation.
         const MessageLayout layout(config.TaglineInSignature);
-        ExtractBody(message_file, WorkFilePath(keys.extractDirectory), layout);
+        const BodySpan body =
+            ExtractBody(message_file, WorkFilePath(keys.extractDirectory), layout);
         const RecipientList* on_line = recipients.ForCommand();
         // PGP's output never lands on the message or on a file this run did not make.
         const PgpOutput output = ChoosePgpOutput(keys.extractDirectory, message_file);
@@ -63,7 +64,7 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
         list_file.Remove();  // PGP has read it, whatever it returned
         if (pgp_result == 0) {
           Report(MergeBack(message_file, output.Path, sign ? kOpSignAndEncrypt : kOpEncrypt, layout,
-                           config.EncKludge),
+                           config.EncKludge, &body),
                  screen);
         }
         screen.WaitAnyKey();

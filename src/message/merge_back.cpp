@@ -3,9 +3,33 @@
 #include <unistd.h>
 
 #include "message/message_rewrite.h"
+#include "message/work_file.h"
 #include "support/text_file.h"
 
 namespace wx {
+
+namespace {
+// Steps from the first body line, just read, to the line that starts the trailer, which
+// is then read into line; false when the body runs to the end of the text. With a span
+// that still fits the message, this is one seek; otherwise every body line is read.
+bool SkipBody(TextReader& message, const MessageLayout& layout, const BodySpan* body,
+              std::string_view& line) {
+  auto trailer_start = [&layout](std::string_view l) { return layout.IsTrailerStart(l); };
+  if (body && body->tagline_in_signature == layout.TaglineInSignature() &&
+      message.LineOffset() == body->first_line && body->trailer > body->first_line &&
+      message.Unchanged(body->message)) {
+    if (body->trailer >= body->message.size) return false;
+    // The byte before the trailer ends a line, and a trailer line starts there.
+    std::string_view end;
+    if (message.SeekTo(body->trailer - 1) && message.ReadLine(end) && end.empty() &&
+        message.ReadLine(line) && message.LineOffset() == body->trailer && trailer_start(line))
+      return true;
+    // Not what the span said after all: read the body through.
+    if (!message.SeekTo(body->first_line) || !message.ReadLine(line)) return false;
+  }
+  return message.SkipLinesUntil(trailer_start, line, layout.TrailerStartBytes());
+}
+}  // namespace
 
 bool IsEncryptOperation(uint16_t operation) {
   return operation == kOpEncrypt || operation == kOpSignAndEncrypt || operation == kHotkeyEncrypt ||
@@ -31,7 +55,8 @@ void AddEncKludge(MessageRewrite& rewrite, const std::string& pgp_output_file) {
 }
 
 MessageResult MergeBack(const std::string& message_file, const std::string& pgp_output_file,
-                        uint16_t operation, const MessageLayout& layout, bool enc_kludge) {
+                        uint16_t operation, const MessageLayout& layout, bool enc_kludge,
+                        const BodySpan* body) {
   MessageResult result;
   TextReader message;
   MessageRewrite rewrite(message_file);
@@ -60,10 +85,7 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
   rewrite.CopyRest(output);
 
   // The old body is dropped; the trailer follows PGP's output unchanged.
-  if (have_line && section == Section::Body)
-    have_line =
-        message.SkipLinesUntil([&layout](std::string_view l) { return layout.IsTrailerStart(l); },
-                               line, layout.TrailerStartBytes());
+  if (have_line && section == Section::Body) have_line = SkipBody(message, layout, body, line);
   if (have_line) {
     rewrite.WriteLine(line);
     rewrite.CopyRest(message);

@@ -12,6 +12,7 @@
 namespace wx {
 
 class MessageRewrite;
+struct BodySpan;
 
 // The main menu's Encrypt and Sign & Encrypt, by item number or hotkey code.
 inline constexpr uint16_t kOpEncrypt = 5;
@@ -22,9 +23,11 @@ bool IsEncryptOperation(uint16_t operation);
 
 // The MessageFile is replaced only when everything worked; on any failure it is left
 // as it was and the result carries the text for the MessageBox. On success the
-// PgpOutputFile is deleted.
+// PgpOutputFile is deleted. With the span ExtractBody gave for the message, the old body
+// is stepped over without reading it, as long as the message is unchanged since.
 MessageResult MergeBack(const std::string& message_file, const std::string& pgp_output_file,
-                        uint16_t operation, const MessageLayout& layout, bool enc_kludge);
+                        uint16_t operation, const MessageLayout& layout, bool enc_kludge,
+                        const BodySpan* body = nullptr);
 
 // ^A "ENC: PGP", then a blank and the version PGP named in its first "Version: " line.
 std::string EncKludgeLine(const std::string& pgp_output_file);

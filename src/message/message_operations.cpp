@@ -25,7 +25,7 @@ bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
   const MessageLayout layout(ctx.Config.TaglineInSignature);
   ui.SaveScreen();
   ui.ClearScreen();
-  ExtractBody(message_file, WorkFilePath(ctx.CurrentDir), layout);
+  const BodySpan body = ExtractBody(message_file, WorkFilePath(ctx.CurrentDir), layout);
   // PGP's output never lands on the message or on a file this run did not make.
   const PgpOutput output = ChoosePgpOutput(ctx.CurrentDir, message_file);
   const PgpCommand cmd = clear ? ClearSignCommand(ctx.Config.PgpOptions, output.Base, ctx.MyName)
@@ -33,8 +33,8 @@ bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
   pgp_result = static_cast<int16_t>(ui.RunPgp(cmd));
   bool merged = false;
   if (pgp_result == 0) {
-    merged =
-        Report(MergeBack(message_file, output.Path, menu_choice, layout, ctx.Config.EncKludge), ui);
+    merged = Report(
+        MergeBack(message_file, output.Path, menu_choice, layout, ctx.Config.EncKludge, &body), ui);
   }
   ui.WaitAnyKey();
   ui.RestoreScreen();

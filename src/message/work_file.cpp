@@ -36,27 +36,41 @@ struct WorkFiles {
 
 }  // namespace
 
-void ExtractBody(const std::string& message_file, const std::string& work_file,
-                 const MessageLayout& layout) {
+BodySpan ExtractBody(const std::string& message_file, const std::string& work_file,
+                     const MessageLayout& layout) {
   WorkFiles f(message_file, work_file);
+  const FileStamp before = f.in.Stamp();
+  BodySpan span;
+  span.tagline_in_signature = layout.TaglineInSignature();
   MessageLayout::Scanner scan = layout.Scan();
   std::string_view line;
   bool past_header = false;
+  bool trailer = false;
   while (f.in.ReadLine(line)) {
     const Section s = scan.Classify(line);
     if (s == Section::Header) continue;
     past_header = true;
-    if (s == Section::Trailer) break;
+    span.first_line = f.in.LineOffset();
+    if (s == Section::Trailer) {
+      trailer = true;
+      break;
+    }
     // The first body line; the body runs up to the first line that starts the trailer.
     f.out.WriteLine(line);
-    f.in.CopyLinesUntil(
+    trailer = f.in.CopyLinesUntil(
         f.out, [&layout](std::string_view l) { return layout.IsTrailerStart(l); }, line,
         layout.TrailerStartBytes());
     break;
   }
   // Reading on past the end of a message that is all header gives one empty line.
   if (!past_header) f.out.WriteLine("");
+  span.message = f.in.Stamp();
+  // A message that changed while it was read has no place to remember.
+  if (!(span.message == before) || f.in.Failed()) span.message.valid = false;
+  span.trailer = past_header && trailer ? f.in.LineOffset() : span.message.size;
+  if (!past_header) span.first_line = span.message.size;
   f.Finish(message_file);
+  return span;
 }
 
 int16_t ExtractArmor(const std::string& message_file, const std::string& work_file, bool uncollar) {

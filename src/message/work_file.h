@@ -7,14 +7,27 @@
 #include <string_view>
 
 #include "message/message_layout.h"
+#include "support/text_file.h"
 
 namespace wx {
+
+// Where ExtractBody found the body of a message: the message as it was then, where the
+// body's first line starts and where the line that starts the trailer does (the end of
+// the text when there is none). The rewrite that puts PGP's output in the body's place
+// steps over the old body at once while the message is still that file, instead of
+// reading it through again.
+struct BodySpan {
+  FileStamp message;
+  bool tagline_in_signature = false;  // the layout it was found with
+  uint64_t first_line = 0;
+  uint64_t trailer = 0;
+};
 
 // Copies the body of message_file into work_file (created anew), every line whole, each
 // ending with CR LF whatever line end the message uses. A message without any body gives one empty
 // line. A message that cannot be read or a WorkFile that cannot be written is fatal (RunTimeError).
-void ExtractBody(const std::string& message_file, const std::string& work_file,
-                 const MessageLayout& layout);
+BodySpan ExtractBody(const std::string& message_file, const std::string& work_file,
+                     const MessageLayout& layout);
 
 // Copies the first "-----BEGIN PGP SIGNED MESSAGE-----" or "-----BEGIN PGP MESSAGE-----"
 // line (whole lines only) up to the first end line into work_file. Returns NotFound:

@@ -7,8 +7,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -18,7 +22,7 @@
 namespace wx {
 
 namespace {
-constexpr size_t kChunk = 1 << 18;
+constexpr size_t kChunk = 1 << 20;
 constexpr char kCtrlZ = 26;
 constexpr std::string_view kLf = "\n";
 constexpr std::string_view kCr = "\r";
@@ -27,6 +31,10 @@ constexpr size_t kDirectWrite = 1 << 16;
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 // A file written for a sync goes to the disk in steps of this size as it is written.
 constexpr size_t kWritebackStep = 1 << 20;
+
+#if defined(__x86_64__) && defined(__GNUC__)
+std::atomic<bool> wide_scan{__builtin_cpu_supports("avx2") != 0};
+#endif
 
 bool IsLineEndByte(char c) {
   return c == '\r' || c == '\n';
@@ -62,56 +70,101 @@ class RunScan {
     // 64 bytes at a time: the CR and LF of the block as bit masks, whose neighbours
     // tell the line ends that are wrong and the line starts, of which only a few (one
     // per line) need a look at their first byte.
-    for (; i + 65 <= n_ && i + 64 <= limit; i += 64) {
-      uint64_t cr, lf, first;
-      Masks(text_ + i, cr, lf, first);
-      const uint64_t prev_cr = (cr << 1) | (text_[i - 1] == '\r');
-      const uint64_t prev_lf = (lf << 1) | (text_[i - 1] == '\n');
-      const uint64_t starts = prev_cr | prev_lf;
-      uint64_t hits = first & starts;
-      if (line_end_.size() == 2) {
-        const uint64_t next_lf = (lf >> 1) | (static_cast<uint64_t>(text_[i + 64] == '\n') << 63);
-        hits |= (lf & ~prev_cr) | (cr & ~next_lf);
-      } else if (line_end_.size() == 1) {
-        hits |= line_end_[0] == '\n' ? cr : lf;
-      }
-      if (many_stops_) {
-        for (uint64_t rest = starts; rest != 0; rest &= rest - 1) {
-          const int k = __builtin_ctzll(rest);
-          if (stops_[static_cast<unsigned char>(text_[i + static_cast<size_t>(k)])])
-            hits |= uint64_t{1} << k;
-        }
-      }
-      if (hits != 0) return i + static_cast<size_t>(__builtin_ctzll(hits));
-    }
+    const size_t hit = Blocks(i, limit);
+    if (hit != kNone) return hit;
     for (; i < limit; ++i)
       if (StopsAt(a, i)) return i;
     return limit;
   }
 
  private:
-  // The CR, the LF and (for a few stop bytes) the stop bytes of p[0, 64) as bit masks.
-  void Masks(const char* p, uint64_t& cr, uint64_t& lf, uint64_t& first) const {
-    cr = lf = first = 0;
-#if defined(__SSE2__)
-    const __m128i vcr = _mm_set1_epi8('\r');
-    const __m128i vlf = _mm_set1_epi8('\n');
-    auto bits = [](__m128i m, int k) {
-      return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(m))) << (16 * k);
-    };
-    for (int k = 0; k < 4; ++k) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      cr |= bits(_mm_cmpeq_epi8(v, vcr), k);
-      lf |= bits(_mm_cmpeq_epi8(v, vlf), k);
-      if (few_stops_ > 0) {
-        // Always four: fewer stop bytes are repeated.
-        const __m128i f = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, stop_vec_[0]), _mm_cmpeq_epi8(v, stop_vec_[1])),
-            _mm_or_si128(_mm_cmpeq_epi8(v, stop_vec_[2]), _mm_cmpeq_epi8(v, stop_vec_[3])));
-        first |= bits(f, k);
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  // The whole blocks of 64 from i on that lie before limit (and leave a byte after them
+  // to look at): the first position in them that ends the run, or kNone with i moved
+  // past them.
+  size_t Blocks(size_t& i, size_t limit) const {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide_scan.load(std::memory_order_relaxed)) return BlocksAvx2(i, limit);
+#endif
+    for (; i + 65 <= n_ && i + 64 <= limit; i += 64) {
+      uint64_t cr, lf, first;
+      Masks(text_ + i, cr, lf, first);
+      if (const uint64_t hits = Hits(i, cr, lf, first))
+        return i + static_cast<size_t>(__builtin_ctzll(hits));
+    }
+    return kNone;
+  }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+  // The same 32 bytes at a time, where the processor can.
+  __attribute__((target("avx2"))) size_t BlocksAvx2(size_t& i, size_t limit) const {
+    const __m256i vcr = _mm256_set1_epi8('\r');
+    const __m256i vlf = _mm256_set1_epi8('\n');
+    const __m256i s[kFewStops] = {
+        _mm256_broadcastsi128_si256(stop_vec_[0]), _mm256_broadcastsi128_si256(stop_vec_[1]),
+        _mm256_broadcastsi128_si256(stop_vec_[2]), _mm256_broadcastsi128_si256(stop_vec_[3])};
+    for (; i + 65 <= n_ && i + 64 <= limit; i += 64) {
+      const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text_ + i));
+      const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text_ + i + 32));
+      const uint64_t cr = Bits(_mm256_cmpeq_epi8(lo, vcr), _mm256_cmpeq_epi8(hi, vcr));
+      const uint64_t lf = Bits(_mm256_cmpeq_epi8(lo, vlf), _mm256_cmpeq_epi8(hi, vlf));
+      const uint64_t first = few_stops_ > 0 ? Bits(Stops(lo, s), Stops(hi, s)) : 0;
+      if (const uint64_t hits = Hits(i, cr, lf, first))
+        return i + static_cast<size_t>(__builtin_ctzll(hits));
+    }
+    return kNone;
+  }
+  __attribute__((target("avx2"))) static uint64_t Bits(__m256i lo, __m256i hi) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(lo)) |
+           static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hi))) << 32;
+  }
+  __attribute__((target("avx2"))) static __m256i Stops(__m256i v, const __m256i* s) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, s[0]), _mm256_cmpeq_epi8(v, s[1])),
+                           _mm256_or_si256(_mm256_cmpeq_epi8(v, s[2]), _mm256_cmpeq_epi8(v, s[3])));
+  }
+#endif
+
+  // The positions of the block of 64 at i that end the run, from its masks.
+  uint64_t Hits(size_t i, uint64_t cr, uint64_t lf, uint64_t first) const {
+    const uint64_t prev_cr = (cr << 1) | (text_[i - 1] == '\r');
+    const uint64_t prev_lf = (lf << 1) | (text_[i - 1] == '\n');
+    const uint64_t starts = prev_cr | prev_lf;
+    uint64_t hits = first & starts;
+    if (line_end_.size() == 2) {
+      const uint64_t next_lf = (lf >> 1) | (static_cast<uint64_t>(text_[i + 64] == '\n') << 63);
+      hits |= (lf & ~prev_cr) | (cr & ~next_lf);
+    } else if (line_end_.size() == 1) {
+      hits |= line_end_[0] == '\n' ? cr : lf;
+    }
+    if (many_stops_) {
+      for (uint64_t rest = starts; rest != 0; rest &= rest - 1) {
+        const int k = __builtin_ctzll(rest);
+        if (stops_[static_cast<unsigned char>(text_[i + static_cast<size_t>(k)])])
+          hits |= uint64_t{1} << k;
       }
     }
+    return hits;
+  }
+
+  // The CR, the LF and (for a few stop bytes) the stop bytes of p[0, 64) as bit masks.
+  void Masks(const char* p, uint64_t& cr, uint64_t& lf, uint64_t& first) const {
+#if defined(__SSE2__)
+    // Written out for the four blocks of 16: a loop over them is not unrolled at -O2,
+    // and its shifts by a variable count then cost more than the compares.
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    const __m128i vcr = _mm_set1_epi8('\r');
+    const __m128i vlf = _mm_set1_epi8('\n');
+    cr = Bits(_mm_cmpeq_epi8(v0, vcr), _mm_cmpeq_epi8(v1, vcr), _mm_cmpeq_epi8(v2, vcr),
+              _mm_cmpeq_epi8(v3, vcr));
+    lf = Bits(_mm_cmpeq_epi8(v0, vlf), _mm_cmpeq_epi8(v1, vlf), _mm_cmpeq_epi8(v2, vlf),
+              _mm_cmpeq_epi8(v3, vlf));
+    first = few_stops_ > 0 ? Bits(Stops(v0), Stops(v1), Stops(v2), Stops(v3)) : 0;
 #else
+    cr = lf = first = 0;
     for (int k = 0; k < 64; ++k) {
       cr |= static_cast<uint64_t>(p[k] == '\r') << k;
       lf |= static_cast<uint64_t>(p[k] == '\n') << k;
@@ -119,6 +172,21 @@ class RunScan {
     }
 #endif
   }
+
+#if defined(__SSE2__)
+  static uint64_t Bits(__m128i m0, __m128i m1, __m128i m2, __m128i m3) {
+    auto bits = [](__m128i m) {
+      return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(m)));
+    };
+    return bits(m0) | bits(m1) << 16 | bits(m2) << 32 | bits(m3) << 48;
+  }
+  // The bytes of v that are stop bytes (always four compares: fewer are repeated).
+  __m128i Stops(__m128i v) const {
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, stop_vec_[0]), _mm_cmpeq_epi8(v, stop_vec_[1])),
+        _mm_or_si128(_mm_cmpeq_epi8(v, stop_vec_[2]), _mm_cmpeq_epi8(v, stop_vec_[3])));
+  }
+#endif
 
   bool StopsAt(size_t a, size_t i) const {
     const char c = text_[i];
@@ -164,6 +232,14 @@ const char* FindCrOrLf(const char* p, const char* end) {
 }
 }  // namespace
 
+void UseWideLineScan(bool on) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  wide_scan = on && __builtin_cpu_supports("avx2");
+#else
+  (void)on;
+#endif
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa {
   }, sb{};
@@ -182,6 +258,7 @@ bool TextReader::Open(const std::string& path) {
   run_start_ = kNoRun;
   pos_ = end_ = 0;
   buf_offset_ = 0;
+  line_offset_ = 0;
   fd_ = OpenRegularFile(path);
   if (fd_ < 0) {
     error_ = errno;
@@ -322,12 +399,14 @@ bool TextReader::ReadLine(std::string_view& line) {
   const char* base = buf_.data();
   if (at >= end_) {
     if (pos_ >= end_) return false;
+    line_offset_ = buf_offset_ + pos_;
     line = std::string_view(base + pos_, end_ - pos_);
     pos_ = end_;
     last_had_end_ = false;
     last_end_ = {};
     return true;
   }
+  line_offset_ = buf_offset_ + pos_;
   line = std::string_view(base + pos_, at - pos_);
   pos_ = at + 1;
   if (base[at] == '\n') {
@@ -340,6 +419,39 @@ bool TextReader::ReadLine(std::string_view& line) {
   }
   last_had_end_ = true;
   return true;
+}
+
+bool TextReader::SeekTo(uint64_t offset) {
+  if (fd_ < 0 || error_) return false;
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    error_ = errno;
+    return false;
+  }
+  run_start_ = kNoRun;
+  at_end_ = false;
+  pos_ = end_ = 0;
+  buf_offset_ = offset;
+  last_end_ = {};
+  return true;
+}
+
+FileStamp TextReader::Stamp() const {
+  FileStamp stamp;
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return stamp;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.modified_s = st.st_mtim.tv_sec;
+  stamp.modified_ns = st.st_mtim.tv_nsec;
+  stamp.changed_s = st.st_ctim.tv_sec;
+  stamp.changed_ns = st.st_ctim.tv_nsec;
+  stamp.valid = true;
+  return stamp;
+}
+
+bool TextReader::Unchanged(const FileStamp& stamp) const {
+  return stamp.valid && Stamp() == stamp;
 }
 
 bool TextReader::ReadLine(std::string& line, size_t max_len) {

@@ -17,7 +17,24 @@ namespace wx {
 // Whether both paths name one existing file.
 bool SameFile(const std::string& a, const std::string& b);
 
+// Lines are found with the widest vector instructions the processor has; off, the
+// narrower ones every x86-64 has are used (for tests: both must find the same).
+void UseWideLineScan(bool on);
+
 inline constexpr std::string_view kCrLf = "\r\n";
+
+// What tells one state of a file from another: which file it is, its size and the times
+// of its last change. Any write to it, by anyone, moves the change time.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modified_s = 0, modified_ns = 0;
+  int64_t changed_s = 0, changed_ns = 0;
+  bool valid = false;
+
+  bool operator==(const FileStamp&) const = default;
+};
 
 class TextWriter;
 
@@ -83,6 +100,15 @@ class TextReader {
   // Whether the file holds no text at all (nothing, or only the end-of-file mark).
   bool Empty() const { return IsOpen() && at_end_ && end_ == 0; }
 
+  // Where in the file the line read last by ReadLine starts.
+  uint64_t LineOffset() const { return line_offset_; }
+  // Reads on from offset, which must be the start of a line; false (and Failed()) when
+  // the file cannot be positioned there.
+  bool SeekTo(uint64_t offset);
+  // Whether the open file is still the one stamp was taken of (see FileStamp).
+  bool Unchanged(const FileStamp& stamp) const;
+  FileStamp Stamp() const;
+
  private:
   template <class Stop>
   bool CopyOrSkip(TextWriter* out, const Stop& stop, std::string_view& stopped,
@@ -114,6 +140,7 @@ class TextReader {
   size_t end_ = 0;
   uint64_t buf_offset_ = 0;  // where buf_ starts in the file
   uint64_t run_from_ = 0;    // no run is looked for before this offset in the file
+  uint64_t line_offset_ = 0;
 };
 
 class TextWriter {

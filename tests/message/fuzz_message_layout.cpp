@@ -1,4 +1,5 @@
-// libFuzzer target: any bytes as a message (the first byte picks the settings). Every
+// libFuzzer target: any bytes as a message (the first byte picks the settings, and
+// whether the merge steps over the old body where ExtractBody found it). Every
 // operation on it ends in a result or the fatal read error, never in a crash or a hang,
 // and the layout holds up: the body put back in its place is found again as the same
 // body, and the header and trailer around it come through unchanged.
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Put(message, bytes);
   const std::vector<std::string> before = Lines(message);
-  wx::ExtractBody(message, work, layout);
+  const wx::BodySpan span = wx::ExtractBody(message, work, layout);
   const std::vector<std::string> body = Lines(work);
 
   // PGP's "output" is the body itself: merged back, the same body is found again. (An
@@ -78,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!body.empty()) {
     Put(output, WithLineEnd(body, kEnds[(flags >> 1) & 3]));
     const wx::MessageResult merged =
-        wx::MergeBack(message, output, wx::kOpSignAndEncrypt, layout, (flags & 8) != 0);
+        wx::MergeBack(message, output, wx::kOpSignAndEncrypt, layout, (flags & 8) != 0,
+                      (flags & 16) != 0 ? &span : nullptr);
     if (!merged.Ok()) abort();
     const std::vector<std::string> after = Lines(message);
     wx::ExtractBody(message, work, layout);

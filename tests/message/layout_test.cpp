@@ -1,8 +1,11 @@
 // Dividing messages into header, body and trailer: what PGP gets (the WorkFile) and
 // what the message becomes when PGP's output is merged back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "message/merge_back.h"
 #include "message/message_files.h"
@@ -215,24 +218,75 @@ const Case kCases[] = {
      Cat({{K + "ENC: GPG", K + "ENC:PGP"}, kSigned})},
 };
 
+// Every case twice: with the place of the body ExtractBody found (the merge steps over
+// the old body) and without it (the merge reads the body through).
 TEST(MessageLayoutTest, ExtractBodyAndMergeBack) {
-  for (const Case& c : kCases) {
-    TempDir cwd, msgdir;
-    const std::string message = msgdir.File("MSG00001.TXT");
-    const std::string work = WorkFilePath(cwd.Path());
-    const std::string output = PgpOutputFilePath(cwd.Path(), message);
-    WriteBytes(message, DosText(c.message));
-    const MessageLayout layout(c.tagline_in_signature);
+  for (const Case& c : kCases)
+    for (const bool remembered : {false, true}) {
+      TempDir cwd, msgdir;
+      const std::string message = msgdir.File("MSG00001.TXT");
+      const std::string work = WorkFilePath(cwd.Path());
+      const std::string output = PgpOutputFilePath(cwd.Path(), message);
+      WriteBytes(message, DosText(c.message));
+      const MessageLayout layout(c.tagline_in_signature);
 
-    ExtractBody(message, work, layout);
-    EXPECT_EQ(ReadBytes(work), DosText(c.work)) << c.name;
+      const BodySpan body = ExtractBody(message, work, layout);
+      EXPECT_EQ(ReadBytes(work), DosText(c.work)) << c.name;
 
-    WriteBytes(output, DosText(c.output));
-    const MessageResult r = MergeBack(message, output, c.operation, layout, c.enc_kludge);
-    EXPECT_TRUE(r.Ok()) << c.name << ": " << r.Box;
-    EXPECT_EQ(ReadBytes(message), DosText(c.rebuilt)) << c.name;
-    EXPECT_FALSE(testutil::Exists(output)) << c.name;
-    EXPECT_FALSE(testutil::Exists(msgdir.File("WENDAX.TMP"))) << c.name;
+      WriteBytes(output, DosText(c.output));
+      const MessageResult r = MergeBack(message, output, c.operation, layout, c.enc_kludge,
+                                        remembered ? &body : nullptr);
+      EXPECT_TRUE(r.Ok()) << c.name << ": " << r.Box;
+      EXPECT_EQ(ReadBytes(message), DosText(c.rebuilt)) << c.name << " " << remembered;
+      EXPECT_FALSE(testutil::Exists(output)) << c.name;
+      EXPECT_FALSE(testutil::Exists(msgdir.File("WENDAX.TMP"))) << c.name;
+    }
+}
+
+// The place of the body counts only for the message as it was read: a message changed
+// since, or a place that does not fit the text, is read through, and the trailer is
+// always the one the message holds now.
+TEST(MessageLayoutTest, TheOldBodyIsSteppedOverOnlyWhereItStillLies) {
+  const std::string original = DosText({"To: A", "B", "body", "--- t", " * Origin: o"});
+  struct Change {
+    const char* name;
+    std::string now;                      // the message when PGP's output is merged
+    std::function<void(BodySpan&)> bend;  // a place that no longer fits the message
+    std::string rebuilt;
+  };
+  const Change changes[] = {
+      {"unchanged", original, nullptr, DosText({"To: A", "B", "o", "--- t", " * Origin: o"})},
+      {"a body line more", DosText({"To: A", "B", "body", "--- x", "--- t", " * Origin: o"}),
+       nullptr, DosText({"To: A", "B", "o", "--- x", "--- t", " * Origin: o"})},
+      {"the same size, the trailer a line earlier",
+       DosText({"To: A", "B", "b", K, "--- t", " * Origin: o"}), nullptr,
+       DosText({"To: A", "B", "o", K, "--- t", " * Origin: o"})},
+      {"a place inside a line", original, [](BodySpan& b) { b.trailer += 1; },
+       DosText({"To: A", "B", "o", "--- t", " * Origin: o"})},
+      {"a place after a CR of a CR LF", original, [](BodySpan& b) { b.trailer -= 1; },
+       DosText({"To: A", "B", "o", "--- t", " * Origin: o"})},
+      {"a place past the trailer", original, [](BodySpan& b) { b.trailer += 7; },
+       DosText({"To: A", "B", "o", "--- t", " * Origin: o"})},
+      {"another layout", original, [](BodySpan& b) { b.tagline_in_signature = false; },
+       DosText({"To: A", "B", "o", "--- t", " * Origin: o"})},
+  };
+  for (const Change& c : changes) {
+    TempDir dir;
+    const std::string message = dir.File("m.txt");
+    WriteBytes(message, original);
+    const MessageLayout layout(true);
+    BodySpan body = ExtractBody(message, dir.File("WENDAX.TMP"), layout);
+    if (c.now != original) {
+      WriteBytes(message, c.now);
+      // Later, as any change is (the clock may not have moved on since it was written).
+      const timespec later[2] = {{body.message.modified_s + 5, 0},
+                                 {body.message.modified_s + 5, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, message.c_str(), later, 0), 0);
+    }
+    if (c.bend) c.bend(body);
+    WriteBytes(dir.File("m.asc"), DosText({"o"}));
+    ASSERT_TRUE(MergeBack(message, dir.File("m.asc"), 3, layout, true, &body).Ok()) << c.name;
+    EXPECT_EQ(ReadBytes(message), c.rebuilt) << c.name;
   }
 }
 
@@ -273,17 +327,20 @@ TEST(MessageLayoutTest, LineEndsAndCtrlZ) {
        "Hello\r\nWorld\r\n", "\x01MSGID: 1\rs1\rs2\r--- t\r * Origin: o\r"},
       {"no line end at all", "body", "o\n", "body\r\n", "o\r\n"},
   };
-  for (const Case& c : cases) {
-    TempDir dir;
-    const std::string message = dir.File("m.txt");
-    WriteBytes(message, c.message);
-    const MessageLayout layout(true);
-    ExtractBody(message, dir.File("WENDAX.TMP"), layout);
-    EXPECT_EQ(ReadBytes(dir.File("WENDAX.TMP")), c.work) << c.name;
-    WriteBytes(dir.File("m.asc"), c.output);
-    ASSERT_TRUE(MergeBack(message, dir.File("m.asc"), 3, layout, true).Ok()) << c.name;
-    EXPECT_EQ(ReadBytes(message), c.rebuilt) << c.name;
-  }
+  for (const Case& c : cases)
+    for (const bool remembered : {false, true}) {
+      TempDir dir;
+      const std::string message = dir.File("m.txt");
+      WriteBytes(message, c.message);
+      const MessageLayout layout(true);
+      const BodySpan body = ExtractBody(message, dir.File("WENDAX.TMP"), layout);
+      EXPECT_EQ(ReadBytes(dir.File("WENDAX.TMP")), c.work) << c.name;
+      WriteBytes(dir.File("m.asc"), c.output);
+      ASSERT_TRUE(
+          MergeBack(message, dir.File("m.asc"), 3, layout, true, remembered ? &body : nullptr).Ok())
+          << c.name;
+      EXPECT_EQ(ReadBytes(message), c.rebuilt) << c.name << " " << remembered;
+    }
 }
 
 // A 10 MB netmail of 200,000 CR-only lines comes through a rewrite line for line.
@@ -298,13 +355,16 @@ TEST(MessageLayoutTest, TenMegabytesOfCrOnlyLines) {
     crlf_body += line + "\r\n";
   }
   text += body + "--- t\r * Origin: o\r";
-  WriteBytes(message, text);
   const MessageLayout layout(true);
-  ExtractBody(message, dir.File("WENDAX.TMP"), layout);
-  EXPECT_TRUE(ReadBytes(dir.File("WENDAX.TMP")) == crlf_body);
-  std::filesystem::rename(dir.File("WENDAX.TMP"), dir.File("m.asc"));
-  ASSERT_TRUE(MergeBack(message, dir.File("m.asc"), 3, layout, true).Ok());
-  EXPECT_TRUE(ReadBytes(message) == text);
+  for (const bool remembered : {false, true}) {
+    WriteBytes(message, text);
+    const BodySpan body = ExtractBody(message, dir.File("WENDAX.TMP"), layout);
+    EXPECT_TRUE(ReadBytes(dir.File("WENDAX.TMP")) == crlf_body);
+    std::filesystem::rename(dir.File("WENDAX.TMP"), dir.File("m.asc"));
+    ASSERT_TRUE(
+        MergeBack(message, dir.File("m.asc"), 3, layout, true, remembered ? &body : nullptr).Ok());
+    EXPECT_TRUE(ReadBytes(message) == text) << remembered;
+  }
 }
 
 TEST(ExtractArmorTest, Table) {

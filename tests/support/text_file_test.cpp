@@ -170,6 +170,8 @@ TEST(TextFileTest, RunsCopiedWholeGiveWhatLineByLineGives) {
     for (const std::string_view starts : {std::string_view("-"), std::string_view("-_.\x01=")})
       for (const std::string_view out_end : ends) {
         for (const bool skip : {false, true}) {
+          // The narrow scan where the processor has the wide one as well.
+          UseWideLineScan(round % 4 < 2);
           TextReader r;
           ASSERT_TRUE(r.Open(dir.File("t")));
           TextWriter w;
@@ -232,6 +234,7 @@ TEST(TextFileTest, RunsCopiedWholeGiveWhatLineByLineGives) {
     if (pick(4) == 0) bytes += std::string(1 + pick(3), '\x1A');
     check(bytes, round);
   }
+  UseWideLineScan(true);
 }
 
 TEST(TextWriterTest, CreatesAFreshPrivateFileAndNeverWritesThroughALink) {
