@@ -1,14 +1,15 @@
 // ExtractBody plus MergeBack on a 10 MB message of 200,000 lines, against copying the
 // same file: the message operations should cost a small multiple of a plain copy.
-// The operation reads 30 MB (the message twice, PGP's output once) and writes 20 MB (the
+// The operation reads 20 MB (the message once, PGP's output once) and writes 20 MB (the
 // WorkFile, the new message), where cp reads and writes 10 MB each, so most of its time
-// is the kernel copying to and from the page cache. The runs of lines that go through
+// is the kernel copying to and from the page cache. MergeBack steps over the old body
+// with a seek, at the place ExtractBody found it. The runs of lines that go through
 // unchanged are found 64 bytes at a time in the read buffer, where it is still in the
-// cache, and go out as one write; the old body is skipped the same way. (Copying those
-// runs with copy_file_range from a mapped file instead measured slower here: the scan of
-// the mapping and the kernel's copy each fetch the text from memory.) The new message
-// goes to the disk a megabyte at a time while it is written, so that its fdatasync
-// waits for little.
+// cache, and go out whole; writes end on whole 256 KB steps of the file, which the page
+// cache handles in large pieces. (Copying those runs with copy_file_range from a mapped
+// file instead measured slower here: the scan of the mapping and the kernel's copy each
+// fetch the text from memory.) The new message goes to the disk a megabyte at a time
+// while it is written, so that its fdatasync waits for little.
 // Off the CPU, the fdatasync before the rename (the message must survive a crash) and
 // the rename itself, which frees the old message's blocks, cost about as much as the
 // copy does; BM_CopyFileSync is the fair yardstick for them.

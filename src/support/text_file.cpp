@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -22,12 +23,10 @@
 namespace wx {
 
 namespace {
-constexpr size_t kChunk = 1 << 20;
+constexpr size_t kChunk = 1 << 18;
 constexpr char kCtrlZ = 26;
 constexpr std::string_view kLf = "\n";
 constexpr std::string_view kCr = "\r";
-// Writes at least this long skip the write buffer.
-constexpr size_t kDirectWrite = 1 << 16;
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 // A file written for a sync goes to the disk in steps of this size as it is written.
 constexpr size_t kWritebackStep = 1 << 20;
@@ -485,39 +484,55 @@ bool TextWriter::Create(const std::string& path) {
 
 void TextWriter::Write(std::string_view text) {
   if (fd_ < 0 || error_) return;
-  if (text.size() >= kDirectWrite) {
-    // A long text goes out as it is, without a copy through the buffer.
-    Flush();
-    WriteOut(text.data(), text.size());
+  if (buf_.size() + text.size() < kChunk) {
+    buf_.append(text);
     return;
   }
-  buf_.append(text);
-  if (buf_.size() >= kChunk) Flush();
+  // The buffer and as much of text as ends at a whole step of the file go out in one
+  // call; only the rest of text is copied into the buffer.
+  const uint64_t total = written_ + buf_.size() + text.size();
+  uint64_t end = total / kChunk * kChunk;
+  if (end <= written_ + buf_.size()) end = total;
+  const size_t take = static_cast<size_t>(end - written_ - buf_.size());
+  WriteOut(buf_, text.substr(0, take));
+  buf_.assign(text.substr(take));
 }
 
 void TextWriter::WriteLine(std::string_view line) {
   if (fd_ < 0 || error_) return;
-  if (line.size() >= kDirectWrite) {
+  if (buf_.size() + line.size() + line_end_.size() >= kChunk) {
     Write(line);
     Write(line_end_);
     return;
   }
   buf_.append(line);
   buf_.append(line_end_);
-  if (buf_.size() >= kChunk) Flush();
 }
 
-void TextWriter::WriteOut(const char* data, size_t size) {
-  size_t done = 0;
-  while (done < size && !error_) {
-    const ssize_t n = ::write(fd_, data + done, size - done);
+void TextWriter::WriteOut(std::string_view first, std::string_view second) {
+  iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+                    {const_cast<char*>(second.data()), second.size()}};
+  size_t left = first.size() + second.size();
+  int at = 0;
+  while (left > 0 && !error_) {
+    while (parts[at].iov_len == 0) ++at;
+    const ssize_t n = ::writev(fd_, parts + at, 2 - at);
     if (n < 0) {
       if (errno != EINTR) error_ = errno;
-    } else if (n == 0) {
+      continue;
+    }
+    if (n == 0) {
       error_ = ENOSPC;
-    } else {
-      done += static_cast<size_t>(n);
-      Wrote(static_cast<size_t>(n));
+      continue;
+    }
+    size_t done = static_cast<size_t>(n);
+    left -= done;
+    Wrote(done);
+    for (int k = at; k < 2 && done > 0; ++k) {
+      const size_t used = std::min(done, parts[k].iov_len);
+      parts[k].iov_base = static_cast<char*>(parts[k].iov_base) + used;
+      parts[k].iov_len -= used;
+      done -= used;
     }
   }
 }
@@ -532,7 +547,7 @@ void TextWriter::Wrote(size_t size) {
 }
 
 void TextWriter::Flush() {
-  WriteOut(buf_.data(), buf_.size());
+  WriteOut(buf_, {});
   buf_.clear();
 }
 

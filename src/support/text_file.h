@@ -171,7 +171,8 @@ class TextWriter {
 
  private:
   void Flush();
-  void WriteOut(const char* data, size_t size);
+  // Writes first and then second in one call (as many as it takes).
+  void WriteOut(std::string_view first, std::string_view second);
   void Wrote(size_t size);
 
   int fd_ = -1;
