@@ -32,7 +32,11 @@ constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 constexpr size_t kWritebackStep = 1 << 20;
 
 #if defined(__x86_64__) && defined(__GNUC__)
-std::atomic<bool> wide_scan{__builtin_cpu_supports("avx2") != 0};
+bool ProcessorHasAvx2() {
+  __builtin_cpu_init();  // this may run before the library's own constructors
+  return __builtin_cpu_supports("avx2") != 0;
+}
+std::atomic<bool> wide_scan{ProcessorHasAvx2()};
 #endif
 
 bool IsLineEndByte(char c) {
@@ -233,7 +237,7 @@ const char* FindCrOrLf(const char* p, const char* end) {
 
 void UseWideLineScan(bool on) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  wide_scan = on && __builtin_cpu_supports("avx2");
+  wide_scan = on && ProcessorHasAvx2();
 #else
   (void)on;
 #endif

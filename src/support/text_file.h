@@ -157,6 +157,8 @@ class TextWriter {
   void SetLineEnd(std::string_view line_end) { line_end_ = line_end; }
   std::string_view LineEnd() const { return line_end_; }
   void WriteLine(std::string_view line);  // line + the line end
+  // Text goes to the file in writes that end on whole 256 KB steps of it (the page cache
+  // then holds it in large pieces); only the part after the last step is buffered.
   void Write(std::string_view text);
   // For a file that is closed with sync: its data is handed to the disk a megabyte at a
   // time while the rest is written, so that the final sync has little left to wait for.

@@ -112,6 +112,34 @@ TEST(TextWriterTest, WritesCrLfAndReportsCreateFailure) {
   EXPECT_FALSE(w.Create(dir.File("no/such/dir")));
 }
 
+// Writes are cut at whole steps of the file and the rest is buffered: whatever the mix
+// of sizes (a byte, a line, just under, at and over a step, several steps), the file
+// holds exactly what was written, in order.
+TEST(TextWriterTest, WritesOfEverySizeArriveWholeAndInOrder) {
+  std::mt19937 random(7);
+  const size_t sizes[] = {0, 1, 2, 80, 4095, 65536, 262143, 262144, 262145, 700000};
+  TempDir dir;
+  for (int round = 0; round < 6; ++round) {
+    TextWriter w;
+    ASSERT_TRUE(w.Create(dir.File("o")));
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+      std::string text(sizes[random() % std::size(sizes)], '\0');
+      for (size_t j = 0; j < text.size(); ++j)
+        text[j] = static_cast<char>('a' + (j * 7 + static_cast<size_t>(i)) % 26);
+      if (random() % 2) {
+        w.WriteLine(text);
+        expected += text + "\r\n";
+      } else {
+        w.Write(text);
+        expected += text;
+      }
+    }
+    ASSERT_TRUE(w.Close(/*sync=*/round % 2 == 0));
+    EXPECT_TRUE(testutil::ReadBytes(dir.File("o")) == expected) << round;
+  }
+}
+
 TEST(TextFileTest, ARewriteKeepsTheLineEndTheFileUsed) {
   struct Case {
     std::string bytes;
