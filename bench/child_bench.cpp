@@ -23,13 +23,24 @@ namespace {
 constexpr size_t kFileBytes = 10 * 1024 * 1024;
 
 // Lines of text of mixed length, as a long PGP listing or a big message would be; the
-// second kind gives every line colours, as a colourful directory listing does.
-const std::string& TenMegabyteFile(bool coloured) {
-  static const auto make = [](bool colours) {
-    const std::string p = (std::filesystem::temp_directory_path() /
-                           (colours ? "wx-child-bench-colours.txt" : "wx-child-bench.txt"))
-                              .string();
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+// second kind gives every line colours, as a colourful directory listing does. Both lie
+// in a directory of their own, removed when the benchmark ends.
+class TenMegabyteFiles {
+ public:
+  TenMegabyteFiles() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "wx-child-bench-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    dir_ = tmpl;
+    plain_ = Make(false);
+    colours_ = Make(true);
+  }
+  ~TenMegabyteFiles() { std::filesystem::remove_all(dir_); }
+  const std::string& Get(bool coloured) const { return coloured ? colours_ : plain_; }
+
+ private:
+  std::string Make(bool colours) const {
+    const std::string p = (dir_ / (colours ? "colours.txt" : "plain.txt")).string();
+    std::ofstream out(p, std::ios::binary);
     size_t written = 0;
     for (int i = 0; written < kFileBytes; ++i) {
       std::string line = colours ? "\x1b[3" + std::to_string(i % 8) + "m" : "";
@@ -40,9 +51,15 @@ const std::string& TenMegabyteFile(bool coloured) {
       written += line.size();
     }
     return p;
-  };
-  static const std::string plain = make(false), colours = make(true);
-  return coloured ? colours : plain;
+  }
+
+  std::filesystem::path dir_;
+  std::string plain_, colours_;
+};
+
+const std::string& TenMegabyteFile(bool coloured) {
+  static const TenMegabyteFiles files;
+  return files.Get(coloured);
 }
 
 // A terminal that takes every frame and has no keys; an idle wait is a real wait.
