@@ -73,9 +73,11 @@ class Keyring1000 {
               Packet(12, "\x03") + Packet(2, sig) + Packet(12, "\x07") + Packet(2, sig) +
               Packet(12, "\x07");
     }
-    dir_ =
-        std::filesystem::temp_directory_path() / ("wx-keyring-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_ / "home");
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / "wx-keyring-bench-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    dir_ = tmpl;
+    std::filesystem::create_directory(dir_ / "home");
     std::filesystem::permissions(dir_ / "home", std::filesystem::perms::owner_all);
     std::ofstream(path()) << ring;
   }
