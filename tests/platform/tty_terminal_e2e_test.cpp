@@ -49,9 +49,11 @@ class TtyEndToEnd : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(TmuxSession::Available()) << "tmux is missing (scripts/deps.sh installs it)";
+    // A parameterised test's name holds a slash ("TerminalIsGivenBack/NormalEnd").
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
     dir_ = std::filesystem::temp_directory_path() /
-           ("wx-tty-" + std::to_string(getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("wx-tty-" + std::to_string(getpid()) + "-" + name);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
