@@ -11,7 +11,10 @@ bench_build "$build" message_bench
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
 fs_type=$(findmnt -n -o FSTYPE -T "$build" 2>/dev/null || stat -f -c %T "$build")
-WX_BENCH_DIR=$build "$build/message_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+# The repetitions of the three run in random turns, so that the machine's drift over the
+# run (other work, the disk's write cache) falls on the rewrite and the copies alike.
+WX_BENCH_DIR=$build "$build/message_bench" --benchmark_repetitions=9 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json > /dev/null
 python3 - "$json" "$build ($fs_type)" <<'PY'
 import json, sys
@@ -24,5 +27,5 @@ for base, name, goal in (("BM_CopyFileSync", "cp + fdatasync", 1.5), ("BM_CopyFi
     ratio = rewrite / med[base]
     print(f"ExtractBody + MergeBack, 10 MB of 200,000 lines, against {name}\t{ratio:.2f} x"
           f"\tat most {goal:g} x\t{'met' if ratio <= goal else 'MISSED'}"
-          f"\trewrite {rewrite:.0f} ms, {name} {med[base]:.0f} ms (medians of 5, files in {sys.argv[2]})")
+          f"\trewrite {rewrite:.0f} ms, {name} {med[base]:.0f} ms (medians of 9 in random turns, files in {sys.argv[2]})")
 PY
