@@ -26,7 +26,7 @@
 #include "platform/tty_terminal.h"
 #include "support/crash_report.h"
 #include "support/end_of_run.h"
-#include "support/error_report.h"
+#include "ui/error_report.h"
 #include "support/processor.h"
 #include "support/strings.h"
 #include "ui/input_pump.h"
