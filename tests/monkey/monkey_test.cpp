@@ -293,8 +293,8 @@ class SeedRun {
     Session s{ui_, settings_, {}, {}, {message_}, {}, {}};
     std::optional<RunTimeError> error;
     try {
-      LoadSettings(settings_, home_.Path(), nullptr);
-      DrawStartScreen(con_, settings_.Colors);
+      LoadSettings(settings_, colors_, home_.Path(), nullptr);
+      DrawStartScreen(con_, colors_);
       ApplyExplodeWindows(ui_, settings_);
       if (!LocatePgp(ui_, s.env, pgp_.Path().c_str()) ||
           !TakeMessageFile(ui_, s.env, "MSG.TXT", cwd_.Path())) {
@@ -326,7 +326,8 @@ class SeedRun {
   Mouse mouse_{pump_};
   WindowStack windows_{con_};
   Settings settings_;
-  Ui ui_{con_, kbd_, mouse_, windows_, settings_.Colors, {}};
+  ColorSet colors_;
+  Ui ui_{con_, kbd_, mouse_, windows_, colors_, {}};
   std::string violation_;
 };
 
