@@ -81,7 +81,7 @@ uint16_t ReadPublicKeys(GroupServices& g) {
   uint16_t count = 0;
   // Groups keep whole 32-bit key IDs and hand them to PGP with eight digits: read as
   // PGP 2.3 the keyring would give only the low 16 bits, and no member would match.
-  ReadKeyring(g.s.env.PublicRing(), g.keyring.list, count, kWholeKeyIds);
+  count = ReadKeyring(g.s.env.PublicRing(), g.keyring.list, kWholeKeyIds);
   g.keyring.tags.ClearAll();
   return count;
 }
