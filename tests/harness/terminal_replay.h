@@ -1,6 +1,7 @@
-// A terminal replayed for tests (libvterm; not the child screen of platform/vterm_screen.h): feed it what a program sent to its terminal
-// and read back the cells as code page 437 characters with DOS attributes, and the
-// cursor. Used to check the renderer and what tmux captured.
+// A terminal replayed for tests (libvterm; not the child's screen of platform/): feed it
+// what a program sent to its terminal and read back the cells as code page 437
+// characters with DOS attributes, and the cursor. Used to check the renderer and what
+// tmux captured.
 #pragma once
 
 #include <string_view>
