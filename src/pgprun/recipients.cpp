@@ -48,7 +48,7 @@ Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, uint16_t co
     }
     r.commandLine.AddKeyId(EntryId(key, r.form));
     ++taken;
-    if (r.commandLine.Length() >= kRecipientLimit) {
+    if (r.commandLine.Length() >= RecipientLimit) {
       r.limitStoppedAt = taken;
       break;
     }
@@ -78,8 +78,8 @@ std::string TooManyUsersText(uint16_t taken) {
 }
 
 RecipientFile::RecipientFile(const std::string& directory)
-    : path_(directory.empty() ? std::string(kRecipientListFile)
-                              : directory + "/" + kRecipientListFile) {}
+    : path_(directory.empty() ? std::string(RecipientListFile)
+                              : directory + "/" + RecipientListFile) {}
 
 RecipientFile::~RecipientFile() {
   Remove();

@@ -31,7 +31,7 @@ RecipientForm RecipientFormFor(std::string_view pgpVersion, bool eightDigits = f
 bool IsOwnKey(const KeyEntry& key, std::string_view myName);
 
 // The command-line forms stop once the RecipientList holds this many characters.
-inline constexpr size_t kRecipientLimit = 90;
+inline constexpr size_t RecipientLimit = 90;
 
 struct RecipientRequest {
   RecipientForm form = RecipientForm::LongIds;

@@ -10,7 +10,7 @@ namespace wx::partial_files {
 
 namespace {
 
-constexpr int kSlots = 8;
+constexpr int Slots = 8;
 
 // A slot is written while not in use and published by the release store, so the handler
 // sees a whole path or none.
@@ -19,13 +19,13 @@ struct Slot {
   std::atomic<bool> live{false};
   char path[PATH_MAX];
 };
-Slot g_slots[kSlots];
+Slot g_slots[Slots];
 
 }  // namespace
 
 int Remember(const std::string& path) {
   if (path.empty() || path.size() >= PATH_MAX) return -1;
-  for (int i = 0; i < kSlots; ++i) {
+  for (int i = 0; i < Slots; ++i) {
     bool expected = false;
     if (!g_slots[i].used.compare_exchange_strong(expected, true)) continue;
     std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
@@ -36,7 +36,7 @@ int Remember(const std::string& path) {
 }
 
 void Forget(int slot) {
-  if (slot < 0 || slot >= kSlots) return;
+  if (slot < 0 || slot >= Slots) return;
   g_slots[slot].live.store(false, std::memory_order_release);
   g_slots[slot].used.store(false, std::memory_order_release);
 }

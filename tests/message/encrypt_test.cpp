@@ -24,7 +24,7 @@ using testutil::ReadBytes;
 using testutil::WriteBytes;
 using test::Lines;
 
-const std::string& kA = test::Kludge;
+const std::string& A = test::Kludge;
 
 // Keys 1 "Alice", 2 the own key, 3 "Bob <bob@x>", then "Key 4" ...
 std::vector<test::TestKey> Ring(int n) {
@@ -90,9 +90,9 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
   Lines boxes_;
 };
 
-const Lines kPlain = {kA + "MSGID: 2:240/5 1",     "To: Joe", " ", "Hello Joe,", "--- GoldED",
+const Lines Plain = {A + "MSGID: 2:240/5 1",     "To: Joe", " ", "Hello Joe,", "--- GoldED",
                       " * Origin: Point (2:240/5)"};
-const Lines kEncryptedBlock = {"-----BEGIN PGP MESSAGE-----", "Version: 2.6.3i", "", "hEwDxyz",
+const Lines EncryptedBlock = {"-----BEGIN PGP MESSAGE-----", "Version: 2.6.3i", "", "hEwDxyz",
                                "-----END PGP MESSAGE-----"};
 
 std::string Id8(uint32_t id) {
@@ -250,13 +250,13 @@ TEST_F(EncryptTest, RecipientRules) {
   };
   for (const Case& c : cases) {
     write_ring(c.keys);
-    WriteBytes(message_, DosText(kPlain));
+    WriteBytes(message_, DosText(Plain));
     settings.PgpVersion = c.version;
     settings.EncryptToSelf = c.toSelf;
     env.myName = c.myName;
     script_.Reset();
     if (!c.listFile.empty()) script_.Copy("pgpusers.lst", cwd_.File("users.copy"));
-    script_.Output("MSG00001.asc", DosText(kEncryptedBlock)).Exit(0);
+    script_.Output("MSG00001.asc", DosText(EncryptedBlock)).Exit(0);
     Type(c.typed);
     KeysLater(static_cast<int>(c.boxes.size()) + 1);
     Run(c.sign);
@@ -280,21 +280,21 @@ TEST_F(EncryptTest, RecipientRules) {
 // and none with ENCKLUDGE off. The screen is as it was before.
 TEST_F(EncryptTest, MergedMessageCarriesOneEncKludge) {
   WriteRing(Ring(4));
-  const Lines message = {kA + "MSGID: 1", kA + "ENC: PGP 2.6.2", "To: Joe", " ", "Hello",
+  const Lines message = {A + "MSGID: 1", A + "ENC: PGP 2.6.2", "To: Joe", " ", "Hello",
                          "--- tear",      " * Origin: o"};
   for (bool kludge : {true, false}) {
     settings.EncKludge = kludge;
     WriteBytes(message_, DosText(message));
     script_.Reset();
-    script_.Output("MSG00001.asc", DosText(kEncryptedBlock)).Exit(0);
+    script_.Output("MSG00001.asc", DosText(EncryptedBlock)).Exit(0);
     FillPattern();
     const ScreenBuffer before = con.Screen();
     Type("\r");
     KeysLater(1);
     Run(false);
-    Lines want = {kA + "MSGID: 1", "To: Joe", " "};
-    if (kludge) want.push_back(kA + "ENC: PGP 2.6.3i");
-    want.insert(want.end(), kEncryptedBlock.begin(), kEncryptedBlock.end());
+    Lines want = {A + "MSGID: 1", "To: Joe", " "};
+    if (kludge) want.push_back(A + "ENC: PGP 2.6.3i");
+    want.insert(want.end(), EncryptedBlock.begin(), EncryptedBlock.end());
     want.insert(want.end(), {"--- tear", " * Origin: o"});
     EXPECT_EQ(ReadBytes(message_), DosText(want)) << kludge;
     EXPECT_FALSE(testutil::Exists(cwd_.File("MSG00001.asc")));
@@ -306,7 +306,7 @@ TEST_F(EncryptTest, MergedMessageCarriesOneEncKludge) {
 // the browser names the keyring. Escape runs nothing and leaves -1.
 TEST_F(EncryptTest, DimmedScreenBrowserAndEscape) {
   WriteRing(Ring(4));
-  WriteBytes(message_, DosText(kPlain));
+  WriteBytes(message_, DosText(Plain));
   FillPattern();
   const uint8_t corner = con.Screen().At(1, 1).ch;
   script_.Reset();
@@ -325,7 +325,7 @@ TEST_F(EncryptTest, DimmedScreenBrowserAndEscape) {
   Run(false);
   EXPECT_EQ(result_, -1);
   EXPECT_TRUE(script_.Runs().empty());
-  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+  EXPECT_EQ(ReadBytes(message_), DosText(Plain));
   EXPECT_TRUE(con.Screen().cells == before.cells);
 }
 
@@ -353,9 +353,9 @@ TEST_F(EncryptTest, NothingLost) {
        0},
   };
   for (const Case& c : cases) {
-    WriteBytes(message_, DosText(kPlain));
+    WriteBytes(message_, DosText(Plain));
     script_.Reset();
-    if (c.output) script_.Output("MSG00001.asc", DosText(kEncryptedBlock));
+    if (c.output) script_.Output("MSG00001.asc", DosText(EncryptedBlock));
     script_.Exit(c.code);
     if (c.blockRewrite) std::filesystem::create_directory(rewrite);
     Type("dd\r");
@@ -363,7 +363,7 @@ TEST_F(EncryptTest, NothingLost) {
     Run(false);
     if (c.blockRewrite) std::filesystem::remove(rewrite);
     EXPECT_EQ(result_, c.result) << c.name;
-    EXPECT_EQ(ReadBytes(message_), DosText(kPlain)) << c.name;
+    EXPECT_EQ(ReadBytes(message_), DosText(Plain)) << c.name;
     EXPECT_EQ(boxes_, c.boxes) << c.name;
     EXPECT_FALSE(testutil::Exists(cwd_.File("pgpusers.lst"))) << c.name;
     std::filesystem::remove(cwd_.File("MSG00001.asc"));
@@ -375,7 +375,7 @@ TEST_F(EncryptTest, NothingLost) {
 TEST_F(EncryptTest, FatalErrorLeavesNoListFile) {
   WriteRing(Ring(4));
   settings.PgpVersion = "2.6.3";
-  WriteBytes(message_, DosText(kPlain));
+  WriteBytes(message_, DosText(Plain));
   std::filesystem::create_directory(cwd_.File("WENDAX.TMP"));
   script_.Reset();
   script_.Exit(0);
@@ -384,7 +384,7 @@ TEST_F(EncryptTest, FatalErrorLeavesNoListFile) {
   EXPECT_FALSE(testutil::Exists(cwd_.File("pgpusers.lst")));
   EXPECT_TRUE(script_.Runs().empty());
   EXPECT_EQ(list.Count(), 0);
-  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+  EXPECT_EQ(ReadBytes(message_), DosText(Plain));
 }
 
 // A pgpusers.lst the run did not make is neither used nor removed; a keyring that
@@ -392,14 +392,14 @@ TEST_F(EncryptTest, FatalErrorLeavesNoListFile) {
 TEST_F(EncryptTest, ForeignListFileAndUnreadableRing) {
   WriteRing(Ring(4));
   settings.PgpVersion = "2.6.3";
-  WriteBytes(message_, DosText(kPlain));
+  WriteBytes(message_, DosText(Plain));
   WriteBytes(cwd_.File("pgpusers.lst"), "mine\r\n");
   script_.Reset();
   script_.Exit(0);
   Type("\r");
   KeysLater(1);
   Run(false);
-  EXPECT_EQ(result_, kReportedByItself);
+  EXPECT_EQ(result_, ReportedByItself);
   EXPECT_EQ(boxes_, Lines{"Error: pgpusers.lst exists already, remove it first"});
   EXPECT_EQ(ReadBytes(cwd_.File("pgpusers.lst")), "mine\r\n");
   EXPECT_TRUE(script_.Runs().empty());
@@ -411,7 +411,7 @@ TEST_F(EncryptTest, ForeignListFileAndUnreadableRing) {
   Run(false);
   EXPECT_EQ(result_, -1);
   EXPECT_TRUE(script_.Runs().empty());
-  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+  EXPECT_EQ(ReadBytes(message_), DosText(Plain));
 }
 
 // A file named as PGP's output would be (here another user's MSG00001.asc in the current
@@ -422,10 +422,10 @@ TEST_F(EncryptTest, TheOutputNameNeverCollides) {
   const std::string stranger = "someone else's file\r\n";
   for (bool sign : {false, true}) {
     SCOPED_TRACE(sign ? "sign and encrypt" : "encrypt");
-    WriteBytes(message_, DosText(kPlain));
+    WriteBytes(message_, DosText(Plain));
     WriteBytes(cwd_.File("MSG00001.asc"), stranger);
     script_.Reset();
-    script_.Output("MSG00001_1.asc", DosText(kEncryptedBlock)).Exit(0);
+    script_.Output("MSG00001_1.asc", DosText(EncryptedBlock)).Exit(0);
     Type("\r");
     KeysLater(1);
     Run(sign);
@@ -439,7 +439,7 @@ TEST_F(EncryptTest, TheOutputNameNeverCollides) {
     EXPECT_EQ(*(o + 1), "MSG00001_1.asc");
     EXPECT_EQ(ReadBytes(cwd_.File("MSG00001.asc")), stranger);
     EXPECT_FALSE(testutil::Exists(cwd_.File("MSG00001_1.asc")));
-    EXPECT_NE(ReadBytes(message_).find(kEncryptedBlock[3]), std::string::npos);
+    EXPECT_NE(ReadBytes(message_).find(EncryptedBlock[3]), std::string::npos);
     EXPECT_EQ(ReadBytes(message_).find("someone else"), std::string::npos);
     EXPECT_TRUE(boxes_.empty());
   }
