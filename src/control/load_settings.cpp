@@ -113,7 +113,7 @@ std::optional<long long> ParseConfigNumber(std::string_view text) {
   }
   if (i >= text.size()) return std::nullopt;
   long long v = 0;
-  constexpr long long Cap = 1LL << 40;  // far beyond a byte; keeps the sum from overflowing
+  constexpr long long cap = 1LL << 40;  // far beyond a byte; keeps the sum from overflowing
   for (; i < text.size(); ++i) {
     const char c = text[i];
     int d;
@@ -125,16 +125,16 @@ std::optional<long long> ParseConfigNumber(std::string_view text) {
       d = c - 'A' + 10;
     else
       return std::nullopt;
-    if (v < Cap) v = v * base + d;
+    if (v < cap) v = v * base + d;
   }
   return negative ? -v : v;
 }
 
-void LoadSettings(Settings& settings, ColorSet& colors, const std::string& program_dir,
-                  const LineWriter& write_line) {
-  PairFile file(program_dir);
+void LoadSettings(Settings& settings, ColorSet& colors, const std::string& programDir,
+                  const LineWriter& writeLine) {
+  PairFile file(programDir);
   if (!file.OpenPairFile("WENDAX.CFG")) {
-    if (write_line) write_line(CannotOpen);
+    if (writeLine) writeLine(CannotOpen);
     return;
   }
   KeyValuePair pair;

@@ -50,12 +50,12 @@ constexpr uint16_t KeyE = 0x4500, KeyA = 0x4100, KeyQ = 0x5100, KeyY = 0x5900;
 // A message box line naming a file; a long path keeps its end, where the name is, so that
 // the line fits the box.
 std::string Named(const std::string& before, const std::string& file, int error) {
-  constexpr size_t Room = 75;
+  constexpr size_t room = 75;
   const std::string after = error ? std::string(": ") + std::strerror(error) : std::string();
   std::string shown = file;
   const size_t fixed = before.size() + after.size();
-  if (fixed + shown.size() > Room) {
-    const size_t keep = Room > fixed + 3 ? Room - fixed - 3 : 0;
+  if (fixed + shown.size() > room) {
+    const size_t keep = room > fixed + 3 ? room - fixed - 3 : 0;
     shown = "..." + file.substr(file.size() - std::min(keep, file.size()));
   }
   return before + shown + after;

@@ -28,9 +28,9 @@ const std::string& FixPublicKeyring(std::string& pubringPath, const std::string&
 }
 
 void WritePacketHeader(ByteWriter& out, uint32_t length, uint8_t ctb) {
-  static constexpr int LengthBytes[4] = {1, 2, 4, 0};
+  static constexpr int lengthBytes[4] = {1, 2, 4, 0};
   out.WriteByte(ctb);
-  for (int i = LengthBytes[ctb & 3] - 1; i >= 0; --i)
+  for (int i = lengthBytes[ctb & 3] - 1; i >= 0; --i)
     out.WriteByte(static_cast<uint8_t>(length >> (8 * i)));
 }
 

@@ -11,9 +11,9 @@
 namespace wx {
 
 uint32_t ReadPacketLength(ByteReader& file, uint8_t ctb) {
-  static constexpr int LengthBytes[4] = {1, 2, 4, 0};
+  static constexpr int lengthBytes[4] = {1, 2, 4, 0};
   uint32_t result = 0;
-  for (int i = 0; i < LengthBytes[ctb & 3]; ++i) result = (result << 8) | file.ReadByte();
+  for (int i = 0; i < lengthBytes[ctb & 3]; ++i) result = (result << 8) | file.ReadByte();
   return result;
 }
 

@@ -105,12 +105,12 @@ std::optional<V4Key> ParseV4Key(std::span<const uint8_t> body, bool secret, bool
 }
 
 std::string FormatV4Fingerprint(const Sha1Digest& digest) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
+  static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
   for (size_t i = 0; i < digest.size(); ++i) {
     if (i % 2 == 0) out += i == 10 ? "  " : " ";
-    out += Hex[digest[i] >> 4];
-    out += Hex[digest[i] & 15];
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
   }
   return out;
 }

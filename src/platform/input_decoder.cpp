@@ -179,12 +179,12 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
     const bool shift = k.modifiers & TERMKEY_KEYMOD_SHIFT;
     const bool ctrl = k.modifiers & TERMKEY_KEYMOD_CTRL;
     const bool alt = k.modifiers & TERMKEY_KEYMOD_ALT;
-    const bool linux_function_key = linux_function_key_;
+    const bool linuxFunctionKey = linux_function_key_;
     linux_function_key_ = false;
     switch (k.type) {
       case TERMKEY_TYPE_UNICODE: {
         const char32_t ch = static_cast<char32_t>(k.code.codepoint);
-        if (linux_function_key && ch >= 'A' && ch <= 'E' && !k.modifiers) {
+        if (linuxFunctionKey && ch >= 'A' && ch <= 'E' && !k.modifiers) {
           event = InputEvent::Key(static_cast<uint16_t>(key::F1 + (ch - 'A')));
         } else {
           event = CharacterKey(ch, shift, ctrl, alt);
@@ -245,7 +245,7 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
         if (termkey_interpret_mouse(tk_, &k, &what, &button, &line, &col) != TERMKEY_RES_KEY)
           continue;
         // libtermkey counts left, middle, right; the system left, right, middle.
-        static constexpr int Button[] = {0, 1, 3, 2};
+        static constexpr int SystemButton[] = {0, 1, 3, 2};
         if (button < 0 || button > 3) continue;  // the wheel
         InputEvent::Type type;
         if (what == TERMKEY_MOUSE_PRESS) {
@@ -258,7 +258,7 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
           continue;
         }
         event =
-            InputEvent::Mouse(type, Button[button], std::max(col - 1, 0), std::max(line - 1, 0));
+            InputEvent::Mouse(type, SystemButton[button], std::max(col - 1, 0), std::max(line - 1, 0));
         event.shift = shift;
         event.ctrl = ctrl;
         event.alt = alt;

@@ -23,17 +23,17 @@ int CellCost(const Cell& cell) {
 // `from`, as the renderer writes them: a move to the row, a move over each gap (short
 // gaps are written over), an SGR where the colour changes, the glyphs.
 int RowDiffCost(const ScreenBuffer& from, int s, const ScreenBuffer& to, int r) {
-  constexpr int RowMove = 5, GapMove = 4, Sgr = 6;
+  constexpr int rowMove = 5, gapMove = 4, sgr = 6;
   int cost = 0, lastWritten = 0, attr = -1;
   for (int c = 1; c <= ScreenCols; ++c) {
     const Cell& cell = to.At(c, r);
     if (cell == from.At(c, s)) continue;
     if (lastWritten == 0) {
-      cost += RowMove;
+      cost += rowMove;
     } else if (c - lastWritten > 1) {
-      cost += std::min(GapMove, c - lastWritten - 1);
+      cost += std::min(gapMove, c - lastWritten - 1);
     }
-    if (cell.attr != attr) cost += Sgr;
+    if (cell.attr != attr) cost += sgr;
     attr = cell.attr;
     cost += CellCost(cell);
     lastWritten = c;

@@ -72,7 +72,7 @@ VTermKey FunctionKey(int n) {
 }
 
 TerminalKey KeyOfScanCode(uint8_t scan) {
-  constexpr int Shift = VTERM_MOD_SHIFT, Ctrl = VTERM_MOD_CTRL, Alt = VTERM_MOD_ALT;
+  constexpr int shift = VTERM_MOD_SHIFT, ctrl = VTERM_MOD_CTRL, alt = VTERM_MOD_ALT;
   switch (scan) {
     case key::Up:
       return {VTERM_KEY_UP};
@@ -95,60 +95,60 @@ TerminalKey KeyOfScanCode(uint8_t scan) {
     case key::Del:
       return {VTERM_KEY_DEL};
     case 0x0F:
-      return {VTERM_KEY_TAB, 0, Shift};
+      return {VTERM_KEY_TAB, 0, shift};
     case 0x73:
-      return {VTERM_KEY_LEFT, 0, Ctrl};
+      return {VTERM_KEY_LEFT, 0, ctrl};
     case 0x74:
-      return {VTERM_KEY_RIGHT, 0, Ctrl};
+      return {VTERM_KEY_RIGHT, 0, ctrl};
     case 0x75:
-      return {VTERM_KEY_END, 0, Ctrl};
+      return {VTERM_KEY_END, 0, ctrl};
     case 0x76:
-      return {VTERM_KEY_PAGEDOWN, 0, Ctrl};
+      return {VTERM_KEY_PAGEDOWN, 0, ctrl};
     case 0x77:
-      return {VTERM_KEY_HOME, 0, Ctrl};
+      return {VTERM_KEY_HOME, 0, ctrl};
     case 0x84:
-      return {VTERM_KEY_PAGEUP, 0, Ctrl};
+      return {VTERM_KEY_PAGEUP, 0, ctrl};
     case 0x8D:
-      return {VTERM_KEY_UP, 0, Ctrl};
+      return {VTERM_KEY_UP, 0, ctrl};
     case 0x91:
-      return {VTERM_KEY_DOWN, 0, Ctrl};
+      return {VTERM_KEY_DOWN, 0, ctrl};
     case 0x92:
-      return {VTERM_KEY_INS, 0, Ctrl};
+      return {VTERM_KEY_INS, 0, ctrl};
     case 0x93:
-      return {VTERM_KEY_DEL, 0, Ctrl};
+      return {VTERM_KEY_DEL, 0, ctrl};
     case 0x85:
       return {FunctionKey(11)};
     case 0x86:
       return {FunctionKey(12)};
     case 0x87:
-      return {FunctionKey(11), 0, Shift};
+      return {FunctionKey(11), 0, shift};
     case 0x88:
-      return {FunctionKey(12), 0, Shift};
+      return {FunctionKey(12), 0, shift};
     case 0x89:
-      return {FunctionKey(11), 0, Ctrl};
+      return {FunctionKey(11), 0, ctrl};
     case 0x8A:
-      return {FunctionKey(12), 0, Ctrl};
+      return {FunctionKey(12), 0, ctrl};
     case 0x8B:
-      return {FunctionKey(11), 0, Alt};
+      return {FunctionKey(11), 0, alt};
     case 0x8C:
-      return {FunctionKey(12), 0, Alt};
+      return {FunctionKey(12), 0, alt};
     case 0x81:
-      return {VTERM_KEY_NONE, '0', Alt};
+      return {VTERM_KEY_NONE, '0', alt};
     case 0x82:
-      return {VTERM_KEY_NONE, '-', Alt};
+      return {VTERM_KEY_NONE, '-', alt};
     case 0x83:
-      return {VTERM_KEY_NONE, '=', Alt};
+      return {VTERM_KEY_NONE, '=', alt};
     default:
       break;
   }
   if (scan >= 0x3B && scan <= 0x44) return {FunctionKey(scan - 0x3B + 1)};
-  if (scan >= 0x54 && scan <= 0x5D) return {FunctionKey(scan - 0x54 + 1), 0, Shift};
-  if (scan >= 0x5E && scan <= 0x67) return {FunctionKey(scan - 0x5E + 1), 0, Ctrl};
-  if (scan >= 0x68 && scan <= 0x71) return {FunctionKey(scan - 0x68 + 1), 0, Alt};
+  if (scan >= 0x54 && scan <= 0x5D) return {FunctionKey(scan - 0x54 + 1), 0, shift};
+  if (scan >= 0x5E && scan <= 0x67) return {FunctionKey(scan - 0x5E + 1), 0, ctrl};
+  if (scan >= 0x68 && scan <= 0x71) return {FunctionKey(scan - 0x68 + 1), 0, alt};
   if (scan >= 0x78 && scan <= 0x80)
-    return {VTERM_KEY_NONE, static_cast<uint32_t>('1' + scan - 0x78), Alt};
+    return {VTERM_KEY_NONE, static_cast<uint32_t>('1' + scan - 0x78), alt};
   for (char letter = 'a'; letter <= 'z'; ++letter) {
-    if (key::Alt(letter) == scan) return {VTERM_KEY_NONE, static_cast<uint32_t>(letter), Alt};
+    if (key::Alt(letter) == scan) return {VTERM_KEY_NONE, static_cast<uint32_t>(letter), alt};
   }
   return {};
 }
@@ -246,9 +246,9 @@ VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output out
   vterm_set_utf8(vt_, 1);
   state_ = vterm_obtain_state(vt_);
   screen_ = vterm_obtain_screen(vt_);
-  static const VTermScreenCallbacks ScreenCallbacks = {
+  static const VTermScreenCallbacks screenCallbacks = {
       nullptr, nullptr, nullptr, &Callbacks::TermProp, nullptr, nullptr, nullptr, nullptr};
-  vterm_screen_set_callbacks(screen_, &ScreenCallbacks, this);
+  vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
   // A full-screen child (an editor) that switches to the alternate screen leaves ours
   // as it found it.
   vterm_screen_enable_altscreen(screen_, 1);
