@@ -18,7 +18,7 @@ uint16_t FindTopic(Ui& ui, const std::string& fileName, const std::string& topic
   // The document is read as the viewer will show it, so that the line found is the line
   // the bar lands on even where a long line wraps.
   EditorLines lines;
-  if (!LoadLines(fileName, lines).ok) {
+  if (!LoadLines(fileName, lines).Ok) {
     MessageBox(ui, "Could not open help file " + fileName + "!", 0);
     return 0;
   }
@@ -36,10 +36,10 @@ uint16_t FindTopic(Ui& ui, const std::string& fileName, const std::string& topic
 
 void OnlineHelp(EditorContext& ctx, std::string_view itemText, const std::string& helpDocument) {
   const std::string topic = TopicName(itemText);
-  const uint16_t line = FindTopic(ctx.s.ui, helpDocument, topic);
+  const uint16_t line = FindTopic(ctx.S.Ui, helpDocument, topic);
   if (line != 0)
-    EditFile(ctx, EditRequest::FullScreen(helpDocument, line, ctx.s.ui.colors, "Online Help"));
-  ctx.s.ui.con.CursorOff();
+    EditFile(ctx, EditRequest::FullScreen(helpDocument, line, ctx.S.Ui.Colors, "Online Help"));
+  ctx.S.Ui.Con.CursorOff();
 }
 
 }  // namespace wx

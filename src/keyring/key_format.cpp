@@ -22,10 +22,10 @@ std::string FormatKeyDate(uint32_t created) {
     days -= IsLeapYear(year) ? 366 : 365;
     ++year;
   }
-  static constexpr uint32_t monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static constexpr uint32_t MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   uint32_t month = 1;
   for (;;) {
-    uint32_t length = monthDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+    uint32_t length = MonthDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
     if (days < length) break;
     days -= length;
     ++month;
@@ -50,21 +50,21 @@ std::string FormatKeyTime(uint32_t created) {
 }
 
 std::string FormatFingerprint(const Md5Digest& digest) {
-  static constexpr char hex[] = "0123456789ABCDEF";
+  static constexpr char Hex[] = "0123456789ABCDEF";
   std::string text;
   for (size_t i = 0; i < digest.size(); ++i) {
     if (i == 8) text += ' ';
     text += ' ';
-    text += hex[digest[i] >> 4];
-    text += hex[digest[i] & 15];
+    text += Hex[digest[i] >> 4];
+    text += Hex[digest[i] & 15];
   }
   return text;
 }
 
 std::string TrustWord(uint8_t trust) {
-  static constexpr const char* words[8] = {"undefined", "unknown",  "untrusted", "<3>",
+  static constexpr const char* Words[8] = {"undefined", "unknown",  "untrusted", "<3>",
                                            "<4>",       "marginal", "complete",  "ultimate"};
-  std::string word = words[trust & 7];
+  std::string word = Words[trust & 7];
   if ((trust & 7) == 7 && (trust & 0x80)) word += " (key is also on secret keyring)";
   return word;
 }

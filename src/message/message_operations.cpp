@@ -26,11 +26,11 @@ bool SignWith(bool clear, const std::string& messageFile, int16_t& pgpResult,
   const MessageLayout layout(config.TaglineInSignature);
   ui.SaveScreen();
   ui.ClearScreen();
-  const BodySpan body = ExtractBody(messageFile, WorkFilePath(env.workDir), layout);
+  const BodySpan body = ExtractBody(messageFile, WorkFilePath(env.WorkDir), layout);
   // PGP's output never lands on the message or on a file this run did not make.
-  const PgpOutput output = ChoosePgpOutput(env.workDir, messageFile);
-  const PgpCommand cmd = clear ? ClearSignCommand(config.PgpOptions, output.Base, env.myName)
-                               : SignCommand(config.PgpOptions, output.Base, env.myName);
+  const PgpOutput output = ChoosePgpOutput(env.WorkDir, messageFile);
+  const PgpCommand cmd = clear ? ClearSignCommand(config.PgpOptions, output.Base, env.MyName)
+                               : SignCommand(config.PgpOptions, output.Base, env.MyName);
   pgpResult = static_cast<int16_t>(ui.RunPgp(cmd));
   bool merged = false;
   if (pgpResult == 0) {
@@ -80,13 +80,13 @@ void CheckSignature(const std::string& messageFile, int16_t& pgpResult,
   // A collared message is read uncollared into the WorkFile; the message itself is never
   // rewritten, so nothing can leave it uncollared.
   const bool wasCollared = IsCollared(messageFile);
-  pgpResult = ExtractArmor(messageFile, WorkFilePath(env.workDir), wasCollared);
+  pgpResult = ExtractArmor(messageFile, WorkFilePath(env.WorkDir), wasCollared);
   if (pgpResult != 0) {
     ui.HideCursor();
     ui.MessageBox("Could not find PGP signed message...");
     pgpResult = 0;
   } else {
-    const PgpOutput output = ChoosePgpOutput(env.workDir, messageFile);
+    const PgpOutput output = ChoosePgpOutput(env.WorkDir, messageFile);
     pgpResult =
         static_cast<int16_t>(ui.RunPgp(CheckSignatureCommand(config.PgpOptions, output.Base)));
     // A free name: whatever is there now was written by this run's PGP.
@@ -105,7 +105,7 @@ void Decrypt(const std::string& messageFile, int16_t& pgpResult, const PgpEnviro
     pgpResult = uncollared.Code;
     return;
   }
-  const std::string work = WorkFilePath(env.workDir);
+  const std::string work = WorkFilePath(env.WorkDir);
   pgpResult = ExtractArmor(messageFile, work);
   if (pgpResult != 0) {
     ui.HideCursor();
@@ -114,7 +114,7 @@ void Decrypt(const std::string& messageFile, int16_t& pgpResult, const PgpEnviro
     return;
   }
   ui.SaveScreen();
-  const PgpOutput chosen = ChoosePgpOutput(env.workDir, messageFile);
+  const PgpOutput chosen = ChoosePgpOutput(env.WorkDir, messageFile);
   pgpResult = static_cast<int16_t>(ui.RunPgp(DecryptCommand(config.PgpOptions, chosen.Base)));
   const std::string& output = chosen.Path;
   // A signature that does not verify gives 30, but PGP has still written the plain text:

@@ -17,16 +17,16 @@ namespace wx {
 // steps over the old body at once while the message is still that file, instead of
 // reading it through again.
 struct BodySpan {
-  FileStamp message;
-  bool tagline_in_signature = false;  // the layout it was found with
-  uint64_t first_line = 0;
-  uint64_t trailer = 0;
+  FileStamp Message;
+  bool TaglineInSignature = false;  // the layout it was found with
+  uint64_t FirstLine = 0;
+  uint64_t Trailer = 0;
 };
 
 // Copies the body of message_file into work_file (created anew), every line whole, each
 // ending with CR LF whatever line end the message uses. A message without any body gives one empty
 // line. A message that cannot be read or a WorkFile that cannot be written is fatal (RunTimeError).
-BodySpan ExtractBody(const std::string& message_file, const std::string& work_file,
+BodySpan ExtractBody(const std::string& messageFile, const std::string& workFile,
                      const MessageLayout& layout);
 
 // Copies the first "-----BEGIN PGP SIGNED MESSAGE-----" or "-----BEGIN PGP MESSAGE-----"
@@ -34,7 +34,7 @@ BodySpan ExtractBody(const std::string& message_file, const std::string& work_fi
 // 1 when there is no such block (or the begin line is the last line), else 0. With
 // uncollar, the message is read as Uncollar would rewrite it: a collared message is
 // checked without ever being rewritten.
-int16_t ExtractArmor(const std::string& message_file, const std::string& work_file,
+int16_t ExtractArmor(const std::string& messageFile, const std::string& workFile,
                      bool uncollar = false);
 
 // Armor marker lines, compared as whole lines.

@@ -18,8 +18,8 @@ size_t FindNoCase(const std::string& text, const char* placeholder) {
 int RunThroughInterpreter(Ui& ui, const std::string& setting, const std::string& file,
                           const std::string& title) {
   const ExpandedCommand expanded = ExpandPlaceholders(setting, file);
-  const int result = RunProgram(ui.con, CommandInterpreter(), InterpreterCommand(expanded.command), title);
-  if (expanded.wait || result != 0) WaitAnyKey(ui);
+  const int result = RunProgram(ui.Con, CommandInterpreter(), InterpreterCommand(expanded.Command), title);
+  if (expanded.Wait || result != 0) WaitAnyKey(ui);
   return result;
 }
 
@@ -52,11 +52,11 @@ std::string QuoteForShell(const std::string& name) {
 
 ExpandedCommand ExpandPlaceholders(const std::string& setting, const std::string& file) {
   ExpandedCommand out{setting, false};
-  if (const size_t f = FindNoCase(out.command, "!F"); f != std::string::npos)
-    out.command.replace(f, 2, QuoteForShell(file));
-  if (const size_t w = FindNoCase(out.command, "!W"); w != std::string::npos) {
-    out.command.erase(w, 2);
-    out.wait = true;
+  if (const size_t f = FindNoCase(out.Command, "!F"); f != std::string::npos)
+    out.Command.replace(f, 2, QuoteForShell(file));
+  if (const size_t w = FindNoCase(out.Command, "!W"); w != std::string::npos) {
+    out.Command.erase(w, 2);
+    out.Wait = true;
   }
   return out;
 }
@@ -66,28 +66,28 @@ ChildCommand InterpreterCommand(const std::string& text) {
 }
 
 int RunEditor(Ui& ui, const Settings& settings, const std::string& file) {
-  ui.mouse.HideMouse();
-  ui.con.SaveScreen();
-  ui.con.SetTextAttr(7);
-  ui.con.ClearRegion();
+  ui.Mouse.HideMouse();
+  ui.Con.SaveScreen();
+  ui.Con.SetTextAttr(7);
+  ui.Con.ClearRegion();
   const int result = RunThroughInterpreter(ui, settings.Editor, file, "Running Editor");
-  ui.con.RestoreScreenWiped();
-  ui.mouse.ShowMouse();
+  ui.Con.RestoreScreenWiped();
+  ui.Mouse.ShowMouse();
   return result;
 }
 
 int RunViewCommand(Ui& ui, const Settings& settings, const std::string& messageFile) {
-  ui.con.SaveScreen();
-  ui.con.ClearRegion();
+  ui.Con.SaveScreen();
+  ui.Con.ClearRegion();
   const int result = RunThroughInterpreter(ui, settings.ViewCommand, messageFile, "Running ViewCommand");
-  ui.con.RestoreScreen();
+  ui.Con.RestoreScreen();
   return result;
 }
 
 int RunDosShell(Ui& ui) {
-  ui.con.SaveScreen();
-  RunProgram(ui.con, CommandInterpreter(), ChildCommand{}, "Dosshell");
-  ui.con.RestoreScreenWiped();
+  ui.Con.SaveScreen();
+  RunProgram(ui.Con, CommandInterpreter(), ChildCommand{}, "Dosshell");
+  ui.Con.RestoreScreenWiped();
   return 0;
 }
 

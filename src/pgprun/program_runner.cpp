@@ -23,12 +23,12 @@ int LaunchErrorCode(int err) {
 }
 
 void WriteRuler(Console& con) {
-  static constexpr uint8_t ends[3] = {11, 3, 9};
+  static constexpr uint8_t Ends[3] = {11, 3, 9};
   const std::string dash(1, static_cast<char>(0xC4));
   for (int i = 0; i < 80; ++i) {
     uint8_t color = 9;
-    if (i < 3) color = ends[i];
-    if (i >= 77) color = ends[79 - i];
+    if (i < 3) color = Ends[i];
+    if (i >= 77) color = Ends[79 - i];
     con.SetTextAttr(color);
     con.WriteText(dash);
   }
@@ -99,22 +99,22 @@ int RunProgram(Console& con, const std::string& program, const ChildCommand& com
   con.SetTextAttr(15);
   con.WriteLine(title);
   con.SetTextAttr(7);
-  con.WriteLine("Executing: " + program + HidePassPhrase(command.line));
+  con.WriteLine("Executing: " + program + HidePassPhrase(command.Line));
   WriteRuler(con);
   con.SetTextAttr(7);
   con.Flush();
   ChildOptions options;
-  options.textAttr = 7;
-  const ChildResult outcome = RunChild(program, command.args, con.Screen(), con.Term(), options);
+  options.TextAttr = 7;
+  const ChildResult outcome = RunChild(program, command.Args, con.Screen(), con.Term(), options);
   con.AdoptScreenCursor();
   WriteRuler(con);
   con.SetTextAttr(7);
   con.SetTextAttr(remembered);
-  if (outcome.status == -1) {
+  if (outcome.Status == -1) {
     con.WriteLine("\xFE Something went wrong!");
-    con.WriteLine("\xFE " + DosErrorText(LaunchErrorCode(outcome.error)));
+    con.WriteLine("\xFE " + DosErrorText(LaunchErrorCode(outcome.Error)));
   }
-  return outcome.status;
+  return outcome.Status;
 }
 
 }  // namespace wx

@@ -38,15 +38,15 @@ std::string ErrorBoxText(const std::string& path, const std::string& currentDir)
 int RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* error,
                    const std::vector<std::string>& logDirs) {
   // The capture comes first: it holds the screen as it was when the error happened.
-  const std::string capture = ui.con.ScreenText();
+  const std::string capture = ui.Con.ScreenText();
   if (error) {
     ErrorReportFacts facts;
-    facts.myName = myName;
-    facts.screenCapture = capture;
-    facts.number = error->Number();
-    facts.segment = error->Segment();
-    facts.offset = error->Offset();
-    facts.operation = error->what();
+    facts.MyName = myName;
+    facts.ScreenCapture = capture;
+    facts.Number = error->Number();
+    facts.Segment = error->Segment();
+    facts.Offset = error->Offset();
+    facts.Operation = error->what();
     std::string written;
     for (const std::string& dir : logDirs) {
       if (WriteErrorLog(dir, facts)) {
@@ -56,10 +56,10 @@ int RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* error,
     }
     MessageBox(ui, ErrorBoxText(written, logDirs.empty() ? "" : logDirs[0]), 0);
   }
-  ui.con.CursorOn();
-  ui.con.SetRegion(1, 1, ScreenCols, ScreenRows);
-  ui.con.ClearRegion();
-  ui.con.Flush();
+  ui.Con.CursorOn();
+  ui.Con.SetRegion(1, 1, ScreenCols, ScreenRows);
+  ui.Con.ClearRegion();
+  ui.Con.Flush();
   return 0;
 }
 

@@ -346,7 +346,7 @@ TEST_F(EditFileTest, AltEWithoutAnEditorAndWithOne) {
   // The editor rewrites the file; the viewer shows what it left and keeps Changed.
   settings.Editor = "EDIT !F";
   std::string edited;
-  ctx.runExternalEditor = [&](const std::string& f) {
+  ctx.RunExternalEditor = [&](const std::string& f) {
     edited = f;
     testutil::WriteBytes(f, DosText({"new 1", "new 2", "new 3"}));
   };

@@ -20,7 +20,7 @@ class EncryptToGroupTest : public test::GroupFixture {
     message = dir.File("MSG00001.TXT");
     fixtures::WriteFile(message, Message);
     ids = WriteKeys(12);
-    env.myName = "Key 1";
+    env.MyName = "Key 1";
   }
   // The IDs on PGP's command line, as "0x" and eight digits each, after the blank that
   // follows the output file's name.

@@ -359,15 +359,15 @@ TEST_F(PickKeyTest, FullListIsNotedWhenTheListOpens) {
 
 TEST_F(PickKeyTest, SelectUserIdSetsMyNameFromTheSecretKeyring) {
   WriteRing({{"First <a@b>", 1024, 1, true}, {"Second <c@d>", 1024, 2, true}}, "SECRING.PGP");
-  env.myName = " ";
+  env.MyName = " ";
   Play({K(key::Down), Ch(' '), K(key::Enter)});
   SelectUserId(services, keyring);
-  EXPECT_EQ(env.myName, "Second <c@d>");  // Space neither tagged nor moved
+  EXPECT_EQ(env.MyName, "Second <c@d>");  // Space neither tagged nor moved
   EXPECT_FALSE(tags.IsTagged(2));
   EXPECT_EQ(list.Count(), 0);
   Play({K(key::Esc)});
   SelectUserId(services, keyring);
-  EXPECT_EQ(env.myName, "Second <c@d>");
+  EXPECT_EQ(env.MyName, "Second <c@d>");
   EXPECT_EQ(list.Count(), 0);
   StopWaiting([&] { SelectUserId(services, keyring); });
   EXPECT_NE(Shown(TopEdge).find("Select User-ID"), std::string::npos);

@@ -28,7 +28,7 @@ class KeyMacroTest : public test::BrowserFixture {
  protected:
   KeyMacroTest() {
     message_ = msgdir_.File("MSG00001.TXT");
-    env.myName = "Demo User";
+    env.MyName = "Demo User";
     WriteRing(
         {{"Alice"}, {"Demo User <old@x>"}, {"Bob <bob@x>"}, {"Demo User <new@x>"}, {LongUid}});
     ReadKeyring(ring, ids_, settings.PgpVersion);

@@ -52,8 +52,8 @@ class RecordingUi : public OperationUi {
 class OperationsTest : public ::testing::Test {
  protected:
   OperationsTest() {
-    env_.workDir = cwd_.Path();
-    env_.myName = "Me <me@x>";
+    env_.WorkDir = cwd_.Path();
+    env_.MyName = "Me <me@x>";
     message_ = msgdir_.File("MSG00001.TXT");
     output_ = PgpOutputFilePath(cwd_.Path(), message_);
     ui_.work_file = WorkFilePath(cwd_.Path());
@@ -260,8 +260,8 @@ TEST_F(OperationsTest, TheOutputNameNeverCollides) {
     SCOPED_TRACE(c.name);
     TempDir cwd, msgdir;
     PgpEnvironment env;
-    env.workDir = cwd.Path();
-    env.myName = "Me <me@x>";
+    env.WorkDir = cwd.Path();
+    env.MyName = "Me <me@x>";
     RecordingUi ui;
     ui.work_file = WorkFilePath(cwd.Path());
     const std::string message =
