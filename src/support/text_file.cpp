@@ -44,7 +44,7 @@ bool IsLineEndByte(char c) {
 }
 
 // Where the run of whole lines from the line start a in text[0, n) ends: the first
-// position that begins a line starting with a byte of stop_starts, or holds a line end
+// position that begins a line starting with a byte of stopStarts, or holds a line end
 // byte that is not part of a line end as line_end (with line_end empty, any line end
 // goes), or n when there is none. Find looks at [from, limit) only, and gives limit
 // when that part holds no such position.

@@ -73,7 +73,7 @@ class TextReader {
   // text. Lines are classified where they lie in the buffer, and runs of lines that
   // already end as out ends its lines go out as one block.
   //
-  // With stop_starts, stop holds only for lines that begin with one of its bytes (never
+  // With stopStarts, stop holds only for lines that begin with one of its bytes (never
   // CR or LF; "" when no line stops). Runs of lines that cannot stop and already end as
   // out ends its lines are then found 64 bytes at a time, without looking at each line.
   template <class Stop>
@@ -112,9 +112,9 @@ class TextReader {
  private:
   template <class Stop>
   bool CopyOrSkip(TextWriter* out, const Stop& stop, std::string_view& stopped,
-                  const std::string_view* stop_starts);
+                  const std::string_view* stopStarts);
   // At a line start: copies (or, without out, skips) the run of lines from here that no
-  // line of stop_starts interrupts and that end as out ends its lines, a buffer at a
+  // line of stopStarts interrupts and that end as out ends its lines, a buffer at a
   // time, and moves on past it. False when there is no such run here.
   bool CopyRun(TextWriter* out, std::string_view stopStarts);
   bool Fill();
@@ -188,14 +188,14 @@ class TextWriter {
 
 template <class Stop>
 bool TextReader::CopyOrSkip(TextWriter* out, const Stop& stop, std::string_view& stopped,
-                            const std::string_view* stop_starts) {
+                            const std::string_view* stopStarts) {
   runOut_ = out;
   runStart_ = NoRun;
   runFrom_ = 0;
   std::string_view line;
   bool found = false;
   for (;;) {
-    if (stop_starts && bufOffset_ + pos_ >= runFrom_ && CopyRun(out, *stop_starts)) continue;
+    if (stopStarts && bufOffset_ + pos_ >= runFrom_ && CopyRun(out, *stopStarts)) continue;
     if (!ReadLine(line)) break;
     if (stop(line)) {
       found = true;

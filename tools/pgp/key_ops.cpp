@@ -350,17 +350,17 @@ int Edit(Session& s) {
     Say("\nSecret key ring unchanged.\n");
     return Ok;
   }
-  std::string new_pass = change ? AskNewPassPhrase(c) : "";
+  std::string newPass = change ? AskNewPassPhrase(c) : "";
   std::vector<std::string> commands;
   if (!newUid.empty()) commands.push_back("adduid");
   if (change) commands.push_back("passwd");
   commands.push_back("save");
   std::string name, email;
   SplitUserId(newUid, name, email);
-  size_t next_command = 0;
-  int old_asked = 0;
-  bool new_wanted = false;  // gpg1 asks for the new pass phrase after NEED_PASSPHRASE_SYM
-  std::string old_pass;
+  size_t nextCommand = 0;
+  int oldAsked = 0;
+  bool newWanted = false;  // gpg1 asks for the new pass phrase after NEED_PASSPHRASE_SYM
+  std::string oldPass;
   GpgRun run;
   run.Pubring = s.PublicCopy();
   run.Secring = s.SecretCopy();
@@ -374,11 +374,11 @@ int Edit(Session& s) {
   run.Args.insert(run.Args.end(), {"--edit-key", key->Fingerprint});
   run.Converse = [&](const std::string& q) -> std::optional<std::string> {
     // gpg1 tells which pass phrase it wants next only on its status channel.
-    if (q.starts_with("NEED_PASSPHRASE_SYM")) new_wanted = true;
-    if (q.starts_with("NEED_PASSPHRASE ")) new_wanted = false;
+    if (q.starts_with("NEED_PASSPHRASE_SYM")) newWanted = true;
+    if (q.starts_with("NEED_PASSPHRASE ")) newWanted = false;
     if (q == "GET_LINE keyedit.prompt") {
-      if (next_command >= commands.size()) return std::nullopt;
-      return commands[next_command++];
+      if (nextCommand >= commands.size()) return std::nullopt;
+      return commands[nextCommand++];
     }
     if (q == "GET_LINE keygen.name") return name;
     if (q == "GET_LINE keygen.email") return email;
@@ -388,20 +388,20 @@ int Edit(Session& s) {
       return std::string("y");
     }
     if (q == "GET_HIDDEN passphrase.enter") {
-      if (new_wanted) return new_pass;
-      if (++old_asked > 3) return std::nullopt;
-      if (old_asked > 1) Say("\nError:  Bad pass phrase.\n");
-      WipeString(old_pass);
-      old_pass = s.PassPhraseFor(key->FirstUserId(), old_asked > 1);
-      return old_pass;
+      if (newWanted) return newPass;
+      if (++oldAsked > 3) return std::nullopt;
+      if (oldAsked > 1) Say("\nError:  Bad pass phrase.\n");
+      WipeString(oldPass);
+      oldPass = s.PassPhraseFor(key->FirstUserId(), oldAsked > 1);
+      return oldPass;
     }
     return std::nullopt;  // a question this dialogue does not know: gpg1 gives up
   };
   std::set<std::string> pubBefore = KeyIds(s.PublicKeys());
   std::set<std::string> secBefore = KeyIds(secret);
   GpgResult r = s.Engine().Run(run);
-  WipeString(old_pass);
-  WipeString(new_pass);
+  WipeString(oldPass);
+  WipeString(newPass);
   std::vector<Key> pubAfterKeys = s.PublicKeys();
   std::set<std::string> pubAfter = KeyIds(pubAfterKeys);
   std::set<std::string> secAfter = KeyIds(s.SecretKeys());
