@@ -4,6 +4,7 @@
 #include "message/message_files.h"
 #include "message/recipients.h"
 #include "message/work_file.h"
+#include "support/scratch_file.h"
 
 namespace wx {
 
@@ -38,12 +39,18 @@ bool EncryptTo(GroupServices& g, const std::string& message_file, const std::str
   }
   const Settings& config = g.settings;
   const MessageLayout layout(config.TaglineInSignature);
-  const BodySpan body = ExtractBody(message_file, WorkFilePath(g.currentDir), layout);
+  // The plain text in the WorkFile and PGP's output go when the operation ends, whatever
+  // way it ends.
+  ScratchFile work(WorkFilePath(g.currentDir));
+  const BodySpan body = ExtractBody(message_file, work, layout);
   // PGP's output never lands on the message or on a file this run did not make.
   const PgpOutput output = ChoosePgpOutput(g.currentDir, message_file);
+  ScratchFile pgp_output(output.Path);
+  pgp_output.Claim();
   const int result = screen.RunPgp(
       GroupEncryptCommand(sign, config.PgpOptions, output.Base, recipients.ForCommand()));
   list_file.Remove();
+  work.Remove();
   if (result == 0)
     Report(MergeBack(message_file, output.Path, kHotkeyEncrypt, layout, config.EncKludge, &body),
            screen);

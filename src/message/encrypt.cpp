@@ -6,6 +6,7 @@
 #include "message/recipients.h"
 #include "message/screen_operation_ui.h"
 #include "message/work_file.h"
+#include "support/scratch_file.h"
 
 namespace wx {
 
@@ -52,16 +53,21 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
       } else {
         // One reading of TAGLINEINSIGNATURE for both halves of the operation.
         const MessageLayout layout(config.TaglineInSignature);
-        const BodySpan body =
-            ExtractBody(message_file, WorkFilePath(keys.extractDirectory), layout);
+        // The plain text in the WorkFile and PGP's output go when the operation ends,
+        // whatever way it ends.
+        ScratchFile work(WorkFilePath(keys.extractDirectory));
+        const BodySpan body = ExtractBody(message_file, work, layout);
         const RecipientList* on_line = recipients.ForCommand();
         // PGP's output never lands on the message or on a file this run did not make.
         const PgpOutput output = ChoosePgpOutput(keys.extractDirectory, message_file);
+        ScratchFile pgp_output(output.Path);
+        pgp_output.Claim();
         const PgpCommand cmd =
             sign ? SignAndEncryptCommand(config.PgpOptions, output.Base, my_name, on_line)
                  : EncryptCommand(config.PgpOptions, output.Base, on_line);
         pgp_result = static_cast<int16_t>(screen.RunPgp(cmd));
-        list_file.Remove();  // PGP has read it, whatever it returned
+        list_file.Remove();  // PGP has read them, whatever it returned
+        work.Remove();
         if (pgp_result == 0) {
           Report(MergeBack(message_file, output.Path, sign ? kOpSignAndEncrypt : kOpEncrypt, layout,
                            config.EncKludge, &body),

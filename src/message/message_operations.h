@@ -59,8 +59,11 @@ void CheckSignature(const std::string& message_file, int16_t& pgp_result,
 inline constexpr int kPgpSignatureCheckError = 30;
 
 // Merges PGP's plain text when PGP returned 0, or 30 with its output file there (the
-// warning block then stands on top); any other code deletes the WorkFile and leaves the
-// message as it was.
+// warning block then stands on top); any other code leaves the message as it was. The
+// WorkFile and PGP's output are removed, except the output of a merge that failed (a
+// read-only message): that is the text the user asked for, kept where PGP wrote it, and
+// the screen says where (DecryptedTextKeptText).
+std::string DecryptedTextKeptText(const std::string& output_file);
 void Decrypt(const std::string& message_file, int16_t& pgp_result, const OperationContext& ctx,
              OperationUi& ui);
 // The menu items: the result code (0, 40, 41) goes to pgp_result; a failed rewrite is

@@ -1,11 +1,13 @@
 #include "message/recipients.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "support/open_file.h"
 #include "support/strings.h"
 
 namespace wx {
@@ -78,22 +80,48 @@ std::string TooManyUsersText(uint16_t taken) {
 }
 
 RecipientFile::RecipientFile(const std::string& directory)
-    : path_(directory.empty() ? std::string(kRecipientListFile)
+    : file_(directory.empty() ? std::string(kRecipientListFile)
                               : directory + "/" + kRecipientListFile) {}
 
-RecipientFile::~RecipientFile() {
-  Remove();
+bool IsStaleRecipientFile(const std::string& path) {
+  constexpr off_t kMostLines = 100000;
+  constexpr size_t kLine = 12;  // "0x", eight digits, CR LF
+  const int fd = OpenRegularFile(path, /*follow_links=*/false);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool stale = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0600 &&
+               st.st_nlink == 1 && st.st_size % static_cast<off_t>(kLine) == 0 &&
+               st.st_size <= kMostLines * static_cast<off_t>(kLine);
+  std::string text(stale ? static_cast<size_t>(st.st_size) : 0, '\0');
+  size_t done = 0;
+  while (stale && done < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) stale = false;
+    else done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  for (size_t at = 0; stale && at < text.size(); at += kLine) {
+    const std::string_view line(text.data() + at, kLine);
+    stale = line.substr(0, 2) == "0x" && line.substr(10) == "\r\n" &&
+            line.substr(2, 8).find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+  }
+  return stale;
 }
 
 bool RecipientFile::Write(const std::vector<std::string>& lines) {
   Remove();
   error_ = 0;
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const std::string& path = file_.Path();
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // Left by a run that could not clean up (killed outright): ours to replace.
+  if (fd < 0 && errno == EEXIST && IsStaleRecipientFile(path) && ::unlink(path.c_str()) == 0)
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     error_ = errno;
     return false;
   }
-  made_ = true;
+  file_.Made(fd);
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   size_t done = 0;
@@ -111,14 +139,9 @@ bool RecipientFile::Write(const std::vector<std::string>& lines) {
   return error_ == 0;
 }
 
-void RecipientFile::Remove() {
-  if (made_) ::unlink(path_.c_str());
-  made_ = false;
-}
-
 std::string RecipientFile::FailureText() const {
-  if (error_ == EEXIST) return "Error: " + path_ + " exists already, remove it first";
-  return "Error: cannot write " + path_ + " (" + std::strerror(error_) + ")";
+  if (error_ == EEXIST) return "Error: " + Path() + " exists already, remove it first";
+  return "Error: cannot write " + Path() + " (" + std::strerror(error_) + ")";
 }
 
 }  // namespace wx

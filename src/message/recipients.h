@@ -14,6 +14,7 @@
 #include "keyring/key_list.h"
 #include "keyring/key_tags.h"
 #include "message/pgp_command.h"
+#include "support/scratch_file.h"
 
 namespace wx {
 
@@ -65,11 +66,13 @@ std::string TooManyUsersText(uint16_t taken);
 
 // pgpusers.lst in a directory ("" the current one), made by this object and removed
 // again when it goes, whatever happened in between (PGP failing, a fatal error
-// unwinding). A file of that name that this object did not make is never touched.
+// unwinding, SIGTERM, SIGHUP or SIGINT). A file of that name that this object did not
+// make is never touched, except one left by a run that was killed outright: a regular
+// file of this user's, mode 0600, holding nothing but lines of key IDs as this object
+// writes them, is removed and made anew.
 class RecipientFile {
  public:
   explicit RecipientFile(const std::string& directory);
-  ~RecipientFile();
   RecipientFile(const RecipientFile&) = delete;
   RecipientFile& operator=(const RecipientFile&) = delete;
 
@@ -77,16 +80,20 @@ class RecipientFile {
   // nothing left behind, when it exists already or cannot be written; Error() then
   // holds the errno.
   bool Write(const std::vector<std::string>& lines);
-  void Remove();
-  const std::string& Path() const { return path_; }
+  void Remove() { file_.Remove(); }
+  const std::string& Path() const { return file_.Path(); }
   int Error() const { return error_; }
   // The text for a file that could not be written.
   std::string FailureText() const;
 
  private:
-  std::string path_;
-  bool made_ = false;
+  ScratchFile file_;
   int error_ = 0;
 };
+
+// Whether path is a pgpusers.lst that a run of this program left when it was killed: a
+// regular file (not a link) of this user's, mode 0600, one link, holding only lines of
+// "0x" and eight upper-case hexadecimal digits, each ended by CR LF (or nothing at all).
+bool IsStaleRecipientFile(const std::string& path);
 
 }  // namespace wx
