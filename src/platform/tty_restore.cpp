@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/child_launcher.h"
 #include "support/partial_files.h"
 
 namespace wx::tty_restore {
@@ -54,9 +55,12 @@ void SetAction(int sig, void (*handler)(int)) {
 }
 
 void OnSignal(int sig) {
-  // Ended from outside: no half-written copy of a message stays behind.
-  if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT)
+  // Ended from outside: no half-written copy of a message and no scratch file stays
+  // behind. PGP is ended first, so that it writes nothing after them.
+  if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT) {
+    EndRunningChild();
     partial_files::RemoveNow();
+  }
   RestoreNow();
   ReRaise(sig);
 }

@@ -1,0 +1,55 @@
+// Looking for plain text left behind: every file in a few directories (not their
+// subdirectories) that holds any of a set of lines.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testutil/temp_dir.h"
+
+namespace wx::testutil {
+
+// $TMPDIR, or /tmp.
+inline std::string TempDirectory() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp == '/' ? tmp : "/tmp";
+}
+
+// The regular files in dirs holding one of lines, except the files in except.
+inline std::vector<std::string> FilesHolding(const std::vector<std::string>& dirs,
+                                             const std::vector<std::string>& lines,
+                                             const std::set<std::string>& except = {}) {
+  std::vector<std::string> found;
+  std::set<std::filesystem::path> skip;
+  for (const std::string& e : except) skip.insert(std::filesystem::weakly_canonical(e));
+  for (const std::string& dir : dirs) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+      std::error_code ec2;
+      if (!entry.is_regular_file(ec2) || skip.count(std::filesystem::weakly_canonical(entry.path())))
+        continue;
+      const std::string bytes = ReadBytes(entry.path().string());
+      for (const std::string& line : lines) {
+        if (bytes.find(line) != std::string::npos) {
+          found.push_back(entry.path().string());
+          break;
+        }
+      }
+    }
+  }
+  return found;
+}
+
+// The names in dir (files of every kind), for "nothing else is there".
+inline std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+}  // namespace wx::testutil
