@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/child_launcher.h"
-#include "support/partial_files.h"
+#include "platform/partial_files.h"
 
 namespace wx::tty_restore {
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/partial_files.h"
+#include "platform/partial_files.h"
 
 namespace wx {
 
