@@ -162,6 +162,7 @@ TEST_F(StartupTest, NormalEndWritesNoReport) {
 TEST_F(StartupTest, FullDiskLeavesNoEmptyReportAndTheBoxNamesTheOneWritten) {
   testutil::FullDisk full;
   if (!full.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  full.Fill();
   const std::string other = dir.File("other");
   std::filesystem::create_directory(other);
   con.GotoXY(1, 3);
@@ -183,10 +184,9 @@ TEST_F(StartupTest, FullDiskLeavesNoEmptyReportAndTheBoxNamesTheOneWritten) {
             }());
   // An older report on the full disk stays as it was.
   std::filesystem::remove(other + "/ERR.LOG");
-  ASSERT_EQ(std::system(("rm -f " + full.File("fill") + " && echo old > " + full.File("ERR.LOG") +
-                         " && head -c 1000000 /dev/zero > " + full.File("fill") + " 2>/dev/null;" +
-                         " true").c_str()),
-            0);
+  std::filesystem::remove(full.File("fill"));
+  std::ofstream(full.File("ERR.LOG")) << "old\n";
+  full.Fill();
   term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
   EXPECT_EQ(RunExitHandler(ui, "Joe", &e, {full.Path(), other}), 0);
   EXPECT_EQ(full.Others(), std::vector<std::string>{"ERR.LOG"});

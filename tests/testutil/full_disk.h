@@ -1,4 +1,4 @@
-// A full disk for the tests: a small tmpfs mounted on a fresh directory and filled up,
+// A full disk for the tests: a small tmpfs mounted on a fresh directory, to be filled up,
 // unmounted and removed at the end. Mounting needs root (or the capability); where it
 // cannot be had, Mounted() is false and the test skips (FileSizeLimit is the fallback
 // where every file may be refused at once).
@@ -23,9 +23,6 @@ class FullDisk {
     if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k,mode=0777") != 0)
       return;
     mounted_ = true;
-    std::ofstream fill(path_ + "/fill", std::ios::binary);
-    const std::string block(4096, 'f');
-    while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) fill.flush();
   }
   ~FullDisk() {
     if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
@@ -35,6 +32,12 @@ class FullDisk {
   FullDisk& operator=(const FullDisk&) = delete;
 
   bool Mounted() const { return mounted_; }
+  // Takes every byte that is left (the files put there before stay as they are).
+  void Fill() const {
+    std::ofstream fill(path_ + "/fill", std::ios::binary | std::ios::app);
+    const std::string block(512, 'f');
+    while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) fill.flush();
+  }
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   // What is there besides the filling.
