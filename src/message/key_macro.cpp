@@ -8,6 +8,7 @@
 #include "message/message_rewrite.h"
 #include "pgprun/recipients.h"
 #include "support/end_of_run.h"
+#include "support/scratch_file.h"
 #include "support/strings.h"
 #include "support/text_file.h"
 #include "ui/message_box.h"
@@ -40,11 +41,16 @@ void InsertKeyBlock(KeyringScreens& keys, const std::function<void(std::string_v
   const uint16_t cursor = static_cast<uint16_t>(picked);
   const ExtractSetup setup{keys.extractDirectory, keys.settings.PgpVersion, keys.env.pgpDir};
   if (ExtractTaggedKeys(keys.list, keys.tags, ring, count, cursor, setup) == 0) return;
+  // The extracts only carry the block into the message: they go when it is written.
+  const auto extract = [&keys](const char* name) {
+    return keys.extractDirectory.empty() ? std::string(name) : keys.extractDirectory + "/" + name;
+  };
+  ScratchFile binary(extract(TmpKeysPgpName)), armor(extract(TmpKeysAscName));
+  binary.Made();
+  armor.Made();
 
   TextReader armored;
-  const std::string asc = keys.extractDirectory.empty()
-                              ? std::string(TmpKeysAscName)
-                              : keys.extractDirectory + "/" + TmpKeysAscName;
+  const std::string& asc = armor.Path();
   if (!armored.Open(asc)) {
     MessageBox(keys.ui, "Could not find public key file!", 0);
     return;
