@@ -25,26 +25,27 @@ namespace {
 
 // Sign and ClearSign differ only in the command; true when the message was rebuilt.
 bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
-              uint16_t menu_choice, const OperationContext& ctx, OperationUi& ui) {
+              uint16_t menu_choice, const PgpEnvironment& env, const Settings& config,
+              OperationUi& ui) {
   // One reading of TAGLINEINSIGNATURE for both halves of the operation.
-  const MessageLayout layout(ctx.Config.TaglineInSignature);
+  const MessageLayout layout(config.TaglineInSignature);
   ui.SaveScreen();
   ui.ClearScreen();
   // The WorkFile and PGP's output go when the operation ends, whatever way it ends.
-  ScratchFile work(WorkFilePath(ctx.CurrentDir));
+  ScratchFile work(WorkFilePath(env.workDir));
   const BodySpan body = ExtractBody(message_file, work, layout);
   // PGP's output never lands on the message or on a file this run did not make.
-  const PgpOutput output = ChoosePgpOutput(ctx.CurrentDir, message_file);
+  const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
   ScratchFile pgp_output(output.Path);
   pgp_output.Claim();
-  const PgpCommand cmd = clear ? ClearSignCommand(ctx.Config.PgpOptions, output.Base, ctx.MyName)
-                               : SignCommand(ctx.Config.PgpOptions, output.Base, ctx.MyName);
+  const PgpCommand cmd = clear ? ClearSignCommand(config.PgpOptions, output.Base, env.myName)
+                               : SignCommand(config.PgpOptions, output.Base, env.myName);
   pgp_result = static_cast<int16_t>(ui.RunPgp(cmd));
   work.Remove();
   bool merged = false;
   if (pgp_result == 0) {
     merged = Report(
-        MergeBack(message_file, output.Path, menu_choice, layout, ctx.Config.EncKludge, &body), ui);
+        MergeBack(message_file, output.Path, menu_choice, layout, config.EncKludge, &body), ui);
   }
   ui.WaitAnyKey();
   ui.RestoreScreen();
@@ -54,20 +55,20 @@ bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
 }  // namespace
 
 void Sign(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
-          const OperationContext& ctx, OperationUi& ui) {
-  SignWith(false, message_file, pgp_result, menu_choice, ctx, ui);
+          const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
+  SignWith(false, message_file, pgp_result, menu_choice, env, config, ui);
 }
 
 void ClearSign(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
-               const OperationContext& ctx, OperationUi& ui) {
-  SignWith(true, message_file, pgp_result, menu_choice, ctx, ui);
+               const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
+  SignWith(true, message_file, pgp_result, menu_choice, env, config, ui);
 }
 
 void ClearSignAndCollar(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
-                        const OperationContext& ctx, OperationUi& ui) {
+                        const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
   // A merge that failed has been reported already; collaring the old text would only
   // add a misleading "Clearsig not found".
-  if (SignWith(true, message_file, pgp_result, menu_choice, ctx, ui) && pgp_result == 0)
+  if (SignWith(true, message_file, pgp_result, menu_choice, env, config, ui) && pgp_result == 0)
     CollarMessage(message_file, pgp_result, ui);
 }
 
@@ -84,12 +85,12 @@ void UncollarMessage(const std::string& message_file, int16_t& pgp_result, Opera
 }
 
 void CheckSignature(const std::string& message_file, int16_t& pgp_result,
-                    const OperationContext& ctx, OperationUi& ui) {
+                    const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
   ui.SaveScreen();
   // A collared message is read uncollared into the WorkFile; the message itself is never
   // rewritten, so nothing can leave it uncollared.
   const bool was_collared = IsCollared(message_file);
-  ScratchFile work(WorkFilePath(ctx.CurrentDir));
+  ScratchFile work(WorkFilePath(env.workDir));
   pgp_result = ExtractArmor(message_file, work, was_collared);
   if (pgp_result != 0) {
     work.Remove();
@@ -97,12 +98,12 @@ void CheckSignature(const std::string& message_file, int16_t& pgp_result,
     ui.MessageBox("Could not find PGP signed message...");
     pgp_result = 0;
   } else {
-    const PgpOutput output = ChoosePgpOutput(ctx.CurrentDir, message_file);
+    const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
     // A free name: whatever is there now was written by this run's PGP.
     ScratchFile pgp_output(output.Path);
     pgp_output.Claim();
     pgp_result =
-        static_cast<int16_t>(ui.RunPgp(CheckSignatureCommand(ctx.Config.PgpOptions, output.Base)));
+        static_cast<int16_t>(ui.RunPgp(CheckSignatureCommand(config.PgpOptions, output.Base)));
     work.Remove();
     pgp_output.Remove();
     ui.WaitAnyKey();
@@ -112,14 +113,14 @@ void CheckSignature(const std::string& message_file, int16_t& pgp_result,
   ui.RestoreScreen();
 }
 
-void Decrypt(const std::string& message_file, int16_t& pgp_result, const OperationContext& ctx,
-             OperationUi& ui) {
+void Decrypt(const std::string& message_file, int16_t& pgp_result, const PgpEnvironment& env,
+             const Settings& config, const BadSignatureSearch& badSignature, OperationUi& ui) {
   const MessageResult uncollared = Uncollar(message_file);
   if (!Report(uncollared, ui)) {
     pgp_result = uncollared.Code;
     return;
   }
-  ScratchFile work(WorkFilePath(ctx.CurrentDir));
+  ScratchFile work(WorkFilePath(env.workDir));
   pgp_result = ExtractArmor(message_file, work);
   if (pgp_result != 0) {
     work.Remove();
@@ -129,17 +130,17 @@ void Decrypt(const std::string& message_file, int16_t& pgp_result, const Operati
     return;
   }
   ui.SaveScreen();
-  const PgpOutput chosen = ChoosePgpOutput(ctx.CurrentDir, message_file);
+  const PgpOutput chosen = ChoosePgpOutput(env.workDir, message_file);
   ScratchFile pgp_output(chosen.Path);
   pgp_output.Claim();
-  pgp_result = static_cast<int16_t>(ui.RunPgp(DecryptCommand(ctx.Config.PgpOptions, chosen.Base)));
+  pgp_result = static_cast<int16_t>(ui.RunPgp(DecryptCommand(config.PgpOptions, chosen.Base)));
   work.Remove();
   const std::string& output = chosen.Path;
   // A signature that does not verify gives 30, but PGP has still written the plain text:
   // that is merged, so that the warning block tells the user.
   const bool bad_signature = pgp_result == kPgpSignatureCheckError && FileExists(output);
   if (pgp_result == 0 || bad_signature) {
-    const std::vector<std::string> warning = ctx.BadSignature.WarningBlock(ui.ScreenText());
+    const std::vector<std::string> warning = badSignature.WarningBlock(ui.ScreenText());
     const MessageResult merged = MergeDecrypted(message_file, output, warning);
     Report(merged, ui);
     // The plain text the user asked for could not go into the message: it stays where

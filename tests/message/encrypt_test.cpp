@@ -56,7 +56,7 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
     message_ = cwd_.File("msgs/MSG00001.TXT");
     env.myName = "Demo User";
     env.messageFile = message_;
-    screens.extractDirectory.clear();
+    env.workDir.clear();
   }
 
   // The key IDs of the ring as the reader gives them, by key number.
@@ -90,9 +90,9 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
     BoxSpy spy(ui, env.PgpProgram());
     result_ = 0;
     if (sign)
-      SignAndEncrypt(message_, result_, screens, spy);
+      SignAndEncrypt(message_, result_, services, keyring, spy);
     else
-      Encrypt(message_, result_, screens, spy);
+      Encrypt(message_, result_, services, keyring, spy);
     boxes_ = spy.boxes;
   }
   Lines Args(const std::string& flags, const Lines& tail) const {
@@ -467,10 +467,13 @@ TEST_F(EncryptTest, TheOutputNameNeverCollides) {
 TEST_F(EncryptTest, NothingOfTheBodyIsLeft) {
   WriteRing(Ring(4));
   settings.PgpVersion = "2.6.3";
+  const std::string secret = testutil::UniqueLine("Hello Joe, the secret is");
+  Lines plain = kPlain;
+  plain[3] = secret;
   for (const bool sign : {false, true}) {
     for (const char* outcome : {"success", "failure", "escape"}) {
       const std::string o = outcome;
-      WriteBytes(message_, DosText(kPlain));
+      WriteBytes(message_, DosText(plain));
       script_.Reset();
       if (o == "success") script_.Output("MSG00001.asc", DosText(kEncryptedBlock)).Exit(0);
       if (o == "failure") script_.Copy("WENDAX.TMP", "MSG00001.asc").Exit(21);
@@ -478,7 +481,7 @@ TEST_F(EncryptTest, NothingOfTheBodyIsLeft) {
       KeysLater(1);
       Run(sign);
       const std::vector<std::string> left = testutil::FilesHolding(
-          {cwd_.Path(), cwd_.File("msgs"), testutil::TempDirectory()}, {"Hello Joe,"}, {message_});
+          {cwd_.Path(), cwd_.File("msgs"), testutil::TempDirectory()}, {secret}, {message_});
       EXPECT_EQ(left, Lines{}) << outcome << " sign " << sign;
       EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{"msgs"}) << outcome;
       EXPECT_EQ(testutil::Names(cwd_.File("msgs")), std::set<std::string>{"MSG00001.TXT"})

@@ -26,7 +26,8 @@ using testutil::TempDir;
 using testutil::WriteBytes;
 using Lines = std::vector<std::string>;
 
-const Lines kBody = {"The first secret line 8d1f", "The second secret line 8d1f"};
+const Lines kBody = {testutil::UniqueLine("The first secret line"),
+                     testutil::UniqueLine("The second secret line")};
 
 // PGP as the operations see it: it writes the text it was given (or, decrypting, the
 // body) to its output file, and then ends with a code or has the program ended by a
@@ -65,7 +66,9 @@ class PgpStandIn : public OperationUi {
 struct Operation {
   const char* name;
   Lines message;
-  std::function<void(const std::string&, int16_t&, const OperationContext&, OperationUi&)> run;
+  std::function<void(const std::string&, int16_t&, const PgpEnvironment&, const Settings&,
+                     const BadSignatureSearch&, OperationUi&)>
+      run;
 };
 
 const Lines kPlain = {"\x01MSGID: 1", "To: Bob", "x", kBody[0], kBody[1], "--- tear"};
@@ -81,30 +84,41 @@ const Lines kEncrypted = {"Hi", "-----BEGIN PGP MESSAGE-----", "hEwD", "-----END
 
 const Operation kOperations[] = {
     {"Sign", kPlain,
-     [](const std::string& m, int16_t& r, const OperationContext& c, OperationUi& u) {
-       Sign(m, r, 2, c, u);
+     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+        const BadSignatureSearch& b, OperationUi& u) {
+       (void)b;
+       Sign(m, r, 2, e, c, u);
      }},
     {"ClearSign", kPlain,
-     [](const std::string& m, int16_t& r, const OperationContext& c, OperationUi& u) {
-       ClearSign(m, r, 3, c, u);
+     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+        const BadSignatureSearch& b, OperationUi& u) {
+       (void)b;
+       ClearSign(m, r, 3, e, c, u);
      }},
     {"ClearSignAndCollar", kPlain,
-     [](const std::string& m, int16_t& r, const OperationContext& c, OperationUi& u) {
-       ClearSignAndCollar(m, r, 4, c, u);
+     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+        const BadSignatureSearch& b, OperationUi& u) {
+       (void)b;
+       ClearSignAndCollar(m, r, 4, e, c, u);
      }},
     {"Check", kSigned,
-     [](const std::string& m, int16_t& r, const OperationContext& c, OperationUi& u) {
-       CheckSignature(m, r, c, u);
+     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+        const BadSignatureSearch& b, OperationUi& u) {
+       (void)b;
+       CheckSignature(m, r, e, c, u);
      }},
     {"Decrypt", kEncrypted,
-     [](const std::string& m, int16_t& r, const OperationContext& c, OperationUi& u) {
-       Decrypt(m, r, c, u);
+     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+        const BadSignatureSearch& b, OperationUi& u) {
+       Decrypt(m, r, e, c, b, u);
      }},
 };
 
 class NothingLeftTest : public ::testing::Test {
  protected:
-  NothingLeftTest() : ctx_{cwd_.Path(), "Me", settings_, search_} {
+  NothingLeftTest() {
+    env_.workDir = cwd_.Path();
+    env_.myName = "Me";
     message_ = msgdir_.File("MSG00001.TXT");
   }
   void Prepare(const Operation& op) { WriteBytes(message_, DosText(op.message)); }
@@ -124,7 +138,7 @@ class NothingLeftTest : public ::testing::Test {
       ui.decrypting = std::string(op.name) == "Decrypt";
       ui.signal = sig;
       int16_t result = 0;
-      op.run(message_, result, ctx_, ui);
+      op.run(message_, result, env_, settings_, search_, ui);
       ::_exit(4);  // not reached
     }
     int status = 0;
@@ -135,7 +149,7 @@ class NothingLeftTest : public ::testing::Test {
   TempDir cwd_, msgdir_;
   Settings settings_;
   BadSignatureSearch search_;
-  OperationContext ctx_;
+  PgpEnvironment env_;
   std::string message_;
 };
 
@@ -147,7 +161,7 @@ TEST_F(NothingLeftTest, AfterSuccessAndFailure) {
       ui.decrypting = std::string(op.name) == "Decrypt";
       ui.code = code;
       int16_t result = 0;
-      op.run(message_, result, ctx_, ui);
+      op.run(message_, result, env_, settings_, search_, ui);
       EXPECT_EQ(Leftovers(), Lines{}) << op.name << " code " << code;
       // Nothing else of the run is left either.
       EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{}) << op.name << " " << code;
@@ -178,7 +192,7 @@ TEST_F(NothingLeftTest, DecryptedTextThatCannotBeMergedIsKeptAndNamed) {
   PgpStandIn ui(cwd_.Path());
   ui.decrypting = true;
   int16_t result = 0;
-  Decrypt(message_, result, ctx_, ui);
+  Decrypt(message_, result, env_, settings_, search_, ui);
   const std::string kept = cwd_.File("MSG00001.asc");
   EXPECT_EQ(ui.lines, (Lines{"box Error: cannot write message " + message_,
                              "\xFE Decrypted text kept in " + kept}));
@@ -192,7 +206,7 @@ TEST_F(NothingLeftTest, DecryptedTextThatCannotBeMergedIsKeptAndNamed) {
     Prepare(kOperations[op]);
     ::chmod(message_.c_str(), 0444);
     PgpStandIn signer(cwd_.Path());
-    kOperations[op].run(message_, result, ctx_, signer);
+    kOperations[op].run(message_, result, env_, settings_, search_, signer);
     EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{}) << kOperations[op].name;
   }
   ::chmod(message_.c_str(), 0644);

@@ -2,6 +2,9 @@
 // subdirectories) that holds any of a set of lines.
 #pragma once
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -11,6 +14,14 @@
 #include "testutil/temp_dir.h"
 
 namespace wx::testutil {
+
+// A line no file holds by chance, not even the test's own source (a compiler may be
+// writing its assembly into $TMPDIR at this moment): made when the test runs.
+inline std::string UniqueLine(const std::string& words) {
+  static unsigned counter = 0;
+  return words + " " + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+}
 
 // $TMPDIR, or /tmp.
 inline std::string TempDirectory() {
