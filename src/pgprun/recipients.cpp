@@ -114,13 +114,13 @@ bool RecipientFile::Write(const std::vector<std::string>& lines) {
   error_ = 0;
   const std::string& path = file_.Path();
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  error_ = fd < 0 ? errno : 0;
   // Left by a run that could not clean up (killed outright): ours to replace.
-  if (fd < 0 && errno == EEXIST && IsStaleRecipientFile(path) && ::unlink(path.c_str()) == 0)
+  if (error_ == EEXIST && IsStaleRecipientFile(path) && ::unlink(path.c_str()) == 0) {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error_ = errno;
-    return false;
+    error_ = fd < 0 ? errno : 0;
   }
+  if (fd < 0) return false;
   file_.Made(fd);
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
