@@ -285,8 +285,7 @@ TEST_F(EditFileTest, AltAInsertsTheTaggedKeysWithTheirComments) {
   EXPECT_FALSE(testutil::Exists(dir.File(TmpKeysAscName)));
   EXPECT_FALSE(testutil::Exists(dir.File(TmpKeysPgpName)));
   std::string line;
-  uint16_t count = 0;
-  ReadKeyring(ring, list, count, settings.PgpVersion);
+  const uint16_t count = ReadKeyring(ring, list, settings.PgpVersion);
   // The block as the extraction writes it for these keys.
   testutil::TempDir out;
   KeyTags picked;
@@ -334,8 +333,7 @@ TEST_F(EditFileTest, AltFInsertsTheFingerprintLineAtTheBar) {
   WriteRing(test::NumberedKeys(3));
   WriteMessage({"one", "two"});
   EditThenLeave({K(key::Down), K(0x21), K(key::Down), K(key::Enter)}, 'y');
-  uint16_t count = 0;
-  ReadKeyring(ring, list, count, settings.PgpVersion);
+  ReadKeyring(ring, list, settings.PgpVersion);
   ComputeFingerprint(ring, list[2]);
   ASSERT_FALSE(list[2].Fingerprint.empty());
   EXPECT_EQ(Message(), DosText({"one", " Fingerprint:" + list[2].Fingerprint, "two"}));
