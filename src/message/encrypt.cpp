@@ -60,8 +60,8 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
         const RecipientList* on_line = recipients.ForCommand();
         // PGP's output never lands on the message or on a file this run did not make.
         const PgpOutput output = ChoosePgpOutput(s.env.workDir, message_file);
-        ScratchFile pgp_output(output.Path);
-        pgp_output.Claim();
+        ScratchFile pgpOutput(output.Path);
+        pgpOutput.Claim();
         const PgpCommand cmd =
             sign ? SignAndEncryptCommand(config.PgpOptions, output.Base, my_name, on_line)
                  : EncryptCommand(config.PgpOptions, output.Base, on_line);
@@ -107,8 +107,8 @@ void EncryptToGroupMembers(const std::string& message_file, const Recipients& re
   const BodySpan body = ExtractBody(message_file, work, layout);
   // PGP's output never lands on the message or on a file this run did not make.
   const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
-  ScratchFile pgp_output(output.Path);
-  pgp_output.Claim();
+  ScratchFile pgpOutput(output.Path);
+  pgpOutput.Claim();
   const int result = screen.RunPgp(
       GroupEncryptCommand(sign, config.PgpOptions, output.Base, recipients.ForCommand()));
   list_file.Remove();

@@ -11,8 +11,8 @@
 
 namespace wx {
 
-std::string DecryptedTextKeptText(const std::string& output_file) {
-  return "\xFE Decrypted text kept in " + output_file;
+std::string DecryptedTextKeptText(const std::string& outputFile) {
+  return "\xFE Decrypted text kept in " + outputFile;
 }
 
 bool Report(const MessageResult& r, OperationUi& ui) {
@@ -36,8 +36,8 @@ bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
   const BodySpan body = ExtractBody(message_file, work, layout);
   // PGP's output never lands on the message or on a file this run did not make.
   const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
-  ScratchFile pgp_output(output.Path);
-  pgp_output.Claim();
+  ScratchFile pgpOutput(output.Path);
+  pgpOutput.Claim();
   const PgpCommand cmd = clear ? ClearSignCommand(config.PgpOptions, output.Base, env.myName)
                                : SignCommand(config.PgpOptions, output.Base, env.myName);
   pgp_result = static_cast<int16_t>(ui.RunPgp(cmd));
@@ -100,12 +100,12 @@ void CheckSignature(const std::string& message_file, int16_t& pgp_result,
   } else {
     const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
     // A free name: whatever is there now was written by this run's PGP.
-    ScratchFile pgp_output(output.Path);
-    pgp_output.Claim();
+    ScratchFile pgpOutput(output.Path);
+    pgpOutput.Claim();
     pgp_result =
         static_cast<int16_t>(ui.RunPgp(CheckSignatureCommand(config.PgpOptions, output.Base)));
     work.Remove();
-    pgp_output.Remove();
+    pgpOutput.Remove();
     ui.WaitAnyKey();
   }
   // A collared message ends with the result of collaring it again, as it always has.
@@ -131,8 +131,8 @@ void Decrypt(const std::string& message_file, int16_t& pgp_result, const PgpEnvi
   }
   ui.SaveScreen();
   const PgpOutput chosen = ChoosePgpOutput(env.workDir, message_file);
-  ScratchFile pgp_output(chosen.Path);
-  pgp_output.Claim();
+  ScratchFile pgpOutput(chosen.Path);
+  pgpOutput.Claim();
   pgp_result = static_cast<int16_t>(ui.RunPgp(DecryptCommand(config.PgpOptions, chosen.Base)));
   work.Remove();
   const std::string& output = chosen.Path;
@@ -146,7 +146,7 @@ void Decrypt(const std::string& message_file, int16_t& pgp_result, const PgpEnvi
     // The plain text the user asked for could not go into the message: it stays where
     // PGP wrote it, and the screen says where.
     if (!merged.Box.empty() && FileExists(output)) {
-      pgp_output.Keep();
+      pgpOutput.Keep();
       ui.WriteLine(DecryptedTextKeptText(output));
     }
   }

@@ -42,7 +42,7 @@ inline constexpr int kPgpSignatureCheckError = 30;
 // read-only message): that is the text the user asked for, kept where PGP wrote it, and
 // the screen says where (DecryptedTextKeptText). badSignature is prepared once at
 // start-up.
-std::string DecryptedTextKeptText(const std::string& output_file);
+std::string DecryptedTextKeptText(const std::string& outputFile);
 void Decrypt(const std::string& message_file, int16_t& pgp_result, const PgpEnvironment& env,
              const Settings& config, const BadSignatureSearch& badSignature, OperationUi& ui);
 // The menu items: the result code (0, 40, 41) goes to pgp_result; a failed rewrite is

@@ -84,14 +84,14 @@ RecipientFile::RecipientFile(const std::string& directory)
                               : directory + "/" + kRecipientListFile) {}
 
 bool IsStaleRecipientFile(const std::string& path) {
-  constexpr off_t kMostLines = 100000;
-  constexpr size_t kLine = 12;  // "0x", eight digits, CR LF
+  constexpr off_t MostLines = 100000;
+  constexpr size_t LineSize = 12;  // "0x", eight digits, CR LF
   const int fd = OpenRegularFile(path, /*follow_links=*/false);
   if (fd < 0) return false;
   struct stat st {};
   bool stale = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0600 &&
-               st.st_nlink == 1 && st.st_size % static_cast<off_t>(kLine) == 0 &&
-               st.st_size <= kMostLines * static_cast<off_t>(kLine);
+               st.st_nlink == 1 && st.st_size % static_cast<off_t>(LineSize) == 0 &&
+               st.st_size <= MostLines * static_cast<off_t>(LineSize);
   std::string text(stale ? static_cast<size_t>(st.st_size) : 0, '\0');
   size_t done = 0;
   while (stale && done < text.size()) {
@@ -101,8 +101,8 @@ bool IsStaleRecipientFile(const std::string& path) {
     else done += static_cast<size_t>(n);
   }
   ::close(fd);
-  for (size_t at = 0; stale && at < text.size(); at += kLine) {
-    const std::string_view line(text.data() + at, kLine);
+  for (size_t at = 0; stale && at < text.size(); at += LineSize) {
+    const std::string_view line(text.data() + at, LineSize);
     stale = line.substr(0, 2) == "0x" && line.substr(10) == "\r\n" &&
             line.substr(2, 8).find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
   }

@@ -64,16 +64,16 @@ std::string ErrorLogText(const ErrorReportFacts& facts) {
   return text;
 }
 
-int CreateErrorLogFile(const char* temp_path) {
+int CreateErrorLogFile(const char* tempPath) {
   // A file of that name can only be left by an earlier run with this process ID.
   struct stat st;
-  if (::lstat(temp_path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-    ::unlink(temp_path);
-  return ::open(temp_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+  if (::lstat(tempPath, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+    ::unlink(tempPath);
+  return ::open(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                 0600);
 }
 
-bool PlaceErrorLog(int fd, bool written, const char* temp_path, const char* path) {
+bool PlaceErrorLog(int fd, bool written, const char* tempPath, const char* path) {
   bool ok = written && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   // Another user's ERR.LOG (in a shared directory such as /tmp), a link or anything but
@@ -81,8 +81,8 @@ bool PlaceErrorLog(int fd, bool written, const char* temp_path, const char* path
   struct stat st;
   if (ok && ::lstat(path, &st) == 0)
     ok = S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-  ok = ok && ::rename(temp_path, path) == 0;
-  if (!ok) ::unlink(temp_path);
+  ok = ok && ::rename(tempPath, path) == 0;
+  if (!ok) ::unlink(tempPath);
   return ok;
 }
 

@@ -31,14 +31,14 @@ std::string ErrorLogText(const ErrorReportFacts& facts);
 bool WriteErrorLog(const std::string& dir, const ErrorReportFacts& facts);
 
 // The two halves of that, with only async-signal-safe calls, so that the crash handler
-// uses them too. CreateErrorLogFile makes temp_path (dir + "/ERR.LOG." + the process
+// uses them too. CreateErrorLogFile makes tempPath (dir + "/ERR.LOG." + the process
 // ID) anew, mode 0600, never through a link; -1 on failure. PlaceErrorLog syncs and
-// closes fd and renames temp_path over path (dir + "/ERR.LOG"); on any failure, and
-// when written is false, temp_path is removed and the result is false.
-int CreateErrorLogFile(const char* temp_path);
-bool PlaceErrorLog(int fd, bool written, const char* temp_path, const char* path);
+// closes fd and renames tempPath over path (dir + "/ERR.LOG"); on any failure, and
+// when written is false, tempPath is removed and the result is false.
+int CreateErrorLogFile(const char* tempPath);
+bool PlaceErrorLog(int fd, bool written, const char* tempPath, const char* path);
 
-// temp_path for a report in dir.
+// tempPath for a report in dir.
 std::string ErrorLogTempPath(const std::string& dir);
 
 }  // namespace wx
