@@ -1,6 +1,7 @@
 #include "pgprun/recipients.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,8 +91,10 @@ bool IsStaleRecipientFile(const std::string& path) {
   if (fd < 0) return false;
   struct stat st {};
   bool stale = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0600 &&
-               st.st_nlink == 1 && st.st_size % static_cast<off_t>(LineSize) == 0 &&
-               st.st_size <= MostLines * static_cast<off_t>(LineSize);
+               st.st_nlink == 1 && st.st_size > 0 &&
+               st.st_size % static_cast<off_t>(LineSize) == 0 &&
+               st.st_size <= MostLines * static_cast<off_t>(LineSize) &&
+               ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   std::string text(stale ? static_cast<size_t>(st.st_size) : 0, '\0');
   size_t done = 0;
   while (stale && done < text.size()) {
@@ -121,6 +124,9 @@ bool RecipientFile::Write(const std::vector<std::string>& lines) {
     error_ = fd < 0 ? errno : 0;
   }
   if (fd < 0) return false;
+  fd_ = fd;
+  // Locked before it holds a line: to another run it never looks left behind.
+  (void)::flock(fd, LOCK_EX);
   file_.Made(fd);
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
@@ -134,9 +140,14 @@ bool RecipientFile::Write(const std::vector<std::string>& lines) {
     }
     done += static_cast<size_t>(n);
   }
-  if (::close(fd) != 0 && error_ == 0) error_ = errno;
   if (error_ != 0) Remove();
   return error_ == 0;
+}
+
+void RecipientFile::Remove() {
+  file_.Remove();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 std::string RecipientFile::FailureText() const {

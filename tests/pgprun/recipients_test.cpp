@@ -3,6 +3,8 @@
 #include "pgprun/recipients.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,9 +59,11 @@ TEST(RecipientsTest, OnlyAListFileAKilledRunLeftIsReplaced) {
     mode_t mode;
     bool link;
     bool stale;
+    bool inUse = false;  // locked by a run that is still going
   } cases[] = {
       {"two key IDs", "0x1234ABCD\r\n0xDEADBEEF\r\n", 0600, false, true},
-      {"empty", "", 0600, false, true},
+      {"the list of a run still going", "0x1234ABCD\r\n", 0600, false, false, true},
+      {"empty", "", 0600, false, false},
       {"a word", "0x1234ABCD\r\nmine\r\n", 0600, false, false},
       {"lower-case digits", "0x1234abcd\r\n", 0600, false, false},
       {"LF only", "0x1234ABCD\n", 0600, false, false},
@@ -75,6 +79,10 @@ TEST(RecipientsTest, OnlyAListFileAKilledRunLeftIsReplaced) {
     if (c.link) {
       ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
     }
+    const int holder = c.inUse ? ::open(path.c_str(), O_RDONLY) : -1;
+    if (c.inUse) {
+      ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    }
     EXPECT_EQ(IsStaleRecipientFile(path), c.stale) << c.name;
     RecipientFile file(dir);
     EXPECT_EQ(file.Write({"0x00000001"}), c.stale) << c.name;
@@ -86,6 +94,7 @@ TEST(RecipientsTest, OnlyAListFileAKilledRunLeftIsReplaced) {
     }
     file.Remove();
     EXPECT_EQ(std::filesystem::exists(path), !c.stale) << c.name;
+    if (holder >= 0) ::close(holder);
     std::filesystem::remove(dir + "/target");
   }
   // Another user's file (as root, one can be made): refused.
