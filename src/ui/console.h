@@ -78,9 +78,6 @@ class Console {
   // The same of the screen saved and not yet restored; "" when none is.
   std::string SavedScreenText() const;
 
-  // For tests of the memory-failure path: the next SaveScreen finds no memory.
-  void FailNextSaveForTest() { fail_next_save_ = true; }
-
  private:
   struct SavedScreen {
     ScreenBuffer cells;
@@ -100,7 +97,6 @@ class Console {
   uint8_t attr_ = 0x07;
   std::unique_ptr<SavedScreen> saved_;
   bool save_failed_ = false;
-  bool fail_next_save_ = false;
 };
 
 }  // namespace wx

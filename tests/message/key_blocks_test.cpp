@@ -19,6 +19,7 @@
 #include "support/pgp_environment.h"
 #include "platform/tty_restore.h"
 #include "testutil/temp_dir.h"
+#include "message/message_fixture.h"
 
 namespace wx {
 namespace {
@@ -26,7 +27,7 @@ namespace {
 using testutil::DosText;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
-using Lines = std::vector<std::string>;
+using test::Lines;
 
 const std::string kBegin = kBeginKeyBlock;
 const std::string kEnd = kEndKeyBlock;
