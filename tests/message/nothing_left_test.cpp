@@ -2,12 +2,12 @@
 // ClearSign & Collar, Check and Decrypt, whether PGP worked, failed or the program was
 // ended by a signal while PGP ran, no file in the current directory, the message's
 // directory or $TMPDIR holds a line of the message's body (the message itself aside).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -34,7 +34,7 @@ const Lines kBody = {testutil::UniqueLine("The first secret line"),
 // signal.
 class PgpStandIn : public OperationUi {
  public:
-  PgpStandIn(std::string cwd) : cwd_(std::move(cwd)) {}
+  explicit PgpStandIn(std::string cwd) : cwd_(std::move(cwd)) {}
   int code = 0;
   int signal = 0;
   bool decrypting = false;
@@ -123,9 +123,8 @@ class NothingLeftTest : public ::testing::Test {
   }
   void Prepare(const Operation& op) { WriteBytes(message_, DosText(op.message)); }
   Lines Leftovers() const {
-    std::vector<std::string> found = testutil::FilesHolding(
-        {cwd_.Path(), msgdir_.Path(), testutil::TempDirectory()}, kBody, {message_});
-    return found;
+    return testutil::FilesHolding({cwd_.Path(), msgdir_.Path(), testutil::TempDirectory()}, kBody,
+                                  {message_});
   }
   // Runs op in a child process that the stand-in's signal ends while PGP runs.
   void RunKilled(const Operation& op, int sig) {
