@@ -29,7 +29,13 @@ inline std::string TempDirectory() {
   return tmp && *tmp == '/' ? tmp : "/tmp";
 }
 
-// The regular files in dirs holding one of lines, except the files in except.
+// When the test program started: a file left by it is no older than that (less a
+// moment for a coarse file clock), so the older files of a shared $TMPDIR are not read.
+inline const std::filesystem::file_time_type TestStart =
+    std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
+
+// The regular files in dirs holding one of lines, except the files in except; only
+// files written since the test program started are read.
 inline std::vector<std::string> FilesHolding(const std::vector<std::string>& dirs,
                                              const std::vector<std::string>& lines,
                                              const std::set<std::string>& except = {}) {
@@ -42,6 +48,7 @@ inline std::vector<std::string> FilesHolding(const std::vector<std::string>& dir
       std::error_code ec2;
       if (!entry.is_regular_file(ec2) || skip.count(std::filesystem::weakly_canonical(entry.path())))
         continue;
+      if (entry.last_write_time(ec2) < TestStart || ec2) continue;
       const std::string bytes = ReadBytes(entry.path().string());
       for (const std::string& line : lines) {
         if (bytes.find(line) != std::string::npos) {
