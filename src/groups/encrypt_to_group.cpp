@@ -21,8 +21,10 @@ bool EncryptTo(GroupServices& g, const std::string& message_file, const std::str
     return false;
   }
   TagMembers(g, keys.count, image->Members(group));
+  if (g.settings.EncryptToSelf) TagOwnKeys(g.keys, g.tags, keys.count, g.env.myName);
 
-  // Neither a cursor key nor MyName: only the members, always with eight digits.
+  // Neither a cursor key nor MyName on the command line: the members (and with
+  // ENCRYPTTOSELF the own keys) by key ID, always with eight digits.
   RecipientRequest rules;
   rules.form = RecipientFormFor(g.settings.PgpVersion, /*eightDigits=*/true);
   const Recipients recipients = BuildRecipients(g.keys, g.tags, keys.count, rules);

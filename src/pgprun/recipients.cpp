@@ -20,6 +20,12 @@ bool IsOwnKey(const KeyEntry& key, std::string_view myName) {
   return !myName.empty() && key.UserId.find(myName) != std::string::npos;
 }
 
+void TagOwnKeys(const KeyList& list, KeyTags& tags, uint16_t count, std::string_view myName) {
+  if (myName.find_first_not_of(' ') == std::string_view::npos) return;
+  for (uint16_t n = 1; n <= count; ++n)
+    if (list.IsOccupied(n) && IsOwnKey(list[n], myName)) tags.SetTag(n, true);
+}
+
 namespace {
 
 std::string EntryId(const KeyEntry& key, RecipientForm form) {
