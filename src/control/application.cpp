@@ -57,13 +57,14 @@ std::string CurrentDirectory() {
 }
 
 void RunSession(Session& s) {
-  Console& con = s.ui.con;
-  DrawStartScreen(con, s.ui.colors);
-  ApplyExplodeWindows(s.ui, s.settings);
-  if (!LocatePgp(s.ui, s.env, std::getenv("PGPPATH"))) return;
-  crash_report::Prepare(s.env.myName, ErrorLogDirectories(), &con.Screen());
-  if (s.ui.mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
-  s.ui.mouse.MouseMoveTo(80, 25);
+  Services& sv = s.services;
+  Console& con = sv.ui.con;
+  DrawStartScreen(con, sv.ui.colors);
+  ApplyExplodeWindows(sv.ui, sv.settings);
+  if (!LocatePgp(sv.ui, sv.env, std::getenv("PGPPATH"))) return;
+  crash_report::Prepare(sv.env.myName, ErrorLogDirectories(), &con.Screen());
+  if (sv.ui.mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
+  sv.ui.mouse.MouseMoveTo(80, 25);
   con.WriteLine("\xFE " + ProcessorName() + " detected");
   const std::string first = UpperCase(s.args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") {  // the key management menu is the run
@@ -71,9 +72,8 @@ void RunSession(Session& s) {
     RunKeyManagement(s, result);
     return;
   }
-  if (!TakeMessageFile(s.ui, s.env, s.args[0], CurrentDirectory())) return;
-  KeyringScreens keys{s.ui, s.keys, s.tags, s.settings, s.env, {}};
-  ExpandKeyMacro(s.env.messageFile, keys);
+  if (!TakeMessageFile(sv.ui, sv.env, s.args[0], CurrentDirectory())) return;
+  ExpandKeyMacro(sv.env.messageFile, sv, s.keyring);
   RunSessionMenu(s);
 }
 
@@ -129,7 +129,7 @@ int RunOnTerminal(int argc, char** argv) {
   Mouse mouse(pump);
   WindowStack windows(con);
   Ui ui{con, kbd, mouse, windows, colors, {}};
-  Session session{ui, settings, {}, {}, gateArgs.args, {}, {}};
+  Session session(ui, settings, gateArgs.args);
   ui.onlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
   if (!error) guarded([&] { RunSession(session); });
   const int code = RunExitHandler(ui, session.env.myName, error ? &*error : nullptr, logDirs);

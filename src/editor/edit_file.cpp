@@ -76,7 +76,7 @@ class Editor {
  public:
   Editor(EditorContext& ctx, const EditRequest& r)
       : ctx_(ctx),
-        ui_(ctx.ui),
+        ui_(ctx.s.ui),
         r_(r),
         w_(r.x2 - r.x1 + 1),
         h_(r.y2 - r.y1 + 1),
@@ -461,7 +461,7 @@ class Editor {
   }
 
   void ExternalEditor() {
-    if (ctx_.settings.Editor.empty() || !ctx_.runExternalEditor) {
+    if (ctx_.s.settings.Editor.empty() || !ctx_.runExternalEditor) {
       MessageBox(ui_, "Editor not defined in WENDAX.CFG!", 0);
       return;
     }

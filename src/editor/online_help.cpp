@@ -36,14 +36,15 @@ uint16_t FindTopic(Ui& ui, const std::string& fileName, const std::string& topic
 
 void OnlineHelp(EditorContext& ctx, std::string_view itemText, const std::string& helpDocument) {
   const std::string topic = TopicName(itemText);
-  const uint16_t line = FindTopic(ctx.ui, helpDocument, topic);
+  const uint16_t line = FindTopic(ctx.s.ui, helpDocument, topic);
   if (line != 0) {
     // The document is read, never written: it may be the packaged copy.
-    EditRequest request = EditRequest::FullScreen(helpDocument, line, ctx.ui.colors, "Online Help");
+    EditRequest request =
+        EditRequest::FullScreen(helpDocument, line, ctx.s.ui.colors, "Online Help");
     request.readOnly = true;
     EditFile(ctx, request);
   }
-  ctx.ui.con.CursorOff();
+  ctx.s.ui.con.CursorOff();
 }
 
 }  // namespace wx
