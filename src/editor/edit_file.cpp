@@ -118,7 +118,7 @@ class Editor {
     con.SetTextAttr(attr);
     con.GotoXY(cx, cy);
     ui_.mouse.HideMouse();
-    if (changed_ && !r_.readOnly &&
+    if (changed_ && !r_.ReadOnly &&
         AskKey(ui_, SavePrompt, r_.border, r_.normal, r_.highlight) == KeyY)
       Save();
     lines_.clear();
@@ -149,7 +149,7 @@ class Editor {
 
   void DrawStatus() {
     ui_.con.GotoXY(3, h_);
-    WriteHot(ui_.con, r_.readOnly ? HelpStatusLine : StatusLine, r_.title, r_.highlight);
+    WriteHot(ui_.con, r_.ReadOnly ? HelpStatusLine : StatusLine, r_.title, r_.highlight);
   }
 
   void Mark(int row, bool shown, uint8_t ch) {
@@ -243,7 +243,7 @@ class Editor {
 
   void Command(uint16_t event) {
     const int n = N();
-    if (r_.readOnly && !MovesTheBar(event)) {
+    if (r_.ReadOnly && !MovesTheBar(event)) {
       HelpCommand(event);
       return;
     }

@@ -36,7 +36,7 @@ struct EditRequest {
   std::string windowTitle;
   // Online help: only the keys that move through the text (and its search and topic
   // keys) work; nothing can change the lines, and the file is never written.
-  bool readOnly = false;
+  bool ReadOnly = false;
   // The request of the main menu and of online help: 23 lines a page, the configured
   // colours, the whole screen.
   static EditRequest FullScreen(const std::string& file, uint16_t startLine, const ColorSet& c,

@@ -41,7 +41,7 @@ void OnlineHelp(EditorContext& ctx, std::string_view itemText, const std::string
     // The document is read, never written: it may be the packaged copy.
     EditRequest request =
         EditRequest::FullScreen(helpDocument, line, ctx.s.ui.colors, "Online Help");
-    request.readOnly = true;
+    request.ReadOnly = true;
     EditFile(ctx, request);
   }
   ctx.s.ui.con.CursorOff();

@@ -36,7 +36,7 @@ struct WindowStack::WindowRecord {
   uint8_t title_attr = 0, frame_attr = 0;
   Region area;              // the saved area in screen coordinates, shadow included
   std::vector<Cell> cells;  // the area's cells row by row (those beyond the screen unused)
-  std::vector<Cell> top_edge;  // the frame's top row as drawn, from the left corner
+  std::vector<Cell> TopEdge;  // the frame's top row as drawn, from the left corner
 };
 
 WindowStack::WindowStack(Console& con) : con_(con) {}
@@ -125,16 +125,16 @@ void WindowStack::DrawWindow(int x1, int y1, int x2, int y2, const WindowRecord&
 }
 
 void WindowStack::KeepTopEdge(WindowRecord& w, int x1, int x2, int y) {
-  w.top_edge.clear();
+  w.TopEdge.clear();
   for (int x = x1; x <= x2; ++x)
-    w.top_edge.push_back(ScreenBuffer::OnScreen(x, y) ? con_.Screen().At(x, y) : Cell{});
+    w.TopEdge.push_back(ScreenBuffer::OnScreen(x, y) ? con_.Screen().At(x, y) : Cell{});
 }
 
 void WindowStack::RestoreTopEdge(int x, int count) {
   if (!top_) return;
   const int left = top_->area.left, y = top_->area.top;
-  for (int i = std::max(x, 1); i < x + count && i <= static_cast<int>(top_->top_edge.size()); ++i) {
-    const Cell& c = top_->top_edge[static_cast<size_t>(i - 1)];
+  for (int i = std::max(x, 1); i < x + count && i <= static_cast<int>(top_->TopEdge.size()); ++i) {
+    const Cell& c = top_->TopEdge[static_cast<size_t>(i - 1)];
     PutScreen(left + i - 1, y, c.ch, c.attr);
   }
 }

@@ -120,13 +120,13 @@ class GrabKeyBlocksTest : public test::PgpDoubleFixture<test::UiServicesFixture>
   // The real screen, with the key wait after PGP noted: what was shown while it waited.
   struct WaitingScreen : ScreenOperationUi {
     using ScreenOperationUi::ScreenOperationUi;
-    void WaitAnyKey() override { shownAtWait.push_back(ScreenText()); }
-    std::vector<std::string> shownAtWait;
+    void WaitAnyKey() override { ShownAtWait.push_back(ScreenText()); }
+    std::vector<std::string> ShownAtWait;
   };
   bool Grab(const std::string& options = " ") {
     WaitingScreen screen(ui, env_.PgpProgram());
     const bool found = GrabKeyBlocks(message_, result_, options, "", ui, screen);
-    shownAtWait_ = screen.shownAtWait;
+    shownAtWait_ = screen.ShownAtWait;
     return found;
   }
 
