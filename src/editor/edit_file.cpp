@@ -375,23 +375,27 @@ class Editor {
 
   // The search text is typed over the bottom row, which is drawn again afterwards.
   void AskSearch() {
-    CharSet printable;
-    for (int c = 32; c <= 255; ++c) printable.set(static_cast<size_t>(c));
     const int x = 3, promptLen = static_cast<int>(sizeof SearchPrompt - 1);
+    LineField field;
+    field.X = x + promptLen;
+    field.Y = h_;
+    field.Width = SearchField;
+    field.Back = 1;
+    field.Fore = 7;
+    field.Fill = 0xB0;
+    for (int c = 32; c <= 255; ++c) field.Allowed.set(static_cast<size_t>(c));
     Fill(1, h_, w_ - 1, Edge, r_.border);
     Put(x, h_, SearchPrompt, r_.title);
     const uint8_t attr = ui_.con.TextAttr();
-    std::string text;
     ui_.con.CursorOn();
-    const uint16_t end = LineInput(ui_, text, search_, SearchField, x + promptLen, h_,
-                                   1, 7, 0xB0, false, printable);
+    const LineInputResult typed = LineInput(ui_, field, search_);
     ui_.con.CursorOff();
     ui_.con.SetTextAttr(attr);
     Fill(1, h_, w_ - 1, Edge, r_.border);
     counterX_ = 70;
     DrawStatus();
-    if (end == 27 || text.empty()) return;
-    search_ = text;
+    if (typed.End == InputEnd::Escape || typed.Text.empty()) return;
+    search_ = typed.Text;
     SearchFrom(cur_);
   }
 

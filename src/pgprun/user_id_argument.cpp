@@ -24,8 +24,7 @@ std::string MyNameArgument(const PgpEnvironment& env, std::string_view pgpVersio
   if (!LooksLikeOption(env.myName)) return env.myName;
   // A list of its own: the run's key list may be in use by whoever asks.
   const auto list = std::make_unique<KeyList>();
-  uint16_t count = 0;
-  ReadKeyring(env.SecretRing(), *list, count, pgpVersion);
+  const uint16_t count = ReadKeyring(env.SecretRing(), *list, pgpVersion);
   std::string found;
   for (uint16_t n = 1; n <= count && found.empty(); ++n)
     if (list->IsOccupied(n) && (*list)[n].UserId == env.myName)

@@ -352,8 +352,7 @@ TEST_F(KeyManagementTest, UserIdsThatLookLikeOptionsGoByKeyId) {
   fixtures::WriteFile(pgpDir.File("SECRING.PGP"),
                       test::RingBytes({{"Other <o@x>", 1024, 3, true}, {"-u me", 1024, 9, true}}));
   auto idsOf = [&](const std::string& ring) {
-    uint16_t count = 0;
-    ReadKeyring(ring, list, count, settings.PgpVersion);
+    const uint16_t count = ReadKeyring(ring, list, settings.PgpVersion);
     Lines ids;
     for (uint16_t n = 1; n <= count; ++n) ids.push_back("0x" + HexLong(list[n].KeyId));
     ClearKeyList(list, count);

@@ -295,8 +295,7 @@ TEST_F(EncryptTest, UserIdsThatLookLikeOptionsGoByKeyId) {
   uint32_t secretId = 0;
   {
     KeyList secret;
-    uint16_t count = 0;
-    ReadKeyring(dir.File("SECRING.PGP"), secret, count, settings.PgpVersion);
+    const uint16_t count = ReadKeyring(dir.File("SECRING.PGP"), secret, settings.PgpVersion);
     ASSERT_EQ(count, 1);
     secretId = secret[1].KeyId;
     ClearKeyList(secret, count);

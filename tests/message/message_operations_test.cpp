@@ -112,8 +112,7 @@ TEST_F(OperationsTest, MyNameThatLooksLikeAnOptionSignsByKeyId) {
   env_.pgpDir = pgp.Path();
   fixtures::WriteFile(pgp.File("SECRING.PGP"), test::RingBytes({{"-o x", 1024, 7, true}}));
   KeyList secret;
-  uint16_t count = 0;
-  ReadKeyring(pgp.File("SECRING.PGP"), secret, count, settings_.PgpVersion);
+  const uint16_t count = ReadKeyring(pgp.File("SECRING.PGP"), secret, settings_.PgpVersion);
   ASSERT_EQ(count, 1);
   const std::string id = "0x" + HexLong(secret[1].KeyId);
   ClearKeyList(secret, count);
