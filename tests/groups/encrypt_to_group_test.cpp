@@ -107,6 +107,25 @@ TEST_F(EncryptToGroupTest, EncryptToSelfAddsTheOwnKeys) {
   }
 }
 
+// Members whose user IDs look like options, and an own key of that kind added by
+// ENCRYPTTOSELF, reach PGP as key IDs only.
+TEST_F(EncryptToGroupTest, UserIdsThatLookLikeOptionsGoByKeyId) {
+  const uint16_t count = Load({{"-o x"}, {"-kr"}, {"--"}, {"-u me"}});
+  std::vector<uint32_t> dashed;
+  for (uint16_t i = 1; i <= count; ++i) dashed.push_back(list[i].KeyId);
+  ClearKeyList(list, count);
+  WriteGroups({{"TEAM", {dashed[2], dashed[0], dashed[1]}}});
+  settings.EncryptToSelf = true;
+  env.myName = "-u me";
+  EncryptToGroup(g, message, "TEAM", true);
+  ASSERT_EQ(pgp.commands.size(), 1u);
+  EXPECT_EQ(pgp.commands[0].Line, " -sea WENDAX.TMP -o MSG00001.asc" + Entries(dashed));
+  const std::vector<std::string>& args = pgp.commands[0].Args;
+  EXPECT_EQ(std::vector<std::string>(args.end() - 4, args.end()),
+            (std::vector<std::string>{"0x" + HexLong(dashed[0]), "0x" + HexLong(dashed[1]),
+                                      "0x" + HexLong(dashed[2]), "0x" + HexLong(dashed[3])}));
+}
+
 TEST_F(EncryptToGroupTest, TheMessageIsRebuiltWithTheKludgeAndTheResultIsNotReported) {
   WriteGroups({{"TEAM", {ids[2]}}});
   for (bool kludge : {true, false}) {
