@@ -73,6 +73,7 @@ bool WindowStack::OpenWindow(int x1, int y1, int x2, int y2, uint8_t titleAttr, 
       w->area.bottom += 1;
     }
     w->cells.resize(static_cast<size_t>(w->area.Width()) * static_cast<size_t>(w->area.Height()));
+    w->TopEdge.resize(static_cast<size_t>(x2 - x1 + 1));  // filled once the frame is drawn
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -113,9 +114,12 @@ void WindowStack::DrawWindow(int x1, int y1, int x2, int y2, const WindowRecord&
 }
 
 void WindowStack::KeepTopEdge(WindowRecord& w, int x1, int x2, int y) {
-  w.TopEdge.clear();
-  for (int x = x1; x <= x2; ++x)
-    w.TopEdge.push_back(ScreenBuffer::OnScreen(x, y) ? con_.Screen().At(x, y) : Cell{});
+  // The room was taken when the window opened: nothing is allocated once it is drawn.
+  const size_t n = std::min(w.TopEdge.size(), static_cast<size_t>(std::max(x2 - x1 + 1, 0)));
+  for (size_t i = 0; i < n; ++i) {
+    const int x = x1 + static_cast<int>(i);
+    w.TopEdge[i] = ScreenBuffer::OnScreen(x, y) ? con_.Screen().At(x, y) : Cell{};
+  }
 }
 
 void WindowStack::RestoreTopEdge(int x, int count) {
