@@ -6,6 +6,7 @@
 #include "message/merge_back.h"
 #include "message/message_files.h"
 #include "message/work_file.h"
+#include "pgprun/user_id_argument.h"
 #include "platform/file_lookup.h"
 #include "support/scratch_file.h"
 
@@ -38,8 +39,9 @@ bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
   const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
   ScratchFile pgpOutput(output.Path);
   pgpOutput.Claim();
-  const PgpCommand cmd = clear ? ClearSignCommand(config.PgpOptions, output.Base, env.myName)
-                               : SignCommand(config.PgpOptions, output.Base, env.myName);
+  const std::string myName = MyNameArgument(env, config.PgpVersion);
+  const PgpCommand cmd = clear ? ClearSignCommand(config.PgpOptions, output.Base, myName)
+                               : SignCommand(config.PgpOptions, output.Base, myName);
   pgp_result = static_cast<int16_t>(ui.RunPgp(cmd));
   work.Remove();
   bool merged = false;
