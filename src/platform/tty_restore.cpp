@@ -70,6 +70,10 @@ void OnCrash(int sig) {
   SetAction(sig, SIG_DFL);
   const CrashHook hook = g_crash_hook.exchange(nullptr);
   const char* note = hook ? hook(sig) : nullptr;
+  // A crash leaves no plain text behind either. The slots are plain static memory, and
+  // a file known by its inode is removed only while it is still that file.
+  EndRunningChild();
+  partial_files::RemoveNow();
   RestoreNow();
   if (note) WriteAll(g_out_fd >= 0 ? g_out_fd : STDERR_FILENO, note, std::strlen(note));
   ReRaise(sig);

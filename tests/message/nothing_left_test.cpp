@@ -1,8 +1,9 @@
 // No plain text of a message outlives the operation on it: after Sign, ClearSign,
 // ClearSign & Collar, Check and Decrypt, whether PGP worked, failed or the program was
-// ended by a signal while PGP ran, no file in the current directory, the message's
+// ended by a signal (or a crash) while PGP ran, no file in the current directory, the message's
 // directory or $TMPDIR holds a line of the message's body (the message itself aside).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +132,8 @@ class NothingLeftTest : public ::testing::Test {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);  // a crash signal dumps no core into the directory
       termios none{};
       tty_restore::Arm(-1, -1, none);  // the handlers every run of the program has
       PgpStandIn ui(cwd_.Path());
@@ -172,7 +175,7 @@ TEST_F(NothingLeftTest, AfterSuccessAndFailure) {
 
 TEST_F(NothingLeftTest, AfterASignalWhilePgpRuns) {
   for (const Operation& op : kOperations) {
-    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT}) {
       Prepare(op);
       RunKilled(op, sig);
       EXPECT_EQ(Leftovers(), Lines{}) << op.name << " signal " << sig;
