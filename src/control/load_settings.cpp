@@ -11,7 +11,7 @@ namespace wx {
 
 namespace {
 
-const char kCannotOpen[] = "\xFE Could not open WENDAX.CFG! Using defaults.";
+const char CannotOpen[] = "\xFE Could not open WENDAX.CFG! Using defaults.";
 
 // Keeps a number that cannot be held in a byte from wrapping into a wrong colour or
 // delay: such a line is ignored and the setting keeps its value.
@@ -113,7 +113,7 @@ std::optional<long long> ParseConfigNumber(std::string_view text) {
   }
   if (i >= text.size()) return std::nullopt;
   long long v = 0;
-  constexpr long long kCap = 1LL << 40;  // far beyond a byte; keeps the sum from overflowing
+  constexpr long long Cap = 1LL << 40;  // far beyond a byte; keeps the sum from overflowing
   for (; i < text.size(); ++i) {
     const char c = text[i];
     int d;
@@ -125,7 +125,7 @@ std::optional<long long> ParseConfigNumber(std::string_view text) {
       d = c - 'A' + 10;
     else
       return std::nullopt;
-    if (v < kCap) v = v * base + d;
+    if (v < Cap) v = v * base + d;
   }
   return negative ? -v : v;
 }
@@ -134,7 +134,7 @@ void LoadSettings(Settings& settings, ColorSet& colors, const std::string& progr
                   const LineWriter& write_line) {
   PairFile file(program_dir);
   if (!file.OpenPairFile("WENDAX.CFG")) {
-    if (write_line) write_line(kCannotOpen);
+    if (write_line) write_line(CannotOpen);
     return;
   }
   KeyValuePair pair;

@@ -23,7 +23,7 @@ namespace wx {
 class InputDecoder {
  public:
   enum class Result { Event, NeedMore, Empty };
-  static constexpr int kEscapeWaitMs = 30;
+  static constexpr int DefaultEscapeWaitMs = 30;
 
   InputDecoder();
   ~InputDecoder();
@@ -38,7 +38,7 @@ class InputDecoder {
   Result Force(InputEvent& event);
   // Drops every undecoded byte.
   void Discard();
-  int EscapeWaitMs() const { return kEscapeWaitMs; }
+  int EscapeWaitMs() const { return DefaultEscapeWaitMs; }
 
  private:
   Result Take(bool force, InputEvent& event);

@@ -52,7 +52,7 @@ class Renderer {
   void Written(int col, int row);  // the cell now shows the pen's colours
   void Scroll(std::string& out, const RowScroll& scroll);
 
-  static constexpr int kMinErase = 6;  // blanks that make erasing cheaper than writing
+  static constexpr int MinErase = 6;  // blanks that make erasing cheaper than writing
   CursorShapes shapes_;
   bool erase_blanks_;
   std::optional<ScreenBuffer> last_;            // what the terminal shows, as far as it is known

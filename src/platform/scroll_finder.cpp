@@ -11,7 +11,7 @@ namespace {
 
 // What the scroll itself costs: margins, a cursor move, the line deletion or insertion,
 // margins reset and an absolute move afterwards.
-constexpr int kScrollCost = 24;
+constexpr int ScrollCost = 24;
 
 // Bytes that writing a cell takes, at least: its glyph in UTF-8.
 int CellCost(const Cell& cell) {
@@ -23,17 +23,17 @@ int CellCost(const Cell& cell) {
 // `from`, as the renderer writes them: a move to the row, a move over each gap (short
 // gaps are written over), an SGR where the colour changes, the glyphs.
 int RowDiffCost(const ScreenBuffer& from, int s, const ScreenBuffer& to, int r) {
-  constexpr int kRowMove = 5, kGapMove = 4, kSgr = 6;
+  constexpr int RowMove = 5, GapMove = 4, Sgr = 6;
   int cost = 0, lastWritten = 0, attr = -1;
   for (int c = 1; c <= ScreenCols; ++c) {
     const Cell& cell = to.At(c, r);
     if (cell == from.At(c, s)) continue;
     if (lastWritten == 0) {
-      cost += kRowMove;
+      cost += RowMove;
     } else if (c - lastWritten > 1) {
-      cost += std::min(kGapMove, c - lastWritten - 1);
+      cost += std::min(GapMove, c - lastWritten - 1);
     }
-    if (cell.attr != attr) cost += kSgr;
+    if (cell.attr != attr) cost += Sgr;
     attr = cell.attr;
     cost += CellCost(cell);
     lastWritten = c;
@@ -59,7 +59,7 @@ std::optional<RowScroll> FindRowScroll(const ScreenBuffer& from, const ScreenBuf
   if (!changed) return std::nullopt;
 
   std::optional<RowScroll> best;
-  int bestSaving = kScrollCost;
+  int bestSaving = ScrollCost;
   for (int by = -(ScreenRows - 2); by <= ScreenRows - 2; ++by) {
     if (by == 0) continue;
     const int n = by > 0 ? by : -by;

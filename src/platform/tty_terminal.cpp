@@ -23,20 +23,20 @@ namespace wx {
 
 namespace {
 
-constexpr char kEnterFullScreen[] =
+constexpr char EnterFullScreenBytes[] =
     "\x1b[?1049h"                         // alternate screen
     "\x1b[?7l"                            // no autowrap
     "\x1b[?1000h\x1b[?1002h\x1b[?1006h";  // mouse: buttons, drags, SGR reports
-constexpr char kLeaveFullScreen[] =
+constexpr char LeaveFullScreenBytes[] =
     "\x1b[?1006l\x1b[?1002l\x1b[?1000l"  // mouse reporting off
     "\x1b[0m\x1b[?7h"                    // default colours, autowrap on
     "\x1b[0 q\x1b[?25h"                  // the terminal's own cursor, shown
     "\x1b[?1049l";                       // back to the normal screen
 // The Linux console has its own cursor shape sequence (and no alternate screen).
-constexpr char kLeaveFullScreenLinux[] =
+constexpr char LeaveFullScreenLinuxBytes[] =
     "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h\x1b[?1049l";
 // Leaving plain mode (the start-up gate hides the cursor during its countdown).
-constexpr char kLeavePlain[] = "\x1b[0m\x1b[?25h";
+constexpr char LeavePlain[] = "\x1b[0m\x1b[?25h";
 
 bool OnLinuxConsole() {
   const char* term = std::getenv("TERM");
@@ -86,7 +86,7 @@ std::optional<std::string> CheckInteractiveTerminal() {
 }
 
 TtyTerminal::TtyTerminal()
-    : leave_(OnLinuxConsole() ? kLeaveFullScreenLinux : kLeaveFullScreen),
+    : leave_(OnLinuxConsole() ? LeaveFullScreenLinuxBytes : LeaveFullScreenBytes),
       renderer_(OnLinuxConsole() ? Renderer::CursorShapes::LinuxConsole
                                  : Renderer::CursorShapes::Decscusr,
                 ErasesInBackground()) {
@@ -110,7 +110,7 @@ TtyTerminal::TtyTerminal()
   sigaction(SIGWINCH, &sa, nullptr);
   sigaction(SIGCONT, &sa, nullptr);
   tty_restore::Arm(STDIN_FILENO, STDOUT_FILENO, original_);
-  tty_restore::SetLeaveSequence(kLeavePlain);
+  tty_restore::SetLeaveSequence(LeavePlain);
   ApplyMode();
 }
 
@@ -152,7 +152,7 @@ void TtyTerminal::EnterFullScreen() {
   ApplyMode();
   // Armed before the bytes go out, so a signal in between still leaves the mode.
   tty_restore::SetLeaveSequence(leave_);
-  Write(kEnterFullScreen);
+  Write(EnterFullScreenBytes);
   renderer_.Invalidate();
   too_small_ = false;
   CheckSize();
@@ -162,7 +162,7 @@ void TtyTerminal::EnterFullScreen() {
 void TtyTerminal::LeaveFullScreen() {
   if (!full_screen_) return;
   Write(leave_);
-  tty_restore::SetLeaveSequence(kLeavePlain);
+  tty_restore::SetLeaveSequence(LeavePlain);
   full_screen_ = false;
   too_small_ = false;
   ApplyMode();
@@ -245,7 +245,7 @@ void TtyTerminal::HandleSignals() {
   const bool resized = g_resized.exchange(false);
   if (continued) ApplyMode();  // whoever stopped us may have changed the settings
   if (!full_screen_ || !(continued || resized)) return;
-  if (continued) Write(kEnterFullScreen);
+  if (continued) Write(EnterFullScreenBytes);
   CheckSize();
   if (!too_small_) Repaint();  // after any resize the terminal may have moved things
 }
@@ -318,7 +318,7 @@ bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
 }
 
 int TtyTerminal::InputDueMs() {
-  if (!escape_deadline_ms_) return kForever;  // a lone Esc waits to be told from Alt+key
+  if (!escape_deadline_ms_) return Forever;  // a lone Esc waits to be told from Alt+key
   const uint64_t now = MonotonicMs();
   return *escape_deadline_ms_ > now ? static_cast<int>(*escape_deadline_ms_ - now) : 0;
 }

@@ -14,14 +14,14 @@ namespace {
 
 using testutil::TempDir;
 
-const char kCannotOpen[] = "\xFE Could not open WENDAX.CFG! Using defaults.";
+const char CannotOpen[] = "\xFE Could not open WENDAX.CFG! Using defaults.";
 
 // Each kind of file that is not a regular file, made under the name it is read by.
 struct SpecialFile {
   const char* name;
   void (*make)(const std::string& path);
 };
-const SpecialFile kSpecialFiles[] = {
+const SpecialFile SpecialFiles[] = {
     {"link to /dev/zero",
      [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
     {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
@@ -34,7 +34,7 @@ const SpecialFile kSpecialFiles[] = {
 };
 
 TEST(ConfigFiles, WendaxCfgThatIsNoRegularFileIsRefused) {
-  for (const SpecialFile& special : kSpecialFiles) {
+  for (const SpecialFile& special : SpecialFiles) {
     TempDir dir;
     special.make(dir.File("WENDAX.CFG"));
     Settings s;
@@ -42,13 +42,13 @@ TEST(ConfigFiles, WendaxCfgThatIsNoRegularFileIsRefused) {
     s.Delay = 7;
     std::vector<std::string> lines;
     LoadSettings(s, colors, dir.Path(), [&](const std::string& l) { lines.push_back(l); });
-    EXPECT_EQ(lines, std::vector<std::string>{kCannotOpen}) << special.name;
+    EXPECT_EQ(lines, std::vector<std::string>{CannotOpen}) << special.name;
     EXPECT_EQ(s.Delay, 7) << special.name;
   }
 }
 
 TEST(ConfigFiles, ConfigTxtThatIsNoRegularFileIsNotRead) {
-  for (const SpecialFile& special : kSpecialFiles) {
+  for (const SpecialFile& special : SpecialFiles) {
     TempDir dir;
     special.make(dir.File("config.txt"));
     const PgpConfig config = ReadPgpConfig(dir.File("config.txt"));

@@ -14,7 +14,7 @@ std::string Lower(std::string s) {
 }
 
 [[noreturn]] void Bad(const std::string& text) {
-  throw PgpFailure{kBadArguments, text};
+  throw PgpFailure{BadArguments, text};
 }
 
 bool OnOff(const std::string& key, const std::string& value, bool has_value) {
@@ -64,18 +64,18 @@ Operation KeyOperation(const std::string& letters, CommandLine& c) {
     l.pop_back();
     c.more = true;
   }
-  if (l == "g") return Operation::kKeyGenerate;
-  if (l == "a") return Operation::kKeyAdd;
-  if (l == "v" || l == "vm") return Operation::kKeyView;
+  if (l == "g") return Operation::KeyGenerate;
+  if (l == "a") return Operation::KeyAdd;
+  if (l == "v" || l == "vm") return Operation::KeyView;
   if (l == "vc" || l == "vcm") {
     c.fingerprints = true;
-    return Operation::kKeyView;
+    return Operation::KeyView;
   }
-  if (l == "c") return Operation::kKeyCheck;
-  if (l == "r") return Operation::kKeyRemove;
-  if (l == "rs") return Operation::kKeyRemoveSignature;
-  if (l == "s") return Operation::kKeySign;
-  if (l == "e") return Operation::kKeyEdit;
+  if (l == "c") return Operation::KeyCheck;
+  if (l == "r") return Operation::KeyRemove;
+  if (l == "rs") return Operation::KeyRemoveSignature;
+  if (l == "s") return Operation::KeySign;
+  if (l == "e") return Operation::KeyEdit;
   Bad("Unknown key option: '-k" + letters + "'.");
 }
 
@@ -91,7 +91,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       return argv[++i];
     };
     if (a == "--help" || a == "-h" || a == "-?") {
-      c.operation = Operation::kHelp;
+      c.operation = Operation::Help;
       return c;
     }
     if (a.size() > 1 && a[0] == '+') {
@@ -138,7 +138,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
           c.output = next("o");
           break;
         case 'h':
-          c.operation = Operation::kHelp;
+          c.operation = Operation::Help;
           return c;
         default:
           Bad(std::string("Unknown option: '-") + a[j] + "'.");
@@ -147,17 +147,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   }
   if (key_op && (sign || encrypt)) Bad("Key options cannot be mixed with -s or -e.");
   if (sign && encrypt) {
-    c.operation = Operation::kSignEncrypt;
+    c.operation = Operation::SignEncrypt;
   } else if (sign) {
-    c.operation = Operation::kSign;
+    c.operation = Operation::Sign;
   } else if (encrypt) {
-    c.operation = Operation::kEncrypt;
+    c.operation = Operation::Encrypt;
   }
   if (!c.recipient_files.empty() && !encrypt) Bad("-@ is only used with -e.");
   return c;
 }
 
-const char kHelpText[] =
+const char HelpText[] =
     "wendax-pgp: the PGP 2.6 command line, with GnuPG 1.4 (gpg1) doing the cryptography.\n"
     "\n"
     "Usage:\n"

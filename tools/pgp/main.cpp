@@ -16,28 +16,28 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   InstallInterruptHandler();
   signal(SIGPIPE, SIG_IGN);  // gpg1 may end before it has read all we send it
-  int code = kOk;
+  int code = Ok;
   try {
     CommandLine c = ParseCommandLine(args);
-    if (c.operation == Operation::kHelp) {
-      std::cout << kHelpText;
-      return kOk;
+    if (c.operation == Operation::Help) {
+      std::cout << HelpText;
+      return Ok;
     }
     if (c.verbose > 0) {
       std::cout << "wendax-pgp - PGP 2.6 command line, cryptography by GnuPG 1.4\n" << std::flush;
     }
-    if (c.operation == Operation::kNone && c.args.empty()) {
+    if (c.operation == Operation::None && c.args.empty()) {
       std::cout << "\nFor a usage summary, type:  wendax-pgp --help\n";
-      return kBadArguments;
+      return BadArguments;
     }
     Session session(c, LoadPgpEnv(c));
     switch (c.operation) {
-      case Operation::kNone:
+      case Operation::None:
         code = DoCheckOrDecrypt(session);
         break;
-      case Operation::kSign:
-      case Operation::kEncrypt:
-      case Operation::kSignEncrypt:
+      case Operation::Sign:
+      case Operation::Encrypt:
+      case Operation::SignEncrypt:
         code = DoMessage(session);
         break;
       default:
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     code = f.code;
   } catch (const std::exception& e) {
     std::cout << "\nError: " << e.what() << "\n" << std::flush;
-    code = kOutOfMemory;
+    code = OutOfMemory;
   }
   return code;
 }
