@@ -130,11 +130,11 @@ std::optional<long long> ParseConfigNumber(std::string_view text) {
   return negative ? -v : v;
 }
 
-void LoadSettings(Settings& settings, ColorSet& colors, const std::string& program_dir,
-                  const LineWriter& write_line) {
-  PairFile file(program_dir);
+void LoadSettings(Settings& settings, ColorSet& colors, const std::string& programDir,
+                  const LineWriter& writeLine) {
+  PairFile file(programDir);
   if (!file.OpenPairFile("WENDAX.CFG")) {
-    if (write_line) write_line(CannotOpen);
+    if (writeLine) writeLine(CannotOpen);
     return;
   }
   KeyValuePair pair;

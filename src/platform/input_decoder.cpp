@@ -179,12 +179,12 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
     const bool shift = k.modifiers & TERMKEY_KEYMOD_SHIFT;
     const bool ctrl = k.modifiers & TERMKEY_KEYMOD_CTRL;
     const bool alt = k.modifiers & TERMKEY_KEYMOD_ALT;
-    const bool linux_function_key = linux_function_key_;
+    const bool linuxFunctionKey = linux_function_key_;
     linux_function_key_ = false;
     switch (k.type) {
       case TERMKEY_TYPE_UNICODE: {
         const char32_t ch = static_cast<char32_t>(k.code.codepoint);
-        if (linux_function_key && ch >= 'A' && ch <= 'E' && !k.modifiers) {
+        if (linuxFunctionKey && ch >= 'A' && ch <= 'E' && !k.modifiers) {
           event = InputEvent::Key(static_cast<uint16_t>(key::F1 + (ch - 'A')));
         } else {
           event = CharacterKey(ch, shift, ctrl, alt);

@@ -104,8 +104,8 @@ std::vector<Key> Session::SecretKeys() {
   return ListKeys(gpg_, PublicCopy(), SecretCopy(), KeyListing::Secret);
 }
 
-GpgResult Session::RunWithPassPhrase(GpgRun run, bool& bad_passphrase) {
-  bad_passphrase = false;
+GpgResult Session::RunWithPassPhrase(GpgRun run, bool& badPassphrase) {
+  badPassphrase = false;
   std::string empty;
   for (int attempt = 0;; ++attempt) {
     run.passphrase = have_passphrase_ ? &passphrase_ : &empty;
@@ -114,7 +114,7 @@ GpgResult Session::RunWithPassPhrase(GpgRun run, bool& bad_passphrase) {
     bool refused = r.Has("BAD_PASSPHRASE") || r.Has("MISSING_PASSPHRASE");
     if (!needed || !refused) return r;
     if (attempt >= 3 || c_.batchmode) {  // +batchmode asks nothing: no pass phrase, no signature
-      bad_passphrase = true;
+      badPassphrase = true;
       return r;
     }
     if (have_passphrase_) Say("\nError:  Bad pass phrase.\n");
@@ -129,10 +129,10 @@ GpgResult Session::RunWithPassPhrase(GpgRun run, bool& bad_passphrase) {
   }
 }
 
-std::string Session::PassPhraseFor(const std::string& user_id, bool retry) {
+std::string Session::PassPhraseFor(const std::string& userId, bool retry) {
   if (have_passphrase_ && !retry) return passphrase_;
   if (c_.batchmode) return std::string();
-  Say("\nYou need a pass phrase to unlock your RSA secret key.\nKey for user ID \"" + user_id +
+  Say("\nYou need a pass phrase to unlock your RSA secret key.\nKey for user ID \"" + userId +
       "\"\n\n");
   return AskPassPhrase(c_, "Enter pass phrase: ");
 }

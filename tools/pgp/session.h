@@ -32,10 +32,10 @@ class Session {
 
   // Runs gpg1, asking for the pass phrase (or taking -z / PGPPASS) when a secret key
   // needs one. Sets bad_passphrase when the pass phrase was wrong every time.
-  GpgResult RunWithPassPhrase(GpgRun run, bool& bad_passphrase);
+  GpgResult RunWithPassPhrase(GpgRun run, bool& badPassphrase);
 
   // The pass phrase of a secret key: -z or PGPPASS the first time, else asked for.
-  std::string PassPhraseFor(const std::string& user_id, bool retry);
+  std::string PassPhraseFor(const std::string& userId, bool retry);
 
   // Puts a checked copy in place of a keyring: the old one becomes name.bak, the new one
   // is renamed over it, so there is never a moment without a whole keyring.
@@ -58,6 +58,6 @@ void WriteFileAtomically(const std::string& path, const std::string& data);
 int DoMessage(Session& s);         // -s, -e, -se
 int DoCheckOrDecrypt(Session& s);  // a file alone
 int DoKeyCommand(Session& s);      // -k...
-int AddKeys(Session& s, const std::string& key_data, const std::string& source);
+int AddKeys(Session& s, const std::string& keyData, const std::string& source);
 
 }  // namespace wx::pgp
