@@ -56,23 +56,23 @@ std::string CurrentDirectory() {
 }
 
 void RunSession(Session& s) {
-  Services& sv = s.services;
-  Console& con = sv.ui.con;
-  DrawStartScreen(con, sv.ui.colors);
-  ApplyExplodeWindows(sv.ui, sv.settings);
-  if (!LocatePgp(sv.ui, sv.env, std::getenv("PGPPATH"))) return;
-  crash_report::Prepare(sv.env.myName, ErrorLogDirectories(), &con.Screen());
-  if (sv.ui.mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
-  sv.ui.mouse.MouseMoveTo(80, 25);
+  Services& sv = s.Services;
+  Console& con = sv.Ui.Con;
+  DrawStartScreen(con, sv.Ui.Colors);
+  ApplyExplodeWindows(sv.Ui, sv.Settings);
+  if (!LocatePgp(sv.Ui, sv.Env, std::getenv("PGPPATH"))) return;
+  crash_report::Prepare(sv.Env.MyName, ErrorLogDirectories(), &con.Screen());
+  if (sv.Ui.Mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
+  sv.Ui.Mouse.MouseMoveTo(80, 25);
   con.WriteLine("\xFE " + ProcessorName() + " detected");
-  const std::string first = UpperCase(s.args[0]);
+  const std::string first = UpperCase(s.Args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") {  // the key management menu is the run
     int16_t result = 0;
     RunKeyManagement(s, result);
     return;
   }
-  if (!TakeMessageFile(sv.ui, sv.env, s.args[0], CurrentDirectory())) return;
-  ExpandKeyMacro(sv.env.messageFile, sv, s.keyring);
+  if (!TakeMessageFile(sv.Ui, sv.Env, s.Args[0], CurrentDirectory())) return;
+  ExpandKeyMacro(sv.Env.MessageFile, sv, s.Keyring);
   RunSessionMenu(s);
 }
 
@@ -121,11 +121,11 @@ int RunOnTerminal(int argc, char** argv) {
   Mouse mouse(pump);
   WindowStack windows(con);
   Ui ui{con, kbd, mouse, windows, colors, {}};
-  Session session(ui, settings, gateArgs.args);
-  ui.onlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
+  Session session(ui, settings, gateArgs.Args);
+  ui.OnlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
   if (!error) guarded([&] { RunSession(session); });
-  const int code = RunExitHandler(ui, session.env.myName, error ? &*error : nullptr, logDirs);
-  crash_report::Prepare(session.env.myName, logDirs, nullptr);  // the cells are going
+  const int code = RunExitHandler(ui, session.Env.MyName, error ? &*error : nullptr, logDirs);
+  crash_report::Prepare(session.Env.MyName, logDirs, nullptr);  // the cells are going
   return code;
 }
 

@@ -6,13 +6,13 @@
 namespace wx {
 
 void ApplyExplodeWindows(Ui& ui, const Settings& settings) {
-  ui.windows.SetExplodeDelay(settings.ExplodeWindows ? 2 : 0);
+  ui.Windows.SetExplodeDelay(settings.ExplodeWindows ? 2 : 0);
 }
 
 void ReloadConfiguration(Ui& ui, Settings& settings, const std::string& programDir) {
-  LoadSettings(settings, ui.colors, programDir, [&ui](const std::string& line) { ui.con.WriteLine(line); });
+  LoadSettings(settings, ui.Colors, programDir, [&ui](const std::string& line) { ui.Con.WriteLine(line); });
   ApplyExplodeWindows(ui, settings);
-  DrawTitleAndLogo(ui.con, ui.colors);
+  DrawTitleAndLogo(ui.Con, ui.Colors);
 }
 
 }  // namespace wx

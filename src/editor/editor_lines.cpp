@@ -27,40 +27,40 @@ LoadedText LoadLines(const std::string& file, EditorLines& lines) {
   // device, and knows the file's line end once it is open.
   TextReader in;
   if (!in.Open(file)) {
-    result.error = in.Error();
+    result.Error = in.Error();
     return result;
   }
   std::string_view line;
   while (in.ReadLine(line)) AppendWrapped(lines, line);
   if (in.Failed()) {
-    result.error = in.Error();
+    result.Error = in.Error();
     lines.clear();
     return result;
   }
-  result.ok = true;
-  result.lineEnd = std::string(in.LineEnd());
+  result.Ok = true;
+  result.LineEnd = std::string(in.LineEnd());
   return result;
 }
 
 uint8_t LineColor(std::string_view line, const LineColors& c) {
-  if (!line.empty() && line[0] == '\x01') return c.border;
-  if (line.starts_with("SEEN-BY")) return c.border;
-  if (line.starts_with("--- ") || line == "---") return c.title;
-  if (line.starts_with(" * Origin:")) return c.title;
-  if (line.starts_with(".!. ")) return c.tmNice;
-  if (line.starts_with("-----BEGIN PGP") || line.starts_with("-----END PGP")) return c.title;
-  if (line.find(">>") != std::string_view::npos) return c.tmNice;
+  if (!line.empty() && line[0] == '\x01') return c.Border;
+  if (line.starts_with("SEEN-BY")) return c.Border;
+  if (line.starts_with("--- ") || line == "---") return c.Title;
+  if (line.starts_with(" * Origin:")) return c.Title;
+  if (line.starts_with(".!. ")) return c.TmNice;
+  if (line.starts_with("-----BEGIN PGP") || line.starts_with("-----END PGP")) return c.Title;
+  if (line.find(">>") != std::string_view::npos) return c.TmNice;
   const size_t gt = line.find('>');
   // A quote prefix: initials, a blank or "=" just before the first ">" in columns 2 to
   // 19. A ">" in column 1 is the plainest quote of all and counts too.
-  if (gt == 0) return c.highlight;
+  if (gt == 0) return c.Highlight;
   if (gt != std::string_view::npos && gt <= 18) {
     const char before = line[gt - 1];
     if (before == ' ' || before == '=' || (before >= 'A' && before <= 'Z') ||
         (before >= 'a' && before <= 'z'))
-      return c.highlight;
+      return c.Highlight;
   }
-  return c.normal;
+  return c.Normal;
 }
 
 }  // namespace wx

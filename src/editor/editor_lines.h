@@ -24,9 +24,9 @@ void AppendWrapped(EditorLines& lines, std::string_view line);
 
 // What LoadLines found.
 struct LoadedText {
-  bool ok = false;
-  int error = 0;                 // errno when !ok
-  std::string lineEnd = "\r\n";  // the file's own line end, for saving it again
+  bool Ok = false;
+  int Error = 0;                 // errno when !ok
+  std::string LineEnd = "\r\n";  // the file's own line end, for saving it again
 };
 
 // Replaces lines with the file's lines, wrapped. Every line is held, however many there
@@ -38,7 +38,7 @@ LoadedText LoadLines(const std::string& file, EditorLines& lines);
 // ^A kludges and SEEN-BY in Border; tear line, origin and PGP armor lines in Title;
 // ".!. " lines and lines holding ">>" in TmNice; quotes in Highlight; the rest Normal.
 struct LineColors {
-  uint8_t border, title, tmNice, highlight, normal;
+  uint8_t Border, Title, TmNice, Highlight, Normal;
 };
 uint8_t LineColor(std::string_view line, const LineColors& c);
 

@@ -53,12 +53,12 @@ std::optional<Sha1Digest> V4KeyFingerprint(const std::string& keyringFile, const
   if (!file.Open(keyringFile)) return std::nullopt;
   file.Seek(static_cast<uint64_t>(entry.FilePos));
   const PacketHeader h = ReadPacketHeader(file);
-  if (h.partial || h.bodyPos != static_cast<uint64_t>(entry.BodyPos)) return std::nullopt;
+  if (h.Partial || h.BodyPos != static_cast<uint64_t>(entry.BodyPos)) return std::nullopt;
   std::vector<uint8_t> body =
-      ReadBounded(file, std::min(h.next, file.Size()), std::min<uint64_t>(h.length, MaxV4KeyBody));
-  const auto key = ParseV4Key(body, entry.IsSecret, body.size() == h.length);
+      ReadBounded(file, std::min(h.Next, file.Size()), std::min<uint64_t>(h.Length, MaxV4KeyBody));
+  const auto key = ParseV4Key(body, entry.IsSecret, body.size() == h.Length);
   if (!key) return std::nullopt;  // the file changed since it was read
-  return key->fingerprint;
+  return key->Fingerprint;
 }
 
 void ComputeFingerprint(const std::string& keyringFile, KeyEntry& entry) {

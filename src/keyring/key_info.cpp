@@ -18,16 +18,16 @@ void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1
   ComputeFingerprint(keyringFile, entry);
   const int n = entry.ExtraCount;
   const bool wide = entry.UserId.size() > WideUserId;
-  if (!ui.windows.OpenWindow(wide ? 1 : x1, y1, wide ? 79 : x2, y2 + n, titleAttr, frameAttr,
+  if (!ui.Windows.OpenWindow(wide ? 1 : x1, y1, wide ? 79 : x2, y2 + n, titleAttr, frameAttr,
                              "Key info"))
     return;
-  ui.windows.FrameWindow(FrameSetFor(4), "Key info", titleAttr, frameAttr);
-  ui.con.SetTextAttr(textAttr);
+  ui.Windows.FrameWindow(FrameSetFor(4), "Key info", titleAttr, frameAttr);
+  ui.Con.SetTextAttr(textAttr);
 
   std::string userId = entry.UserId;
   if (userId.size() > CutUserId) userId = userId.substr(0, CutUserId - 1) + char(MoreMark);
   auto line = [&](int row, const std::string& text) {
-    ui.windows.WriteStrAt(2, row, text, textAttr);
+    ui.Windows.WriteStrAt(2, row, text, textAttr);
   };
   line(2, " UserID:      " + userId);
   for (int i = 0; i < n; ++i) line(3 + i, std::string(14, ' ') + entry.ExtraUserIds[i]);
@@ -39,9 +39,9 @@ void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1
   line(n + 6, " Key trust:   " + TrustWord(entry.Trust));
   line(n + 7, " Fingerprint:" + entry.Fingerprint);
 
-  while (!ui.kbd.KeyWaiting() && !ui.mouse.MouseStatus().right) {
+  while (!ui.Kbd.KeyWaiting() && !ui.Mouse.MouseStatus().Right) {
   }
-  ui.windows.CloseWindow();
+  ui.Windows.CloseWindow();
 }
 
 }  // namespace wx

@@ -60,46 +60,46 @@ namespace {
 // What a key packet yields before it becomes an entry: nothing for a key that cannot be
 // shown truthfully (a version above 4, a version 4 body too short for its numbers).
 struct KeyFields {
-  bool ok = false;
-  uint8_t version = 3;
-  uint8_t algorithm = 1;
-  uint32_t created = 0;
-  uint16_t bits = 0;
-  uint32_t keyId = 0;
+  bool Ok = false;
+  uint8_t Version = 3;
+  uint8_t Algorithm = 1;
+  uint32_t Created = 0;
+  uint16_t Bits = 0;
+  uint32_t KeyId = 0;
 };
 
 // The body of a version 4 key, read within the packet's own length (and the file's).
 KeyFields ReadV4Fields(ByteReader& file, const PacketHeader& h, bool secret) {
   KeyFields f;
-  const uint64_t available = h.bodyPos < file.Size() ? file.Size() - h.bodyPos : 0;
+  const uint64_t available = h.BodyPos < file.Size() ? file.Size() - h.BodyPos : 0;
   std::vector<uint8_t> body(
-      static_cast<size_t>(std::min<uint64_t>({h.length, available, MaxV4KeyBody})));
-  file.Seek(h.bodyPos);
+      static_cast<size_t>(std::min<uint64_t>({h.Length, available, MaxV4KeyBody})));
+  file.Seek(h.BodyPos);
   body.resize(file.ReadSome(body.data(), body.size()));
-  const auto key = ParseV4Key(body, secret, body.size() == h.length);
+  const auto key = ParseV4Key(body, secret, body.size() == h.Length);
   if (!key) return f;
-  f.ok = true;
-  f.version = 4;
-  f.algorithm = key->algorithm;
-  f.created = key->created;
-  f.bits = key->bits;
-  f.keyId = key->KeyId();
+  f.Ok = true;
+  f.Version = 4;
+  f.Algorithm = key->Algorithm;
+  f.Created = key->Created;
+  f.Bits = key->Bits;
+  f.KeyId = key->KeyId();
   return f;
 }
 
 // PGP 2.x fields at their fixed offsets, the version not examined.
 KeyFields ReadV3Fields(ByteReader& file) {
   KeyFields f;
-  f.ok = true;
-  f.created = ReadBE32(file);
+  f.Ok = true;
+  f.Created = ReadBE32(file);
   file.Skip(3);  // validity period, algorithm
-  f.bits = ReadBE16(file);
-  f.keyId = ReadKeyId(file, f.bits);
+  f.Bits = ReadBE16(file);
+  f.KeyId = ReadKeyId(file, f.Bits);
   return f;
 }
 
 KeyFields ReadKeyFields(ByteReader& file, const PacketHeader& h, bool secret) {
-  if (h.partial) return {};  // key packets never come in pieces
+  if (h.Partial) return {};  // key packets never come in pieces
   const uint8_t version = file.ReadByte();
   if (version == 4) return ReadV4Fields(file, h, secret);
   if (version > 4) return {};
@@ -121,12 +121,12 @@ uint16_t ReadKeyring(const std::string& fileName, KeyList& list, std::string_vie
   while (!file.AtEnd()) {
     const PacketHeader h = ReadPacketHeader(file);
 
-    if (h.tag == tag::SecretKey || h.tag == tag::PublicKey) {
-      const bool secret = h.tag == tag::SecretKey;
+    if (h.Tag == tag::SecretKey || h.Tag == tag::PublicKey) {
+      const bool secret = h.Tag == tag::SecretKey;
       entry = nullptr;  // the packets of a key that is not listed belong to nobody
       expectUserId = expectTrust = inUserIds = false;
       const KeyFields f = ReadKeyFields(file, h, secret);
-      if (f.ok) {
+      if (f.Ok) {
         if (n == KeyList::Capacity) {
           list.SetFull(true);
           break;
@@ -139,27 +139,27 @@ uint16_t ReadKeyring(const std::string& fileName, KeyList& list, std::string_vie
         }
         entry = fresh.get();
         list.Put(++n, std::move(fresh));
-        entry->FilePos = static_cast<int64_t>(h.headerPos);
-        entry->BodyPos = static_cast<int64_t>(h.bodyPos);
+        entry->FilePos = static_cast<int64_t>(h.HeaderPos);
+        entry->BodyPos = static_cast<int64_t>(h.BodyPos);
         entry->IsSecret = secret;
-        entry->Version = f.version;
-        entry->Algorithm = f.algorithm;
-        entry->Created = f.created;
-        entry->Bits = f.bits;
-        entry->KeyId = shortKeyIds ? f.keyId & 0xFFFF : f.keyId;
+        entry->Version = f.Version;
+        entry->Algorithm = f.Algorithm;
+        entry->Created = f.Created;
+        entry->Bits = f.Bits;
+        entry->KeyId = shortKeyIds ? f.KeyId & 0xFFFF : f.KeyId;
         entry->Trust = secret ? 7 : 0;
         expectUserId = true;
         expectTrust = true;
       }
-    } else if (h.tag == tag::UserId && entry && !h.partial) {
+    } else if (h.Tag == tag::UserId && entry && !h.Partial) {
       if (expectUserId) {
-        entry->UserId = ReadUserId(file, h.length);
+        entry->UserId = ReadUserId(file, h.Length);
         expectUserId = false;
         inUserIds = true;
       } else if (inUserIds && entry->ExtraCount < MaxExtraUserIds) {
-        entry->ExtraUserIds[entry->ExtraCount++] = ReadUserId(file, h.length);
+        entry->ExtraUserIds[entry->ExtraCount++] = ReadUserId(file, h.Length);
       }
-    } else if (h.tag == tag::Trust && entry && expectTrust && h.length > 0 && !h.partial) {
+    } else if (h.Tag == tag::Trust && entry && expectTrust && h.Length > 0 && !h.Partial) {
       // The first byte only: GnuPG writes two-byte trust packets. An empty one holds no
       // trust byte, so the next trust packet is still taken.
       entry->Trust = file.ReadByte();
@@ -167,10 +167,10 @@ uint16_t ReadKeyring(const std::string& fileName, KeyList& list, std::string_vie
     }
     // GnuPG keeps owner trust in its trust database: a trust packet after a version 4
     // key's user IDs or signatures caches a signature's check, not the key's trust.
-    if (entry && entry->Version == 4 && (h.tag == tag::UserId || h.tag == tag::Signature))
+    if (entry && entry->Version == 4 && (h.Tag == tag::UserId || h.Tag == tag::Signature))
       expectTrust = false;
     // Subkeys and their bindings, photo IDs and every other packet are passed over.
-    file.Seek(h.next);
+    file.Seek(h.Next);
   }
   return n;
 }

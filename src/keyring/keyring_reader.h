@@ -49,12 +49,12 @@ void ClearKeyList(KeyList& list, uint16_t count);
 // For an operation that fills the key list and tags for itself: both are emptied however
 // it ends.
 struct KeyListRelease {
-  KeyList& list;
-  KeyTags& tags;
-  uint16_t& count;
+  KeyList& List;
+  KeyTags& Tags;
+  uint16_t& Count;
   ~KeyListRelease() {
-    ClearKeyList(list, count);
-    tags.ClearAll();
+    ClearKeyList(List, Count);
+    Tags.ClearAll();
   }
 };
 

@@ -71,25 +71,25 @@ bool PublicFields(FieldReader& r, uint8_t alg, uint16_t& bits, bool& known) {
 }  // namespace
 
 uint32_t V4Key::KeyId() const {
-  return uint32_t{fingerprint[16]} << 24 | uint32_t{fingerprint[17]} << 16 |
-         uint32_t{fingerprint[18]} << 8 | fingerprint[19];
+  return uint32_t{Fingerprint[16]} << 24 | uint32_t{Fingerprint[17]} << 16 |
+         uint32_t{Fingerprint[18]} << 8 | Fingerprint[19];
 }
 
 std::optional<V4Key> ParseV4Key(std::span<const uint8_t> body, bool secret, bool whole) {
   if (body.size() < 6 || body[0] != 4) return std::nullopt;
   V4Key key;
-  key.created =
+  key.Created =
       uint32_t{body[1]} << 24 | uint32_t{body[2]} << 16 | uint32_t{body[3]} << 8 | body[4];
-  key.algorithm = body[5];
+  key.Algorithm = body[5];
   FieldReader r(body);
   r.Skip(6);
   bool known = false;
   size_t publicLength = 0;
-  if (PublicFields(r, key.algorithm, key.bits, known)) {
+  if (PublicFields(r, key.Algorithm, key.Bits, known)) {
     publicLength = r.Position();
   } else if (!known && !secret && whole) {
     publicLength = body.size();  // an unknown algorithm's public key: all of it is public
-    key.bits = 0;
+    key.Bits = 0;
   } else {
     return std::nullopt;
   }
@@ -100,7 +100,7 @@ std::optional<V4Key> ParseV4Key(std::span<const uint8_t> body, bool secret, bool
   sha1_init(&ctx);
   sha1_update(&ctx, sizeof head, head);
   sha1_update(&ctx, publicLength, body.data());
-  sha1_digest(&ctx, SHA1_DIGEST_SIZE, key.fingerprint.data());
+  sha1_digest(&ctx, SHA1_DIGEST_SIZE, key.Fingerprint.data());
   return key;
 }
 

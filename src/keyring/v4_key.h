@@ -18,10 +18,10 @@ constexpr uint8_t Rsa = 1, RsaEncrypt = 2, RsaSign = 3, ElgamalEncrypt = 16, Dsa
 using Sha1Digest = std::array<uint8_t, 20>;
 
 struct V4Key {
-  uint32_t created = 0;
-  uint8_t algorithm = 0;
-  uint16_t bits = 0;  // of the first key number (RSA n, DSA and Elgamal p); 0 when unknown
-  Sha1Digest fingerprint{};
+  uint32_t Created = 0;
+  uint8_t Algorithm = 0;
+  uint16_t Bits = 0;  // of the first key number (RSA n, DSA and Elgamal p); 0 when unknown
+  Sha1Digest Fingerprint{};
   uint32_t KeyId() const;  // the low 32 bits of the 64-bit key ID
 };
 

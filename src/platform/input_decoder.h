@@ -45,7 +45,7 @@ class InputDecoder {
 
   TermKey* tk_;
   std::deque<char> overflow_;        // bytes libtermkey had no room for yet
-  bool linux_function_key_ = false;  // the Linux console's F1-F5 are ESC [ [ A-E
+  bool linuxFunctionKey_ = false;  // the Linux console's F1-F5 are ESC [ [ A-E
 };
 
 // The event for one decoded Unicode character typed with the given modifiers.

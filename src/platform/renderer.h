@@ -27,7 +27,7 @@ class Renderer {
   // eraseBlanks: runs of blanks may be erased (ECH), which needs a terminal that erases
   // in the current background colour (xterm, the Linux console; not tmux or GNU screen).
   explicit Renderer(CursorShapes shapes = CursorShapes::Decscusr, bool eraseBlanks = true)
-      : shapes_(shapes), erase_blanks_(eraseBlanks) {}
+      : shapes_(shapes), eraseBlanks_(eraseBlanks) {}
 
   // The bytes that change the terminal from the last frame to `next`. The first frame,
   // and the first after Invalidate(), paints everything (and clears the terminal).
@@ -39,7 +39,7 @@ class Renderer {
   // What the terminal has now. An unknown column (after writing into column 80, where
   // terminals disagree about the cursor) or row only allows absolute moves.
   struct Pen {
-    int attr = -1;  // the DOS attribute set by SGR; -1 the terminal's default pen
+    int Attr = -1;  // the DOS attribute set by SGR; -1 the terminal's default pen
   };
   void MoveTo(std::string& out, const ScreenBuffer& next, int col, int row);
   void SetPen(std::string& out, uint8_t attr);
@@ -54,15 +54,15 @@ class Renderer {
 
   static constexpr int MinErase = 6;  // blanks that make erasing cheaper than writing
   CursorShapes shapes_;
-  bool erase_blanks_;
+  bool eraseBlanks_;
   std::optional<ScreenBuffer> last_;            // what the terminal shows, as far as it is known
   ScreenBuffer shown_;                          // the same while a frame is being rendered
-  std::array<bool, ScreenCells> fg_unknown_{};  // erased or moved: the foreground unknown
-  int cur_col_ = 0;                             // 1-based; 0 when unknown
-  int cur_row_ = 0;
+  std::array<bool, ScreenCells> fgUnknown_{};  // erased or moved: the foreground unknown
+  int curCol_ = 0;                             // 1-based; 0 when unknown
+  int curRow_ = 0;
   Pen pen_;
-  std::optional<bool> cursor_visible_;
-  std::optional<bool> cursor_block_;
+  std::optional<bool> cursorVisible_;
+  std::optional<bool> cursorBlock_;
 };
 
 // The ANSI colour number (0-7) of a DOS colour number (0-7); the map is its own inverse.

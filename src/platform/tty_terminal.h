@@ -44,7 +44,7 @@ class TtyTerminal : public Terminal {
   void EnterFullScreen();
   // Back to plain mode on the normal screen, as before EnterFullScreen().
   void LeaveFullScreen();
-  bool FullScreen() const { return full_screen_; }
+  bool FullScreen() const { return fullScreen_; }
   // Plain mode: code page 437 text on the normal screen as it stands; LF ends a line,
   // CR and BS act as they do. Ignored in full-screen mode.
   void WritePlain(std::string_view cp437Text);
@@ -59,8 +59,8 @@ class TtyTerminal : public Terminal {
   void Present(const ScreenBuffer& screen) override;
   bool ReadEvent(InputEvent& event, int timeoutMs) override;
   void DiscardInput() override;
-  bool MousePresent() const override { return full_screen_; }
-  std::vector<int> InputFds() const override { return {0, wake_pipe_[0]}; }  // stdin, signals
+  bool MousePresent() const override { return fullScreen_; }
+  std::vector<int> InputFds() const override { return {0, wakePipe_[0]}; }  // stdin, signals
   int InputDueMs() override;
   // The Linux console can tell (TIOCLINUX); other terminals cannot.
   std::optional<HeldModifiers> QueryHeldModifiers() override;
@@ -75,13 +75,13 @@ class TtyTerminal : public Terminal {
 
   const char* leave_;  // the bytes that leave full-screen mode on this terminal
   termios original_{};
-  bool full_screen_ = false;
-  bool too_small_ = false;
-  int wake_pipe_[2] = {-1, -1};
+  bool fullScreen_ = false;
+  bool tooSmall_ = false;
+  int wakePipe_[2] = {-1, -1};
   Renderer renderer_;
   InputDecoder decoder_;
   std::optional<ScreenBuffer> screen_;
-  std::optional<uint64_t> escape_deadline_ms_;  // when a pending lone Esc becomes a key
+  std::optional<uint64_t> escapeDeadlineMs_;  // when a pending lone Esc becomes a key
 };
 
 }  // namespace wx

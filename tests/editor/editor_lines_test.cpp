@@ -69,16 +69,16 @@ TEST(EditorLinesTest, LoadHoldsEveryLineAndFindsTheLineEnd) {
     testutil::WriteBytes(dir.File("F"), c.bytes);
     EditorLines lines;
     const LoadedText t = LoadLines(dir.File("F"), lines);
-    EXPECT_TRUE(t.ok) << c.name;
+    EXPECT_TRUE(t.Ok) << c.name;
     EXPECT_EQ(lines.size(), c.count) << c.name;
-    EXPECT_EQ(t.lineEnd, c.lineEnd) << c.name;
+    EXPECT_EQ(t.LineEnd, c.lineEnd) << c.name;
   }
 
   std::string big;
   for (int i = 0; i < 1500; ++i) big += "line " + std::to_string(i) + "\r\n";
   testutil::WriteBytes(dir.File("BIG"), big);
   EditorLines lines;
-  ASSERT_TRUE(LoadLines(dir.File("BIG"), lines).ok);
+  ASSERT_TRUE(LoadLines(dir.File("BIG"), lines).Ok);
   ASSERT_EQ(lines.size(), 1500u);
   EXPECT_EQ(lines[1499], "line 1499");
 }
@@ -87,10 +87,10 @@ TEST(EditorLinesTest, WhatIsNotARegularFileIsRefused) {
   testutil::TempDir dir;
   EditorLines lines = {"kept?"};
   const LoadedText t = LoadLines(dir.Path(), lines);
-  EXPECT_FALSE(t.ok);
-  EXPECT_NE(t.error, 0);
+  EXPECT_FALSE(t.Ok);
+  EXPECT_NE(t.Error, 0);
   EXPECT_TRUE(lines.empty());
-  EXPECT_FALSE(LoadLines(dir.File("none"), lines).ok);
+  EXPECT_FALSE(LoadLines(dir.File("none"), lines).Ok);
 }
 
 }  // namespace

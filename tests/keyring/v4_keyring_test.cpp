@@ -231,7 +231,7 @@ TEST_F(Gpg1KeyringTest, TruncatedAndBitFlippedRings) {
         const auto digest = V4KeyFingerprint(damaged, e);
         ASSERT_TRUE(digest.has_value());
         V4Key key;
-        key.fingerprint = *digest;
+        key.Fingerprint = *digest;
         EXPECT_EQ(key.KeyId(), e.KeyId);
       }
     }

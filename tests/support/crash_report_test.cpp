@@ -48,7 +48,7 @@ TEST(CrashReport, WrittenFromTheHandlerThenTheSignalKills) {
       ScreenBuffer screen;
       const char* shown = "Signing message...";
       for (size_t i = 0; shown[i]; ++i)
-        screen.cells[80 * 2 + 3 + i].ch = static_cast<uint8_t>(shown[i]);
+        screen.Cells[80 * 2 + 3 + i].Ch = static_cast<uint8_t>(shown[i]);
       termios none{};
       tty_restore::Arm(-1, out[1], none);
       tty_restore::SetLeaveSequence("<left>");

@@ -24,23 +24,23 @@ enum class Operation {
 };
 
 struct CommandLine {
-  Operation operation = Operation::None;
-  bool armor = false;
-  bool text = false;
-  bool clearsig = false;
-  bool fingerprints = false;  // -kvc
-  bool more = false;          // -kvm, -kcm: the listing a screenful at a time
-  bool batchmode = false;
-  bool force = false;
-  int verbose = 1;
-  std::optional<std::string> passphrase;     // -z
-  std::optional<std::string> user;           // -u
-  std::optional<std::string> output;         // -o
-  std::vector<std::string> recipient_files;  // -@
-  std::optional<std::string> pubring;        // +pubring=
-  std::optional<std::string> secring;        // +secring=
-  std::optional<std::string> myname;         // +myname=
-  std::vector<std::string> args;             // file, then recipients / user ID / keyring
+  pgp::Operation Operation = Operation::None;
+  bool Armor = false;
+  bool Text = false;
+  bool Clearsig = false;
+  bool Fingerprints = false;  // -kvc
+  bool More = false;          // -kvm, -kcm: the listing a screenful at a time
+  bool Batchmode = false;
+  bool Force = false;
+  int Verbose = 1;
+  std::optional<std::string> Passphrase;     // -z
+  std::optional<std::string> User;           // -u
+  std::optional<std::string> Output;         // -o
+  std::vector<std::string> RecipientFiles;  // -@
+  std::optional<std::string> Pubring;        // +pubring=
+  std::optional<std::string> Secring;        // +secring=
+  std::optional<std::string> Myname;         // +myname=
+  std::vector<std::string> Args;             // file, then recipients / user ID / keyring
 };
 
 // Throws PgpFailure(BadArguments) with PGP's kind of message on anything it does not know.

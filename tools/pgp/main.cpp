@@ -19,19 +19,19 @@ int main(int argc, char** argv) {
   int code = Ok;
   try {
     CommandLine c = ParseCommandLine(args);
-    if (c.operation == Operation::Help) {
+    if (c.Operation == Operation::Help) {
       std::cout << HelpText;
       return Ok;
     }
-    if (c.verbose > 0) {
+    if (c.Verbose > 0) {
       std::cout << "wendax-pgp - PGP 2.6 command line, cryptography by GnuPG 1.4\n" << std::flush;
     }
-    if (c.operation == Operation::None && c.args.empty()) {
+    if (c.Operation == Operation::None && c.Args.empty()) {
       std::cout << "\nFor a usage summary, type:  wendax-pgp --help\n";
       return BadArguments;
     }
     Session session(c, LoadPgpEnv(c));
-    switch (c.operation) {
+    switch (c.Operation) {
       case Operation::None:
         code = DoCheckOrDecrypt(session);
         break;
@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
         break;
     }
   } catch (const PgpFailure& f) {
-    std::cout << "\n" << f.text << "\n" << std::flush;
-    code = f.code;
+    std::cout << "\n" << f.Text << "\n" << std::flush;
+    code = f.Code;
   } catch (const std::exception& e) {
     std::cout << "\nError: " << e.what() << "\n" << std::flush;
     code = OutOfMemory;

@@ -48,13 +48,13 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
   }
 }
 
-Session::Session(const CommandLine& c, PgpEnv env) : c_(c), env_(std::move(env)), gpg_(c.verbose) {
-  if (c_.passphrase) {
-    passphrase_ = *c_.passphrase;
-    have_passphrase_ = true;
+Session::Session(const CommandLine& c, PgpEnv env) : c_(c), env_(std::move(env)), gpg_(c.Verbose) {
+  if (c_.Passphrase) {
+    passphrase_ = *c_.Passphrase;
+    havePassphrase_ = true;
   } else if (const char* p = std::getenv("PGPPASS")) {
     passphrase_ = p;
-    have_passphrase_ = true;
+    havePassphrase_ = true;
   }
 }
 
@@ -68,9 +68,9 @@ std::string Session::CopyRing(const std::string& path, const std::string& name, 
   if (FileExists(path)) {
     data = ReadFile(path);
     PacketWalk walk = WalkPackets(data);
-    if (!walk.error.empty()) {
-      throw PgpFailure{InvalidFile, "Keyring '" + path + "' is damaged: it " + walk.error +
-                                         " at byte " + std::to_string(walk.error_offset) + "."};
+    if (!walk.Error.empty()) {
+      throw PgpFailure{InvalidFile, "Keyring '" + path + "' is damaged: it " + walk.Error +
+                                         " at byte " + std::to_string(walk.ErrorOffset) + "."};
     }
   } else if (required) {
     throw PgpFailure{FileNotFound, "Keyring file '" + path + "' does not exist."};
@@ -82,18 +82,18 @@ std::string Session::CopyRing(const std::string& path, const std::string& name, 
 }
 
 const std::string& Session::PublicCopy() {
-  if (pub_copy_.empty()) pub_copy_ = CopyRing(env_.pubring, "pubring.pgp", false);
-  return pub_copy_;
+  if (pubCopy_.empty()) pubCopy_ = CopyRing(env_.Pubring, "pubring.pgp", false);
+  return pubCopy_;
 }
 
 const std::string& Session::SecretCopy() {
-  if (sec_copy_.empty()) sec_copy_ = CopyRing(env_.secring, "secring.pgp", false);
-  return sec_copy_;
+  if (secCopy_.empty()) secCopy_ = CopyRing(env_.Secring, "secring.pgp", false);
+  return secCopy_;
 }
 
 void Session::UsePublicRing(const std::string& path) {
-  env_.pubring = path;
-  pub_copy_ = CopyRing(path, "pubring.pgp", true);
+  env_.Pubring = path;
+  pubCopy_ = CopyRing(path, "pubring.pgp", true);
 }
 
 std::vector<Key> Session::PublicKeys() {
@@ -108,16 +108,16 @@ GpgResult Session::RunWithPassPhrase(GpgRun run, bool& badPassphrase) {
   badPassphrase = false;
   std::string empty;
   for (int attempt = 0;; ++attempt) {
-    run.passphrase = have_passphrase_ ? &passphrase_ : &empty;
+    run.Passphrase = havePassphrase_ ? &passphrase_ : &empty;
     GpgResult r = gpg_.Run(run);
     bool needed = r.Has("NEED_PASSPHRASE");
     bool refused = r.Has("BAD_PASSPHRASE") || r.Has("MISSING_PASSPHRASE");
     if (!needed || !refused) return r;
-    if (attempt >= 3 || c_.batchmode) {  // +batchmode asks nothing: no pass phrase, no signature
+    if (attempt >= 3 || c_.Batchmode) {  // +batchmode asks nothing: no pass phrase, no signature
       badPassphrase = true;
       return r;
     }
-    if (have_passphrase_) Say("\nError:  Bad pass phrase.\n");
+    if (havePassphrase_) Say("\nError:  Bad pass phrase.\n");
     std::string user = r.Arg("USERID_HINT").value_or("");
     size_t blank = user.find(' ');
     user = blank == std::string::npos ? "" : user.substr(blank + 1);
@@ -125,13 +125,13 @@ GpgResult Session::RunWithPassPhrase(GpgRun run, bool& badPassphrase) {
         "\"\n\n");
     WipeString(passphrase_);
     passphrase_ = AskPassPhrase(c_, "Enter pass phrase: ");
-    have_passphrase_ = true;
+    havePassphrase_ = true;
   }
 }
 
 std::string Session::PassPhraseFor(const std::string& userId, bool retry) {
-  if (have_passphrase_ && !retry) return passphrase_;
-  if (c_.batchmode) return std::string();
+  if (havePassphrase_ && !retry) return passphrase_;
+  if (c_.Batchmode) return std::string();
   Say("\nYou need a pass phrase to unlock your RSA secret key.\nKey for user ID \"" + userId +
       "\"\n\n");
   return AskPassPhrase(c_, "Enter pass phrase: ");
@@ -139,7 +139,7 @@ std::string Session::PassPhraseFor(const std::string& userId, bool retry) {
 
 void Session::InstallKeyring(const std::string& copy, const std::string& target) {
   std::string data = ReadFile(copy);
-  if (!WalkPackets(data).error.empty()) {
+  if (!WalkPackets(data).Error.empty()) {
     throw PgpFailure{InvalidFile,
                      "The new keyring came out damaged; '" + target + "' is unchanged."};
   }

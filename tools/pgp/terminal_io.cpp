@@ -22,7 +22,7 @@ void OnInterrupt(int) {
 // Reads one line from the terminal; echo as asked. Returns false at end of input.
 bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, bool echo,
                       std::string& line) {
-  if (c.batchmode)
+  if (c.Batchmode)
     throw PgpFailure{NoBatch, "A question must be answered, but +batchmode is set."};
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw PgpFailure{NoBatch, "No terminal to ask on."};
@@ -68,8 +68,8 @@ void Say(const std::string& text) {
 }
 
 bool AskYesNo(const CommandLine& c, const std::string& question, bool defaultAnswer) {
-  if (c.force) return true;
-  if (c.batchmode) return defaultAnswer;
+  if (c.Force) return true;
+  if (c.Batchmode) return defaultAnswer;
   std::string line;
   if (!ReadTerminalLine(c, question, true, line)) return defaultAnswer;
   size_t b = line.find_first_not_of(" \t");
