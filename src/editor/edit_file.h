@@ -34,6 +34,9 @@ struct EditRequest {
   uint8_t Bar = 0, Border = 0, Title = 0, Normal = 0, Highlight = 0;
   int X1 = 1, Y1 = 1, X2 = 80, Y2 = 25;
   std::string WindowTitle;
+  // Online help: only the keys that move through the text (and its search and topic
+  // keys) work; nothing can change the lines, and the file is never written.
+  bool ReadOnly = false;
   // The request of the main menu and of online help: 23 lines a page, the configured
   // colours, the whole screen.
   static EditRequest FullScreen(const std::string& file, uint16_t startLine, const ColorSet& c,
@@ -41,7 +44,9 @@ struct EditRequest {
 };
 
 // Shows the file until Q, Esc, Enter or the right button; after a change asks "Message
-// was changed, save (y/~N~)" and on Y replaces the file. A file that cannot be read, or
+// was changed, save (y/~N~)" and on Y replaces the file. A read-only request instead
+// takes "/" (or S) to search for a text, N to search again, Tab and Shift-Tab to go to
+// the next and the previous topic heading, and F1 for a box of these keys. A file that cannot be read, or
 // cannot be saved, is named in a message box and stays as it was.
 void EditFile(EditorContext& ctx, const EditRequest& request);
 

@@ -8,6 +8,7 @@
 #include "keyring/key_extract.h"
 #include "keyring/keyring_reader.h"
 #include "platform/file_lookup.h"
+#include "support/scratch_file.h"
 #include "support/text_file.h"
 #include "ui/message_box.h"
 
@@ -65,8 +66,17 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
   const int16_t picked = Pick(ctx, ring, colors, 7, "Choose key to add");
   if (picked > 0) {
     const ExtractSetup setup{ctx.S.Env.WorkDir, ctx.S.Settings.PgpVersion, ctx.S.Env.PgpDir};
-    ExtractTaggedKeys(ctx.Keyring.List, ctx.Keyring.Tags, ring.Path, ring.Count, static_cast<uint16_t>(picked),
-                      setup);
+    const uint16_t written = ExtractTaggedKeys(ctx.Keyring.List, ctx.Keyring.Tags, ring.Path,
+                                               ring.Count, static_cast<uint16_t>(picked), setup);
+    // The extracts only carry the block into the text: they go when it is read.
+    const auto extract = [&setup](const char* name) {
+      return setup.Directory.empty() ? std::string(name) : JoinPath(setup.Directory, name);
+    };
+    ScratchFile binary(extract(TmpKeysPgpName)), armor(extract(TmpKeysAscName));
+    if (written > 0) {
+      binary.Made();
+      armor.Made();
+    }
     std::vector<std::string> comments;
     bool anyTagged = false;
     for (uint16_t i = 1; i <= ring.Count; ++i) {
@@ -78,8 +88,7 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
     if (!anyTagged)
       comments = KeyCommentLines(ctx.Keyring.List[static_cast<uint16_t>(picked)], ctx.S.Settings.KeyComment);
     block.Changed = true;
-    const std::string asc = setup.Directory.empty() ? std::string(TmpKeysAscName)
-                                                    : JoinPath(setup.Directory, TmpKeysAscName);
+    const std::string& asc = armor.Path();
     TextReader in;
     if (!in.Open(asc)) {
       MessageBox(ctx.S.Ui, "Could not find public key file!", 0);

@@ -5,7 +5,9 @@
 #include "message/message_files.h"
 #include "pgprun/recipients.h"
 #include "pgprun/screen_operation_ui.h"
+#include "pgprun/user_id_argument.h"
 #include "message/work_file.h"
+#include "support/scratch_file.h"
 
 namespace wx {
 
@@ -52,16 +54,22 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
       } else {
         // One reading of TAGLINEINSIGNATURE for both halves of the operation.
         const MessageLayout layout(config.TaglineInSignature);
-        const BodySpan body =
-            ExtractBody(messageFile, WorkFilePath(s.Env.WorkDir), layout);
+        // The plain text in the WorkFile and PGP's output go when the operation ends,
+        // whatever way it ends.
+        ScratchFile work(WorkFilePath(s.Env.WorkDir));
+        const BodySpan body = ExtractBody(messageFile, work, layout);
         const RecipientList* onLine = recipients.ForCommand();
         // PGP's output never lands on the message or on a file this run did not make.
         const PgpOutput output = ChoosePgpOutput(s.Env.WorkDir, messageFile);
+        ScratchFile pgpOutput(output.Path);
+        pgpOutput.Claim();
         const PgpCommand cmd =
-            sign ? SignAndEncryptCommand(config.PgpOptions, output.Base, myName, onLine)
+            sign ? SignAndEncryptCommand(config.PgpOptions, output.Base,
+                                         MyNameArgument(s.Env, config.PgpVersion), onLine)
                  : EncryptCommand(config.PgpOptions, output.Base, onLine);
         pgpResult = static_cast<int16_t>(screen.RunPgp(cmd));
-        listFile.Remove();  // PGP has read it, whatever it returned
+        listFile.Remove();  // PGP has read them, whatever it returned
+        work.Remove();
         if (pgpResult == 0) {
           Report(MergeBack(messageFile, output.Path, sign ? OpSignAndEncrypt : OpEncrypt, layout,
                            config.EncKludge, &body),
@@ -95,12 +103,18 @@ void EncryptToGroupMembers(const std::string& messageFile, const Recipients& rec
     return;
   }
   const MessageLayout layout(config.TaglineInSignature);
-  const BodySpan body = ExtractBody(messageFile, WorkFilePath(env.WorkDir), layout);
+  // The plain text in the WorkFile and PGP's output go when the operation ends, whatever
+  // way it ends.
+  ScratchFile work(WorkFilePath(env.WorkDir));
+  const BodySpan body = ExtractBody(messageFile, work, layout);
   // PGP's output never lands on the message or on a file this run did not make.
   const PgpOutput output = ChoosePgpOutput(env.WorkDir, messageFile);
+  ScratchFile pgpOutput(output.Path);
+  pgpOutput.Claim();
   const int result = screen.RunPgp(
       GroupEncryptCommand(sign, config.PgpOptions, output.Base, recipients.ForCommand()));
   listFile.Remove();
+  work.Remove();
   if (result == 0)
     Report(MergeBack(messageFile, output.Path, HotkeyEncrypt, layout, config.EncKludge, &body),
            screen);

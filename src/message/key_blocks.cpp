@@ -54,14 +54,19 @@ std::string CleanKeyBlockLine(std::string_view line, bool beginLine, bool dashEs
 bool CopyKeyBlocks(const std::string& messageFile, const std::string& workFile) {
   TextReader in;
   if (!in.Open(messageFile)) RaiseFileError(in.Error(), "cannot open " + messageFile);
-  return CopyKeyBlocks(in, messageFile, workFile);
+  ScratchFile work(workFile);
+  const bool found = CopyKeyBlocks(in, messageFile, work);
+  work.Keep();
+  return found;
 }
 
-bool CopyKeyBlocks(TextReader& in, const std::string& messageFile, const std::string& workFile) {
+bool CopyKeyBlocks(TextReader& in, const std::string& messageFile, ScratchFile& work) {
+  const std::string& workFile = work.Path();
   // Creating the WorkFile over the message itself would lose the message.
   if (SameFile(messageFile, workFile)) RaiseFileError(EEXIST, "cannot create " + workFile);
   TextWriter out;
   if (!out.Create(workFile)) RaiseFileError(out.Error(), "cannot create " + workFile);
+  work.Made(out.Descriptor());
   bool found = false;
   std::string line;
   while (in.ReadLine(line)) {
@@ -94,15 +99,17 @@ bool GrabKeyBlocks(const std::string& messageFile, int16_t& pgpResult, const std
     WaitAnyKey(ui);
     throw EndOfRun{};
   }
-  const std::string work = WorkFilePath(workDir);
+  ScratchFile work(WorkFilePath(workDir));
   const bool found = CopyKeyBlocks(in, messageFile, work);
   in.Close();
   if (found) {
     ui.Con.SaveScreen();
     pgpResult = static_cast<int16_t>(screen.RunPgp(GrabKeysCommand(options)));
+    // PGP's last words ("No new keys added") stay until the user has read them.
+    screen.WaitAnyKey();
     ui.Con.RestoreScreenWiped();
   }
-  ::unlink(work.c_str());
+  work.Remove();
   return found;
 }
 

@@ -8,6 +8,7 @@
 #include "message/message_rewrite.h"
 #include "pgprun/recipients.h"
 #include "support/end_of_run.h"
+#include "support/scratch_file.h"
 #include "support/strings.h"
 #include "support/text_file.h"
 #include "ui/message_box.h"
@@ -41,11 +42,16 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
   const uint16_t cursor = static_cast<uint16_t>(picked);
   const ExtractSetup setup{s.Env.WorkDir, s.Settings.PgpVersion, s.Env.PgpDir};
   if (ExtractTaggedKeys(keys.List, keys.Tags, ring, count, cursor, setup) == 0) return;
+  // The extracts only carry the block into the message: they go when it is written.
+  const auto extract = [&s](const char* name) {
+    return s.Env.WorkDir.empty() ? std::string(name) : s.Env.WorkDir + "/" + name;
+  };
+  ScratchFile binary(extract(TmpKeysPgpName)), armor(extract(TmpKeysAscName));
+  binary.Made();
+  armor.Made();
 
   TextReader armored;
-  const std::string asc = s.Env.WorkDir.empty()
-                              ? std::string(TmpKeysAscName)
-                              : s.Env.WorkDir + "/" + TmpKeysAscName;
+  const std::string& asc = armor.Path();
   if (!armored.Open(asc)) {
     MessageBox(s.Ui, "Could not find public key file!", 0);
     return;

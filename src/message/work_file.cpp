@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "message/collar.h"
-#include "platform/partial_files.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
 #include "support/text_file.h"
@@ -17,26 +16,23 @@ struct WorkFiles {
   TextWriter Out;
   const std::string& WorkFile;
 
-  WorkFiles(const std::string& messageFile, const std::string& work) : WorkFile(work) {
+  WorkFiles(const std::string& messageFile, ScratchFile& work) : WorkFile(work.Path()) {
     if (!In.Open(messageFile)) RaiseFileError(In.Error(), "cannot open " + messageFile);
     // Creating the WorkFile over the message itself would lose the message.
     if (SameFile(messageFile, WorkFile)) RaiseFileError(EEXIST, "cannot create " + WorkFile);
     if (!Out.Create(WorkFile)) RaiseFileError(Out.Error(), "cannot create " + WorkFile);
-    PartialSlot = partial_files::Remember(WorkFile);
+    work.Made(Out.Descriptor());
   }
-  ~WorkFiles() { partial_files::Forget(PartialSlot); }
 
   void Finish(const std::string& messageFile) {
     if (In.Failed()) RaiseFileError(In.Error(), "cannot read " + messageFile);
     if (!Out.Close()) RaiseFileError(Out.Error(), "cannot write " + WorkFile);
   }
-
-  int PartialSlot = -1;
 };
 
 }  // namespace
 
-BodySpan ExtractBody(const std::string& messageFile, const std::string& workFile,
+BodySpan ExtractBody(const std::string& messageFile, ScratchFile& workFile,
                      const MessageLayout& layout) {
   WorkFiles f(messageFile, workFile);
   const FileStamp before = f.In.Stamp();
@@ -73,7 +69,7 @@ BodySpan ExtractBody(const std::string& messageFile, const std::string& workFile
   return span;
 }
 
-int16_t ExtractArmor(const std::string& messageFile, const std::string& workFile, bool uncollar) {
+int16_t ExtractArmor(const std::string& messageFile, ScratchFile& workFile, bool uncollar) {
   WorkFiles f(messageFile, workFile);
   // The block from the first begin line on, once a line follows it, up to an end line.
   enum class State { Searching, SawBegin, Copying, Done } state = State::Searching;

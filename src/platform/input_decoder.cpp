@@ -245,7 +245,7 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
         if (termkey_interpret_mouse(tk_, &k, &what, &button, &line, &col) != TERMKEY_RES_KEY)
           continue;
         // libtermkey counts left, middle, right; the system left, right, middle.
-        static constexpr int SystemButton[] = {0, 1, 3, 2};
+        static constexpr int Button[] = {0, 1, 3, 2};
         if (button < 0 || button > 3) continue;  // the wheel
         InputEvent::Type type;
         if (what == TERMKEY_MOUSE_PRESS) {
@@ -258,7 +258,7 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
           continue;
         }
         event =
-            InputEvent::Mouse(type, SystemButton[button], std::max(col - 1, 0), std::max(line - 1, 0));
+            InputEvent::Mouse(type, Button[button], std::max(col - 1, 0), std::max(line - 1, 0));
         event.Shift = shift;
         event.Ctrl = ctrl;
         event.Alt = alt;

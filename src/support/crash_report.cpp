@@ -29,6 +29,7 @@ struct Prepared {
   char Tail[SignalCount][MaxText];  // the second SCREEN CAPTURE line to the end
   size_t TailLength[SignalCount];
   char Paths[MaxDirs][MaxPath];
+  char TempPaths[MaxDirs][MaxPath];
   char Notes[MaxDirs + 1][MaxPath + 128];  // for the terminal; the last: none written
   int DirCount;
   const ScreenBuffer* Screen;
@@ -135,8 +136,10 @@ void Prepare(const std::string& myName, const std::vector<std::string>& dirs,
   for (const std::string& dir : dirs) {
     if (p.DirCount == MaxDirs) break;
     const std::string path = JoinPath(dir, "ERR.LOG");
-    if (path.size() >= MaxPath) continue;
+    const std::string temp = ErrorLogTempPath(dir);
+    if (temp.size() >= MaxPath) continue;
     Copy(p.Paths[p.DirCount], MaxPath, path);
+    Copy(p.TempPaths[p.DirCount], MaxPath, temp);
     Copy(p.Notes[p.DirCount], sizeof p.Notes[0],
          "BENG! A Runtime Error occured. Please see " + path + "\r\n");
     ++p.DirCount;
@@ -153,12 +156,11 @@ const char* WriteCrashReport(int sig) {
   if (current < 0 || which < 0) return nullptr;
   const Prepared& p = g_sets[current];
   for (int d = 0; d < p.DirCount; ++d) {
-    const int fd = OpenErrorLogFile(p.Paths[d]);
+    const int fd = CreateErrorLogFile(p.TempPaths[d]);
     if (fd < 0) continue;
-    const bool ok = WriteAll(fd, p.Head, p.HeadLength) && WriteCapture(fd, p.Screen) &&
-                    WriteAll(fd, p.Tail[which], p.TailLength[which]);
-    close(fd);
-    if (ok) return p.Notes[d];
+    const bool written = WriteAll(fd, p.Head, p.HeadLength) && WriteCapture(fd, p.Screen) &&
+                         WriteAll(fd, p.Tail[which], p.TailLength[which]);
+    if (PlaceErrorLog(fd, written, p.TempPaths[d], p.Paths[d])) return p.Notes[d];
   }
   return p.Notes[MaxDirs];
 }
