@@ -5,6 +5,7 @@
 #include "message/command_runners.h"
 #include "message/key_macro.h"
 #include "platform/file_lookup.h"
+#include "platform/locale_text.h"
 
 namespace wx {
 
@@ -30,7 +31,8 @@ EditorContext MakeEditorContext(Session& s) {
 
 void OpenMessageEditor(Session& s) {
   EditorContext ctx = MakeEditorContext(s);
-  EditFile(ctx, EditRequest::FullScreen(s.env.messageFile, 1, s.ui.colors, s.env.messageFile));
+  EditFile(ctx, EditRequest::FullScreen(s.env.messageFile, 1, s.ui.colors,
+                                        SystemTextToCp437(s.env.messageFile)));
 }
 
 void ShowOnlineHelp(Session& s, const std::string& itemText) {

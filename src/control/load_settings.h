@@ -18,6 +18,9 @@ using LineWriter = std::function<void(const std::string&)>;
 // file is no error: one line goes to write_line and everything stays as it was.
 void LoadSettings(Settings& settings, const std::string& program_dir, const LineWriter& write_line);
 
+// The line about a missing WENDAX.CFG: it names the directory looked in.
+std::string CannotOpenConfigText(const std::string& programDir);
+
 // A configuration number: leading blanks, an optional sign, then decimal digits, or
 // hexadecimal digits after "$". nullopt when the text is not such a number.
 std::optional<long long> ParseConfigNumber(std::string_view text);

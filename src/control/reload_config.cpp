@@ -11,6 +11,7 @@ void ApplyExplodeWindows(Ui& ui, const Settings& settings) {
 
 void ReloadConfiguration(Ui& ui, Settings& settings, const std::string& programDir) {
   LoadSettings(settings, programDir, [&ui](const std::string& line) { ui.con.WriteLine(line); });
+  if (ui.con.Term().Monochrome()) settings.Colors = MonochromeColors();
   ApplyExplodeWindows(ui, settings);
   DrawTitleAndLogo(ui.con, settings.Colors);
 }

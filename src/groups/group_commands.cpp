@@ -67,7 +67,7 @@ std::optional<GroupFileImage> OpenGroupFile(GroupServices& g) {
       break;
   }
   Box(g, kDamagedGroupFileText);
-  throw EndOfRun{};
+  throw EndOfRun{exit_status::DamagedFile, g.store.Path() + ": damaged; it was left as it is"};
 }
 
 bool SaveGroupFile(GroupServices& g, const GroupFileImage& image) {

@@ -4,6 +4,7 @@
 
 #include "message/message_files.h"
 #include "message/screen_operation_ui.h"
+#include "platform/locale_text.h"
 #include "support/end_of_run.h"
 #include "support/pgp_environment.h"
 #include "support/run_time_error.h"
@@ -90,9 +91,9 @@ bool GrabKeyBlocks(const std::string& message_file, int16_t& pgp_result, const s
   // place is refused as a missing message is.
   TextReader in;
   if (!in.Open(message_file)) {
-    ui.con.WriteLine("\xFE File " + message_file + " not found!");
+    ui.con.WriteLine("\xFE File " + SystemTextToCp437(message_file) + " not found!");
     WaitAnyKey(ui);
-    throw EndOfRun{};
+    throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(message_file)};
   }
   const std::string work = WorkFilePath(work_dir);
   const bool found = CopyKeyBlocks(in, message_file, work);

@@ -7,6 +7,7 @@
 #include "keyring/keyring_reader.h"
 #include "message/message_rewrite.h"
 #include "message/recipients.h"
+#include "platform/locale_text.h"
 #include "support/end_of_run.h"
 #include "support/strings.h"
 #include "support/text_file.h"
@@ -65,9 +66,9 @@ void InsertKeyBlock(KeyringScreens& keys, const std::function<void(std::string_v
 void ExpandKeyMacro(const std::string& message_file, KeyringScreens& keys) {
   TextReader in;
   if (!in.Open(message_file)) {
-    keys.ui.con.WriteLine("\xFE File " + message_file + " not found!");
+    keys.ui.con.WriteLine("\xFE File " + SystemTextToCp437(message_file) + " not found!");
     WaitAnyKey(keys.ui);
-    throw EndOfRun{};
+    throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(message_file)};
   }
   // Most messages hold no macro: they are only read, so that this works where nothing
   // may be written.

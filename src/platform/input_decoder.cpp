@@ -115,12 +115,12 @@ InputEvent CharacterKey(char32_t ch, bool shift, bool ctrl, bool alt) {
   return e;
 }
 
-InputDecoder::InputDecoder() {
+InputDecoder::InputDecoder(bool utf8) {
   // No terminfo (an empty terminal name): its key tables differ from terminal to
   // terminal (xterm's kmous even breaks SGR mouse reports), while libtermkey's own CSI
   // and SS3 decoding knows every common form with its modifiers.
-  tk_ =
-      termkey_new_abstract("", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_NOTERMIOS);
+  tk_ = termkey_new_abstract("", (utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW) |
+                                     TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_NOTERMIOS);
   if (!tk_) throw std::bad_alloc();
   termkey_set_canonflags(tk_, termkey_get_canonflags(tk_) | TERMKEY_CANON_DELBS);
   termkey_set_buffer_size(tk_, 4096);

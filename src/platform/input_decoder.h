@@ -25,7 +25,9 @@ class InputDecoder {
   enum class Result { Event, NeedMore, Empty };
   static constexpr int kEscapeWaitMs = 30;
 
-  InputDecoder();
+  // utf8 off: the terminal sends the bytes of another character set, taken one by one
+  // (right for latin-1, whose bytes are their own code points).
+  explicit InputDecoder(bool utf8 = true);
   ~InputDecoder();
   InputDecoder(const InputDecoder&) = delete;
   InputDecoder& operator=(const InputDecoder&) = delete;

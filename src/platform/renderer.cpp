@@ -79,6 +79,33 @@ std::string AttributeSgr(uint8_t attr) {
   return s;
 }
 
+std::string MonochromeSgr(uint8_t attr, bool dim) {
+  std::string s = "0";
+  const int fg = attr & 0x0F;
+  if (fg >= 9) s += ";1";
+  if (fg == 8 && dim) s += ";2";
+  if (attr & 0x80) s += ";5";
+  if (attr & 0x70) s += ";7";
+  return s;
+}
+
+Renderer::Renderer(CursorShapes shapes, bool eraseBlanks)
+    : Renderer(Features{shapes, eraseBlanks, true, true, ColorMode::Colours16, true, {}}) {}
+
+Renderer::Renderer(Features features)
+    : shapes_(features.shapes),
+      erase_blanks_(features.eraseBlanks && features.colors == ColorMode::Colours16),
+      scroll_rows_(features.scrollRows),
+      column_moves_(features.columnMoves),
+      colors_(features.colors),
+      dim_(features.dim),
+      glyphs_(std::move(features.glyphs)) {
+  for (int b = 0; b < 256; ++b) {
+    if (!glyphs_[static_cast<size_t>(b)].empty()) continue;
+    AppendUtf8(glyphs_[static_cast<size_t>(b)], Cp437ToUnicode(static_cast<uint8_t>(b)));
+  }
+}
+
 void Renderer::Invalidate() {
   last_.reset();
   cur_col_ = cur_row_ = 0;
@@ -89,6 +116,14 @@ void Renderer::Invalidate() {
 
 void Renderer::SetPen(std::string& out, uint8_t attr) {
   if (pen_.attr == attr) return;
+  if (colors_ == ColorMode::Monochrome) {
+    // Attributes that look alike without colours need no change of pen.
+    const std::string want = MonochromeSgr(attr, dim_);
+    if (pen_.attr < 0 || MonochromeSgr(static_cast<uint8_t>(pen_.attr), dim_) != want)
+      out += "\x1b[" + want + "m";
+    pen_.attr = attr;
+    return;
+  }
   out += "\x1b[";
   out += SgrChange(pen_.attr, attr);
   out += 'm';
@@ -125,7 +160,7 @@ void Renderer::PutCell(std::string& out, const ScreenBuffer& next, int col, int 
   const Cell& cell = next.At(col, row);
   // A blank shows only its background: the pen's foreground does as well as any.
   if (!PenWrites(next, col, row)) SetPen(out, cell.attr);
-  AppendUtf8(out, Cp437ToUnicode(cell.ch));
+  AppendGlyph(out, cell.ch);
   shown_.At(col, row).ch = cell.ch;
   Written(col, row);
   // After the last column terminals disagree about where the cursor is.
@@ -155,7 +190,7 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
       std::string s;
       for (int c = from; c < col; ++c) {
         if (!PenWrites(next, c, row)) return std::nullopt;
-        AppendUtf8(s, Cp437ToUnicode(next.At(c, row).ch));
+        AppendGlyph(s, next.At(c, row).ch);
       }
       return s;
     };
@@ -165,7 +200,7 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
         reprinted = from;
       }
     };
-    consider(CsiCount(col, 'G'));
+    if (column_moves_) consider(CsiCount(col, 'G'));
     if (col == 1) consider("\r");
     if (auto s = reprint(1)) consider("\r" + *s, 1);
     if (col > 1) consider('\r' + CsiCount(col - 1, 'C'));
@@ -220,7 +255,8 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     fg_unknown_.fill(false);
   } else {
     shown_ = *last_;
-    if (const auto scroll = FindRowScroll(shown_, next)) {
+    const auto scroll = scroll_rows_ ? FindRowScroll(shown_, next) : std::nullopt;
+    if (scroll) {
       Scroll(out, *scroll);
       ApplyRowScroll(shown_, *scroll);
       const int n = scroll->by > 0 ? scroll->by : -scroll->by;

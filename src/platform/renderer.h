@@ -24,10 +24,24 @@ class Renderer {
   // How the cursor's shape is set: DECSCUSR (xterm and most others), or the Linux
   // console's own sequence, which misreads DECSCUSR and prints its final letter.
   enum class CursorShapes { Decscusr, LinuxConsole };
-  // eraseBlanks: runs of blanks may be erased (ECH), which needs a terminal that erases
-  // in the current background colour (xterm, the Linux console; not tmux or GNU screen).
-  explicit Renderer(CursorShapes shapes = CursorShapes::Decscusr, bool eraseBlanks = true)
-      : shapes_(shapes), erase_blanks_(eraseBlanks) {}
+  // Colours16: the DOS colours as SGR colours. Monochrome: no colour at all; a coloured
+  // background is reverse video, a bright foreground bold, dark grey dim (where the
+  // terminal has it), blink stays blink.
+  enum class ColorMode { Colours16, Monochrome };
+  struct Features {
+    CursorShapes shapes = CursorShapes::Decscusr;
+    // Runs of blanks may be erased (ECH), which needs a terminal that erases in the
+    // current background colour (xterm, the Linux console; not tmux or GNU screen).
+    bool eraseBlanks = true;
+    bool scrollRows = true;   // DECSTBM with IL and DL move a band of rows
+    bool columnMoves = true;  // CHA moves along a row
+    ColorMode colors = ColorMode::Colours16;
+    bool dim = true;  // SGR 2, for dark grey in monochrome
+    // What each code page 437 byte is written as; empty: its glyph as UTF-8.
+    std::array<std::string, 256> glyphs{};
+  };
+  explicit Renderer(CursorShapes shapes = CursorShapes::Decscusr, bool eraseBlanks = true);
+  explicit Renderer(Features features);
 
   // The bytes that change the terminal from the last frame to `next`. The first frame,
   // and the first after Invalidate(), paints everything (and clears the terminal).
@@ -54,9 +68,16 @@ class Renderer {
   void Written(int col, int row);  // the cell now shows the pen's colours
   void Scroll(std::string& out, const RowScroll& scroll);
 
+  void AppendGlyph(std::string& out, uint8_t ch) const { out += glyphs_[ch]; }
+
   static constexpr int kMinErase = 6;  // blanks that make erasing cheaper than writing
   CursorShapes shapes_;
   bool erase_blanks_;
+  bool scroll_rows_;
+  bool column_moves_;
+  ColorMode colors_;
+  bool dim_;
+  std::array<std::string, 256> glyphs_;
   std::optional<ScreenBuffer> last_;            // what the terminal shows, as far as it is known
   ScreenBuffer shown_;                          // the same while a frame is being rendered
   std::array<bool, ScreenCells> fg_unknown_{};  // erased or moved: the foreground unknown
@@ -71,5 +92,7 @@ class Renderer {
 int DosToAnsiColor(int dos);
 // SGR parameters for a whole DOS attribute from the default pen ("37;40", "5;93;41").
 std::string AttributeSgr(uint8_t attr);
+// The same without colours, from a reset ("0;7", "0;1", "0"); dim: SGR 2 may be used.
+std::string MonochromeSgr(uint8_t attr, bool dim);
 
 }  // namespace wx

@@ -67,7 +67,7 @@ void OnCrash(int sig) {
   const CrashHook hook = g_crash_hook.exchange(nullptr);
   const char* note = hook ? hook(sig) : nullptr;
   RestoreNow();
-  if (note) WriteAll(g_out_fd >= 0 ? g_out_fd : STDERR_FILENO, note, std::strlen(note));
+  if (note) WriteAll(STDERR_FILENO, note, std::strlen(note));  // after the terminal is back
   ReRaise(sig);
 }
 

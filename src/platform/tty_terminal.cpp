@@ -17,24 +17,18 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/locale_text.h"
 #include "platform/tty_restore.h"
 
 namespace wx {
 
 namespace {
 
-constexpr char kEnterFullScreen[] =
-    "\x1b[?1049h"                         // alternate screen
-    "\x1b[?7l"                            // no autowrap
-    "\x1b[?1000h\x1b[?1002h\x1b[?1006h";  // mouse: buttons, drags, SGR reports
-constexpr char kLeaveFullScreen[] =
-    "\x1b[?1006l\x1b[?1002l\x1b[?1000l"  // mouse reporting off
-    "\x1b[0m\x1b[?7h"                    // default colours, autowrap on
-    "\x1b[0 q\x1b[?25h"                  // the terminal's own cursor, shown
-    "\x1b[?1049l";                       // back to the normal screen
-// The Linux console has its own cursor shape sequence (and no alternate screen).
-constexpr char kLeaveFullScreenLinux[] =
-    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h\x1b[?1049l";
+// Mouse reporting: buttons, drags, SGR reports; and off again.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr char kAlternateOn[] = "\x1b[?1049h";
+constexpr char kAlternateOff[] = "\x1b[?1049l";
 // Leaving plain mode (the start-up gate hides the cursor during its countdown).
 constexpr char kLeavePlain[] = "\x1b[0m\x1b[?25h";
 
@@ -82,15 +76,37 @@ std::optional<std::string> CheckInteractiveTerminal() {
   const char* which = !in && !out ? "standard input and output are not a terminal"
                       : !in       ? "standard input is not a terminal"
                                   : "standard output is not a terminal";
-  return std::string("wendax: ") + which + "; run it in a terminal of at least 80 x 25";
+  return std::string(which) + "; run it in a terminal of at least 80 x 25";
 }
 
-TtyTerminal::TtyTerminal()
-    : leave_(OnLinuxConsole() ? kLeaveFullScreenLinux : kLeaveFullScreen),
-      renderer_(OnLinuxConsole() ? Renderer::CursorShapes::LinuxConsole
-                                 : Renderer::CursorShapes::Decscusr,
-                ErasesInBackground()) {
-  if (auto error = CheckInteractiveTerminal()) throw std::runtime_error(*error);
+static Renderer::Features RendererFeatures(const TerminalCaps& caps,
+                                    const std::array<std::string, 256>& glyphs) {
+  Renderer::Features f;
+  f.shapes = OnLinuxConsole() ? Renderer::CursorShapes::LinuxConsole
+                              : Renderer::CursorShapes::Decscusr;
+  f.eraseBlanks = caps.eraseChars && ErasesInBackground();
+  f.scrollRows = caps.scrollRows;
+  f.columnMoves = caps.columnMoves;
+  f.colors = caps.colors ? Renderer::ColorMode::Colours16 : Renderer::ColorMode::Monochrome;
+  f.dim = caps.dim;
+  f.glyphs = glyphs;
+  return f;
+}
+
+TtyTerminal::TtyTerminal(const TerminalCaps& caps)
+    : caps_(caps),
+      enter_(std::string(caps.alternateScreen ? kAlternateOn : "") + "\x1b[?7l" +  // no autowrap
+             (caps.mouse ? kMouseOn : "")),
+      leave_(std::string(caps.mouse ? kMouseOff : "") +
+             "\x1b[0m\x1b[?7h" +  // default colours, autowrap on
+             // the terminal's own cursor, shown; the Linux console has its own shape
+             // sequence
+             (OnLinuxConsole() ? "\x1b[?0c" : "\x1b[0 q") + "\x1b[?25h" +
+             (caps.alternateScreen ? kAlternateOff : "")),
+      glyphs_(GlyphsForCharset(LocaleCharset())),
+      renderer_(RendererFeatures(caps, glyphs_)),
+      decoder_(LocaleIsUtf8()) {
+  if (auto error = CheckInteractiveTerminal()) throw std::runtime_error("wendax: " + *error);
   if (g_instance.exchange(true)) throw std::runtime_error("wendax: the terminal is taken twice");
   if (tcgetattr(STDIN_FILENO, &original_) != 0) {
     g_instance = false;
@@ -151,8 +167,8 @@ void TtyTerminal::EnterFullScreen() {
   full_screen_ = true;
   ApplyMode();
   // Armed before the bytes go out, so a signal in between still leaves the mode.
-  tty_restore::SetLeaveSequence(leave_);
-  Write(kEnterFullScreen);
+  tty_restore::SetLeaveSequence(leave_.c_str());
+  Write(enter_);
   renderer_.Invalidate();
   too_small_ = false;
   CheckSize();
@@ -175,14 +191,14 @@ void TtyTerminal::WritePlain(std::string_view cp437Text) {
     if (c == '\n' || c == '\r' || c == '\b') {
       out += static_cast<char>(c);
     } else {
-      AppendUtf8(out, Cp437ToUnicode(c));
+      out += glyphs_[c];
     }
   }
   Write(out);
 }
 
 void TtyTerminal::PlainColor(int dosColor) {
-  if (full_screen_) return;
+  if (full_screen_ || !caps_.colors) return;
   const int ansi = DosToAnsiColor(dosColor & 7);
   Write("\x1b[" + std::to_string((dosColor & 8) ? 90 + ansi : 30 + ansi) + "m");
 }
@@ -225,11 +241,16 @@ void TtyTerminal::CheckSize() {
   }
   const bool small = ws.ws_col < ScreenCols || ws.ws_row < ScreenRows;
   if (small) {
+    // Each line is cut to the width; the second is left out of a one-row terminal.
     std::string notice = "Please make the terminal at least 80 x 25 (it is " +
                          std::to_string(ws.ws_col) + " x " + std::to_string(ws.ws_row) + ")";
+    std::string how = "Esc or Q quits";
     notice.resize(std::min<size_t>(notice.size(), ws.ws_col));
-    Write("\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + notice);
+    how.resize(std::min<size_t>(how.size(), ws.ws_col));
+    Write("\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + notice + (ws.ws_row > 1 ? "\r\n" + how : ""));
     renderer_.Invalidate();
+    small_cols_ = ws.ws_col;
+    small_rows_ = ws.ws_row;
   }
   too_small_ = small;
 }
@@ -245,7 +266,7 @@ void TtyTerminal::HandleSignals() {
   const bool resized = g_resized.exchange(false);
   if (continued) ApplyMode();  // whoever stopped us may have changed the settings
   if (!full_screen_ || !(continued || resized)) return;
-  if (continued) Write(kEnterFullScreen);
+  if (continued) Write(enter_);
   CheckSize();
   if (!too_small_) Repaint();  // after any resize the terminal may have moved things
 }
@@ -270,7 +291,14 @@ void TtyTerminal::FillDecoder(int waitMs) {
     char buf[4096];
     const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
     if (got > 0) {
-      if (too_small_) return;  // keys at the size notice go nowhere
+      if (too_small_) {
+        // Keys at the size notice go nowhere, but Esc (alone in its read: not the start of
+        // a key's sequence), Q and Ctrl-C leave the program.
+        const std::string_view keys(buf, static_cast<size_t>(got));
+        if (keys == "\x1b" || keys.find_first_of("qQ\x03") != std::string_view::npos)
+          throw SizeNoticeLeft{small_cols_, small_rows_};
+        return;
+      }
       decoder_.Push(buf, static_cast<size_t>(got));
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The terminal has gone (closed window, dropped ssh): end as on a hang-up.

@@ -10,6 +10,7 @@
 
 #include "platform/file_lookup.h"
 #include "support/error_log.h"
+#include "support/exit_status.h"
 
 namespace wx::crash_report {
 
@@ -29,7 +30,8 @@ struct Prepared {
   char tail[kSignalCount][kMaxText];  // the second SCREEN CAPTURE line to the end
   size_t tailLength[kSignalCount];
   char paths[kMaxDirs][kMaxPath];
-  char notes[kMaxDirs + 1][kMaxPath + 128];  // for the terminal; the last: none written
+  // The standard-error lines, per signal: one per directory, the last for none written.
+  char notes[kSignalCount][kMaxDirs + 1][kMaxPath + 64];
   int dirCount;
   const ScreenBuffer* screen;
 };
@@ -137,12 +139,14 @@ void Prepare(const std::string& myName, const std::vector<std::string>& dirs,
     const std::string path = JoinPath(dir, "ERR.LOG");
     if (path.size() >= kMaxPath) continue;
     Copy(p.paths[p.dirCount], kMaxPath, path);
-    Copy(p.notes[p.dirCount], sizeof p.notes[0],
-         "BENG! A Runtime Error occured. Please see " + path + "\r\n");
+    for (int i = 0; i < kSignalCount; ++i)
+      Copy(p.notes[i][p.dirCount], sizeof p.notes[0][0],
+           RunEndLine({0, FatalErrorReason(CrashErrorNumber(kSignals[i]), path)}) + "\n");
     ++p.dirCount;
   }
-  Copy(p.notes[kMaxDirs], sizeof p.notes[0],
-       "BENG! A Runtime Error occured. No ERR.LOG could be written\r\n");
+  for (int i = 0; i < kSignalCount; ++i)
+    Copy(p.notes[i][kMaxDirs], sizeof p.notes[0][0],
+         RunEndLine({0, FatalErrorReason(CrashErrorNumber(kSignals[i]), "")}) + "\n");
   p.screen = screen;
   g_current.store(next);
 }
@@ -158,9 +162,9 @@ const char* WriteCrashReport(int sig) {
     const bool ok = WriteAll(fd, p.head, p.headLength) && WriteCapture(fd, p.screen) &&
                     WriteAll(fd, p.tail[which], p.tailLength[which]);
     close(fd);
-    if (ok) return p.notes[d];
+    if (ok) return p.notes[which][d];
   }
-  return p.notes[kMaxDirs];
+  return p.notes[which][kMaxDirs];
 }
 
 }  // namespace wx::crash_report

@@ -35,8 +35,9 @@ std::string ErrorBoxText(const std::string& path, const std::string& currentDir)
   return std::string(kBeng) + "Please see " + where;
 }
 
-int RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* error,
-                   const std::vector<std::string>& logDirs) {
+RunEnd RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* error,
+                      const std::vector<std::string>& logDirs) {
+  RunEnd end;
   // The capture comes first: it holds the screen as it was when the error happened.
   const std::string capture = ui.con.ScreenText();
   if (error) {
@@ -55,12 +56,13 @@ int RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* error,
       }
     }
     MessageBox(ui, ErrorBoxText(written, logDirs.empty() ? "" : logDirs[0]), 0);
+    end = {exit_status::FatalError, FatalErrorReason(error->Number(), written)};
   }
   ui.con.CursorOn();
   ui.con.SetRegion(1, 1, ScreenCols, ScreenRows);
   ui.con.ClearRegion();
   ui.con.Flush();
-  return 0;
+  return end;
 }
 
 }  // namespace wx

@@ -14,7 +14,6 @@ namespace {
 
 using testutil::TempDir;
 
-const char kCannotOpen[] = "\xFE Could not open WENDAX.CFG! Using defaults.";
 
 // Each kind of file that is not a regular file, made under the name it is read by.
 struct SpecialFile {
@@ -41,7 +40,9 @@ TEST(ConfigFiles, WendaxCfgThatIsNoRegularFileIsRefused) {
     s.Delay = 7;
     std::vector<std::string> lines;
     LoadSettings(s, dir.Path(), [&](const std::string& l) { lines.push_back(l); });
-    EXPECT_EQ(lines, std::vector<std::string>{kCannotOpen}) << special.name;
+    EXPECT_EQ(lines, std::vector<std::string>{"\xFE Could not open WENDAX.CFG in " + dir.Path() +
+                                              "! Using defaults."})
+        << special.name;
     EXPECT_EQ(s.Delay, 7) << special.name;
   }
 }

@@ -171,12 +171,14 @@ TEST_F(TtyEndToEnd, SmallTerminalShowsANoticeUntilLargeEnough) {
   ASSERT_TRUE(tmux.WaitForText("Please make the terminal at least 80 x 25 (it is 70 x 20)"))
       << tmux.Capture();
   EXPECT_EQ(tmux.Capture().find("Terminal test"), std::string::npos);
-  tmux.SendKeys({"q"});  // dropped: nobody can see what it would do
+  EXPECT_NE(tmux.Capture().find("Esc or Q quits"), std::string::npos);
+  tmux.SendKeys({"x", "Up"});  // dropped: nobody can see what they would do
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   tmux.Resize(80, 25);
   ASSERT_TRUE(tmux.WaitForText("Terminal test"));
   ExpectScreenMatchesDump(tmux);
-  EXPECT_EQ(tmux.Capture().find("0x7100"), std::string::npos);
+  EXPECT_EQ(tmux.Capture().find("0x7800"), std::string::npos);
+  EXPECT_EQ(tmux.Capture().find("0x0048"), std::string::npos);
 }
 
 struct ExitCase {
