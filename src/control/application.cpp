@@ -28,8 +28,8 @@
 #include "platform/tty_terminal.h"
 #include "support/crash_report.h"
 #include "support/end_of_run.h"
-#include "support/error_report.h"
 #include "support/exit_status.h"
+#include "ui/error_report.h"
 #include "support/processor.h"
 #include "support/strings.h"
 #include "ui/input_pump.h"
@@ -69,7 +69,7 @@ std::string NoPgpReason(const char* pgpPath) {
 // found), written as the first lines of the start screen.
 void RunSession(Session& s, const std::vector<std::string>& startLines) {
   Console& con = s.ui.con;
-  DrawStartScreen(con, s.settings.Colors);
+  DrawStartScreen(con, s.ui.colors);
   for (const std::string& line : startLines) con.WriteLine(line);
   ApplyExplodeWindows(s.ui, s.settings);
   const char* pgpPath = std::getenv("PGPPATH");
@@ -102,6 +102,7 @@ RunEnd SizeNoticeEnd(const SizeNoticeLeft& left) {
 RunEnd RunOnTerminal(const std::vector<std::string>& args) {
   const GateArgs gateArgs{args};
   Settings settings;
+  ColorSet colors;
   SystemClock clock;
   if (gateArgs.WantsHelp()) {
     StdoutGateIo out;
@@ -135,9 +136,9 @@ RunEnd RunOnTerminal(const std::vector<std::string>& args) {
   // What loading WENDAX.CFG has to say goes onto the start screen, not into the shell.
   std::vector<std::string> startLines;
   const auto load = [&] {
-    LoadSettings(settings, ProgramDirectory(),
+    LoadSettings(settings, colors, ProgramDirectory(),
                  [&](const std::string& line) { startLines.push_back(line); });
-    if (tty.Monochrome()) settings.Colors = MonochromeColors();
+    if (tty.Monochrome()) colors = MonochromeColors();
   };
   TtyGateIo gateIo(tty);
   GateOutcome outcome = GateOutcome::Quit;
@@ -152,7 +153,7 @@ RunEnd RunOnTerminal(const std::vector<std::string>& args) {
   Keyboard kbd(pump);
   Mouse mouse(pump);
   WindowStack windows(con);
-  Ui ui{con, kbd, mouse, windows, settings.Colors, {}};
+  Ui ui{con, kbd, mouse, windows, colors, {}};
   Session session{ui, settings, {}, {}, gateArgs.args, {}, {}};
   ui.onlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
   if (!error) guarded([&] { RunSession(session, startLines); });

@@ -10,10 +10,10 @@ void ApplyExplodeWindows(Ui& ui, const Settings& settings) {
 }
 
 void ReloadConfiguration(Ui& ui, Settings& settings, const std::string& programDir) {
-  LoadSettings(settings, programDir, [&ui](const std::string& line) { ui.con.WriteLine(line); });
-  if (ui.con.Term().Monochrome()) settings.Colors = MonochromeColors();
+  LoadSettings(settings, ui.colors, programDir, [&ui](const std::string& line) { ui.con.WriteLine(line); });
+  if (ui.con.Term().Monochrome()) ui.colors = MonochromeColors();
   ApplyExplodeWindows(ui, settings);
-  DrawTitleAndLogo(ui.con, settings.Colors);
+  DrawTitleAndLogo(ui.con, ui.colors);
 }
 
 }  // namespace wx
