@@ -6,6 +6,7 @@
 #include "editor/editor_help.h"
 #include "editor/editor_lines.h"
 #include "editor/key_insert.h"
+#include "support/editor_command.h"
 #include "ui/line_input.h"
 #include "editor/save_lines.h"
 #include "platform/input_event.h"
@@ -366,7 +367,7 @@ class Editor {
   }
 
   void ExternalEditor() {
-    if (ctx_.settings.Editor.empty() || !ctx_.runExternalEditor) {
+    if (EditorCommand(ctx_.settings).empty() || !ctx_.runExternalEditor) {
       MessageBox(ui_, "Editor not defined in WENDAX.CFG!", 0);
       return;
     }

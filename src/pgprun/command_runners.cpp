@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "support/editor_command.h"
 #include "support/strings.h"
 #include "ui/wait_key.h"
 
@@ -70,7 +71,7 @@ int RunEditor(Ui& ui, const Settings& settings, const std::string& file) {
   ui.con.SaveScreen();
   ui.con.SetTextAttr(7);
   ui.con.ClearRegion();
-  const int result = RunThroughInterpreter(ui, settings.Editor, file, "Running Editor");
+  const int result = RunThroughInterpreter(ui, EditorCommand(settings), file, "Running Editor");
   ui.con.RestoreScreenWiped();
   ui.mouse.ShowMouse();
   return result;
