@@ -55,7 +55,7 @@ std::optional<std::string> UnusableTerminalReason(const TerminalCaps& caps) {
   const std::string name = "the terminal \"" + caps.term + "\"";
   if (!caps.known) return name + " is not known to terminfo";
   if (!caps.cursorAddressing)
-    return name + " cannot place the cursor; run Wendax in a terminal such as xterm or tmux";
+    return name + " cannot place the cursor";
   return std::nullopt;
 }
 

@@ -271,8 +271,29 @@ void TtyTerminal::HandleSignals() {
   if (!too_small_) Repaint();  // after any resize the terminal may have moved things
 }
 
+void TtyTerminal::KeysAtNotice(std::string_view keys) {
+  // Keys at the size notice go nowhere, but Esc (alone in its read: not the start of a
+  // key's sequence), Q and Ctrl-C ask to leave the program.
+  if (keys == "\x1b" || keys.find_first_of("qQ\x03") != std::string_view::npos)
+    leave_asked_ = true;
+}
+
+void TtyTerminal::TakeKeysAtNotice() {
+  // The program may be busy (drawing, or a child's output) while the notice is shown:
+  // what is typed meanwhile belongs to the notice, not to the screen that comes back.
+  for (;;) {
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN)) return;
+    char buf[4096];
+    const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+    if (got <= 0) return;  // a hang-up is noticed by the next wait
+    KeysAtNotice(std::string_view(buf, static_cast<size_t>(got)));
+  }
+}
+
 void TtyTerminal::Present(const ScreenBuffer& screen) {
   HandleSignals();
+  if (full_screen_ && too_small_) TakeKeysAtNotice();
   if (screen_ && *screen_ == screen) return;  // nothing changed: nothing to render
   screen_ = screen;
   if (!full_screen_ || too_small_) return;
@@ -292,11 +313,7 @@ void TtyTerminal::FillDecoder(int waitMs) {
     const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
     if (got > 0) {
       if (too_small_) {
-        // Keys at the size notice go nowhere, but Esc (alone in its read: not the start of
-        // a key's sequence), Q and Ctrl-C leave the program.
-        const std::string_view keys(buf, static_cast<size_t>(got));
-        if (keys == "\x1b" || keys.find_first_of("qQ\x03") != std::string_view::npos)
-          throw SizeNoticeLeft{small_cols_, small_rows_};
+        KeysAtNotice(std::string_view(buf, static_cast<size_t>(got)));
         return;
       }
       decoder_.Push(buf, static_cast<size_t>(got));
@@ -313,6 +330,10 @@ bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
   bool polled = false;  // stdin is looked at at least once, even with no time to wait
   for (;;) {
     HandleSignals();
+    if (leave_asked_) {
+      leave_asked_ = false;
+      throw SizeNoticeLeft{small_cols_, small_rows_};
+    }
     if (!too_small_) {
       switch (decoder_.Next(event)) {
         case InputDecoder::Result::Event:

@@ -80,6 +80,9 @@ class TtyTerminal : public Terminal {
   bool full_screen_ = false;
   bool too_small_ = false;
   int small_cols_ = 0, small_rows_ = 0;  // the size the notice was shown for
+  bool leave_asked_ = false;             // Esc, Q or Ctrl-C at the notice
+  void KeysAtNotice(std::string_view keys);
+  void TakeKeysAtNotice();
   int wake_pipe_[2] = {-1, -1};
   Renderer renderer_;
   InputDecoder decoder_;
