@@ -4,9 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "control/load_settings.h"
 #include "control/menu_actions.h"
 #include "control/reload_config.h"
+#include "control/run_guard.h"
 #include "control/session.h"
 #include "control/start_screen.h"
 #include "control/startup.h"
@@ -68,15 +68,16 @@ std::string NoPgpReason(const char* pgpPath) {
 // startLines: what the start-up had to say before the screen was there (WENDAX.CFG not
 // found), written as the first lines of the start screen.
 void RunSession(Session& s, const std::vector<std::string>& startLines) {
-  Console& con = s.ui.con;
-  DrawStartScreen(con, s.ui.colors);
+  Services& sv = s.services;
+  Console& con = sv.ui.con;
+  DrawStartScreen(con, sv.ui.colors);
   for (const std::string& line : startLines) con.WriteLine(line);
-  ApplyExplodeWindows(s.ui, s.settings);
+  ApplyExplodeWindows(sv.ui, sv.settings);
   const char* pgpPath = std::getenv("PGPPATH");
-  if (!LocatePgp(s.ui, s.env, pgpPath)) throw EndOfRun{exit_status::NoPgp, NoPgpReason(pgpPath)};
-  crash_report::Prepare(s.env.myName, ErrorLogDirectories(), &con.Screen());
-  if (s.ui.mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
-  s.ui.mouse.MouseMoveTo(80, 25);
+  if (!LocatePgp(sv.ui, sv.env, pgpPath)) throw EndOfRun{exit_status::NoPgp, NoPgpReason(pgpPath)};
+  crash_report::Prepare(sv.env.myName, ErrorLogDirectories(), &con.Screen());
+  if (sv.ui.mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
+  sv.ui.mouse.MouseMoveTo(80, 25);
   con.WriteLine("\xFE " + ProcessorName() + " detected");
   const std::string first = UpperCase(s.args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") {  // the key management menu is the run
@@ -84,17 +85,10 @@ void RunSession(Session& s, const std::vector<std::string>& startLines) {
     RunKeyManagement(s, result);
     return;
   }
-  if (!TakeMessageFile(s.ui, s.env, s.args[0], CurrentDirectory()))
-    throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(s.env.messageFile)};
-  KeyringScreens keys{s.ui, s.keys, s.tags, s.settings, s.env, {}};
-  ExpandKeyMacro(s.env.messageFile, keys);
+  if (!TakeMessageFile(sv.ui, sv.env, s.args[0], CurrentDirectory()))
+    throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(sv.env.messageFile)};
+  ExpandKeyMacro(sv.env.messageFile, sv, s.keyring);
   RunSessionMenu(s);
-}
-
-RunEnd SizeNoticeEnd(const SizeNoticeLeft& left) {
-  return {exit_status::TerminalTooSmall, "the terminal is " + std::to_string(left.cols) + " x " +
-                                             std::to_string(left.rows) +
-                                             "; Wendax needs at least 80 x 25"};
 }
 
 // The run itself; the terminal it takes is given back whichever way it ends, before the
@@ -120,18 +114,8 @@ RunEnd RunOnTerminal(const std::vector<std::string>& args) {
   std::optional<RunTimeError> error;
   RunEnd end;
   // Every read of the run, the start-up gate's included, ends in the error report.
-  const auto guarded = [&error, &end](const auto& step) {
-    try {
-      step();
-    } catch (const EndOfRun& e) {  // the user has been told why
-      end = {e.status, e.reason};
-    } catch (const SizeNoticeLeft& left) {
-      end = SizeNoticeEnd(left);
-    } catch (const RunTimeError& e) {
-      error = e;
-    } catch (const std::bad_alloc&) {
-      error = RunTimeError(error::HeapOverflow, 0xFFFF0000u, "out of memory");
-    }
+  const auto guarded = [&error, &end](const std::function<void()>& step) {
+    if (!error) error = RunGuarded(step, &end);
   };
   // What loading WENDAX.CFG has to say goes onto the start screen, not into the shell.
   std::vector<std::string> startLines;
@@ -154,7 +138,7 @@ RunEnd RunOnTerminal(const std::vector<std::string>& args) {
   Mouse mouse(pump);
   WindowStack windows(con);
   Ui ui{con, kbd, mouse, windows, colors, {}};
-  Session session{ui, settings, {}, {}, gateArgs.args, {}, {}};
+  Session session(ui, settings, gateArgs.args);
   ui.onlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
   if (!error) guarded([&] { RunSession(session, startLines); });
   try {
@@ -162,7 +146,7 @@ RunEnd RunOnTerminal(const std::vector<std::string>& args) {
     if (error) end = handled;
   } catch (const SizeNoticeLeft& left) {  // the error box was not waited for
     end = error ? RunEnd{exit_status::FatalError, "fatal error " + std::to_string(error->Number())}
-                : SizeNoticeEnd(left);
+                : SizeNoticeEnd(left.cols, left.rows);
   }
   crash_report::Prepare(session.env.myName, logDirs, nullptr);  // the cells are going
   return end;
@@ -190,11 +174,17 @@ int RunWendax(int argc, char** argv) {
   RunEnd end;
   try {
     end = RunOnTerminal(args);
-  } catch (const std::runtime_error& e) {
-    // The terminal refused (its settings cannot be read, no descriptor is left): the
-    // terminal objects are gone and the terminal is as it was.
+  } catch (const TerminalRefused& e) {
+    // The terminal objects are gone and the terminal is as it was.
     const std::string what = e.what();
     end = {exit_status::NoTerminal, what.rfind("wendax: ", 0) == 0 ? what.substr(8) : what};
+  } catch (...) {
+    // Past the session's guard (a terminal object could not be made, or the exit handler
+    // failed): the terminal has been given back, and ERR.LOG tells the cause all the same.
+    const std::string line =
+        ReportWithoutScreen(CurrentExceptionAsRunTimeError(), ErrorLogDirectories());
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return exit_status::FatalError;
   }
   // The terminal is back in the shell's hands: the one line that says why the run ended.
   if (const std::string line = RunEndLine(end); !line.empty()) std::fprintf(stderr, "%s\n", line.c_str());

@@ -106,16 +106,16 @@ TtyTerminal::TtyTerminal(const TerminalCaps& caps)
       glyphs_(GlyphsForCharset(LocaleCharset())),
       renderer_(RendererFeatures(caps, glyphs_)),
       decoder_(LocaleIsUtf8()) {
-  if (auto error = CheckInteractiveTerminal()) throw std::runtime_error("wendax: " + *error);
-  if (g_instance.exchange(true)) throw std::runtime_error("wendax: the terminal is taken twice");
+  if (auto error = CheckInteractiveTerminal()) throw TerminalRefused("wendax: " + *error);
+  if (g_instance.exchange(true)) throw TerminalRefused("wendax: the terminal is taken twice");
   if (tcgetattr(STDIN_FILENO, &original_) != 0) {
     g_instance = false;
-    throw std::runtime_error(std::string("wendax: cannot read the terminal settings: ") +
+    throw TerminalRefused(std::string("wendax: cannot read the terminal settings: ") +
                              std::strerror(errno));
   }
   if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_instance = false;
-    throw std::runtime_error(std::string("wendax: ") + std::strerror(errno));
+    throw TerminalRefused(std::string("wendax: ") + std::strerror(errno));
   }
   g_wake_fd = wake_pipe_[1];
   struct sigaction sa;

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,12 @@ namespace wx {
 // nullopt when stdin and stdout are both terminals, else the reason, for the one line on
 // stderr (the caller ends the program with exit code 1).
 std::optional<std::string> CheckInteractiveTerminal();
+
+// The terminal cannot be taken (its settings cannot be read, no descriptor is left): the
+// line to show on stderr once nothing of the terminal is left.
+struct TerminalRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 class TtyTerminal : public Terminal {
  public:

@@ -1,0 +1,46 @@
+#include "control/run_guard.h"
+
+#include "platform/file_lookup.h"
+#include "platform/terminal.h"
+#include "support/end_of_run.h"
+#include "support/error_log.h"
+#include "support/error_texts.h"
+
+namespace wx {
+
+std::optional<RunTimeError> RunGuarded(const std::function<void()>& step, RunEnd* end) {
+  try {
+    step();
+  } catch (const EndOfRun& e) {  // the user has been told why
+    if (end) *end = {e.status, e.reason};
+  } catch (const SizeNoticeLeft& left) {
+    if (end) *end = SizeNoticeEnd(left.cols, left.rows);
+  } catch (...) {
+    return CurrentExceptionAsRunTimeError();
+  }
+  return std::nullopt;
+}
+
+std::string ReportWithoutScreen(const RunTimeError& error,
+                                const std::vector<std::string>& logDirs) {
+  ErrorReportFacts facts;
+  facts.number = error.Number();
+  facts.segment = error.Segment();
+  facts.offset = error.Offset();
+  facts.operation = error.what();
+  std::string written;
+  for (const std::string& dir : logDirs) {
+    if (WriteErrorLog(dir, facts)) {
+      written = JoinPath(dir, "ERR.LOG");
+      break;
+    }
+  }
+  return RunEndLine({exit_status::FatalError, FatalErrorReason(error.Number(), written)});
+}
+
+RunEnd SizeNoticeEnd(int cols, int rows) {
+  return {exit_status::TerminalTooSmall, "the terminal is " + std::to_string(cols) + " x " +
+                                             std::to_string(rows) + "; Wendax needs at least 80 x 25"};
+}
+
+}  // namespace wx
