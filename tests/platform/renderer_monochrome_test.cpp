@@ -8,7 +8,7 @@
 #include <regex>
 #include <set>
 
-#include "harness/vterm_screen.h"
+#include "harness/terminal_replay.h"
 #include "platform/renderer.h"
 
 namespace wx {
@@ -46,7 +46,7 @@ Renderer::Features Mono() {
 TEST(MonochromeRenderer, NoColourSequencesAndEveryCharacterInPlace) {
   std::mt19937 rng(7);
   Renderer renderer(Mono());
-  test::VtermScreen term;
+  test::TerminalReplay term;
   ScreenBuffer screen;
   std::string all;
   for (int frame = 0; frame < 40; ++frame) {
