@@ -146,7 +146,7 @@ RunEnd RunOnTerminal(const std::vector<std::string>& args) {
     if (error) end = handled;
   } catch (const SizeNoticeLeft& left) {  // the error box was not waited for
     end = error ? RunEnd{exit_status::FatalError, "fatal error " + std::to_string(error->Number())}
-                : SizeNoticeEnd(left.cols, left.rows);
+                : SizeNoticeEnd(left.Cols, left.Rows);
   }
   crash_report::Prepare(session.env.myName, logDirs, nullptr);  // the cells are going
   return end;
@@ -188,7 +188,7 @@ int RunWendax(int argc, char** argv) {
   }
   // The terminal is back in the shell's hands: the one line that says why the run ended.
   if (const std::string line = RunEndLine(end); !line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
-  return end.status;
+  return end.Status;
 }
 
 }  // namespace wx

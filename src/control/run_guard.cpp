@@ -12,9 +12,9 @@ std::optional<RunTimeError> RunGuarded(const std::function<void()>& step, RunEnd
   try {
     step();
   } catch (const EndOfRun& e) {  // the user has been told why
-    if (end) *end = {e.status, e.reason};
+    if (end) *end = {e.Status, e.Reason};
   } catch (const SizeNoticeLeft& left) {
-    if (end) *end = SizeNoticeEnd(left.cols, left.rows);
+    if (end) *end = SizeNoticeEnd(left.Cols, left.Rows);
   } catch (...) {
     return CurrentExceptionAsRunTimeError();
   }

@@ -23,11 +23,11 @@ class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
   ~Converter() {
-    if (ok()) iconv_close(cd_);
+    if (Ok()) iconv_close(cd_);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
   // Converts in as far as it can; returns the bytes made and how many input bytes were
   // taken (0 when the first character cannot be converted).
   std::string Run(std::string_view in, size_t& taken) {
@@ -132,7 +132,7 @@ std::string SystemTextToCp437(std::string_view text, const std::string& charset)
     return out;
   }
   Converter conv("UTF-32LE", from.c_str());
-  if (!conv.ok()) {
+  if (!conv.Ok()) {
     for (unsigned char c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
     return out;
   }
@@ -167,7 +167,7 @@ std::array<std::string, 256> GlyphsForCharset(const std::string& charset) {
       g.assign(1, static_cast<char>(u));
       continue;
     }
-    if (conv.ok()) {
+    if (conv.Ok()) {
       const char wide[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
                             static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
       size_t taken = 0;

@@ -93,13 +93,13 @@ Renderer::Renderer(CursorShapes shapes, bool eraseBlanks)
     : Renderer(Features{shapes, eraseBlanks, true, true, ColorMode::Colours16, true, {}}) {}
 
 Renderer::Renderer(Features features)
-    : shapes_(features.shapes),
-      erase_blanks_(features.eraseBlanks && features.colors == ColorMode::Colours16),
-      scroll_rows_(features.scrollRows),
-      column_moves_(features.columnMoves),
-      colors_(features.colors),
-      dim_(features.dim),
-      glyphs_(std::move(features.glyphs)) {
+    : shapes_(features.Shapes),
+      erase_blanks_(features.EraseBlanks && features.Colors == ColorMode::Colours16),
+      scrollRows_(features.ScrollRows),
+      columnMoves_(features.ColumnMoves),
+      colors_(features.Colors),
+      dim_(features.Dim),
+      glyphs_(std::move(features.Glyphs)) {
   for (int b = 0; b < 256; ++b) {
     if (!glyphs_[static_cast<size_t>(b)].empty()) continue;
     AppendUtf8(glyphs_[static_cast<size_t>(b)], Cp437ToUnicode(static_cast<uint8_t>(b)));
@@ -200,7 +200,7 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
         reprinted = from;
       }
     };
-    if (column_moves_) consider(CsiCount(col, 'G'));
+    if (columnMoves_) consider(CsiCount(col, 'G'));
     if (col == 1) consider("\r");
     if (auto s = reprint(1)) consider("\r" + *s, 1);
     if (col > 1) consider('\r' + CsiCount(col - 1, 'C'));
@@ -255,7 +255,7 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     fg_unknown_.fill(false);
   } else {
     shown_ = *last_;
-    const auto scroll = scroll_rows_ ? FindRowScroll(shown_, next) : std::nullopt;
+    const auto scroll = scrollRows_ ? FindRowScroll(shown_, next) : std::nullopt;
     if (scroll) {
       Scroll(out, *scroll);
       ApplyRowScroll(shown_, *scroll);

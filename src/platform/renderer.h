@@ -29,16 +29,16 @@ class Renderer {
   // terminal has it), blink stays blink.
   enum class ColorMode { Colours16, Monochrome };
   struct Features {
-    CursorShapes shapes = CursorShapes::Decscusr;
+    CursorShapes Shapes = CursorShapes::Decscusr;
     // Runs of blanks may be erased (ECH), which needs a terminal that erases in the
     // current background colour (xterm, the Linux console; not tmux or GNU screen).
-    bool eraseBlanks = true;
-    bool scrollRows = true;   // DECSTBM with IL and DL move a band of rows
-    bool columnMoves = true;  // CHA moves along a row
-    ColorMode colors = ColorMode::Colours16;
-    bool dim = true;  // SGR 2, for dark grey in monochrome
+    bool EraseBlanks = true;
+    bool ScrollRows = true;   // DECSTBM with IL and DL move a band of rows
+    bool ColumnMoves = true;  // CHA moves along a row
+    ColorMode Colors = ColorMode::Colours16;
+    bool Dim = true;  // SGR 2, for dark grey in monochrome
     // What each code page 437 byte is written as; empty: its glyph as UTF-8.
-    std::array<std::string, 256> glyphs{};
+    std::array<std::string, 256> Glyphs{};
   };
   explicit Renderer(CursorShapes shapes = CursorShapes::Decscusr, bool eraseBlanks = true);
   explicit Renderer(Features features);
@@ -71,8 +71,8 @@ class Renderer {
   static constexpr int kMinErase = 6;  // blanks that make erasing cheaper than writing
   CursorShapes shapes_;
   bool erase_blanks_;
-  bool scroll_rows_;
-  bool column_moves_;
+  bool scrollRows_;
+  bool columnMoves_;
   ColorMode colors_;
   bool dim_;
   std::array<std::string, 256> glyphs_;

@@ -20,8 +20,8 @@ struct HeldModifiers {
 // Thrown out of a terminal's wait when the user leaves the notice of a terminal smaller
 // than 80 x 25 (Esc, Q or Ctrl-C there): the run ends, unwinding as after any other end.
 struct SizeNoticeLeft {
-  int cols = 0;
-  int rows = 0;
+  int Cols = 0;
+  int Rows = 0;
 };
 
 class Terminal {

@@ -24,23 +24,23 @@ bool StartsWith(const std::string& s, const char* prefix) {
 
 TerminalCaps ReadTerminalCaps(const char* term, bool noColor) {
   TerminalCaps caps;
-  caps.term = term ? term : "";
-  if (caps.term.empty()) return caps;
-  unibi_term* ti = unibi_from_term(caps.term.c_str());
+  caps.Term = term ? term : "";
+  if (caps.Term.empty()) return caps;
+  unibi_term* ti = unibi_from_term(caps.Term.c_str());
   if (!ti) return caps;
-  caps.known = true;
-  caps.cursorAddressing = Has(ti, unibi_cursor_address);
-  caps.colors = !noColor && unibi_get_num(ti, unibi_max_colors) >= 8 &&
+  caps.Known = true;
+  caps.CursorAddressing = Has(ti, unibi_cursor_address);
+  caps.Colors = !noColor && unibi_get_num(ti, unibi_max_colors) >= 8 &&
                 Has(ti, unibi_set_a_foreground);
-  caps.mouse = Has(ti, unibi_key_mouse);
-  caps.alternateScreen = Has(ti, unibi_enter_ca_mode) && Has(ti, unibi_exit_ca_mode);
-  caps.eraseChars = Has(ti, unibi_erase_chars);
-  caps.scrollRows = Has(ti, unibi_change_scroll_region) &&
+  caps.Mouse = Has(ti, unibi_key_mouse);
+  caps.AlternateScreen = Has(ti, unibi_enter_ca_mode) && Has(ti, unibi_exit_ca_mode);
+  caps.EraseChars = Has(ti, unibi_erase_chars);
+  caps.ScrollRows = Has(ti, unibi_change_scroll_region) &&
                     (Has(ti, unibi_delete_line) || Has(ti, unibi_parm_delete_line)) &&
                     (Has(ti, unibi_insert_line) || Has(ti, unibi_parm_insert_line));
-  caps.columnMoves = Has(ti, unibi_column_address) || StartsWith(caps.term, "screen") ||
-                     StartsWith(caps.term, "tmux");
-  caps.dim = Has(ti, unibi_enter_dim_mode);
+  caps.ColumnMoves = Has(ti, unibi_column_address) || StartsWith(caps.Term, "screen") ||
+                     StartsWith(caps.Term, "tmux");
+  caps.Dim = Has(ti, unibi_enter_dim_mode);
   unibi_destroy(ti);
   return caps;
 }
@@ -51,10 +51,10 @@ TerminalCaps TerminalCapsFromEnvironment() {
 }
 
 std::optional<std::string> UnusableTerminalReason(const TerminalCaps& caps) {
-  if (caps.term.empty()) return std::string("TERM is not set; set it to the type of the terminal");
-  const std::string name = "the terminal \"" + caps.term + "\"";
-  if (!caps.known) return name + " is not known to terminfo";
-  if (!caps.cursorAddressing)
+  if (caps.Term.empty()) return std::string("TERM is not set; set it to the type of the terminal");
+  const std::string name = "the terminal \"" + caps.Term + "\"";
+  if (!caps.Known) return name + " is not known to terminfo";
+  if (!caps.CursorAddressing)
     return name + " cannot place the cursor";
   return std::nullopt;
 }

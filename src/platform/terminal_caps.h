@@ -11,16 +11,16 @@
 namespace wx {
 
 struct TerminalCaps {
-  std::string term;               // $TERM as it stands
-  bool known = false;             // terminfo has an entry for it
-  bool cursorAddressing = false;  // cup: without it no screen can be drawn
-  bool colors = false;            // 8 colours or more, and not turned off by NO_COLOR
-  bool mouse = false;             // kmous: the terminal sends xterm mouse reports
-  bool alternateScreen = false;   // smcup: a screen of the program's own
-  bool eraseChars = false;        // ech
-  bool scrollRows = false;        // csr with dl and il: a band of rows can be moved
-  bool columnMoves = false;       // hpa: CHA to a column of the row
-  bool dim = false;               // dim: dark grey is shown dimmed without colours
+  std::string Term;               // $TERM as it stands
+  bool Known = false;             // terminfo has an entry for it
+  bool CursorAddressing = false;  // cup: without it no screen can be drawn
+  bool Colors = false;            // 8 colours or more, and not turned off by NO_COLOR
+  bool Mouse = false;             // kmous: the terminal sends xterm mouse reports
+  bool AlternateScreen = false;   // smcup: a screen of the program's own
+  bool EraseChars = false;        // ech
+  bool ScrollRows = false;        // csr with dl and il: a band of rows can be moved
+  bool ColumnMoves = false;       // hpa: CHA to a column of the row
+  bool Dim = false;               // dim: dark grey is shown dimmed without colours
 };
 
 // Reads the entry of `term` (nullptr: not set). Terminals whose emulators are known to

@@ -25,10 +25,10 @@ namespace wx {
 namespace {
 
 // Mouse reporting: buttons, drags, SGR reports; and off again.
-constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-constexpr char kAlternateOn[] = "\x1b[?1049h";
-constexpr char kAlternateOff[] = "\x1b[?1049l";
+constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char MouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr char AlternateOn[] = "\x1b[?1049h";
+constexpr char AlternateOff[] = "\x1b[?1049l";
 // Leaving plain mode (the start-up gate hides the cursor during its countdown).
 constexpr char kLeavePlain[] = "\x1b[0m\x1b[?25h";
 
@@ -82,27 +82,27 @@ std::optional<std::string> CheckInteractiveTerminal() {
 static Renderer::Features RendererFeatures(const TerminalCaps& caps,
                                     const std::array<std::string, 256>& glyphs) {
   Renderer::Features f;
-  f.shapes = OnLinuxConsole() ? Renderer::CursorShapes::LinuxConsole
+  f.Shapes = OnLinuxConsole() ? Renderer::CursorShapes::LinuxConsole
                               : Renderer::CursorShapes::Decscusr;
-  f.eraseBlanks = caps.eraseChars && ErasesInBackground();
-  f.scrollRows = caps.scrollRows;
-  f.columnMoves = caps.columnMoves;
-  f.colors = caps.colors ? Renderer::ColorMode::Colours16 : Renderer::ColorMode::Monochrome;
-  f.dim = caps.dim;
-  f.glyphs = glyphs;
+  f.EraseBlanks = caps.EraseChars && ErasesInBackground();
+  f.ScrollRows = caps.ScrollRows;
+  f.ColumnMoves = caps.ColumnMoves;
+  f.Colors = caps.Colors ? Renderer::ColorMode::Colours16 : Renderer::ColorMode::Monochrome;
+  f.Dim = caps.Dim;
+  f.Glyphs = glyphs;
   return f;
 }
 
 TtyTerminal::TtyTerminal(const TerminalCaps& caps)
     : caps_(caps),
-      enter_(std::string(caps.alternateScreen ? kAlternateOn : "") + "\x1b[?7l" +  // no autowrap
-             (caps.mouse ? kMouseOn : "")),
-      leave_(std::string(caps.mouse ? kMouseOff : "") +
+      enter_(std::string(caps.AlternateScreen ? AlternateOn : "") + "\x1b[?7l" +  // no autowrap
+             (caps.Mouse ? MouseOn : "")),
+      leave_(std::string(caps.Mouse ? MouseOff : "") +
              "\x1b[0m\x1b[?7h" +  // default colours, autowrap on
              // the terminal's own cursor, shown; the Linux console has its own shape
              // sequence
              (OnLinuxConsole() ? "\x1b[?0c" : "\x1b[0 q") + "\x1b[?25h" +
-             (caps.alternateScreen ? kAlternateOff : "")),
+             (caps.AlternateScreen ? AlternateOff : "")),
       glyphs_(GlyphsForCharset(LocaleCharset())),
       renderer_(RendererFeatures(caps, glyphs_)),
       decoder_(LocaleIsUtf8()) {
@@ -198,7 +198,7 @@ void TtyTerminal::WritePlain(std::string_view cp437Text) {
 }
 
 void TtyTerminal::PlainColor(int dosColor) {
-  if (full_screen_ || !caps_.colors) return;
+  if (full_screen_ || !caps_.Colors) return;
   const int ansi = DosToAnsiColor(dosColor & 7);
   Write("\x1b[" + std::to_string((dosColor & 8) ? 90 + ansi : 30 + ansi) + "m");
 }
@@ -249,8 +249,8 @@ void TtyTerminal::CheckSize() {
     how.resize(std::min<size_t>(how.size(), ws.ws_col));
     Write("\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + notice + (ws.ws_row > 1 ? "\r\n" + how : ""));
     renderer_.Invalidate();
-    small_cols_ = ws.ws_col;
-    small_rows_ = ws.ws_row;
+    smallCols_ = ws.ws_col;
+    smallRows_ = ws.ws_row;
   }
   too_small_ = small;
 }
@@ -275,7 +275,7 @@ void TtyTerminal::KeysAtNotice(std::string_view keys) {
   // Keys at the size notice go nowhere, but Esc (alone in its read: not the start of a
   // key's sequence), Q and Ctrl-C ask to leave the program.
   if (keys == "\x1b" || keys.find_first_of("qQ\x03") != std::string_view::npos)
-    leave_asked_ = true;
+    leaveAsked_ = true;
 }
 
 void TtyTerminal::TakeKeysAtNotice() {
@@ -330,9 +330,9 @@ bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
   bool polled = false;  // stdin is looked at at least once, even with no time to wait
   for (;;) {
     HandleSignals();
-    if (leave_asked_) {
-      leave_asked_ = false;
-      throw SizeNoticeLeft{small_cols_, small_rows_};
+    if (leaveAsked_) {
+      leaveAsked_ = false;
+      throw SizeNoticeLeft{smallCols_, smallRows_};
     }
     if (!too_small_) {
       switch (decoder_.Next(event)) {

@@ -64,8 +64,8 @@ class TtyTerminal : public Terminal {
   void Present(const ScreenBuffer& screen) override;
   bool ReadEvent(InputEvent& event, int timeoutMs) override;
   void DiscardInput() override;
-  bool MousePresent() const override { return full_screen_ && caps_.mouse; }
-  bool Monochrome() const override { return !caps_.colors; }
+  bool MousePresent() const override { return full_screen_ && caps_.Mouse; }
+  bool Monochrome() const override { return !caps_.Colors; }
   std::vector<int> InputFds() const override { return {0, wake_pipe_[0]}; }  // stdin, signals
   int InputDueMs() override;
   // The Linux console can tell (TIOCLINUX); other terminals cannot.
@@ -86,8 +86,8 @@ class TtyTerminal : public Terminal {
   termios original_{};
   bool full_screen_ = false;
   bool too_small_ = false;
-  int small_cols_ = 0, small_rows_ = 0;  // the size the notice was shown for
-  bool leave_asked_ = false;             // Esc, Q or Ctrl-C at the notice
+  int smallCols_ = 0, smallRows_ = 0;  // the size the notice was shown for
+  bool leaveAsked_ = false;             // Esc, Q or Ctrl-C at the notice
   void KeysAtNotice(std::string_view keys);
   void TakeKeysAtNotice();
   int wake_pipe_[2] = {-1, -1};

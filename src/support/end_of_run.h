@@ -10,8 +10,8 @@
 namespace wx {
 
 struct EndOfRun {
-  int status = exit_status::Done;
-  std::string reason;
+  int Status = exit_status::Done;
+  std::string Reason;
 };
 
 }  // namespace wx

@@ -10,7 +10,7 @@
 namespace wx {
 
 std::string RunEndLine(const RunEnd& end) {
-  return end.reason.empty() ? std::string() : "wendax: " + end.reason;
+  return end.Reason.empty() ? std::string() : "wendax: " + end.Reason;
 }
 
 std::string FatalErrorReason(int number, const std::string& logPath) {

@@ -19,8 +19,8 @@ constexpr int DamagedFile = 6;       // a file of Wendax's own (GROUPS.DAT) is d
 }  // namespace exit_status
 
 struct RunEnd {
-  int status = exit_status::Done;
-  std::string reason;  // without the "wendax: " in front; empty: nothing to say
+  int Status = exit_status::Done;
+  std::string Reason;  // without the "wendax: " in front; empty: nothing to say
 };
 
 // The line for standard error, "wendax: " and the reason; empty when there is none.

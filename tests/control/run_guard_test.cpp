@@ -69,11 +69,11 @@ TEST(RunGuard, AStepThatReturnsOrEndsTheRunIsNoError) {
   // The ends the user has been told about carry their status and line.
   RunEnd end;
   EXPECT_FALSE(RunGuarded([] { throw EndOfRun{exit_status::DamagedFile, "GROUPS.DAT"}; }, &end));
-  EXPECT_EQ(end.status, exit_status::DamagedFile);
-  EXPECT_EQ(end.reason, "GROUPS.DAT");
+  EXPECT_EQ(end.Status, exit_status::DamagedFile);
+  EXPECT_EQ(end.Reason, "GROUPS.DAT");
   EXPECT_FALSE(RunGuarded([] { throw SizeNoticeLeft{80, 24}; }, &end));
-  EXPECT_EQ(end.status, exit_status::TerminalTooSmall);
-  EXPECT_EQ(end.reason, "the terminal is 80 x 24; Wendax needs at least 80 x 25");
+  EXPECT_EQ(end.Status, exit_status::TerminalTooSmall);
+  EXPECT_EQ(end.Reason, "the terminal is 80 x 24; Wendax needs at least 80 x 25");
 }
 
 TEST(RunGuard, TheSamePlaceForTheSameTypeAndAnotherForAnother) {
@@ -95,8 +95,8 @@ TEST_F(GuardReportTest, TheExitHandlerReportsAForeignExceptionInErrLog) {
   ASSERT_TRUE(e.has_value());
   term.Push(InputEvent::Key(key::Enter), 10);
   const RunEnd end = RunExitHandler(ui, "Joe", &*e, dir.Path());
-  EXPECT_EQ(end.status, exit_status::FatalError);
-  EXPECT_EQ(end.reason, "fatal error 31, see " + dir.File("ERR.LOG"));
+  EXPECT_EQ(end.Status, exit_status::FatalError);
+  EXPECT_EQ(end.Reason, "fatal error 31, see " + dir.File("ERR.LOG"));
   const std::string log = ReadBytes(dir.File("ERR.LOG"));
   EXPECT_NE(log.find(" Error: General failure\r\n"
                      " Operation: Unexpected std::logic_error: a key list of -1 keys\r\n"),

@@ -111,7 +111,7 @@ TEST_F(StartupTest, ExitHandlerWritesTheReportWithTheScreenBeforeTheBox) {
   con.WriteText("Bad signature from somebody");
   term.Push(InputEvent::Key(key::Enter), 10);
   const RunTimeError e(201, 0x12345678u, "range");
-  EXPECT_EQ(RunExitHandler(ui, "Joe", &e, dir.Path()).status, exit_status::FatalError);
+  EXPECT_EQ(RunExitHandler(ui, "Joe", &e, dir.Path()).Status, exit_status::FatalError);
   std::ifstream in(dir.File("ERR.LOG"), std::ios::binary);
   std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(log.find("Well, Joe, it seems"), 0u);
@@ -143,7 +143,7 @@ TEST_F(StartupTest, ExitHandlerFindsAPlaceForTheReportAndTheBoxNamesIt) {
     std::filesystem::remove(other + "/ERR.LOG");
     term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
     const RunTimeError e(100, 0x00010002u, "Reading /p/pubring.pgp: the file ends too early");
-    EXPECT_EQ(RunExitHandler(ui, "Joe", &e, c.dirs).status, exit_status::FatalError);
+    EXPECT_EQ(RunExitHandler(ui, "Joe", &e, c.dirs).Status, exit_status::FatalError);
     EXPECT_EQ(ErrorBoxText(c.written ? JoinPath(c.dirs.back(), "ERR.LOG") : "", c.dirs[0]), c.box);
     EXPECT_EQ(std::filesystem::exists(other + "/ERR.LOG"), c.written) << c.box;
   }
@@ -151,7 +151,7 @@ TEST_F(StartupTest, ExitHandlerFindsAPlaceForTheReportAndTheBoxNamesIt) {
 
 TEST_F(StartupTest, NormalEndWritesNoReport) {
   con.CursorOff();
-  EXPECT_EQ(RunExitHandler(ui, "Joe", nullptr, dir.Path()).status, exit_status::Done);
+  EXPECT_EQ(RunExitHandler(ui, "Joe", nullptr, dir.Path()).Status, exit_status::Done);
   EXPECT_FALSE(std::filesystem::exists(dir.File("ERR.LOG")));
   EXPECT_TRUE(con.CursorVisible());
 }

@@ -37,9 +37,9 @@ Stream Read(const std::string& bytes) {
 
 Renderer::Features Mono() {
   Renderer::Features f;
-  f.colors = Renderer::ColorMode::Monochrome;
-  f.scrollRows = false;  // as on a VT100
-  f.columnMoves = false;
+  f.Colors = Renderer::ColorMode::Monochrome;
+  f.ScrollRows = false;  // as on a VT100
+  f.ColumnMoves = false;
   return f;
 }
 
