@@ -23,7 +23,8 @@ struct RunEnd {
   std::string Reason;  // without the "wendax: " in front; empty: nothing to say
 };
 
-// The line for standard error, "wendax: " and the reason; empty when there is none.
+// The line for standard error, "wendax: " and the reason, its control characters shown as
+// "?"; empty when there is none.
 std::string RunEndLine(const RunEnd& end);
 
 // The reason given after a fatal error: its number and where ERR.LOG is (an empty path:
