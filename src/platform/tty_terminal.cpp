@@ -79,8 +79,9 @@ std::optional<std::string> CheckInteractiveTerminal() {
   return std::string(which) + "; run it in a terminal of at least 80 x 25";
 }
 
+// What the renderer may use on this terminal.
 static Renderer::Features RendererFeatures(const TerminalCaps& caps,
-                                    const std::array<std::string, 256>& glyphs) {
+                                           const std::array<std::string, 256>& glyphs) {
   Renderer::Features f;
   f.Shapes = OnLinuxConsole() ? Renderer::CursorShapes::LinuxConsole
                               : Renderer::CursorShapes::Decscusr;
@@ -97,10 +98,9 @@ TtyTerminal::TtyTerminal(const TerminalCaps& caps)
     : caps_(caps),
       enter_(std::string(caps.AlternateScreen ? AlternateOn : "") + "\x1b[?7l" +  // no autowrap
              (caps.Mouse ? MouseOn : "")),
-      leave_(std::string(caps.Mouse ? MouseOff : "") +
-             "\x1b[0m\x1b[?7h" +  // default colours, autowrap on
-             // the terminal's own cursor, shown; the Linux console has its own shape
-             // sequence
+      // Default colours, autowrap on, the terminal's own cursor shape (the Linux console
+      // has a sequence of its own) and the cursor shown.
+      leave_(std::string(caps.Mouse ? MouseOff : "") + "\x1b[0m\x1b[?7h" +
              (OnLinuxConsole() ? "\x1b[?0c" : "\x1b[0 q") + "\x1b[?25h" +
              (caps.AlternateScreen ? AlternateOff : "")),
       glyphs_(GlyphsForCharset(LocaleCharset())),
