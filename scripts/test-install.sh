@@ -107,7 +107,7 @@ cmake -S . -B "$packager" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > "$scr
 ! grep -q "^GTest_DIR\|^benchmark_DIR" "$packager/CMakeCache.txt" ||
   fail "BUILD_TESTING=OFF still looks for GoogleTest or Google Benchmark"
 started=$(date +%s)
-(cd "$packager" && MAKEFLAGS="-j$(nproc)" cpack -G DEB -B "$scratch/package" > "$scratch/cpack.log" 2>&1) ||
+(cd "$packager" && cpack -G DEB -B "$scratch/package" > "$scratch/cpack.log" 2>&1) ||
   { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
 echo "cpack built and packed the programs in $(( $(date +%s) - started )) s (goal: under a minute)"
 built=$(find "$packager" -maxdepth 3 -type f -perm -u+x -newer "$packager/CMakeCache.txt" \
