@@ -30,6 +30,7 @@ struct Prepared {
   char tail[kSignalCount][kMaxText];  // the second SCREEN CAPTURE line to the end
   size_t tailLength[kSignalCount];
   char paths[kMaxDirs][kMaxPath];
+  char tempPaths[kMaxDirs][kMaxPath];
   // The standard-error lines, per signal: one per directory, the last for none written.
   char notes[kSignalCount][kMaxDirs + 1][kMaxPath + 64];
   int dirCount;
@@ -137,8 +138,10 @@ void Prepare(const std::string& myName, const std::vector<std::string>& dirs,
   for (const std::string& dir : dirs) {
     if (p.dirCount == kMaxDirs) break;
     const std::string path = JoinPath(dir, "ERR.LOG");
-    if (path.size() >= kMaxPath) continue;
+    const std::string temp = ErrorLogTempPath(dir);
+    if (temp.size() >= kMaxPath) continue;
     Copy(p.paths[p.dirCount], kMaxPath, path);
+    Copy(p.tempPaths[p.dirCount], kMaxPath, temp);
     for (int i = 0; i < kSignalCount; ++i)
       Copy(p.notes[i][p.dirCount], sizeof p.notes[0][0],
            RunEndLine({0, FatalErrorReason(CrashErrorNumber(kSignals[i]), path)}) + "\n");
@@ -157,12 +160,11 @@ const char* WriteCrashReport(int sig) {
   if (current < 0 || which < 0) return nullptr;
   const Prepared& p = g_sets[current];
   for (int d = 0; d < p.dirCount; ++d) {
-    const int fd = OpenErrorLogFile(p.paths[d]);
+    const int fd = CreateErrorLogFile(p.tempPaths[d]);
     if (fd < 0) continue;
-    const bool ok = WriteAll(fd, p.head, p.headLength) && WriteCapture(fd, p.screen) &&
-                    WriteAll(fd, p.tail[which], p.tailLength[which]);
-    close(fd);
-    if (ok) return p.notes[which][d];
+    const bool written = WriteAll(fd, p.head, p.headLength) && WriteCapture(fd, p.screen) &&
+                         WriteAll(fd, p.tail[which], p.tailLength[which]);
+    if (PlaceErrorLog(fd, written, p.tempPaths[d], p.paths[d])) return p.notes[which][d];
   }
   return p.notes[which][kMaxDirs];
 }
