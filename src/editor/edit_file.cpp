@@ -72,12 +72,11 @@ class Editor {
         pageCap_(std::max(0, std::min<int>(r.pageLines, h_ - 2))) {}
 
   void Run() {
-    const LoadedText loaded = LoadLines(r_.fileName, lines_);
+    const LoadedText loaded = text_.Load(r_.fileName);
     if (!loaded.ok) {
       ReadFailed(loaded.error);
       return;
     }
-    lineEnd_ = loaded.lineEnd;
     Console& con = ui_.con;
     const bool cursorWasVisible = con.CursorVisible();
     con.CursorOff();
@@ -108,13 +107,13 @@ class Editor {
     con.GotoXY(cx, cy);
     ui_.mouse.HideMouse();
     if (changed_ && AskKey(ui_, SavePrompt, r_.border, r_.normal, r_.highlight) == KeyY) Save();
-    lines_.clear();
+    text_.Clear();
     ui_.windows.CloseWindow();
     con.CursorOn();
   }
 
  private:
-  int N() const { return static_cast<int>(lines_.size()); }
+  int N() const { return static_cast<int>(text_.Rows()); }
 
   void ReadFailed(int error) {
     ui_.mouse.HideMouse();
@@ -122,7 +121,7 @@ class Editor {
   }
 
   void Save() {
-    if (const int error = SaveLines(r_.fileName, lines_, lineEnd_))
+    if (const int error = SaveText(r_.fileName, text_))
       MessageBox(ui_, Named("Could not save ", r_.fileName, error), 0);
   }
 
@@ -155,10 +154,10 @@ class Editor {
     const int width = static_cast<int>(EditorLineWidth);
     for (int k = 0; k < p_; ++k) {
       const int n = top_ + k;
-      std::string text = lines_[static_cast<size_t>(n - 1)].substr(0, EditorLineWidth);
+      const std::string_view row = text_.Row(static_cast<size_t>(n - 1));
+      std::string text(row.substr(0, EditorLineWidth));
       PadRight(text, ' ', EditorLineWidth);
-      Put(1, 2 + k, text,
-          n == cur_ ? r_.bar : LineColor(lines_[static_cast<size_t>(n - 1)], colors));
+      Put(1, 2 + k, text, n == cur_ ? r_.bar : LineColor(row, colors));
     }
     for (int row = p_ + 2; row <= h_ - 2; ++row) {
       Put(1, row, "~", r_.normal);
@@ -221,9 +220,8 @@ class Editor {
     if (cur_ > top_ + p_ - 1) top_ = std::max(1, cur_ - p_ + 1);
   }
 
-  void Insert(int at, EditorLines more) {  // before line `at` (1-based)
-    lines_.insert(lines_.begin() + (at - 1), std::make_move_iterator(more.begin()),
-                  std::make_move_iterator(more.end()));
+  void Insert(int at, const EditorLines& more) {  // before row `at` (1-based)
+    text_.InsertLines(static_cast<size_t>(at - 1), more);
     p_ = std::min(pageCap_, N());
     changed_ = true;
   }
@@ -317,7 +315,7 @@ class Editor {
   void EditLine() {
     CharSet printable;
     for (int c = 32; c <= 255; ++c) printable.set(static_cast<size_t>(c));
-    std::string& line = lines_[static_cast<size_t>(cur_ - 1)];
+    const std::string line(text_.Row(static_cast<size_t>(cur_ - 1)));
     std::string edited;
     const uint8_t attr = ui_.con.TextAttr();
     ui_.con.CursorOn();
@@ -326,13 +324,13 @@ class Editor {
     ui_.con.CursorOff();
     ui_.con.SetTextAttr(attr);
     if (end != 27) {
-      line = edited;
+      text_.ReplaceRow(static_cast<size_t>(cur_ - 1), edited);
       changed_ = true;
     }
   }
 
   void Delete() {
-    lines_.erase(lines_.begin() + (cur_ - 1));
+    text_.EraseRow(static_cast<size_t>(cur_ - 1));
     const int n = N();
     if (cur_ > n) --cur_;
     if (n <= top_ + p_) {
@@ -351,7 +349,7 @@ class Editor {
     if (block.changed) changed_ = true;
     if (!block.lines.empty()) {
       const int at = cur_ == 0 ? 1 : cur_ + 1;
-      Insert(at, std::move(block.lines));
+      Insert(at, block.lines);
     }
     if (cur_ == 0 && N() > 0) cur_ = 1;
   }
@@ -360,9 +358,7 @@ class Editor {
     std::optional<std::string> line = FingerprintLine(ctx_, r_);
     if (!line) return;
     if (cur_ == 0) cur_ = 1;
-    EditorLines one;
-    one.push_back(std::move(*line));
-    Insert(cur_, std::move(one));
+    Insert(cur_, EditorLines{std::move(*line)});
   }
 
   void ExternalEditor() {
@@ -371,16 +367,15 @@ class Editor {
       return;
     }
     ctx_.runExternalEditor(r_.fileName);
-    EditorLines reloaded;
-    const LoadedText loaded = LoadLines(r_.fileName, reloaded);
+    TextStore reloaded;
+    const LoadedText loaded = reloaded.Load(r_.fileName);
     if (!loaded.ok) {
       // The text held stays: nothing of it is lost because the file went away.
       ReadFailed(loaded.error);
       ui_.mouse.ShowMouse();
       return;
     }
-    lines_ = std::move(reloaded);
-    lineEnd_ = loaded.lineEnd;
+    text_ = std::move(reloaded);
     KeepInView();
   }
 
@@ -388,8 +383,7 @@ class Editor {
   Ui& ui_;
   const EditRequest& r_;
   const int w_, h_, pageCap_;
-  EditorLines lines_;
-  std::string lineEnd_ = "\r\n";
+  TextStore text_;
   int cur_ = 0, top_ = 1, p_ = 0;
   int counterX_ = 70;
   bool changed_ = false;

@@ -87,9 +87,9 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
     } else {
       std::string_view line;
       while (in.ReadLine(line)) {
-        AppendWrapped(block.lines, line);
+        block.lines.emplace_back(line);
         if (line.starts_with("Version:"))
-          for (const std::string& c : comments) AppendWrapped(block.lines, c);
+          block.lines.insert(block.lines.end(), comments.begin(), comments.end());
       }
       if (in.Failed()) {
         // A block read only in part would be a broken key: insert none of it.
