@@ -3,13 +3,15 @@
 for a key, the CPU time and wake-ups while it waits for one, and the wall time of whole
 runs beside gpg1 and pgpdump. Every process it starts is ended and waited for.
 
-Usage: bench_pty.py bytes|idle|keyring|startup --build BUILD --demo RUN_DIR [--ring PUBRING]
+Usage: bench_pty.py bytes|idle|keyring|startup|viewer|sign --build BUILD --demo RUN_DIR
+       [--ring PUBRING] [--runs N]
 Prints one row per figure: WHAT<TAB>FIGURE<TAB>GOAL<TAB>VERDICT<TAB>BESIDE IT
 """
 
 import argparse
 import fcntl
 import os
+import random
 import select
 import shutil
 import signal
@@ -83,6 +85,20 @@ class Wendax:
             got = got[-len(text) * 4:] + chunk
         return got
 
+    def wait_all(self, texts, timeout=20.0):
+        """Reads until every one of texts has been written (from this call on)."""
+        got, deadline = b"", time.monotonic() + timeout
+        want = [t.encode() for t in texts]
+        while not all(t in got for t in want):
+            r, _, _ = select.select([self.master], [], [], max(0.0, deadline - time.monotonic()))
+            if not r:
+                raise RuntimeError(f"wendax did not show {texts!r}")
+            chunk = os.read(self.master, 65536)
+            if not chunk:
+                raise RuntimeError(f"wendax ended before it showed {texts!r}")
+            got += chunk
+        return got
+
     def send(self, data):
         os.write(self.master, data)
 
@@ -136,6 +152,21 @@ def use_ring(a):
     return ring
 
 
+def spread(values):
+    """The median and the spread (fastest to slowest) of repeated figures."""
+    return statistics.median(values), min(values), max(values)
+
+
+def write_long_message(path, lines=200):
+    """A netmail of `lines` lines of ordinary text, some of them quotes, CR LF ended."""
+    with open(path, "wb") as f:
+        f.write(b"\x01MSGID: 2:240/1 5f3a1c07\r\nTo: Demo User, 2:240/5\r\n\r\n")
+        for i in range(lines - 3):
+            text = (f" JD> quoted line {i} of the long message" if i % 7 == 3
+                    else f"Line {i} of a long message, ordinary text of a netmail")
+            f.write(text.encode() + b"\r\n")
+
+
 def bench_bytes(a):
     use_ring(a)
     w = Wendax(a.build, a.demo, ["NETMAIL.MSG", "FORCEMENU"])
@@ -153,14 +184,31 @@ def bench_bytes(a):
     line(f"[{where}] first paint of the main menu screen", f"{len(first)} bytes", "-", True)
     line(f"[{where}] main menu bar move", f"{max(menu)} bytes (most)", "at most 130",
          max(menu) <= 130, f"median {statistics.median(menu):.0f}")
-    mean_within = statistics.mean(within[1:])
-    line(f"[{where}] viewer Down that moves the bar within the page", f"{mean_within:.0f} bytes (mean)",
-         "under 300", mean_within < 300, f"most {max(within[1:])}")
-    mean_scroll, mean_back = statistics.mean(scroll), statistics.mean(scroll_up[17:])
-    line(f"[{where}] viewer Down that scrolls the list", f"{mean_scroll:.0f} bytes (mean)",
-         "under 300", mean_scroll < 300, f"most {max(scroll)}")
-    line(f"[{where}] viewer Up that scrolls the list back", f"{mean_back:.0f} bytes (mean)",
-         "under 300", mean_back < 300, f"most {max(scroll_up[17:])}")
+    # Every Down is counted, the first (which also shows the up marks) included.
+    for name, sizes in (("keyring viewer Down that moves the bar within the page", within),
+                        ("keyring viewer Down that scrolls the list", scroll),
+                        ("keyring viewer Up that scrolls the list back", scroll_up[17:])):
+        mean = statistics.mean(sizes)
+        line(f"[{where}] {name}", f"{mean:.0f} bytes (mean of {len(sizes)})", "under 300",
+             mean < 300, f"most {max(sizes)}")
+    # The message viewer on a message of 200 lines: the bar within the page, then Down on
+    # the last text row, where the text scrolls.
+    write_long_message(os.path.join(a.demo, "LONG.MSG"))
+    w = Wendax(a.build, a.demo, ["LONG.MSG", "FORCEMENU"])
+    try:
+        w.read("Wendax Menu", quiet_ms=300)
+        w.send(b"m")
+        w.read("1/200", quiet_ms=300)
+        within = per_key(w, DOWN, 22)
+        scroll = per_key(w, DOWN, 40)
+        back = per_key(w, UP, 22) + per_key(w, UP, 20)
+    finally:
+        w.close()
+    for name, sizes, goal in (("message viewer Down within the page", within, 60),
+                              ("message viewer Down that scrolls the text", scroll, 100),
+                              ("message viewer Up that scrolls the text back", back[22:], 100)):
+        line(f"[{where}] {name} (200-line netmail)", f"{max(sizes)} bytes (most of {len(sizes)})",
+             f"at most {goal}", max(sizes) <= goal, f"median {statistics.median(sizes):.0f}")
 
 
 def idle_over(w, seconds):
@@ -292,9 +340,297 @@ def bench_startup(a):
          "under 50 ms", median < 50, f"fastest {min(times):.0f} ms; starting /bin/true {spawn:.1f} ms")
 
 
+def wrap_rows(length, text):
+    """The screen rows of a line in the message viewer (a soft wrap at 79 columns)."""
+    rows = 1
+    while length > 79:
+        cut = text.rfind(b" ", 1, 79)
+        cut = 79 if cut < 0 else cut + 1
+        text, length, rows = text[cut:], length - cut, rows + 1
+    return rows
+
+
+def write_big_message(path, megabytes):
+    """A netmail of about `megabytes` MB: kludges, then numbered lines of ordinary text of
+    20 to 78 characters, every seventh a quote, every 500th a paragraph of 300 characters
+    on one line; CR LF ended. Returns its number of viewer rows."""
+    words = ("the quick brown fox jumps over a lazy dog while the sysop reads his mail "
+             "and the echo moves on to the next topic of the day").split()
+    head = b"\x01MSGID: 2:240/1 5f3a1c07\r\n\x01PID: bench\r\nTo: Demo User, 2:240/5\r\n\r\n"
+    rows, size, i = 4, len(head), 0
+    chunks = [head]
+    target = megabytes * 1000 * 1000
+    while size < target:
+        if i % 500 == 499:
+            text = f"{i:07d} " + " ".join(words[(i + k) % len(words)] for k in range(60))
+        else:
+            n = 3 + i % 11
+            text = f"{i:07d} " + " ".join(words[(i + k) % len(words)] for k in range(n))
+            text = text[:78]
+            if i % 7 == 3:
+                text = " JD> " + text[:70]
+        b = text.encode()
+        rows += wrap_rows(len(b), b)
+        chunks.append(b + b"\r\n")
+        size += len(b) + 2
+        i += 1
+    with open(path, "wb") as f:
+        f.write(b"".join(chunks))
+    return rows
+
+
+def vm_hwm_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        return next(int(l.split()[1]) for l in f if l.startswith("VmHWM"))
+
+
+class Less:
+    """less on a fresh pseudo-terminal of 80 x 25, from its start to its first screen."""
+
+    def __init__(self, path, last_row_text):
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LESS")}
+        env.update(TERM="xterm-256color", LC_ALL="C.UTF-8")
+        t0 = time.monotonic()
+        self.proc = subprocess.Popen(["less", path], env=env, stdin=slave, stdout=slave,
+                                     stderr=slave, start_new_session=True, close_fds=True,
+                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(slave)
+        self.master = master
+        got = b""
+        while last_row_text not in got:
+            r, _, _ = select.select([master], [], [], 20)
+            if not r:
+                raise RuntimeError("less did not show its first screen")
+            got = got[-4096:] + os.read(master, 65536)
+        self.first_screen_ms = (time.monotonic() - t0) * 1000
+        self.hwm_kb = vm_hwm_kb(self.proc.pid)
+
+    def close(self):
+        os.write(self.master, b"q")
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        os.close(self.master)
+
+
+def timed(w, key, text):
+    t0 = time.monotonic()
+    w.send(key)
+    w.wait_for(text)
+    return (time.monotonic() - t0) * 1000
+
+
+def response_ms(w, key, quiet_ms=40):
+    """From sending key to the last byte of what the screen wrote in answer (the output
+    then stays quiet for quiet_ms)."""
+    t0 = time.monotonic()
+    w.send(key)
+    last = None
+    while True:
+        r, _, _ = select.select([w.master], [], [], quiet_ms / 1000 if last else 5)
+        if not r:
+            break
+        os.read(w.master, 65536)
+        last = time.monotonic()
+    if last is None:
+        raise RuntimeError("wendax wrote nothing for a key")
+    return (last - t0) * 1000
+
+
+def bench_viewer(a):
+    """The message viewer on a large message, the real wendax on a pty beside less."""
+    mb = 50
+    big = os.path.join(a.demo, "BIG.MSG")
+    rows = write_big_message(big, mb)
+    size = os.path.getsize(big)
+    with open(big, "rb") as f:
+        lines = f.read(100000).split(b"\r\n")
+    row23 = lines[22].decode()  # the last text row of the viewer's first screen
+    row24 = lines[23]  # the last row of less's first screen
+    counter = f"1/{rows}"
+    runs = ["wendax"] * a.runs + ["less"] * a.runs
+    random.shuffle(runs)
+    opened, closed, hwm, baseline, less_ms, less_kb = [], [], [], [], [], []
+    for who in runs:
+        if who == "less":
+            l = Less(big, row24)
+            less_ms.append(l.first_screen_ms)
+            less_kb.append(l.hwm_kb)
+            l.close()
+            continue
+        w = Wendax(a.build, a.demo, ["BIG.MSG", "FORCEMENU"])
+        try:
+            w.wait_for("Wendax Menu")
+            w.read(quiet_ms=50)
+            baseline.append(vm_hwm_kb(w.proc.pid))
+            t0 = time.monotonic()
+            w.send(b"m")
+            w.wait_all([counter, row23])
+            opened.append((time.monotonic() - t0) * 1000)
+            hwm.append(vm_hwm_kb(w.proc.pid))
+            w.read(quiet_ms=50)
+            closed.append(timed(w, b"q", "Wendax Menu"))
+            w.read(quiet_ms=50)
+        finally:
+            w.close()
+    # Delete and Insert on the first row, key to the new counter on the screen, at 50 MB
+    # and on a message of 200 lines, in random turns.
+    small = os.path.join(a.demo, "LONG.MSG")
+    write_long_message(small)
+    keys = {}
+    for name, n in random.sample([("BIG.MSG", rows), ("LONG.MSG", 200)], 2):
+        w = Wendax(a.build, a.demo, [name, "FORCEMENU"])
+        try:
+            w.wait_for("Wendax Menu")
+            w.send(b"m")
+            w.wait_for(f"1/{n}")
+            w.read(quiet_ms=50)
+            dels, inss = [], []
+            for _ in range(a.runs * 3):
+                dels.append(response_ms(w, b"\x1b[3~"))
+                inss.append(response_ms(w, b"\x1b[2~"))
+            keys[name] = (dels, inss)
+            w.send(b"q")
+            w.wait_for("save")
+            w.send(b"n")
+            w.wait_for("Wendax Menu")
+        finally:
+            w.close()
+    # Esc against Q, leaving the viewer of the 200-line message: the difference is the
+    # wait after a lone Esc for a byte of a sequence that could follow.
+    order = ["esc"] * a.runs + ["q"] * a.runs
+    random.shuffle(order)
+    leave = {"esc": [], "q": []}
+    for k in order:
+        w = Wendax(a.build, a.demo, ["LONG.MSG", "FORCEMENU"])
+        try:
+            w.wait_for("Wendax Menu")
+            w.send(b"m")
+            w.wait_for("1/200")
+            w.read(quiet_ms=50)
+            leave[k].append(timed(w, ESC if k == "esc" else b"q", "Wendax Menu"))
+        finally:
+            w.close()
+
+    o, omin, omax = spread(opened)
+    lm, lmin, lmax = spread(less_ms)
+    ratio = o / lm
+    n = a.runs
+    line(f"message viewer, {mb} MB netmail ({rows} rows): key m to the first screen",
+         f"{o:.1f} ms (median of {n}, {omin:.1f}-{omax:.1f})", "under 30 ms", o < 30,
+         f"whole processes on a pty in random turns; less started to its first screen "
+         f"{lm:.1f} ms ({lmin:.1f}-{lmax:.1f})")
+    ratios = [x / y for x, y in zip(sorted(opened), sorted(less_ms))]
+    line(f"message viewer, {mb} MB netmail: first screen against less's",
+         f"{ratio:.1f} x (medians; {min(ratios):.1f}-{max(ratios):.1f} rank by rank)",
+         "at most 4 x", ratio <= 4, "wendax key to screen, less process start to screen")
+    peak = statistics.median(hwm) / 1024
+    goal_mb = 1.2 * size / 1e6 * 1e6 / 1048576 + 8
+    line(f"message viewer, {mb} MB netmail: peak memory of the whole process (VmHWM)",
+         f"{peak:.1f} MiB (median of {n})", f"at most 1.2 x file + 8 MiB = {goal_mb:.1f} MiB",
+         peak <= goal_mb,
+         f"file {size / 1048576:.1f} MiB; at the main menu {statistics.median(baseline) / 1024:.1f}"
+         f" MiB; less {statistics.median(less_kb) / 1024:.1f} MiB")
+    c, cmin, cmax = spread(closed)
+    line(f"message viewer, {mb} MB netmail: Q to the main menu shown", f"{c:.1f} ms (median of {n},"
+         f" {cmin:.1f}-{cmax:.1f})", "under 5 ms", c < 5, "whole process on a pty")
+    for i, key in enumerate(("Delete", "Insert")):
+        bm, bmin, bmax = spread(keys["BIG.MSG"][i])
+        sm, smin, smax = spread(keys["LONG.MSG"][i])
+        line(f"message viewer, {mb} MB netmail: {key} on the first row, key to screen",
+             f"{bm:.2f} ms (median of {len(keys['BIG.MSG'][i])}, {bmin:.2f}-{bmax:.2f})",
+             "at most 0.1 ms more than on 200 lines", bm - sm <= 0.1,
+             f"200-line netmail {sm:.2f} ms ({smin:.2f}-{smax:.2f}); key to the last byte written, "
+             "whole process on a pty")
+    e, emin, emax = spread(leave["esc"])
+    q, qmin, qmax = spread(leave["q"])
+    line("Esc leaving the message viewer, key to the main menu, minus Q's",
+         f"{e - q:.1f} ms (medians of {n} in random turns)", "at most 10 ms", e - q <= 10,
+         f"Esc {e:.1f} ms ({emin:.1f}-{emax:.1f}), Q {q:.1f} ms ({qmin:.1f}-{qmax:.1f})")
+    os.remove(big)
+    os.remove(small)
+
+
+FAST_PGP = """#!/bin/sh
+# A fast stand-in for PGP's -sa: the work file between armor lines in the output file.
+in=; out=
+while [ $# -gt 0 ]; do
+  case $1 in
+    -o) out=$2; shift ;;
+    -u) shift ;;
+    -* | +*) ;;
+    *) [ -n "$in" ] || in=$1 ;;
+  esac
+  shift
+done
+{ printf -- '-----BEGIN PGP MESSAGE-----\\r\\nVersion: bench\\r\\n\\r\\n'; cat "$in"
+  printf -- '-----END PGP MESSAGE-----\\r\\n'; } > "$out"
+"""
+
+
+def bench_sign(a):
+    """Sign message on the real wendax (key S to "Press any key") with a fast PGP double,
+    against cp and sync -d of the same message, whole processes in random turns."""
+    pgp = os.path.join(a.demo, "pgp", "pgp")
+    if os.path.lexists(pgp):
+        os.remove(pgp)
+    with open(pgp, "w") as f:
+        f.write(FAST_PGP)
+    os.chmod(pgp, 0o755)
+    msg = os.path.join(a.demo, "SIGN.MSG")
+    original = os.path.join(a.demo, "sign-original.msg")
+    copy = os.path.join(a.demo, "sign-copy.msg")
+    for mb, goal in ((10, 1.5), (50, 2.0)):
+        write_big_message(original, mb)
+        subprocess.run(["sync"], check=True)
+        turns = ["wendax"] * a.runs + ["cp"] * a.runs
+        random.shuffle(turns)
+        sign, cp = [], []
+        for who in turns:
+            # Each turn starts from the unsigned message on the disk, the copy gone.
+            shutil.copyfile(original, msg)
+            if os.path.exists(copy):
+                os.remove(copy)
+            subprocess.run(["sync"], check=True)
+            if who == "cp":
+                t0 = time.monotonic()
+                subprocess.run(["cp", original, copy], check=True)
+                subprocess.run(["sync", "-d", copy], check=True)
+                cp.append((time.monotonic() - t0) * 1000)
+                continue
+            w = Wendax(a.build, a.demo, ["SIGN.MSG", "FORCEMENU"])
+            try:
+                w.wait_for("Wendax Menu")
+                w.read(quiet_ms=50)
+                sign.append(timed(w, b"s", "Press any key"))
+                w.send(b" ")
+                w.wait_for("Wendax Menu")
+            finally:
+                w.close()
+            with open(msg, "rb") as f:
+                if b"-----BEGIN PGP MESSAGE-----" not in f.read(4096):
+                    raise RuntimeError("Sign did not sign the message")
+        s, smin, smax = spread(sign)
+        c, cmin, cmax = spread(cp)
+        ratios = [x / y for x, y in zip(sorted(sign), sorted(cp))]
+        line(f"Sign message, {mb} MB netmail, key S to \"Press any key\", against cp + sync -d",
+             f"{s / c:.2f} x (medians of {a.runs}; {min(ratios):.2f}-{max(ratios):.2f} rank by rank)",
+             f"at most {goal:g} x", s / c <= goal,
+             f"wendax {s:.0f} ms ({smin:.0f}-{smax:.0f}) with a PGP stand-in that cats the work file "
+             f"between armor lines; cp + sync -d {c:.0f} ms ({cmin:.0f}-{cmax:.0f}); whole processes in"
+             f" random turns, files in {a.demo}")
+    for f in (msg, original, copy):
+        if os.path.exists(f):
+            os.remove(f)
+
+
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("what", choices=["bytes", "idle", "keyring", "startup"])
+    p.add_argument("what", choices=["bytes", "idle", "keyring", "startup", "viewer", "sign"])
     p.add_argument("--build", required=True)
     p.add_argument("--demo", required=True)
     p.add_argument("--ring")
@@ -302,7 +638,7 @@ def main():
     p.add_argument("--runs", type=int, default=5)
     a = p.parse_args()
     {"bytes": bench_bytes, "idle": bench_idle, "keyring": bench_keyring,
-     "startup": bench_startup}[a.what](a)
+     "startup": bench_startup, "viewer": bench_viewer, "sign": bench_sign}[a.what](a)
 
 
 if __name__ == "__main__":

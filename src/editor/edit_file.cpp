@@ -1,6 +1,7 @@
 #include "editor/edit_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "editor/editor_help.h"
@@ -45,6 +46,8 @@ constexpr char SavePrompt[] = "Message was changed, save (y/~N~)";
 constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 31, Side = 0xB3,
                   Edge = 0xC4;
 constexpr uint16_t AltA = 0x1E, AltF = 0x21, AltE = 0x12;
+// What is read of a file before its first page is shown.
+constexpr size_t FirstBytes = 256 * 1024;
 constexpr uint16_t KeyE = 0x4500, KeyA = 0x4100, KeyQ = 0x5100, KeyY = 0x5900;
 
 // A message box line naming a file; a long path keeps its end, where the name is, so that
@@ -72,7 +75,9 @@ class Editor {
         pageCap_(std::max(0, std::min<int>(r.pageLines, h_ - 2))) {}
 
   void Run() {
-    const LoadedText loaded = text_.Load(r_.fileName);
+    // A large file shows its first page while the rest of it is read.
+    const LoadedText loaded =
+        text_.Begin(r_.fileName, FirstBytes, static_cast<size_t>(r_.startLine) + pageCap_);
     if (!loaded.ok) {
       ReadFailed(loaded.error);
       return;
@@ -98,6 +103,19 @@ class Editor {
 
     for (;;) {
       Draw();
+      if (text_.Loading()) {
+        con.Flush();
+        const LoadedText rest = text_.Continue(SIZE_MAX);
+        if (!rest.ok) {
+          con.SetTextAttr(attr);
+          con.GotoXY(cx, cy);
+          ui_.windows.CloseWindow();
+          con.CursorOn();
+          ReadFailed(rest.error);
+          return;
+        }
+        continue;
+      }
       const uint16_t event = NextEvent();
       if (event == KeyQ || event == key::Esc || event == key::Enter) break;
       Command(event);
@@ -165,7 +183,8 @@ class Editor {
     }
     // The row above the bottom edge shows no "~"; it is blank when no line is on it.
     if (p_ + 1 < h_ - 1) Fill(1, h_ - 1, width, ' ', r_.border);
-    DrawCounter();
+    // The number of rows is known once the whole file is read.
+    if (!text_.Loading()) DrawCounter();
   }
 
   // Cur and N, each right-aligned in three columns, from column 70. A text of more lines

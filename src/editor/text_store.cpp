@@ -1,5 +1,6 @@
 #include "editor/text_store.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "support/open_file.h"
 
@@ -21,57 +23,53 @@ namespace {
 constexpr char CtrlZ = 26;
 constexpr uint64_t MaxBuffer = uint64_t{1} << 40;  // what a row's offset can reach
 
-// The first CR or LF in [p, end), or end.
-const char* FindCrOrLf(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (end - p >= 32) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const unsigned ma = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(a, lf))));
-    const unsigned mb = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf))));
-    if ((ma | mb) != 0) return p + __builtin_ctz(ma | mb << 16);
-    p += 32;
-  }
+// Memory for a file's text: mapped pages of its own, in huge pages where the system
+// gives them (a large message is then faulted in a few hundred pieces, not in thousands).
+char* MapBuffer(size_t capacity) {
+  void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+  if (capacity >= (size_t{2} << 20)) (void)::madvise(p, capacity, MADV_HUGEPAGE);
 #endif
-  for (; p < end; ++p)
-    if (*p == '\r' || *p == '\n') return p;
-  return end;
-}
-
-// Reads the whole of fd into a buffer of its own; the file may grow while it is read.
-bool ReadAll(int fd, std::unique_ptr<char[]>& buf, size_t& size) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  size_t capacity = static_cast<size_t>(st.st_size) + 1;
-  // Not zeroed: every byte of it that is used is read into first.
-  buf.reset(new char[capacity]);
-  size = 0;
-  for (;;) {
-    if (size == capacity) {
-      if (capacity >= MaxBuffer) {
-        errno = EFBIG;
-        return false;
-      }
-      std::unique_ptr<char[]> more(new char[capacity * 2]);
-      std::memcpy(more.get(), buf.get(), size);
-      buf = std::move(more);
-      capacity *= 2;
-    }
-    const ssize_t n = ::read(fd, buf.get() + size, capacity - size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return true;
-    size += static_cast<size_t>(n);
-  }
+  return static_cast<char*>(p);
 }
 
 }  // namespace
+
+TextBuffer::~TextBuffer() {
+  Free();
+}
+
+TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
+  if (this != &other) {
+    Free();
+    data_ = std::exchange(other.data_, nullptr);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+bool TextBuffer::Allocate(size_t capacity) {
+  Free();
+  data_ = MapBuffer(capacity);
+  if (!data_) return false;
+  capacity_ = capacity;
+  return true;
+}
+
+bool TextBuffer::Grow(size_t capacity) {
+  void* p = ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
+  if (p == MAP_FAILED) return false;
+  data_ = static_cast<char*>(p);
+  capacity_ = capacity;
+  return true;
+}
+
+void TextBuffer::Free() {
+  if (data_) ::munmap(data_, capacity_);
+  data_ = nullptr;
+  capacity_ = 0;
+}
 
 std::string_view RowEndBytes(RowEnd end) {
   switch (end) {
@@ -96,8 +94,32 @@ size_t WrapCut(std::string_view line) {
   return static_cast<size_t>(static_cast<const char*>(blank) - line.data()) + 1;
 }
 
+TextStore::~TextStore() {
+  Clear();
+}
+
+TextStore& TextStore::operator=(TextStore&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    buf_ = std::move(other.buf_);
+    size_ = std::exchange(other.size_, 0);
+    blocks_ = std::move(other.blocks_);
+    rows_ = std::exchange(other.rows_, 0);
+    own_ = std::move(other.own_);
+    freeOwn_ = std::move(other.freeOwn_);
+    usual_ = other.usual_;
+    tail_ = std::move(other.tail_);
+    loader_ = std::move(other.loader_);
+    hintBlock_ = hintFirst_ = 0;
+    other.Clear();
+  }
+  return *this;
+}
+
 void TextStore::Clear() {
-  buf_.reset();
+  if (loader_) ::close(loader_->fd);
+  loader_.reset();
+  buf_.Free();
   size_ = 0;
   blocks_.clear();
   blocks_.shrink_to_fit();
@@ -109,7 +131,75 @@ void TextStore::Clear() {
   hintBlock_ = hintFirst_ = 0;
 }
 
+void TextStore::AddRec(Rec r) {
+  if (blocks_.empty() || blocks_.back().size() == BlockRows) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(BlockRows);
+  }
+  blocks_.back().push_back(r);
+  ++rows_;
+}
+
+void TextStore::Emit(size_t line, size_t at, RowEnd rowEnd) {
+  Loader& l = *loader_;
+  const auto kind = static_cast<size_t>(rowEnd);
+  if (l.ends[kind]++ == 0) l.firstAt[kind] = l.lineNumber;
+  ++l.lineNumber;
+  size_t where = line;
+  if (at - line > EditorLineWidth) {
+    std::string_view rest(buf_.Data() + line, at - line);
+    while (rest.size() > EditorLineWidth) {
+      const size_t cut = WrapCut(rest);
+      AddRec(Rec::Make(where, cut, RowEnd::Soft, false));
+      where += cut;
+      rest.remove_prefix(cut);
+    }
+  }
+  AddRec(Rec::Make(where, at - where, rowEnd, false));
+}
+
+size_t TextStore::Scan(size_t line, size_t from, size_t limit, size_t known) {
+  const char* text = buf_.Data();
+  auto at = [&](size_t pos) {
+    if (pos < line) return;  // the LF of a CR LF
+    if (text[pos] == '\n') {
+      Emit(line, pos, RowEnd::Lf);
+      line = pos + 1;
+    } else if (pos + 1 < known && text[pos + 1] == '\n') {
+      Emit(line, pos, RowEnd::CrLf);
+      line = pos + 2;
+    } else {
+      Emit(line, pos, RowEnd::Cr);
+      line = pos + 1;
+    }
+  };
+  size_t i = std::max(line, from);
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  auto bits = [&](const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint64_t>(static_cast<uint16_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))));
+  };
+  for (; i + 64 <= limit; i += 64) {
+    const char* p = text + i;
+    uint64_t mask = bits(p) | bits(p + 16) << 16 | bits(p + 32) << 32 | bits(p + 48) << 48;
+    for (; mask != 0; mask &= mask - 1) at(i + static_cast<size_t>(__builtin_ctzll(mask)));
+  }
+#endif
+  for (; i < limit; ++i)
+    if (text[i] == '\r' || text[i] == '\n') at(i);
+  return line;
+}
+
 LoadedText TextStore::Load(const std::string& file) {
+  LoadedText result = Begin(file, SIZE_MAX, 0);
+  while (result.ok && Loading()) result = Continue(SIZE_MAX);
+  return result;
+}
+
+LoadedText TextStore::Begin(const std::string& file, size_t bytes, size_t rows) {
   Clear();
   LoadedText result;
   // Refuses what is not a regular file, without blocking on a FIFO or a device.
@@ -118,83 +208,95 @@ LoadedText TextStore::Load(const std::string& file) {
     result.error = errno;
     return result;
   }
-  const bool read = ReadAll(fd, buf_, size_);
-  const int error = errno;
-  ::close(fd);
-  if (!read) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !buf_.Allocate(static_cast<size_t>(st.st_size) + 1)) {
+    result.error = errno;
+    ::close(fd);
+    return result;
+  }
+  loader_ = std::make_unique<Loader>();
+  loader_->fd = fd;
+  loader_->firstAt.fill(SIZE_MAX);
+  result = Continue(bytes);
+  while (result.ok && Loading() && rows_ < rows) result = Continue(bytes);
+  return result;
+}
+
+LoadedText TextStore::Continue(size_t bytes) {
+  LoadedText result;
+  if (!loader_) {
+    result.ok = true;
+    return result;
+  }
+  Loader& l = *loader_;
+  // The file is read a megabyte at a time and its lines found while that part is still
+  // in the processor's cache.
+  constexpr size_t Step = size_t{1} << 20;
+  const size_t stop = bytes > SIZE_MAX - size_ ? SIZE_MAX : size_ + bytes;
+  bool atEnd = false;
+  int error = 0;
+  while (size_ < stop) {
+    if (size_ == buf_.Capacity()) {
+      if (buf_.Capacity() >= MaxBuffer) {
+        error = EFBIG;
+        break;
+      }
+      if (!buf_.Grow(buf_.Capacity() * 2)) {
+        error = errno;
+        break;
+      }
+    }
+    const ssize_t n = ::read(l.fd, buf_.Data() + size_, std::min({Step, buf_.Capacity() - size_, stop - size_}));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    if (n == 0) {
+      atEnd = true;
+      break;
+    }
+    size_ += static_cast<size_t>(n);
+    l.line = Scan(l.line, l.scanned, size_ - 1, size_);
+    l.scanned = size_ - 1;
+  }
+  if (error != 0) {
     Clear();
     result.error = error;
     return result;
   }
-  const char* text = buf_.get();
-  size_t end = size_;
-  while (end > 0 && text[end - 1] == CtrlZ) --end;
-  tail_.assign(text + end, size_ - end);
+  result.ok = true;
+  if (atEnd) Finish();
+  return result;
+}
 
-  std::array<size_t, 5> ends{};
-  std::array<size_t, 5> firstAt{};
-  firstAt.fill(SIZE_MAX);
-  Block* block = nullptr;
-  auto add = [&](Rec r) {
-    if (!block || block->size() == BlockRows) {
-      blocks_.emplace_back();
-      block = &blocks_.back();
-      block->reserve(BlockRows);
-    }
-    block->push_back(r);
-  };
-  size_t line = 0;
-  size_t lineNumber = 0;
-  while (line < end) {
-    const char* hit = FindCrOrLf(text + line, text + end);
-    const size_t at = static_cast<size_t>(hit - text);
-    RowEnd rowEnd = RowEnd::Missing;
-    size_t next = end;
-    if (at < end) {
-      if (text[at] == '\n') {
-        rowEnd = RowEnd::Lf;
-        next = at + 1;
-      } else if (at + 1 < end && text[at + 1] == '\n') {
-        rowEnd = RowEnd::CrLf;
-        next = at + 2;
-      } else {
-        rowEnd = RowEnd::Cr;
-        next = at + 1;
-      }
-    }
-    const auto kind = static_cast<size_t>(rowEnd);
-    ++ends[kind];
-    if (firstAt[kind] == SIZE_MAX) firstAt[kind] = lineNumber;
-    ++lineNumber;
-    std::string_view rest(text + line, at - line);
-    size_t where = line;
-    while (rest.size() > EditorLineWidth) {
-      const size_t cut = WrapCut(rest);
-      add(Rec::Make(where, cut, RowEnd::Soft, false));
-      where += cut;
-      rest.remove_prefix(cut);
-    }
-    add(Rec::Make(where, rest.size(), rowEnd, false));
-    line = next;
-  }
-  for (const Block& b : blocks_) rows_ += b.size();
+void TextStore::Finish() {
+  Loader& l = *loader_;
+  ::close(l.fd);
+  const char* text = buf_.Data();
+  // Ctrl-Z bytes at the very end are the DOS end-of-file mark, not text; the bytes before
+  // them that were not looked at yet are.
+  size_t end = size_;
+  while (end > l.line && text[end - 1] == CtrlZ) --end;
+  tail_.assign(text + end, size_ - end);
+  l.line = Scan(l.line, std::min(l.scanned, end), end, end);
+  if (l.line < end) Emit(l.line, end, RowEnd::Missing);
   // The usual line end: the most frequent, the first seen among equals.
   size_t best = 0;
   for (const RowEnd e : {RowEnd::CrLf, RowEnd::Lf, RowEnd::Cr}) {
     const auto k = static_cast<size_t>(e);
-    if (ends[k] > best || (ends[k] == best && best > 0 &&
-                           firstAt[k] < firstAt[static_cast<size_t>(usual_)])) {
-      best = ends[k];
+    if (l.ends[k] > best || (l.ends[k] == best && best > 0 &&
+                             l.firstAt[k] < l.firstAt[static_cast<size_t>(usual_)])) {
+      best = l.ends[k];
       usual_ = e;
     }
   }
-  result.ok = true;
-  return result;
+  loader_.reset();
 }
 
 std::string_view TextStore::Text(Rec r) const {
   if (r.Own()) return own_[r.Where()];
-  return std::string_view(buf_.get() + r.Where(), r.Length());
+  return std::string_view(buf_.Data() + r.Where(), r.Length());
 }
 
 void TextStore::Locate(size_t i, size_t& block, size_t& index) const {

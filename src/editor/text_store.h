@@ -7,9 +7,11 @@
 // every line with the line end it had: a new line gets the file's usual one.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,17 +37,44 @@ struct LoadedText {
   int error = 0;  // errno when !ok
 };
 
+// A file's bytes in memory pages of their own.
+class TextBuffer {
+ public:
+  TextBuffer() = default;
+  ~TextBuffer();
+  TextBuffer(TextBuffer&& other) noexcept { *this = std::move(other); }
+  TextBuffer& operator=(TextBuffer&& other) noexcept;
+  bool Allocate(size_t capacity);  // the old contents go
+  bool Grow(size_t capacity);      // the contents stay
+  void Free();
+  char* Data() const { return data_; }
+  size_t Capacity() const { return capacity_; }
+
+ private:
+  char* data_ = nullptr;
+  size_t capacity_ = 0;
+};
+
 class TextStore {
  public:
   TextStore() = default;
-  TextStore(TextStore&&) noexcept = default;
-  TextStore& operator=(TextStore&&) noexcept = default;
+  ~TextStore();
+  TextStore(TextStore&& other) noexcept { *this = std::move(other); }
+  TextStore& operator=(TextStore&& other) noexcept;
 
   // Replaces the text with the file's. Not ok (the store emptied) when the file is not a
   // regular file, cannot be opened or fails while being read. A line ends with CR LF, LF
   // or CR alone; Ctrl-Z bytes at the very end of the file are its end-of-file mark, kept
   // for saving and not shown.
   LoadedText Load(const std::string& file);
+  // The same in steps, so that a viewer can show the beginning of a large file while the
+  // rest is read: Begin reads at least `bytes` of the file (all of it when it is
+  // shorter) and on until `rows` rows are known or the file ends; each Continue reads
+  // `bytes` more. While Loading(), Rows() counts the rows found so far and nothing may
+  // be changed. A step that fails empties the store.
+  LoadedText Begin(const std::string& file, size_t bytes, size_t rows);
+  LoadedText Continue(size_t bytes);
+  bool Loading() const { return loader_ != nullptr; }
   void Clear();
 
   size_t Rows() const { return rows_; }
@@ -92,6 +121,24 @@ class TextStore {
   static constexpr size_t BlockRows = 4096;
   using Block = std::vector<Rec>;
 
+  // The state of a load in steps.
+  struct Loader {
+    int fd = -1;
+    size_t line = 0;     // where the line not yet ended starts
+    size_t scanned = 0;  // the bytes before this were looked at
+    size_t lineNumber = 0;
+    std::array<size_t, 5> ends{};     // lines by line end
+    std::array<size_t, 5> firstAt{};  // the first line with each line end
+  };
+  void AddRec(Rec r);
+  // The line [line, at) with its line end: a row, or a row for each screen line of it.
+  void Emit(size_t line, size_t at, RowEnd rowEnd);
+  // Every line from line on whose line end lies in [from, limit) (the line has none
+  // before from); returns where the next line starts. The byte after a CR must be
+  // there to look at unless it is `known`, the end of what there is.
+  size_t Scan(size_t line, size_t from, size_t limit, size_t known);
+  void Finish();
+
   std::string_view Text(Rec r) const;
   Rec& At(size_t i);
   const Rec& At(size_t i) const;
@@ -103,7 +150,7 @@ class TextStore {
   // The rows of text (wrapped), the last one ending with end.
   void AppendOwnRows(std::vector<Rec>& out, std::string_view text, RowEnd end);
 
-  std::unique_ptr<char[]> buf_;
+  TextBuffer buf_;
   size_t size_ = 0;
   std::vector<Block> blocks_;
   size_t rows_ = 0;
@@ -111,6 +158,7 @@ class TextStore {
   std::vector<uint64_t> freeOwn_;
   RowEnd usual_ = RowEnd::CrLf;
   std::string tail_;
+  std::unique_ptr<Loader> loader_;
   // The block the last lookup found, and its first row: the viewer looks near it.
   mutable size_t hintBlock_ = 0, hintFirst_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <termkey.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -124,6 +125,12 @@ InputDecoder::InputDecoder() {
   if (!tk_) throw std::bad_alloc();
   termkey_set_canonflags(tk_, termkey_get_canonflags(tk_) | TERMKEY_CANON_DELBS);
   termkey_set_buffer_size(tk_, 4096);
+  const bool remote = std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY");
+  termkey_set_waittime(tk_, remote ? RemoteEscapeWaitMs : LocalEscapeWaitMs);
+}
+
+int InputDecoder::EscapeWaitMs() const {
+  return termkey_get_waittime(tk_);
 }
 
 InputDecoder::~InputDecoder() {

@@ -8,7 +8,11 @@
 // reports (SGR 1006) become press, drag and release events on 0-based cells.
 //
 // A lone Esc byte may be the start of a sequence: Next() says NeedMore, and the caller
-// waits EscapeWaitMs() for more bytes before calling Force().
+// waits EscapeWaitMs() for more bytes before calling Force(). That wait is libtermkey's
+// wait time, set as short as terminals allow: xterm, tmux and the Linux console write a
+// key's whole sequence at once, so its bytes arrive together on a local terminal; over
+// ssh (SSH_CONNECTION or SSH_TTY set) a sequence may be split by the network, and the
+// wait is longer.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +27,8 @@ namespace wx {
 class InputDecoder {
  public:
   enum class Result { Event, NeedMore, Empty };
-  static constexpr int kEscapeWaitMs = 30;
+  static constexpr int LocalEscapeWaitMs = 5;
+  static constexpr int RemoteEscapeWaitMs = 25;
 
   InputDecoder();
   ~InputDecoder();
@@ -38,7 +43,7 @@ class InputDecoder {
   Result Force(InputEvent& event);
   // Drops every undecoded byte.
   void Discard();
-  int EscapeWaitMs() const { return kEscapeWaitMs; }
+  int EscapeWaitMs() const;
 
  private:
   Result Take(bool force, InputEvent& event);

@@ -62,6 +62,10 @@ TEST(TextStoreTest, LongLinesWrapOnTheScreenOnly) {
     for (size_t i = 0; i + 1 < t.Rows(); ++i) EXPECT_EQ(t.End(i), RowEnd::Soft);
     EXPECT_EQ(t.End(t.Rows() - 1), RowEnd::CrLf);
     EXPECT_EQ(Saved(t), bytes);
+    TextStore steps;
+    ASSERT_TRUE(steps.Begin(dir.File("F"), 7, 0).ok);
+    while (steps.Loading()) ASSERT_TRUE(steps.Continue(7).ok);
+    EXPECT_EQ(Rows(steps), c.rows);
   }
 }
 
@@ -99,6 +103,13 @@ TEST(TextStoreTest, LineEndsAndTheEndOfFileMark) {
     EXPECT_EQ(t.UsualEnd(), c.usual);
     EXPECT_EQ(t.Tail(), c.tail);
     EXPECT_EQ(Saved(t), c.bytes);
+    // Read a byte at a time, every line end and the mark fall between two reads.
+    TextStore steps;
+    ASSERT_TRUE(steps.Begin(dir.File("F"), 1, 0).ok);
+    while (steps.Loading()) ASSERT_TRUE(steps.Continue(1).ok);
+    EXPECT_EQ(Rows(steps), c.rows);
+    EXPECT_EQ(steps.UsualEnd(), c.usual);
+    EXPECT_EQ(Saved(steps), c.bytes);
   }
 }
 
