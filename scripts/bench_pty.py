@@ -454,7 +454,7 @@ def bench_viewer(a):
     counter = f"1/{rows}"
     runs = ["wendax"] * a.runs + ["less"] * a.runs
     random.shuffle(runs)
-    opened, closed, hwm, baseline, less_ms, less_kb = [], [], [], [], [], []
+    opened, whole, counted, closed, hwm, less_ms, less_kb = [], [], [], [], [], [], []
     for who in runs:
         if who == "less":
             l = Less(big, row24)
@@ -465,12 +465,14 @@ def bench_viewer(a):
         w = Wendax(a.build, a.demo, ["BIG.MSG", "FORCEMENU"])
         try:
             w.wait_for("Wendax Menu")
-            w.read(quiet_ms=50)
-            baseline.append(vm_hwm_kb(w.proc.pid))
             t0 = time.monotonic()
             w.send(b"m")
-            w.wait_all([counter, row23])
+            got = w.wait_all([row23, "Delete "])
             opened.append((time.monotonic() - t0) * 1000)
+            whole.append((time.monotonic() - w.started) * 1000)
+            if counter.encode() not in got:
+                w.wait_for(counter)
+            counted.append((time.monotonic() - t0) * 1000)
             hwm.append(vm_hwm_kb(w.proc.pid))
             w.read(quiet_ms=50)
             closed.append(timed(w, b"q", "Wendax Menu"))
@@ -505,6 +507,7 @@ def bench_viewer(a):
     order = ["esc"] * a.runs + ["q"] * a.runs
     random.shuffle(order)
     leave = {"esc": [], "q": []}
+    small_kb = []
     for k in order:
         w = Wendax(a.build, a.demo, ["LONG.MSG", "FORCEMENU"])
         try:
@@ -512,28 +515,35 @@ def bench_viewer(a):
             w.send(b"m")
             w.wait_for("1/200")
             w.read(quiet_ms=50)
+            small_kb.append(vm_hwm_kb(w.proc.pid))
             leave[k].append(timed(w, ESC if k == "esc" else b"q", "Wendax Menu"))
         finally:
             w.close()
 
     o, omin, omax = spread(opened)
     lm, lmin, lmax = spread(less_ms)
-    ratio = o / lm
+    wm, wmin, wmax = spread(whole)
+    ratio = wm / lm
     n = a.runs
-    line(f"message viewer, {mb} MB netmail ({rows} rows): key m to the first screen",
+    line(f"message viewer, {mb} MB netmail ({rows} rows): key m to the first page shown",
          f"{o:.1f} ms (median of {n}, {omin:.1f}-{omax:.1f})", "under 30 ms", o < 30,
-         f"whole processes on a pty in random turns; less started to its first screen "
-         f"{lm:.1f} ms ({lmin:.1f}-{lmax:.1f})")
-    ratios = [x / y for x, y in zip(sorted(opened), sorted(less_ms))]
-    line(f"message viewer, {mb} MB netmail: first screen against less's",
-         f"{ratio:.1f} x (medians; {min(ratios):.1f}-{max(ratios):.1f} rank by rank)",
-         "at most 4 x", ratio <= 4, "wendax key to screen, less process start to screen")
+         "whole process on a pty; the page is shown while the rest of the file is read")
+    cm, cmin, cmax = spread(counted)
+    line(f"message viewer, {mb} MB netmail: key m to the line counter shown (the whole file read)",
+         f"{cm:.1f} ms (median of {n}, {cmin:.1f}-{cmax:.1f})", "-", True,
+         "whole process on a pty; less reads no further than its first screen needs")
+    ratios = [x / y for x, y in zip(sorted(whole), sorted(less_ms))]
+    line(f"message viewer, {mb} MB netmail: wendax started, main menu, m, first page; against less",
+         f"{ratio:.1f} x (medians of {n}; {min(ratios):.1f}-{max(ratios):.1f} rank by rank)",
+         "at most 4 x", ratio <= 4,
+         f"wendax {wm:.1f} ms ({wmin:.1f}-{wmax:.1f}), less started to its first screen "
+         f"{lm:.1f} ms ({lmin:.1f}-{lmax:.1f}); whole processes on ptys in random turns")
     peak = statistics.median(hwm) / 1024
     goal_mb = 1.2 * size / 1e6 * 1e6 / 1048576 + 8
     line(f"message viewer, {mb} MB netmail: peak memory of the whole process (VmHWM)",
          f"{peak:.1f} MiB (median of {n})", f"at most 1.2 x file + 8 MiB = {goal_mb:.1f} MiB",
          peak <= goal_mb,
-         f"file {size / 1048576:.1f} MiB; at the main menu {statistics.median(baseline) / 1024:.1f}"
+         f"file {size / 1048576:.1f} MiB; on a 200-line netmail {statistics.median(small_kb) / 1024:.1f}"
          f" MiB; less {statistics.median(less_kb) / 1024:.1f} MiB")
     c, cmin, cmax = spread(closed)
     line(f"message viewer, {mb} MB netmail: Q to the main menu shown", f"{c:.1f} ms (median of {n},"

@@ -16,7 +16,10 @@
 namespace wx {
 
 bool IsKeyMacroLine(std::string_view line) {
-  return UpperCase(line) == "[PGPKEY]";
+  // Only a line of the macro's length is upper-cased: a large message is looked through
+  // at start-up without a string made for each of its lines.
+  constexpr std::string_view Macro = "[PGPKEY]";
+  return line.size() == Macro.size() && UpperCase(line) == Macro;
 }
 
 void InsertKeyBlock(KeyringScreens& keys, const std::function<void(std::string_view)>& write) {
