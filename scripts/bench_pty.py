@@ -24,6 +24,7 @@ import time
 
 DOWN, UP, ESC, F1 = b"\x1b[B", b"\x1b[A", b"\x1b", b"\x1bOP"
 VIEWER_SHOWN = "F1\u00b7Help"  # the viewer's bottom edge
+MARGINS_QUERY = b"\x1b[?69$p"  # DECRQM for DECLRMM
 QUIT_CLICK = b"\x1b[<0;45;23M\x1b[<0;45;23m"  # the Quit row of the main menu
 
 
@@ -59,7 +60,7 @@ class Wendax:
                     return got
                 continue
             try:
-                chunk = os.read(self.master, 65536)
+                chunk = self.read_chunk()
             except OSError:
                 break
             if not chunk:
@@ -79,7 +80,7 @@ class Wendax:
             r, _, _ = select.select([self.master], [], [], max(0.0, left))
             if not r:
                 raise RuntimeError(f"wendax did not show {text!r}")
-            chunk = os.read(self.master, 65536)
+            chunk = self.read_chunk()
             if not chunk:
                 raise RuntimeError(f"wendax ended before it showed {text!r}")
             got = got[-len(text) * 4:] + chunk
@@ -93,7 +94,7 @@ class Wendax:
             r, _, _ = select.select([self.master], [], [], max(0.0, deadline - time.monotonic()))
             if not r:
                 raise RuntimeError(f"wendax did not show {texts!r}")
-            chunk = os.read(self.master, 65536)
+            chunk = self.read_chunk()
             if not chunk:
                 raise RuntimeError(f"wendax ended before it showed {texts!r}")
             got += chunk
@@ -101,6 +102,14 @@ class Wendax:
 
     def send(self, data):
         os.write(self.master, data)
+
+    def read_chunk(self):
+        """What wendax wrote; its question about left and right margins is answered as
+        xterm answers it (tmux does not answer)."""
+        chunk = os.read(self.master, 65536)
+        if MARGINS_QUERY in chunk and os.environ.get("WX_BENCH_TERMINAL") != "tmux":
+            os.write(self.master, b"\x1b[?69;2$y")
+        return chunk
 
     def cpu_and_wakeups(self):
         with open(f"/proc/{self.proc.pid}/stat") as f:
@@ -218,7 +227,7 @@ def idle_over(w, seconds):
     while time.monotonic() < end:
         r, _, _ = select.select([w.master], [], [], max(0.0, end - time.monotonic()))
         if r:
-            out += len(os.read(w.master, 65536))
+            out += len(w.read_chunk())
     cpu1, sw1 = w.cpu_and_wakeups()
     return cpu1 - cpu0, sw1 - sw0, out
 
@@ -434,7 +443,7 @@ def response_ms(w, key, quiet_ms=40):
         r, _, _ = select.select([w.master], [], [], quiet_ms / 1000 if last else 5)
         if not r:
             break
-        os.read(w.master, 65536)
+        w.read_chunk()
         last = time.monotonic()
     if last is None:
         raise RuntimeError("wendax wrote nothing for a key")

@@ -271,6 +271,16 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
         event.alt = alt;
         return Result::Event;
       }
+      case TERMKEY_TYPE_MODEREPORT: {
+        // The terminal's answer to the question about left and right margins (DECRQM
+        // for DECLRMM): set or reset means it has them; 0 (unknown) or permanently reset
+        // means it has not.
+        int initial = 0, mode = 0, value = 0;
+        if (termkey_interpret_modereport(tk_, &k, &initial, &mode, &value) == TERMKEY_RES_KEY &&
+            initial == '?' && mode == 69)
+          margins_ = value >= 1 && value <= 3;
+        continue;
+      }
       case TERMKEY_TYPE_UNKNOWN_CSI: {
         long args[16];
         size_t nargs = 16;

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 
 #include "platform/input_event.h"
 
@@ -44,13 +45,18 @@ class InputDecoder {
   // Drops every undecoded byte.
   void Discard();
   int EscapeWaitMs() const;
+  // The question the terminal answers with whether it has left and right margins
+  // (DECRQM for DECLRMM), and the answer once it came: nullopt before.
+  static constexpr const char* MarginsQuery = "\x1b[?69$p";
+  std::optional<bool> Margins() const { return margins_; }
 
  private:
   Result Take(bool force, InputEvent& event);
 
   TermKey* tk_;
   std::deque<char> overflow_;        // bytes libtermkey had no room for yet
-  bool linux_function_key_ = false;  // the Linux console's F1-F5 are ESC [ [ A-E
+  bool linux_function_key_ = false;
+  std::optional<bool> margins_;  // the Linux console's F1-F5 are ESC [ [ A-E
 };
 
 // The event for one decoded Unicode character typed with the given modifiers.

@@ -29,6 +29,7 @@ constexpr char kEnterFullScreen[] =
     "\x1b[?1000h\x1b[?1002h\x1b[?1006h";  // mouse: buttons, drags, SGR reports
 constexpr char kLeaveFullScreen[] =
     "\x1b[?1006l\x1b[?1002l\x1b[?1000l"  // mouse reporting off
+    "\x1b[?69l"                          // no left and right margins (DECLRMM)
     "\x1b[0m\x1b[?7h"                    // default colours, autowrap on
     "\x1b[0 q\x1b[?25h"                  // the terminal's own cursor, shown
     "\x1b[?1049l";                       // back to the normal screen
@@ -153,6 +154,10 @@ void TtyTerminal::EnterFullScreen() {
   // Armed before the bytes go out, so a signal in between still leaves the mode.
   tty_restore::SetLeaveSequence(leave_);
   Write(kEnterFullScreen);
+  // Whether the terminal has left and right margins: xterm answers, terminals that do
+  // not know the question say nothing, and the Linux console is not asked (it has none).
+  if (!margins_asked_ && !OnLinuxConsole()) Write(InputDecoder::MarginsQuery);
+  margins_asked_ = true;
   renderer_.Invalidate();
   too_small_ = false;
   CheckSize();
@@ -252,6 +257,7 @@ void TtyTerminal::HandleSignals() {
 
 void TtyTerminal::Present(const ScreenBuffer& screen) {
   HandleSignals();
+  if (const auto margins = decoder_.Margins()) renderer_.UseMargins(*margins);
   if (screen_ && *screen_ == screen) return;  // nothing changed: nothing to render
   screen_ = screen;
   if (!full_screen_ || too_small_) return;
