@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sign message as the user meets it: the real wendax on an 80 x 25 pseudo-terminal, key S
 # to "Press any key" (work file, PGP, merge back, the message synced and renamed), with a
-# fast PGP stand-in that writes the work file between armor lines, against cp followed
+# fast PGP stand-in that hands back the work file (a hard link), against cp followed
 # by sync -d of the same message; 10 and 50 MB netmails, whole processes in random turns,
 # the files in a scratch directory in BUILD_DIR (on the disk), removed at the end.
 # Usage: scripts/bench-sign.sh [BUILD_DIR] [RUNS]
