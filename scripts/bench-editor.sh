@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The message viewer's text store in this process (bench/editor_bench.cpp): Delete and
 # Insert of a row in the middle of netmails of 1, 10 and 50 MB, 5,000 of each per
-# repetition, nine repetitions in random turns. In-process figures: the work of the key
+# repetition, and the reading of the 50 MB one whole, nine repetitions in random turns. In-process figures: the work of the key
 # alone, not set against any whole process.
 # Usage: scripts/bench-editor.sh [BUILD_DIR]
 set -euo pipefail
@@ -27,4 +27,8 @@ for name, key in (("BM_DeleteRow", "Delete"), ("BM_InsertLine", "Insert")):
         print(f"in-process: the text store's {key} of a row, {mb} MB netmail\t{med:.2f} us"
               f" (median of {len(t)})\tunder 100 us\t{'met' if med < 100 else 'MISSED'}"
               f"\tspread {min(t):.2f}-{max(t):.2f} us")
+load = runs["BM_Load/MB:50"]
+print(f"in-process: the text store reading a 50 MB netmail whole (no screen)\t{statistics.median(load):.1f} ms"
+      f" (median of {len(load)})\t-\t-\tspread {min(load):.1f}-{max(load):.1f} ms;"
+      " the viewer shows the first page before the rest is read")
 PY
