@@ -38,8 +38,6 @@ class Renderer {
   // between a frame's sides, or beside a column of marks, scrolls without them. Scrolls
   // that use them turn DECLRMM on, which the caller turns off when it leaves.
   void UseMargins(bool on) { margins_ = on; }
-  // The last frame rendered; nullopt before the first or after Invalidate().
-  const std::optional<ScreenBuffer>& LastFrame() const { return last_; }
 
  private:
   // What the terminal has now. An unknown column (after writing into column 80, where
