@@ -7,12 +7,12 @@
 #include "editor/editor_help.h"
 #include "editor/editor_lines.h"
 #include "editor/key_insert.h"
-#include "ui/line_input.h"
 #include "editor/save_lines.h"
 #include "platform/input_event.h"
 #include "support/strings.h"
 #include "ui/ask_key.h"
 #include "ui/hot_text.h"
+#include "ui/line_input.h"
 #include "ui/message_box.h"
 #include "ui/window_stack.h"
 

@@ -117,7 +117,7 @@ TextStore& TextStore::operator=(TextStore&& other) noexcept {
 }
 
 void TextStore::Clear() {
-  if (loader_) ::close(loader_->fd);
+  if (loader_) ::close(loader_->Fd);
   loader_.reset();
   buf_.Free();
   size_ = 0;
@@ -143,8 +143,8 @@ void TextStore::AddRec(Rec r) {
 void TextStore::Emit(size_t line, size_t at, RowEnd rowEnd) {
   Loader& l = *loader_;
   const auto kind = static_cast<size_t>(rowEnd);
-  if (l.ends[kind]++ == 0) l.firstAt[kind] = l.lineNumber;
-  ++l.lineNumber;
+  if (l.Ends[kind]++ == 0) l.FirstAt[kind] = l.LineNumber;
+  ++l.LineNumber;
   size_t where = line;
   if (at - line > EditorLineWidth) {
     std::string_view rest(buf_.Data() + line, at - line);
@@ -215,8 +215,8 @@ LoadedText TextStore::Begin(const std::string& file, size_t bytes, size_t rows) 
     return result;
   }
   loader_ = std::make_unique<Loader>();
-  loader_->fd = fd;
-  loader_->firstAt.fill(SIZE_MAX);
+  loader_->Fd = fd;
+  loader_->FirstAt.fill(SIZE_MAX);
   result = Continue(bytes);
   while (result.ok && Loading() && rows_ < rows) result = Continue(bytes);
   return result;
@@ -246,7 +246,8 @@ LoadedText TextStore::Continue(size_t bytes) {
         break;
       }
     }
-    const ssize_t n = ::read(l.fd, buf_.Data() + size_, std::min({Step, buf_.Capacity() - size_, stop - size_}));
+    const ssize_t n =
+        ::read(l.Fd, buf_.Data() + size_, std::min({Step, buf_.Capacity() - size_, stop - size_}));
     if (n < 0) {
       if (errno == EINTR) continue;
       error = errno;
@@ -257,8 +258,8 @@ LoadedText TextStore::Continue(size_t bytes) {
       break;
     }
     size_ += static_cast<size_t>(n);
-    l.line = Scan(l.line, l.scanned, size_ - 1, size_);
-    l.scanned = size_ - 1;
+    l.Line = Scan(l.Line, l.Scanned, size_ - 1, size_);
+    l.Scanned = size_ - 1;
   }
   if (error != 0) {
     Clear();
@@ -272,22 +273,22 @@ LoadedText TextStore::Continue(size_t bytes) {
 
 void TextStore::Finish() {
   Loader& l = *loader_;
-  ::close(l.fd);
+  ::close(l.Fd);
   const char* text = buf_.Data();
   // Ctrl-Z bytes at the very end are the DOS end-of-file mark, not text; the bytes before
   // them that were not looked at yet are.
   size_t end = size_;
-  while (end > l.line && text[end - 1] == CtrlZ) --end;
+  while (end > l.Line && text[end - 1] == CtrlZ) --end;
   tail_.assign(text + end, size_ - end);
-  l.line = Scan(l.line, std::min(l.scanned, end), end, end);
-  if (l.line < end) Emit(l.line, end, RowEnd::Missing);
+  l.Line = Scan(l.Line, std::min(l.Scanned, end), end, end);
+  if (l.Line < end) Emit(l.Line, end, RowEnd::Missing);
   // The usual line end: the most frequent, the first seen among equals.
   size_t best = 0;
   for (const RowEnd e : {RowEnd::CrLf, RowEnd::Lf, RowEnd::Cr}) {
     const auto k = static_cast<size_t>(e);
-    if (l.ends[k] > best || (l.ends[k] == best && best > 0 &&
-                             l.firstAt[k] < l.firstAt[static_cast<size_t>(usual_)])) {
-      best = l.ends[k];
+    if (l.Ends[k] > best ||
+        (l.Ends[k] == best && best > 0 && l.FirstAt[k] < l.FirstAt[static_cast<size_t>(usual_)])) {
+      best = l.Ends[k];
       usual_ = e;
     }
   }

@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wx {
@@ -105,17 +105,17 @@ class TextStore {
   // A row in 8 bytes: where its text is (an offset into the buffer, or for an own row an
   // index into own_), its length and how it ends.
   struct Rec {
-    uint64_t bits = 0;
+    uint64_t Bits = 0;
     static Rec Make(uint64_t where, size_t length, RowEnd end, bool own) {
       return {where | static_cast<uint64_t>(length) << 40 | static_cast<uint64_t>(end) << 48 |
               static_cast<uint64_t>(own) << 51};
     }
-    uint64_t Where() const { return bits & ((uint64_t{1} << 40) - 1); }
-    size_t Length() const { return static_cast<size_t>((bits >> 40) & 0xFF); }
-    RowEnd End() const { return static_cast<RowEnd>((bits >> 48) & 7); }
-    bool Own() const { return (bits >> 51) & 1; }
+    uint64_t Where() const { return Bits & ((uint64_t{1} << 40) - 1); }
+    size_t Length() const { return static_cast<size_t>((Bits >> 40) & 0xFF); }
+    RowEnd End() const { return static_cast<RowEnd>((Bits >> 48) & 7); }
+    bool Own() const { return (Bits >> 51) & 1; }
     void SetEnd(RowEnd end) {
-      bits = (bits & ~(uint64_t{7} << 48)) | static_cast<uint64_t>(end) << 48;
+      Bits = (Bits & ~(uint64_t{7} << 48)) | static_cast<uint64_t>(end) << 48;
     }
   };
   static constexpr size_t BlockRows = 4096;
@@ -123,12 +123,12 @@ class TextStore {
 
   // The state of a load in steps.
   struct Loader {
-    int fd = -1;
-    size_t line = 0;     // where the line not yet ended starts
-    size_t scanned = 0;  // the bytes before this were looked at
-    size_t lineNumber = 0;
-    std::array<size_t, 5> ends{};     // lines by line end
-    std::array<size_t, 5> firstAt{};  // the first line with each line end
+    int Fd = -1;
+    size_t Line = 0;     // where the line not yet ended starts
+    size_t Scanned = 0;  // the bytes before this were looked at
+    size_t LineNumber = 0;
+    std::array<size_t, 5> Ends{};     // lines by line end
+    std::array<size_t, 5> FirstAt{};  // the first line with each line end
   };
   void AddRec(Rec r);
   // The line [line, at) with its line end: a row, or a row for each screen line of it.
@@ -180,10 +180,11 @@ bool TextStore::ForEachPiece(const Write& write) const {
       const std::string_view end = RowEndBytes(r.End());
       // An untouched row's line end follows its text in the buffer, if it is the end it
       // had (a soft row's next row follows it).
-      const bool inPlace = !r.Own() && (r.End() == RowEnd::Soft || r.End() == RowEnd::Missing ||
-                                        std::string_view(text.data() + text.size(),
-                                                         std::min(end.size(), size_ - r.Where() -
-                                                                                  text.size())) == end);
+      const bool inPlace =
+          !r.Own() &&
+          (r.End() == RowEnd::Soft || r.End() == RowEnd::Missing ||
+           std::string_view(text.data() + text.size(),
+                            std::min(end.size(), size_ - r.Where() - text.size())) == end);
       if (inPlace && runLength > 0 && runStart + runLength == text.data()) {
         runLength += text.size() + end.size();
         continue;

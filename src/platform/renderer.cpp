@@ -201,7 +201,8 @@ void Renderer::Scroll(std::string& out, const RowScroll& scroll) {
   // too), on a terminal that has them: DL and IL then move only its columns.
   const bool columns = scroll.left != 1 || scroll.right != ScreenCols;
   out += "\x1b[" + std::to_string(scroll.top) + ";" + std::to_string(scroll.bottom) + "r";
-  if (columns) out += "\x1b[" + std::to_string(scroll.left) + ";" + std::to_string(scroll.right) + "s";
+  if (columns)
+    out += "\x1b[" + std::to_string(scroll.left) + ";" + std::to_string(scroll.right) + "s";
   out += Cup(scroll.left, scroll.top);
   out += CsiCount(scroll.by > 0 ? scroll.by : -scroll.by, scroll.by > 0 ? 'M' : 'L');
   out += "\x1b[r";
@@ -220,7 +221,7 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     pen_ = {};
     cur_col_ = cur_row_ = 0;
   }
-  std::array<bool, ScreenRows + 1> opened{};  // rows a scroll left blank, to be written whole
+  std::array<bool, ScreenRows + 1> opened{};     // rows a scroll left blank, to be written whole
   int openedLeft = 1, openedRight = ScreenCols;  // in these columns
   if (full) {
     shown_ = next;

@@ -47,8 +47,9 @@ int RowDiffCost(const ScreenBuffer& from, int s, const ScreenBuffer& to, int r, 
 
 // The best scroll of a band of the columns [left, right], if it saves more than
 // bestSaving; bestSaving is then what it saves.
-void BestScroll(const ScreenBuffer& from, const ScreenBuffer& to, const std::array<int, ScreenRows + 1>& stay,
-                int left, int right, int cost, int& bestSaving, std::optional<RowScroll>& best) {
+void BestScroll(const ScreenBuffer& from, const ScreenBuffer& to,
+                const std::array<int, ScreenRows + 1>& stay, int left, int right, int cost,
+                int& bestSaving, std::optional<RowScroll>& best) {
   std::array<int, ScreenRows + 1> full{};
   for (int r = 1; r <= ScreenRows; ++r) full[r] = RowDiffCost(from, r, to, r, left, right, true);
   for (int by = -(ScreenRows - 2); by <= ScreenRows - 2; ++by) {
@@ -68,9 +69,10 @@ void BestScroll(const ScreenBuffer& from, const ScreenBuffer& to, const std::arr
     };
     for (int top = 1; top <= ScreenRows; ++top) {
       for (int bottom = top + n; bottom <= ScreenRows; ++bottom) {
-        const int saving = (by > 0 ? sum(moved, top, bottom - n) + sum(opened, bottom - n + 1, bottom)
-                                   : sum(opened, top, top + n - 1) + sum(moved, top + n, bottom)) -
-                           cost;
+        const int saving =
+            (by > 0 ? sum(moved, top, bottom - n) + sum(opened, bottom - n + 1, bottom)
+                    : sum(opened, top, top + n - 1) + sum(moved, top + n, bottom)) -
+            cost;
         if (saving > bestSaving) {
           bestSaving = saving;
           best = RowScroll{top, bottom, left, right, by};
@@ -96,9 +98,9 @@ std::optional<RowScroll> FindRowScroll(const ScreenBuffer& from, const ScreenBuf
   BestScroll(from, to, stay, 1, ScreenCols, kScrollCost, bestSaving, best);
   if (margins) {
     // Between a frame's sides, or beside a column of marks.
-    constexpr int kMarginsCost = 12;
-    BestScroll(from, to, stay, 1, ScreenCols - 1, kScrollCost + kMarginsCost, bestSaving, best);
-    BestScroll(from, to, stay, 2, ScreenCols - 1, kScrollCost + kMarginsCost, bestSaving, best);
+    constexpr int MarginsCost = 12;
+    BestScroll(from, to, stay, 1, ScreenCols - 1, kScrollCost + MarginsCost, bestSaving, best);
+    BestScroll(from, to, stay, 2, ScreenCols - 1, kScrollCost + MarginsCost, bestSaving, best);
   }
   return best;
 }

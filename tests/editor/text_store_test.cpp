@@ -1,10 +1,9 @@
 #include "editor/text_store.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "editor/save_lines.h"
 #include "testutil/file_size_limit.h"
@@ -83,14 +82,27 @@ TEST(TextStoreTest, LineEndsAndTheEndOfFileMark) {
       {"CR", "a\rb\r", {"a", "b"}, RowEnd::Cr, ""},
       {"CR as the last byte", "a\r", {"a"}, RowEnd::Cr, ""},
       {"LF CR is two line ends", "a\n\rb\n", {"a", "", "b"}, RowEnd::Lf, ""},
-      {"mixed: the most frequent is the usual one", "a\rb\nc\nd\r\n", {"a", "b", "c", "d"},
-       RowEnd::Lf, ""},
+      {"mixed: the most frequent is the usual one",
+       "a\rb\nc\nd\r\n",
+       {"a", "b", "c", "d"},
+       RowEnd::Lf,
+       ""},
       {"mixed, as many of each: the first", "a\rb\n", {"a", "b"}, RowEnd::Cr, ""},
-      {"Ctrl-Z inside a line", "a\x1a" "b\nc\n", {"a\x1a" "b", "c"}, RowEnd::Lf, ""},
+      {"Ctrl-Z inside a line",
+       "a\x1a"
+       "b\nc\n",
+       {"a\x1a"
+        "b",
+        "c"},
+       RowEnd::Lf,
+       ""},
       {"Ctrl-Z at the end is the mark", "a\r\nb\x1a\x1a", {"a", "b"}, RowEnd::CrLf, "\x1a\x1a"},
       {"only the mark", "\x1a", {}, RowEnd::CrLf, "\x1a"},
-      {"NUL bytes are text", std::string("a\0b\r\n\0\r\n", 8), {std::string("a\0b", 3),
-       std::string(1, '\0')}, RowEnd::CrLf, ""},
+      {"NUL bytes are text",
+       std::string("a\0b\r\n\0\r\n", 8),
+       {std::string("a\0b", 3), std::string(1, '\0')},
+       RowEnd::CrLf,
+       ""},
       {"no line end at all", "a", {"a"}, RowEnd::CrLf, ""},
       {"empty", "", {}, RowEnd::CrLf, ""},
   };
@@ -129,21 +141,31 @@ std::string Bytes(const std::vector<Line>& lines) {
 TEST(TextStoreTest, SavingAfterOneEditKeepsEveryOtherLine) {
   testutil::TempDir dir;
   std::string longLine;
-  for (int i = 0; i < 70000; ++i) longLine.push_back(i % 97 == 0 ? ' ' : static_cast<char>('a' + i % 26));
+  for (int i = 0; i < 70000; ++i)
+    longLine.push_back(i % 97 == 0 ? ' ' : static_cast<char>('a' + i % 26));
   const std::string noBlanks(70000, 'w');
   struct File {
     const char* name;
     std::vector<Line> lines;
   } files[] = {
       {"70,000-character lines",
-       {{"first", "\r\n"}, {longLine, "\r\n"}, {"mid", "\r\n"}, {noBlanks, "\r\n"}, {"last", "\r\n"}}},
-      {"CR only", {{"first", "\r"}, {"two", "\r"}, {"mid", "\r"}, {longLine, "\r"}, {"last", "\r"}}},
+       {{"first", "\r\n"},
+        {longLine, "\r\n"},
+        {"mid", "\r\n"},
+        {noBlanks, "\r\n"},
+        {"last", "\r\n"}}},
+      {"CR only",
+       {{"first", "\r"}, {"two", "\r"}, {"mid", "\r"}, {longLine, "\r"}, {"last", "\r"}}},
       {"mixed line ends",
        {{"first", "\n"}, {"two", "\r\n"}, {"mid", "\r"}, {"four", "\n"}, {"last", "\r\n"}}},
       {"NUL and Ctrl-Z inside",
-       {{"first", "\r\n"}, {std::string("n\0l", 3), "\r\n"}, {"mid", "\r\n"}, {"z\x1az", "\r\n"},
+       {{"first", "\r\n"},
+        {std::string("n\0l", 3), "\r\n"},
+        {"mid", "\r\n"},
+        {"z\x1az", "\r\n"},
         {"last", "\r\n"}}},
-      {"no final line end", {{"first", "\n"}, {"two", "\n"}, {"mid", "\n"}, {"four", "\n"}, {"last", ""}}},
+      {"no final line end",
+       {{"first", "\n"}, {"two", "\n"}, {"mid", "\n"}, {"four", "\n"}, {"last", ""}}},
   };
   enum class Edit { Delete, Replace, Insert };
   for (const File& f : files) {
