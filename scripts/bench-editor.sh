@@ -19,10 +19,10 @@ import json, statistics, sys
 runs = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b.get("run_type") == "iteration":
-        runs.setdefault(b["run_name"], []).append(b["real_time"] / 1000.0)  # ns to us
+        runs.setdefault(b["run_name"], []).append(b["real_time"])
 for name, key in (("BM_DeleteRow", "Delete"), ("BM_InsertLine", "Insert")):
     for mb in (1, 10, 50):
-        t = runs[f"{name}/MB:{mb}/iterations:5000"]
+        t = [ns / 1000 for ns in runs[f"{name}/MB:{mb}/iterations:5000"]]  # in us
         med = statistics.median(t)
         print(f"in-process: the text store's {key} of a row, {mb} MB netmail\t{med:.2f} us"
               f" (median of {len(t)})\tunder 100 us\t{'met' if med < 100 else 'MISSED'}"
