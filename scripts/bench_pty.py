@@ -599,6 +599,8 @@ def bench_sign(a):
     with open(pgp, "w") as f:
         f.write(FAST_PGP)
     os.chmod(pgp, 0o755)
+    fs_type = subprocess.run(["stat", "-f", "-c", "%T", a.demo], capture_output=True,
+                             text=True).stdout.strip() or "unknown file system"
     msg = os.path.join(a.demo, "SIGN.MSG")
     original = os.path.join(a.demo, "sign-original.msg")
     copy = os.path.join(a.demo, "sign-copy.msg")
@@ -639,7 +641,7 @@ def bench_sign(a):
              f"at most {goal:g} x", s / c <= goal,
              f"wendax {s:.0f} ms ({smin:.0f}-{smax:.0f}) with a PGP stand-in that links the work file "
              f"as its output; cp + sync -d {c:.0f} ms ({cmin:.0f}-{cmax:.0f}); whole processes in"
-             f" random turns, files in {a.demo}")
+             f" random turns, files in the build directory ({fs_type})")
     for f in (msg, original, copy):
         if os.path.exists(f):
             os.remove(f)
