@@ -599,7 +599,7 @@ def bench_sign(a):
     with open(pgp, "w") as f:
         f.write(FAST_PGP)
     os.chmod(pgp, 0o755)
-    fs_type = subprocess.run(["stat", "-f", "-c", "%T", a.demo], capture_output=True,
+    fs_type = subprocess.run(["findmnt", "-n", "-o", "FSTYPE", "-T", a.demo], capture_output=True,
                              text=True).stdout.strip() or "unknown file system"
     msg = os.path.join(a.demo, "SIGN.MSG")
     original = os.path.join(a.demo, "sign-original.msg")
