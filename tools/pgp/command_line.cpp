@@ -79,19 +79,73 @@ Operation KeyOperation(const std::string& letters, CommandLine& c) {
   Bad("Unknown key option: '-k" + letters + "'.");
 }
 
+// Operations whose first argument after the option is a user ID (or, for -kv and -kc,
+// a filter that is one); kAdd and kGenerate take none.
+bool TakesUserId(Operation op) {
+  switch (op) {
+    case Operation::kKeyView:
+    case Operation::kKeyCheck:
+    case Operation::kKeyRemove:
+    case Operation::kKeyRemoveSignature:
+    case Operation::kKeySign:
+    case Operation::kKeyEdit:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// After the file of -e, an argument is still an option only when it is a cluster of the
+// letters that may follow the file (a, t, m, and o, u, z with their value); anything else
+// begins the recipients.
+bool OptionAfterFile(const std::string& a) {
+  if (a.size() < 2 || a[0] != '-') return false;
+  if (a[1] == '@') return true;
+  return a.find_first_not_of("atmouz", 1) == std::string::npos;
+}
+
 }  // namespace
+
+bool OutputToStdout(const CommandLine& c) {
+  return c.filter || (c.output && *c.output == "-");
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   CommandLine c;
   bool sign = false, encrypt = false, key_op = false;
+  bool user_id_next = false;  // the argument after -kr, -ks, ... is the user ID
+  bool recipients = false;    // from the first recipient of -e on, every argument is one
   for (size_t i = 0; i < argv.size(); ++i) {
     const std::string& a = argv[i];
     auto next = [&](const char* what) -> std::string {
       if (i + 1 >= argv.size()) Bad(std::string("Option -") + what + " needs an argument.");
       return argv[++i];
     };
+    if (user_id_next) {
+      user_id_next = false;
+      // -kv and -kc may go without a user ID and straight on with a +keyword.
+      bool optional = c.operation == Operation::kKeyView || c.operation == Operation::kKeyCheck;
+      if (!optional || a.empty() || a[0] != '+') {
+        c.args.push_back(a);
+        continue;
+      }
+    }
+    if (recipients) {
+      c.args.push_back(a);
+      continue;
+    }
+    if (encrypt && (c.filter || !c.args.empty()) && !a.empty() && a[0] != '+' &&
+        !OptionAfterFile(a)) {
+      recipients = true;
+      c.args.push_back(a);
+      continue;
+    }
     if (a == "--help" || a == "-h" || a == "-?") {
       c.operation = Operation::kHelp;
+      return c;
+    }
+    if (a == "--version") {
+      c.operation = Operation::kVersion;
       return c;
     }
     if (a.size() > 1 && a[0] == '+') {
@@ -110,6 +164,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       if (key_op || sign || encrypt) Bad("Conflicting options: '" + a + "'.");
       key_op = true;
       c.operation = KeyOperation(a.substr(2), c);
+      user_id_next = TakesUserId(c.operation);
       continue;
     }
     for (size_t j = 1; j < a.size(); ++j) {
@@ -128,8 +183,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
           break;
         case 'm':
           break;  // shown on screen as well: the output file is written anyway
+        case 'f':
+          c.filter = true;
+          break;
         case 'z':
           c.passphrase = next("z");
+          c.passphrase_arg = static_cast<int>(i);
           break;
         case 'u':
           c.user = next("u");
@@ -154,6 +213,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
     c.operation = Operation::kEncrypt;
   }
   if (!c.recipient_files.empty() && !encrypt) Bad("-@ is only used with -e.");
+  if (c.filter) {
+    if (key_op) Bad("-f is not used with key options.");
+    if (c.output) Bad("-f writes to standard output: -o is not used with it.");
+    c.args.insert(c.args.begin(), FilterInput);
+  }
   return c;
 }
 
