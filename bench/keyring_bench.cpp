@@ -19,8 +19,8 @@
 #include "keyring/keyring_reader.h"
 #include "keyring/keyring_viewer.h"
 #include "platform/renderer.h"
-#include "platform/test_clock.h"
-#include "platform/test_terminal.h"
+#include "doubles/test_clock.h"
+#include "doubles/test_terminal.h"
 #include "support/pgp_environment.h"
 #include "support/settings.h"
 #include "support/strings.h"
@@ -172,7 +172,7 @@ class ViewerScreens {
     wx::ViewKeyringRequest request;
     request.keyringName = ring.empty() ? Ring().path() : ring;
     request.colors = wx::BrowserColors::From(colors);
-    wx::ViewKeyring(screens, request);
+    wx::ViewKeyring(services, keyring, request);
   }
 
   wx::TestClock clock;
@@ -184,11 +184,11 @@ class ViewerScreens {
   wx::WindowStack windows{con};
   wx::ColorSet colors;
   wx::Ui ui{con, kbd, mouse, windows, colors, {}};
-  wx::KeyList list;
-  wx::KeyTags tags;
+  wx::KeyringState keyring;
+  wx::KeyList& list = keyring.list;
   wx::Settings settings;
   wx::PgpEnvironment env;
-  wx::KeyringScreens screens{ui, list, tags, settings, env, {}};
+  wx::Services services{ui, settings, env};
   std::string ring;  // empty: the 1,000 PGP 2.x keys
 };
 

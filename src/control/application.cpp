@@ -26,7 +26,7 @@
 #include "platform/tty_terminal.h"
 #include "support/crash_report.h"
 #include "support/end_of_run.h"
-#include "support/error_report.h"
+#include "ui/error_report.h"
 #include "support/processor.h"
 #include "support/strings.h"
 #include "ui/input_pump.h"
@@ -57,13 +57,14 @@ std::string CurrentDirectory() {
 }
 
 void RunSession(Session& s) {
-  Console& con = s.ui.con;
-  DrawStartScreen(con, s.settings.Colors);
-  ApplyExplodeWindows(s.ui, s.settings);
-  if (!LocatePgp(s.ui, s.env, std::getenv("PGPPATH"))) return;
-  crash_report::Prepare(s.env.myName, ErrorLogDirectories(), &con.Screen());
-  if (s.ui.mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
-  s.ui.mouse.MouseMoveTo(80, 25);
+  Services& sv = s.services;
+  Console& con = sv.ui.con;
+  DrawStartScreen(con, sv.ui.colors);
+  ApplyExplodeWindows(sv.ui, sv.settings);
+  if (!LocatePgp(sv.ui, sv.env, std::getenv("PGPPATH"))) return;
+  crash_report::Prepare(sv.env.myName, ErrorLogDirectories(), &con.Screen());
+  if (sv.ui.mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
+  sv.ui.mouse.MouseMoveTo(80, 25);
   con.WriteLine("\xFE " + ProcessorName() + " detected");
   const std::string first = UpperCase(s.args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") {  // the key management menu is the run
@@ -71,9 +72,8 @@ void RunSession(Session& s) {
     RunKeyManagement(s, result);
     return;
   }
-  if (!TakeMessageFile(s.ui, s.env, s.args[0], CurrentDirectory())) return;
-  KeyringScreens keys{s.ui, s.keys, s.tags, s.settings, s.env, {}};
-  ExpandKeyMacro(s.env.messageFile, keys);
+  if (!TakeMessageFile(sv.ui, sv.env, s.args[0], CurrentDirectory())) return;
+  ExpandKeyMacro(sv.env.messageFile, sv, s.keyring);
   RunSessionMenu(s);
 }
 
@@ -81,6 +81,7 @@ void RunSession(Session& s) {
 int RunOnTerminal(int argc, char** argv) {
   const GateArgs gateArgs{std::vector<std::string>(argv + 1, argv + argc)};
   Settings settings;
+  ColorSet colors;
   SystemClock clock;
   if (gateArgs.WantsHelp()) {
     StdoutGateIo out;
@@ -110,7 +111,7 @@ int RunOnTerminal(int argc, char** argv) {
   };
   TtyGateIo gateIo(tty);
   const auto load = [&] {
-    LoadSettings(settings, ProgramDirectory(), [&](const std::string& line) {
+    LoadSettings(settings, colors, ProgramDirectory(), [&](const std::string& line) {
       gateIo.Write(line, -1);
       gateIo.EndLine();
     });
@@ -127,8 +128,8 @@ int RunOnTerminal(int argc, char** argv) {
   Keyboard kbd(pump);
   Mouse mouse(pump);
   WindowStack windows(con);
-  Ui ui{con, kbd, mouse, windows, settings.Colors, {}};
-  Session session{ui, settings, {}, {}, gateArgs.args, {}, {}};
+  Ui ui{con, kbd, mouse, windows, colors, {}};
+  Session session(ui, settings, gateArgs.args);
   ui.onlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
   if (!error) guarded([&] { RunSession(session); });
   const int code = RunExitHandler(ui, session.env.myName, error ? &*error : nullptr, logDirs);

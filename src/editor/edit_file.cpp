@@ -6,7 +6,7 @@
 #include "editor/editor_help.h"
 #include "editor/editor_lines.h"
 #include "editor/key_insert.h"
-#include "editor/line_input.h"
+#include "ui/line_input.h"
 #include "editor/save_lines.h"
 #include "platform/input_event.h"
 #include "support/strings.h"
@@ -65,7 +65,7 @@ class Editor {
  public:
   Editor(EditorContext& ctx, const EditRequest& r)
       : ctx_(ctx),
-        ui_(ctx.ui),
+        ui_(ctx.s.ui),
         r_(r),
         w_(r.x2 - r.x1 + 1),
         h_(r.y2 - r.y1 + 1),
@@ -366,7 +366,7 @@ class Editor {
   }
 
   void ExternalEditor() {
-    if (ctx_.settings.Editor.empty() || !ctx_.runExternalEditor) {
+    if (ctx_.s.settings.Editor.empty() || !ctx_.runExternalEditor) {
       MessageBox(ui_, "Editor not defined in WENDAX.CFG!", 0);
       return;
     }

@@ -11,7 +11,7 @@
 
 #include "common/pgp_double_fixture.h"
 #include "keyring/browser_fixture.h"
-#include "message/screen_operation_ui.h"
+#include "pgprun/screen_operation_ui.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
 #include "testutil/temp_dir.h"
@@ -51,7 +51,7 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
     message_ = cwd_.File("msgs/MSG00001.TXT");
     env.myName = "Demo User";
     env.messageFile = message_;
-    screens.extractDirectory.clear();
+    env.workDir.clear();
   }
 
   // The key IDs of the ring as the reader gives them, by key number.
@@ -85,9 +85,9 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
     BoxSpy spy(ui, env.PgpProgram());
     result_ = 0;
     if (sign)
-      SignAndEncrypt(message_, result_, screens, spy);
+      SignAndEncrypt(message_, result_, services, keyring, spy);
     else
-      Encrypt(message_, result_, screens, spy);
+      Encrypt(message_, result_, services, keyring, spy);
     boxes_ = spy.boxes;
   }
   Lines Args(const std::string& flags, const Lines& tail) const {

@@ -11,7 +11,7 @@
 #include "common/ui_services_fixture.h"
 #include "doubles/pgp_double_script.h"
 #include "message/message_menu.h"
-#include "message/screen_operation_ui.h"
+#include "pgprun/screen_operation_ui.h"
 #include "support/pgp_environment.h"
 #include "testutil/temp_dir.h"
 
@@ -113,7 +113,7 @@ class RealPgpTest : public test::UiServicesFixture {
     }
     WatchingUi watch(ui, env_.PgpProgram());
     result_ = 0;
-    RunMessageItem(item, watch, ops_, result_, choice);
+    RunMessageItem(item, watch, services_, search_, result_, choice);
     EXPECT_EQ(term.Pending(), 0u) << "a key was left over";
     return watch;
   }
@@ -125,7 +125,7 @@ class RealPgpTest : public test::UiServicesFixture {
   PgpEnvironment env_;
   Settings settings_;
   BadSignatureSearch search_;
-  MessageOps ops_{env_, settings_, search_};
+  Services services_{ui, settings_, env_};
   fs::path old_cwd_;
   std::string old_pgppath_;
   bool had_pgppath_ = false;
