@@ -7,6 +7,7 @@
 
 #include "command_line.h"
 #include "exit_codes.h"
+#include "gpg2_engine.h"
 #include "pgp_env.h"
 #include "session.h"
 #include "terminal_io.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
       return kBadArguments;
     }
     Session session(c, LoadPgpEnv(c));
+    if (UsesGnupg2(session.env())) return RunOnGnupg2(session);
     switch (c.operation) {
       case Operation::kNone:
         code = DoCheckOrDecrypt(session);
