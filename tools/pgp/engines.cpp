@@ -21,10 +21,10 @@ std::string OutputOf(std::vector<std::string> args) {
   argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
-    int null_fd = open("/dev/null", O_RDWR);
-    if (null_fd >= 0) {
-      dup2(null_fd, 0);
-      dup2(null_fd, 2);
+    int nullFd = open("/dev/null", O_RDWR);
+    if (nullFd >= 0) {
+      dup2(nullFd, 0);
+      dup2(nullFd, 2);
     }
     dup2(out[1], 1);
     execvp(argv[0], argv.data());

@@ -7,8 +7,8 @@
 namespace wx::pgp {
 
 struct EngineVersion {
-  std::string program;  // "gpg1", "gpg"
-  std::string version;  // "1.4.23"; empty when the program is not there
+  std::string Program;  // "gpg1", "gpg"
+  std::string Version;  // "1.4.23"; empty when the program is not there
 };
 
 // Asks each program for its version through its machine interface (--with-colons

@@ -25,7 +25,8 @@ namespace {
 constexpr const char kGpgProgram[] = "gpg1";
 constexpr const char kStatusPrefix[] = "[GNUPG:] ";
 
-// One line to gpg1: the bytes and the line end in one write, never joined in a buffer.
+}  // namespace
+
 void WriteLine(int fd, std::string_view bytes) {
   iovec parts[2] = {{const_cast<char*>(bytes.data()), bytes.size()},
                     {const_cast<char*>("\n"), 1}};
@@ -43,6 +44,8 @@ void WriteLine(int fd, std::string_view bytes) {
     }
   }
 }
+
+namespace {
 
 std::vector<std::string> ChildEnvironment() {
   std::vector<std::string> env;
@@ -217,7 +220,7 @@ GpgResult Gpg::Run(const GpgRun& run) {
           command_fd = -1;
           continue;
         }
-        WriteLine(command_fd, answer->secret ? answer->secret->View() : answer->text);
+        WriteLine(command_fd, answer->PassPhrase ? answer->PassPhrase->View() : answer->Text);
       }
     }
   }

@@ -25,12 +25,16 @@ struct GpgResult {
 // An answer on gpg1's command channel: a plain line, or a pass phrase written straight from
 // its locked memory.
 struct Answer {
-  Answer(std::string line) : text(std::move(line)) {}           // NOLINT: converts
-  Answer(const char* line) : text(line) {}                      // NOLINT: converts
-  Answer(const Secret& passPhrase) : secret(&passPhrase) {}     // NOLINT: converts
-  std::string text;
-  const Secret* secret = nullptr;
+  Answer(std::string line) : Text(std::move(line)) {}             // NOLINT: converts
+  Answer(const char* line) : Text(line) {}                        // NOLINT: converts
+  Answer(const Secret& passPhrase) : PassPhrase(&passPhrase) {}   // NOLINT: converts
+  std::string Text;
+  const Secret* PassPhrase = nullptr;
 };
+
+// Writes bytes and a line end to fd in one writev: a pass phrase is never copied into a
+// buffer to get its line end.
+void WriteLine(int fd, std::string_view bytes);
 
 struct GpgRun {
   std::vector<std::string> args;

@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "engines.h"
 #include "exit_codes.h"
+#include "gpg2_engine.h"
 #include "pgp_env.h"
 #include "secret.h"
 #include "session.h"
@@ -23,8 +24,8 @@ namespace {
 void PrintVersion() {
   std::cout << "wendax-pgp " WX_PGP_VERSION " - the PGP 2.6 command line\n";
   for (const wx::pgp::EngineVersion& e : wx::pgp::FindEngines()) {
-    std::cout << "  " << e.program << ": "
-              << (e.version.empty() ? std::string("not found") : "GnuPG " + e.version) << "\n";
+    std::cout << "  " << e.Program << ": "
+              << (e.Version.empty() ? std::string("not found") : "GnuPG " + e.Version) << "\n";
   }
 }
 
@@ -38,11 +39,11 @@ int main(int argc, char** argv) {
   int code = kOk;
   try {
     CommandLine c = ParseCommandLine(args);
-    if (c.passphrase_arg >= 0) {
+    if (c.PassPhraseArg >= 0) {
       // -z's pass phrase is kept only in the session's locked memory; the other copies
       // go, and with them what ps shows of it from now on.
-      WipeString(args[c.passphrase_arg]);
-      WipeBytes(argv[c.passphrase_arg + 1], std::strlen(argv[c.passphrase_arg + 1]));
+      WipeString(args[c.PassPhraseArg]);
+      WipeBytes(argv[c.PassPhraseArg + 1], std::strlen(argv[c.PassPhraseArg + 1]));
     }
     if (c.operation == Operation::kHelp) {
       std::cout << kHelpText;
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     }
     Session session(c, LoadPgpEnv(c));
     if (c.passphrase) WipeString(*c.passphrase);
+    if (UsesGnupg2(session.env())) return RunOnGnupg2(session);
     switch (c.operation) {
       case Operation::kNone:
         code = DoCheckOrDecrypt(session);

@@ -12,7 +12,7 @@
 namespace wx::pgp {
 
 std::string ReadMessage(const CommandLine& c, const std::string& input) {
-  if (!c.filter) {
+  if (!c.Filter) {
     if (!FileExists(input)) throw PgpFailure{kFileNotFound, "File '" + input + "' does not exist."};
     return ReadFile(input);
   }
@@ -32,7 +32,7 @@ std::string ReadMessage(const CommandLine& c, const std::string& input) {
 }
 
 std::string LiteralName(const CommandLine& c, const std::string& input) {
-  return c.filter ? "stdin" : BaseName(input);
+  return c.Filter ? "stdin" : BaseName(input);
 }
 
 bool IsStdout(const std::string& output) {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "armor.h"
+#include "message_parts.h"
 #include "exit_codes.h"
 #include "message_io.h"
 #include "packets.h"
@@ -23,6 +24,8 @@ bool AllVersion3(const std::vector<const Key*>& keys) {
 void AddPgp2Options(std::vector<std::string>& args, bool pgp2) {
   if (pgp2) args.push_back("--pgp2");
 }
+
+}  // namespace
 
 // CR LF line ends, as PGP 2.x keeps text in literal packets and hashes it.
 std::string Canonical(const std::string& text) {
@@ -161,6 +164,8 @@ uint32_t SignatureTimeFromStderr(const std::string& err) {
   if (!strptime(rest.c_str(), "%a %b %d %H:%M:%S %Y", &parts)) return 0;
   return static_cast<uint32_t>(timegm(&parts));
 }
+
+namespace {
 
 const Key* KeyById(const std::vector<Key>& keys, const std::string& id) {
   for (const Key& k : keys) {
