@@ -1027,8 +1027,10 @@ class PtySession:
         line = re.search(rb"Max core file size\s+(\S+)", self.proc("limits")).group(1)
         return line.decode()
 
-    def memory_holds(self, needle):
-        """Whether needle is anywhere in the process's readable memory."""
+    def memory_holds(self, needle, window=8):
+        """Whether any window bytes in a row of needle are anywhere in the process's readable
+        memory (a buffer that was cut or reused keeps pieces)."""
+        pieces = {needle[i:i + window] for i in range(max(1, len(needle) - window + 1))}
         found = False
         with open(f"/proc/{self.pid}/maps") as maps, open(f"/proc/{self.pid}/mem", "rb", 0) as mem:
             for line in maps:
@@ -1038,7 +1040,8 @@ class PtySession:
                 start, end = (int(x, 16) for x in addresses.split("-"))
                 try:
                     mem.seek(start)
-                    found = found or needle in mem.read(end - start)
+                    data = mem.read(end - start)
+                    found = found or any(p in data for p in pieces)
                 except OSError:
                     continue
         return found
