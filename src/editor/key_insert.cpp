@@ -26,7 +26,7 @@ struct ReadRing {
 ReadRing ReadPublicRing(EditorContext& ctx) {
   ReadRing r;
   r.path = ctx.s.env.PublicRing();
-  ReadKeyring(r.path, ctx.keyring.list, r.count, ctx.s.settings.PgpVersion);
+  r.count = ReadKeyring(r.path, ctx.keyring.list, ctx.s.settings.PgpVersion);
   for (uint16_t i = 1; i <= r.count; ++i)
     if (ctx.keyring.list[i].UserId.find(ctx.s.env.myName) != std::string::npos) r.start = i;
   return r;

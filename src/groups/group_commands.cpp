@@ -81,7 +81,7 @@ uint16_t ReadPublicKeys(GroupServices& g) {
   uint16_t count = 0;
   // Groups keep whole 32-bit key IDs and hand them to PGP with eight digits: read as
   // PGP 2.3 the keyring would give only the low 16 bits, and no member would match.
-  ReadKeyring(g.s.env.PublicRing(), g.keyring.list, count, kWholeKeyIds);
+  count = ReadKeyring(g.s.env.PublicRing(), g.keyring.list, kWholeKeyIds);
   g.keyring.tags.ClearAll();
   return count;
 }
@@ -108,13 +108,20 @@ void CreateGroup(GroupServices& g) {
   g.keyring.tags.ClearAll();
   const ColorSet& c = g.s.ui.colors;
   if (!g.s.ui.windows.OpenWindow(30, 12, 41, 14, c.TitleColor, c.BorderColor, "Group name")) return;
-  std::string name;
-  const uint16_t end =
-      LineInput(g.s.ui, name, "", 10, 2, 2, static_cast<uint8_t>(c.BorderColor >> 4),
-                static_cast<uint8_t>(c.HighlightColor & 0x0F), kNameFill, true, Chars(kNameChars));
+  LineField field;
+  field.X = 2;
+  field.Y = 2;
+  field.Width = 10;
+  field.Back = static_cast<uint8_t>(c.BorderColor >> 4);
+  field.Fore = static_cast<uint8_t>(c.HighlightColor & 0x0F);
+  field.Fill = kNameFill;
+  field.UpperCase = true;
+  field.Allowed = Chars(kNameChars);
+  const LineInputResult input = LineInput(g.s.ui, field, "");
+  const std::string& name = input.Text;
   g.s.ui.mouse.HideMouse();
   g.s.ui.windows.CloseWindow();
-  if (end == 27 || name.empty()) return;
+  if (input.End == InputEnd::Escape || name.empty()) return;
 
   std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (image && image->FindGroup(name)) {

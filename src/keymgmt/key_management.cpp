@@ -31,8 +31,7 @@ void RunKeyCommand(Services& s, KeyCommand command, const std::string& userId,
 // Certify, Remove and Remove signature: the key from the public keyring, then PGP on it.
 void PickAndRun(Services& s, KeyringState& keys, KeyCommand command, int16_t& pgpResult) {
   const std::string& pubring = s.env.PublicRing();
-  uint16_t count = 0;
-  ReadKeyring(pubring, keys.list, count, s.settings.PgpVersion);
+  uint16_t count = ReadKeyring(pubring, keys.list, s.settings.PgpVersion);
   PickKeyRequest request;
   request.keyringName = pubring;
   request.rows = PickRows(count);

@@ -29,8 +29,7 @@ void SelectUserId(Services& s, KeyringState& keys) {
   KeyList& list = keys.list;
   PickKeyRequest request;
   request.keyringName = env.SecretRing();
-  uint16_t count = 0;
-  ReadKeyring(request.keyringName, list, count, s.settings.PgpVersion);
+  uint16_t count = ReadKeyring(request.keyringName, list, s.settings.PgpVersion);
   request.rows = PickRows(count);
   request.count = count;
   request.start = 1;

@@ -8,8 +8,7 @@
 namespace wx {
 
 void ViewKeyring(Services& s, KeyringState& keys, const ViewKeyringRequest& request) {
-  uint16_t count = 0;
-  ReadKeyring(request.keyringName, keys.list, count, s.settings.PgpVersion);
+  uint16_t count = ReadKeyring(request.keyringName, keys.list, s.settings.PgpVersion);
   BrowserRun run;
   run.kind = BrowserKind::Viewer;
   run.keyringName = request.keyringName;

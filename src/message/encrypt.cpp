@@ -22,7 +22,7 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
     uint16_t count = 0;
     KeyListRelease release{keys.list, keys.tags, count};
     keys.tags.ClearAll();
-    ReadKeyring(ring, keys.list, count, config.PgpVersion);
+    count = ReadKeyring(ring, keys.list, config.PgpVersion);
     if (config.EncryptToSelf && !my_name.empty()) {
       for (uint16_t n = 1; n <= count; ++n)
         if (IsOwnKey(keys.list[n], my_name)) keys.tags.SetTag(n, true);

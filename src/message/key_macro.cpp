@@ -25,7 +25,7 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
   uint16_t count = 0;
   KeyListRelease release{keys.list, keys.tags, count};
   keys.tags.ClearAll();
-  ReadKeyring(ring, keys.list, count, s.settings.PgpVersion);
+  count = ReadKeyring(ring, keys.list, s.settings.PgpVersion);
   uint16_t start = 1;
   for (uint16_t n = 1; n <= count; ++n)
     if (IsOwnKey(keys.list[n], s.env.myName)) start = n;

@@ -69,8 +69,7 @@ class BrowserFixture : public UiServicesFixture {
   }
   uint16_t Load(const std::vector<TestKey>& keys) {
     WriteRing(keys);
-    uint16_t count = 0;
-    ReadKeyring(ring, list, count, settings.PgpVersion);
+    uint16_t count = ReadKeyring(ring, list, settings.PgpVersion);
     return count;
   }
 

@@ -161,8 +161,7 @@ TEST_F(PickKeyTest, SortColumnsInTurnWithTagsKept) {
     }
     // Put the list back in file order for the next round.
     ClearKeyList(list, count);
-    uint16_t again = 0;
-    ReadKeyring(ring, list, again, settings.PgpVersion);
+    ReadKeyring(ring, list, settings.PgpVersion);
     tags.ClearAll();
     tags.SetTag(3, true);
     tags.SetTag(7, true);
