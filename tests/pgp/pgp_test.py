@@ -1263,6 +1263,17 @@ class CommandLineTest(PgpCase):
         self.assertTrue(r.stdout.startswith(b"-----BEGIN PGP SIGNED MESSAGE-----"), r.stdout)
         self.assertTrue(r.stdout.rstrip().endswith(b"-----END PGP SIGNATURE-----"), r.stdout)
 
+    def test_ctrl_c_ends_a_filter_that_waits_for_its_input(self):
+        e = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp)
+        p = subprocess.Popen([PGP, "-fsa"], cwd=self.work, env=e, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(0.5)
+        p.send_signal(signal.SIGINT)
+        out, err = p.communicate(timeout=10)  # stdin is still open
+        self.assertEqual(p.returncode, 6, err)
+        self.assertEqual(out, b"")
+        self.assertEqual(os.listdir(self.tmp), [])
+
     def test_output_dash_writes_to_stdout(self):
         r = self.run_pgp(["-ea", "WENDAX.TMP", "-o", "-", "Alice"])
         self.assertEqual(r.returncode, 0, r.stderr)

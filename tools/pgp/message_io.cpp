@@ -8,6 +8,7 @@
 #include "exit_codes.h"
 #include "pgp_env.h"
 #include "session.h"
+#include "terminal_io.h"
 
 namespace wx::pgp {
 
@@ -20,7 +21,10 @@ std::string ReadMessage(const CommandLine& c, const std::string& input) {
   char buf[65536];
   for (;;) {
     ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      ThrowIfInterrupted();  // Ctrl-C ends a filter that waits for its input
+      continue;
+    }
     if (n < 0) {
       throw PgpFailure{kFileNotFound,
                        std::string("Cannot read standard input: ") + std::strerror(errno)};
@@ -47,7 +51,10 @@ void WriteResult(const std::string& output, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = write(STDOUT_FILENO, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      ThrowIfInterrupted();
+      continue;
+    }
     if (n <= 0) {
       throw PgpFailure{kInvalidFile,
                        std::string("Cannot write to standard output: ") + std::strerror(errno)};
