@@ -100,9 +100,11 @@ TEST(TypedKeysWiped, DecodedKeysLeaveNoCopyInTheDecoder) {
   const MaskedSecret secret;
   InputDecoder decoder;
   {
+    // One key a read, as typed keys come; a block copy would leave pieces in vector
+    // registers, which the dynamic linker's first call of a function may spill to the stack.
     char bytes[MaskedSecret::Length];
     for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = MaskedSecret::At(i);
-    decoder.Push(bytes, sizeof bytes);
+    for (size_t i = 0; i < sizeof bytes; ++i) decoder.Push(bytes + i, 1);
     ASSERT_TRUE(MemoryHolds(secret));  // the search does find it where it is
     explicit_bzero(bytes, sizeof bytes);
   }
