@@ -50,7 +50,7 @@ class InputDecoder {
   TermKey* tk_;
   std::deque<char> overflow_;        // bytes libtermkey had no room for yet
   bool linux_function_key_ = false;  // the Linux console's F1-F5 are ESC [ [ A-E
-  size_t pushedSinceWipe_ = 0;     // bytes given to libtermkey since WipeDecoded
+  size_t pushedSinceWipe_ = 0;       // bytes given to libtermkey since WipeDecoded
 };
 
 // The event for one decoded Unicode character typed with the given modifiers.

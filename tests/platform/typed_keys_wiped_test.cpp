@@ -1,7 +1,7 @@
 // Keys typed for a child program (a pass phrase at PGP's prompt) leave no copy in our
 // memory once they have been passed on: the whole of the process's memory is searched.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -56,8 +56,8 @@ class MaskedSecret {
 // its own (left out of the search) and looks for the secret.
 bool MemoryHolds(const MaskedSecret& secret) {
   constexpr size_t ChunkBytes = 1 << 20;
-  void* scratch = mmap(nullptr, ChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
+  void* scratch =
+      mmap(nullptr, ChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (scratch == MAP_FAILED) ADD_FAILURE() << "no memory for the search";
   auto* buffer = static_cast<unsigned char*>(scratch);
   const auto scratchStart = reinterpret_cast<uintptr_t>(scratch);
@@ -162,11 +162,11 @@ TEST(TypedKeysWiped, KeysSentToAChildLeaveNoCopyInTheLauncher) {
   ScreenBuffer screen;
   // Echo goes off before the prompt, as a pass phrase prompt does it: the child's output
   // never carries the secret back.
-  const ChildResult r =
-      RunChild("/bin/sh",
-               {"-c", "stty -echo; printf 'Pass phrase: '; read -r x; stty echo; echo; "
-                      "echo \"got ${#x}\""},
-               screen, typist);
+  const ChildResult r = RunChild("/bin/sh",
+                                 {"-c",
+                                  "stty -echo; printf 'Pass phrase: '; read -r x; stty echo; echo; "
+                                  "echo \"got ${#x}\""},
+                                 screen, typist);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(typist.Typed());
   EXPECT_TRUE(TypistAtPrompt::Shows(screen, "got " + std::to_string(MaskedSecret::Length)));

@@ -114,7 +114,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   CommandLine c;
   bool sign = false, encrypt = false, key_op = false;
   bool userIdNext = false;  // the argument after -kr, -ks, ... is the user ID
-  bool recipients = false;    // from the first recipient of -e on, every argument is one
+  bool recipients = false;  // from the first recipient of -e on, every argument is one
   for (size_t i = 0; i < argv.size(); ++i) {
     const std::string& a = argv[i];
     auto next = [&](const char* what) -> std::string {

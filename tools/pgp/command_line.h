@@ -21,7 +21,7 @@ enum class Operation {
   kKeySign,             // -ks
   kKeyEdit,             // -ke
   kHelp,
-  kVersion,             // --version
+  kVersion,  // --version
 };
 
 struct CommandLine {
@@ -33,10 +33,10 @@ struct CommandLine {
   bool more = false;          // -kvm, -kcm: the listing a screenful at a time
   bool batchmode = false;
   bool force = false;
-  bool Filter = false;        // -f: the message from stdin, the result to stdout
+  bool Filter = false;  // -f: the message from stdin, the result to stdout
   int verbose = 1;
   std::optional<std::string> passphrase;     // -z
-  int PassPhraseArg = -1;                   // its index in argv (counted from argv[1])
+  int PassPhraseArg = -1;                    // its index in argv (counted from argv[1])
   std::optional<std::string> user;           // -u
   std::optional<std::string> output;         // -o
   std::vector<std::string> recipient_files;  // -@

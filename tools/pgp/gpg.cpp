@@ -28,8 +28,7 @@ constexpr const char kStatusPrefix[] = "[GNUPG:] ";
 }  // namespace
 
 void WriteLine(int fd, std::string_view bytes) {
-  iovec parts[2] = {{const_cast<char*>(bytes.data()), bytes.size()},
-                    {const_cast<char*>("\n"), 1}};
+  iovec parts[2] = {{const_cast<char*>(bytes.data()), bytes.size()}, {const_cast<char*>("\n"), 1}};
   size_t total = bytes.size() + 1, done = 0;
   while (done < total) {
     ssize_t n = writev(fd, parts, 2);

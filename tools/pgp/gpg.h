@@ -25,9 +25,9 @@ struct GpgResult {
 // An answer on gpg1's command channel: a plain line, or a pass phrase written straight from
 // its locked memory.
 struct Answer {
-  Answer(std::string line) : Text(std::move(line)) {}             // NOLINT: converts
-  Answer(const char* line) : Text(line) {}                        // NOLINT: converts
-  Answer(const Secret& passPhrase) : PassPhrase(&passPhrase) {}   // NOLINT: converts
+  Answer(std::string line) : Text(std::move(line)) {}            // NOLINT: converts
+  Answer(const char* line) : Text(line) {}                       // NOLINT: converts
+  Answer(const Secret& passPhrase) : PassPhrase(&passPhrase) {}  // NOLINT: converts
   std::string Text;
   const Secret* PassPhrase = nullptr;
 };

@@ -270,8 +270,8 @@ int Certify(Session& s) {
   args.insert(args.end(), {"--sign-key", key->fingerprint});
   int asked = 0;
   Secret pass;
-  int code = Conversation(
-      s, args, kKeySignatureError, [&](const std::string& q) -> std::optional<Answer> {
+  int code =
+      Conversation(s, args, kKeySignatureError, [&](const std::string& q) -> std::optional<Answer> {
         // The user has said yes to the key as shown, with all its user IDs.
         if (q == "GET_BOOL keyedit.sign_all.okay") return std::string("y");
         if (q.starts_with("GET_BOOL sign_uid.")) return std::string("y");
@@ -462,23 +462,22 @@ int RemoveSignature(Session& s) {
   std::vector<std::string> commands = {"uid " + std::to_string(uid_index + 1), "delsig", "save"};
   size_t next = 0, asked = 0;
   bool last_answer = false;
-  int code =
-      Conversation(s, {"--edit-key", key->fingerprint}, kSignatureRemoveError,
-                   [&](const std::string& q) -> std::optional<Answer> {
-                     if (q == "GET_LINE keyedit.prompt") {
-                       if (next >= commands.size()) return std::nullopt;
-                       return commands[next++];
-                     }
-                     if (q == "GET_BOOL keyedit.delsig.selfsig")
-                       return std::string(last_answer ? "y" : "n");
-                     if (q.starts_with("GET_BOOL keyedit.delsig.")) {
-                       last_answer = asked < remove.size() && remove[asked];
-                       ++asked;
-                       return std::string(last_answer ? "y" : "n");
-                     }
-                     if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
-                     return q.starts_with("GET_") ? std::nullopt : std::optional<Answer>("");
-                   });
+  int code = Conversation(s, {"--edit-key", key->fingerprint}, kSignatureRemoveError,
+                          [&](const std::string& q) -> std::optional<Answer> {
+                            if (q == "GET_LINE keyedit.prompt") {
+                              if (next >= commands.size()) return std::nullopt;
+                              return commands[next++];
+                            }
+                            if (q == "GET_BOOL keyedit.delsig.selfsig")
+                              return std::string(last_answer ? "y" : "n");
+                            if (q.starts_with("GET_BOOL keyedit.delsig.")) {
+                              last_answer = asked < remove.size() && remove[asked];
+                              ++asked;
+                              return std::string(last_answer ? "y" : "n");
+                            }
+                            if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
+                            return q.starts_with("GET_") ? std::nullopt : std::optional<Answer>("");
+                          });
   Install(s);
   Say("\n" + std::to_string(removing) + " key signature(s) removed.\n");
   return code;
