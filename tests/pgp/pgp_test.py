@@ -1297,6 +1297,13 @@ class CommandLineTest(PgpCase):
         _, err = p.communicate(big, timeout=60)
         self.assertNotEqual(p.returncode, 0)
         self.assertIn(b"Cannot write to standard output", err)
+        # A full disk under stdout: the same.
+        with open("/dev/full", "wb") as full:
+            r = subprocess.run([PGP, "-fea", "Alice"], cwd=self.work, env=e, input=TEXT,
+                               stdout=full, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn(b"No space left on device", r.stderr)
+        self.assertEqual(os.listdir(self.tmp), [])
 
 
 def main():
