@@ -136,8 +136,8 @@ int Remove(Gnupg2Engine& e) {
 
 std::string AskNewPassPhrase(const CommandLine& c, ExitCode failure) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    Say("\nEnter pass phrase: ");
-    std::string first = AskPassPhrase(c, "");
+    // The prompt is the terminal read's own: keys typed once it shows are kept.
+    std::string first = AskPassPhrase(c, "\nEnter pass phrase: ");
     std::string second = AskPassPhrase(c, "Enter same pass phrase again: ");
     bool same = first == second;
     WipeString(second);

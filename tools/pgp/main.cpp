@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
       return kOk;
     }
     if (c.verbose > 0) {
-      std::cout << "wendax-pgp - PGP 2.6 command line, cryptography by GnuPG 1.4\n" << std::flush;
+      std::cout << "wendax-pgp - PGP 2.6 command line, cryptography by " << EngineName(c) << "\n"
+                << std::flush;
     }
     if (c.operation == Operation::kNone && c.args.empty()) {
       std::cout << "\nFor a usage summary, type:  wendax-pgp --help\n";
