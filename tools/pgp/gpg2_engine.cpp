@@ -143,6 +143,14 @@ bool UsesGnupg2(const PgpEnv& env) {
   return IsKeybox(env.pubring);
 }
 
+const char* EngineName(const CommandLine& c) {
+  try {
+    return UsesGnupg2(LoadPgpEnv(c)) ? "GnuPG 2" : "GnuPG 1.4";
+  } catch (const PgpFailure&) {
+    return "GnuPG 1.4";  // the error itself is told once the run starts
+  }
+}
+
 Gnupg2Engine::Gnupg2Engine(Session& s)
     : s_(s),
       gpg_(Directory(RealPath(s.env().pubring)), RealPath(s.env().pubring), s.cmd().verbose) {

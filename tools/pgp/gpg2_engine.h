@@ -18,6 +18,9 @@ namespace wx::pgp {
 // True when the run goes to GnuPG 2: the public keyring is a keybox.
 bool UsesGnupg2(const PgpEnv& env);
 
+// "GnuPG 2" or "GnuPG 1.4": the engine this command line's keyring chooses.
+const char* EngineName(const CommandLine& c);
+
 // Carries out the whole command on GnuPG 2 and returns the exit code.
 int RunOnGnupg2(Session& s);
 

@@ -136,8 +136,8 @@ int Remove(Gnupg2Engine& e) {
 
 void AskNewPassPhrase(const CommandLine& c, ExitCode failure, Secret& into) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    Say("\nEnter pass phrase: ");
-    AskPassPhrase(c, "", into);
+    // The prompt is the terminal read's own: keys typed once it shows are kept.
+    AskPassPhrase(c, "\nEnter pass phrase: ", into);
     Secret second;
     AskPassPhrase(c, "Enter same pass phrase again: ", second);
     if (into == second) return;

@@ -54,7 +54,10 @@ int main(int argc, char** argv) {
       return kOk;
     }
     if (OutputToStdout(c)) TalkOnStderr();
-    if (c.verbose > 0) Say("wendax-pgp - PGP 2.6 command line, cryptography by GnuPG 1.4\n");
+    if (c.verbose > 0) {
+      Say(std::string("wendax-pgp - PGP 2.6 command line, cryptography by ") + EngineName(c) +
+          "\n");
+    }
     if (c.operation == Operation::kNone && c.args.empty()) {
       std::cerr << "\nFor a usage summary, type:  wendax-pgp --help\n";
       return kBadArguments;
