@@ -169,7 +169,8 @@ class Gnupg2MessageTest(Gnupg2Case):
                                            name + ".asc")
                 self.assertEqual(code, 0, err)
                 self.assertEqual(plain, TEXT)
-                r = gpg(self.home, "--status-fd", "1", "-o", "-", "--decrypt", self.path(name + ".asc"))
+                r = gpg(self.home, "--passphrase", ANN_PASS, "--status-fd", "1", "-o", "-",
+                        "--decrypt", self.path(name + ".asc"))
                 self.assertIn(b"DECRYPTION_OKAY", r.stdout)
                 self.assertEqual(signed, b"[GNUPG:] GOODSIG" in r.stdout)
                 # Bob's key has no pass phrase: wendax-pgp asks nothing (no terminal here).
@@ -195,7 +196,8 @@ class Gnupg2MessageTest(Gnupg2Case):
         self.assertIn("WARNING: Bad signature, doesn't match file contents!", out)
         self.assertIn('Bad signature from user "%s".' % ANN, out)
         self.assertRegex(out, r"Signature made \d{4}/\d\d/\d\d \d\d:\d\d GMT")
-        # To Ann, whose pass phrase is needed and not given: PGP's code for it.
+        # To Ann, whose pass phrase is needed (the agent has forgotten it) and not given.
+        kill_agent(self.home)
         gpg(self.home, "-r", self.ann, "-o", self.path("a.gpg"), "--encrypt", self.path("WENDAX.TMP"))
         code, out = self.pgp("a.gpg", "-o", "a.out", "+batchmode")
         self.assertEqual(code, 31, out)
