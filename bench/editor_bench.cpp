@@ -9,8 +9,8 @@
 
 #include "editor/edit_file.h"
 #include "platform/renderer.h"
-#include "platform/test_clock.h"
-#include "platform/test_terminal.h"
+#include "doubles/test_clock.h"
+#include "doubles/test_terminal.h"
 #include "ui/console.h"
 #include "ui/input_pump.h"
 #include "ui/keyboard.h"
@@ -41,9 +41,9 @@ ScreenBuffer ViewerAfter(int downs) {
   Ui ui{con, kbd, mouse, windows, colors, {}};
   Settings settings;
   PgpEnvironment env;
-  KeyList keys;
-  KeyTags tags;
-  EditorContext ctx{ui, settings, env, keys, tags, {}, {}, {}};
+  KeyringState keyring;
+  Services services{ui, settings, env};
+  EditorContext ctx{services, keyring, {}, {}};
   uint64_t at = 0;
   for (int i = 0; i < downs; ++i) term.Push(InputEvent::Key(key::Down), at += 10);
   term.SetIdleLimitMs(100);

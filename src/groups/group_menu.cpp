@@ -4,7 +4,6 @@
 
 #include "groups/encrypt_to_group.h"
 #include "groups/group_chooser.h"
-#include "message/screen_operation_ui.h"
 #include "platform/input_event.h"
 #include "ui/message_box.h"
 #include "ui/pick_menu.h"
@@ -38,7 +37,7 @@ const std::array<uint16_t, 6>& GroupMenuHotkeys() {
 }
 
 void GroupMenu(GroupServices& g, const std::string& message_file) {
-  Ui& ui = g.ui;
+  Ui& ui = g.s.ui;
   const ColorSet& c = ui.colors;
   std::array<uint16_t, MaxMenuKeys> keys{};
   std::copy(GroupMenuHotkeys().begin(), GroupMenuHotkeys().end(), keys.begin());
@@ -69,7 +68,7 @@ void GroupMenu(GroupServices& g, const std::string& message_file) {
 }
 
 void ChooseGroup(GroupServices& g, const std::string& message_file, bool sign) {
-  Ui& ui = g.ui;
+  Ui& ui = g.s.ui;
   ui.con.SaveScreen();
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (image && image->groups.empty()) MessageBox(ui, kNoGroupsText, 0);
@@ -84,13 +83,6 @@ void ChooseGroup(GroupServices& g, const std::string& message_file, bool sign) {
   }
   ui.con.RestoreScreen();
   ui.mouse.ShowMouse();
-}
-
-void GroupMenuFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& keys,
-                           KeyTags& tags) {
-  ScreenOperationUi screen(ui, env.PgpProgram());
-  GroupServices g{ui, settings, env, keys, tags, GroupStore::InProgramDirectory(), screen, ""};
-  GroupMenu(g, env.messageFile);
 }
 
 }  // namespace wx

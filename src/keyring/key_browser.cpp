@@ -5,7 +5,7 @@
 
 namespace wx {
 
-int16_t PickKey(KeyringScreens& screens, const PickKeyRequest& request) {
+int16_t PickKey(Services& s, KeyringState& keys, const PickKeyRequest& request) {
   BrowserRun run;
   run.kind = BrowserKind::Pick;
   run.keyringName = request.keyringName;
@@ -20,23 +20,23 @@ int16_t PickKey(KeyringScreens& screens, const PickKeyRequest& request) {
   run.title = request.title;
   run.spaceTags = !request.noTagging;
   run.extracts = true;
-  return RunKeyBrowser(screens, run);
+  return RunKeyBrowser(s, keys, run);
 }
 
-void SelectUserId(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& list,
-                  KeyTags& tags) {
-  KeyringScreens screens{ui, list, tags, settings, env, {}};
+void SelectUserId(Services& s, KeyringState& keys) {
+  Ui& ui = s.ui;
+  PgpEnvironment& env = s.env;
+  KeyList& list = keys.list;
   PickKeyRequest request;
   request.keyringName = env.SecretRing();
-  uint16_t count = 0;
-  ReadKeyring(request.keyringName, list, count, settings.PgpVersion);
+  uint16_t count = ReadKeyring(request.keyringName, list, s.settings.PgpVersion);
   request.rows = PickRows(count);
   request.count = count;
   request.start = 1;
   request.colors = BrowserColors::From(ui.colors);
   request.title = "Select User-ID";
   request.noTagging = true;
-  const int16_t picked = PickKey(screens, request);
+  const int16_t picked = PickKey(s, keys, request);
   if (picked > 0) env.myName = list[static_cast<uint16_t>(picked)].UserId;
   ClearKeyList(list, count);
   if (ui.mouse.MouseStatus().left) ui.mouse.MouseClicked();

@@ -108,14 +108,10 @@ KeyFields ReadKeyFields(ByteReader& file, const PacketHeader& h, bool secret) {
 
 }  // namespace
 
-void ReadKeyring(const std::string& fileName, KeyList& list, uint16_t& count,
-                 std::string_view pgpVersion) {
-  if (list.IsOccupied(1)) return;
+uint16_t ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion) {
+  if (list.IsOccupied(1)) return list.Count();
   ByteReader file;
-  if (!file.Open(fileName)) {
-    count = 0;
-    return;
-  }
+  if (!file.Open(fileName)) return 0;
   list.SetFull(false);
   const bool shortKeyIds = pgpVersion == "2.3";
   uint16_t n = 0;
@@ -176,7 +172,7 @@ void ReadKeyring(const std::string& fileName, KeyList& list, uint16_t& count,
     // Subkeys and their bindings, photo IDs and every other packet are passed over.
     file.Seek(h.next);
   }
-  count = n;
+  return n;
 }
 
 void ClearKeyList(KeyList& list, uint16_t count) {

@@ -35,13 +35,13 @@ uint32_t ReadBE32(ByteReader& file);
 // The most of a version 4 key body that is read: far more than any key's public part.
 constexpr uint64_t MaxV4KeyBody = 65536;
 
-// Fills the empty list from the keyring and sets count. A list that already holds a key
-// is left alone, and so is count. A keyring that does not open gives count 0. With
+// Fills the empty list from the keyring and returns the number of keys read. A list that
+// already holds a key is left alone (its count is returned). A keyring that does not open
+// gives 0. With
 // pgpVersion exactly "2.3" key IDs keep only their low 16 bits, as PGP 2.3 shows them.
 // More key packets than the list holds: reading stops at the last slot and the list is
 // marked Full. A file that ends inside what has to be read is a fatal read error.
-void ReadKeyring(const std::string& fileName, KeyList& list, uint16_t& count,
-                 std::string_view pgpVersion);
+uint16_t ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion);
 
 // Releases entries 1..count.
 void ClearKeyList(KeyList& list, uint16_t count);

@@ -7,9 +7,8 @@
 
 namespace wx {
 
-void ViewKeyring(KeyringScreens& screens, const ViewKeyringRequest& request) {
-  uint16_t count = 0;
-  ReadKeyring(request.keyringName, screens.list, count, screens.settings.PgpVersion);
+void ViewKeyring(Services& s, KeyringState& keys, const ViewKeyringRequest& request) {
+  uint16_t count = ReadKeyring(request.keyringName, keys.list, s.settings.PgpVersion);
   BrowserRun run;
   run.kind = BrowserKind::Viewer;
   run.keyringName = request.keyringName;
@@ -23,20 +22,19 @@ void ViewKeyring(KeyringScreens& screens, const ViewKeyringRequest& request) {
   run.y2 = request.y2;
   run.spaceTags = !request.isSecretRing;
   run.extracts = !request.isSecretRing;
-  RunKeyBrowser(screens, run);
-  ClearKeyList(screens.list, count);
+  RunKeyBrowser(s, keys, run);
+  ClearKeyList(keys.list, count);
 }
 
-void ViewKeyringFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& list,
-                             KeyTags& tags, bool secretRing) {
+void ViewKeyringFromMainMenu(Services& s, KeyringState& keys, bool secretRing) {
+  Ui& ui = s.ui;
   ui.con.SaveScreen();
   ui.con.DimCells(0, ScreenCells, 0x08);
-  KeyringScreens screens{ui, list, tags, settings, env, {}};
   ViewKeyringRequest request;
-  request.keyringName = secretRing ? env.SecretRing() : env.PublicRing();
+  request.keyringName = secretRing ? s.env.SecretRing() : s.env.PublicRing();
   request.colors = BrowserColors::From(ui.colors);
   request.isSecretRing = secretRing;
-  ViewKeyring(screens, request);
+  ViewKeyring(s, keys, request);
   ui.con.RestoreScreen();
 }
 

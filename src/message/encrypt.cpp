@@ -3,8 +3,8 @@
 #include "keyring/keyring_reader.h"
 #include "message/merge_back.h"
 #include "message/message_files.h"
-#include "message/recipients.h"
-#include "message/screen_operation_ui.h"
+#include "pgprun/recipients.h"
+#include "pgprun/screen_operation_ui.h"
 #include "message/work_file.h"
 
 namespace wx {
@@ -12,17 +12,17 @@ namespace wx {
 namespace {
 
 void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result,
-                 KeyringScreens& keys, OperationUi& screen) {
-  const Settings& config = keys.settings;
-  const std::string my_name = keys.env.myName;
+                 Services& s, KeyringState& keys, OperationUi& screen) {
+  const Settings& config = s.settings;
+  const std::string my_name = s.env.myName;
   screen.SaveScreen();
-  keys.ui.con.DimCells(0, ScreenCells, 0x08);
+  s.ui.con.DimCells(0, ScreenCells, 0x08);
   {
-    const std::string ring = keys.env.PublicRing();
+    const std::string ring = s.env.PublicRing();
     uint16_t count = 0;
     KeyListRelease release{keys.list, keys.tags, count};
     keys.tags.ClearAll();
-    ReadKeyring(ring, keys.list, count, config.PgpVersion);
+    count = ReadKeyring(ring, keys.list, config.PgpVersion);
     if (config.EncryptToSelf && !my_name.empty()) {
       for (uint16_t n = 1; n <= count; ++n)
         if (IsOwnKey(keys.list[n], my_name)) keys.tags.SetTag(n, true);
@@ -32,9 +32,9 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
     request.rows = PickRows(count);
     request.count = count;
     request.start = 1;
-    request.colors = BrowserColors::From(keys.ui.colors);
+    request.colors = BrowserColors::From(s.ui.colors);
     request.title = "Choose recipient(s) [" + ring + "]";
-    const int16_t picked = PickKey(keys, request);
+    const int16_t picked = PickKey(s, keys, request);
     if (picked < 0) {
       pgp_result = -1;
     } else {
@@ -45,7 +45,7 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
       const Recipients recipients = BuildRecipients(keys.list, keys.tags, count, rules);
       if (recipients.limitStoppedAt != 0)
         screen.MessageBox(TooManyUsersText(recipients.limitStoppedAt));
-      RecipientFile list_file(keys.extractDirectory);
+      RecipientFile list_file(s.env.workDir);
       if (recipients.UsesListFile() && !list_file.Write(recipients.fileLines)) {
         screen.MessageBox(list_file.FailureText());
         pgp_result = kReportedByItself;
@@ -53,10 +53,10 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
         // One reading of TAGLINEINSIGNATURE for both halves of the operation.
         const MessageLayout layout(config.TaglineInSignature);
         const BodySpan body =
-            ExtractBody(message_file, WorkFilePath(keys.extractDirectory), layout);
+            ExtractBody(message_file, WorkFilePath(s.env.workDir), layout);
         const RecipientList* on_line = recipients.ForCommand();
         // PGP's output never lands on the message or on a file this run did not make.
-        const PgpOutput output = ChoosePgpOutput(keys.extractDirectory, message_file);
+        const PgpOutput output = ChoosePgpOutput(s.env.workDir, message_file);
         const PgpCommand cmd =
             sign ? SignAndEncryptCommand(config.PgpOptions, output.Base, my_name, on_line)
                  : EncryptCommand(config.PgpOptions, output.Base, on_line);
@@ -76,19 +76,39 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
 
 }  // namespace
 
-void Encrypt(const std::string& message_file, int16_t& pgp_result, KeyringScreens& keys,
-             OperationUi& screen) {
-  EncryptWith(false, message_file, pgp_result, keys, screen);
+void Encrypt(const std::string& message_file, int16_t& pgp_result, Services& s,
+             KeyringState& keys, OperationUi& screen) {
+  EncryptWith(false, message_file, pgp_result, s, keys, screen);
 }
 
-void SignAndEncrypt(const std::string& message_file, int16_t& pgp_result, KeyringScreens& keys,
-                    OperationUi& screen) {
-  EncryptWith(true, message_file, pgp_result, keys, screen);
+void SignAndEncrypt(const std::string& message_file, int16_t& pgp_result, Services& s,
+                    KeyringState& keys, OperationUi& screen) {
+  EncryptWith(true, message_file, pgp_result, s, keys, screen);
 }
 
-void EncryptMessage(KeyringScreens& keys, int16_t& pgp_result, bool sign) {
-  ScreenOperationUi screen(keys.ui, keys.env.PgpProgram());
-  EncryptWith(sign, keys.env.messageFile, pgp_result, keys, screen);
+void EncryptToGroupMembers(const std::string& message_file, const Recipients& recipients,
+                           bool sign, const PgpEnvironment& env, const Settings& config,
+                           OperationUi& screen) {
+  RecipientFile list_file(env.workDir);
+  if (recipients.UsesListFile() && !list_file.Write(recipients.fileLines)) {
+    screen.MessageBox(list_file.FailureText());
+    return;
+  }
+  const MessageLayout layout(config.TaglineInSignature);
+  const BodySpan body = ExtractBody(message_file, WorkFilePath(env.workDir), layout);
+  // PGP's output never lands on the message or on a file this run did not make.
+  const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
+  const int result = screen.RunPgp(
+      GroupEncryptCommand(sign, config.PgpOptions, output.Base, recipients.ForCommand()));
+  list_file.Remove();
+  if (result == 0)
+    Report(MergeBack(message_file, output.Path, kHotkeyEncrypt, layout, config.EncKludge, &body),
+           screen);
+}
+
+void EncryptMessage(Services& s, KeyringState& keys, int16_t& pgp_result, bool sign) {
+  ScreenOperationUi screen(s.ui, s.env.PgpProgram());
+  EncryptWith(sign, s.env.messageFile, pgp_result, s, keys, screen);
 }
 
 }  // namespace wx

@@ -13,7 +13,7 @@
 #include "keyring/key_format.h"
 #include "keyring/keyring_reader.h"
 #include "packet_fixtures.h"
-#include "platform/test_terminal.h"
+#include "doubles/test_terminal.h"
 #include "support/strings.h"
 
 namespace wx::test {
@@ -60,6 +60,7 @@ class BrowserFixture : public UiServicesFixture {
     env.pgpDir = dir.Path().string();
     ring = dir.File("PUBRING.PGP");
     env.pubringPath = ring;
+    env.workDir = dir.Path().string();
   }
   ~BrowserFixture() override { ClearKeyList(list, list.Count()); }
 
@@ -68,8 +69,7 @@ class BrowserFixture : public UiServicesFixture {
   }
   uint16_t Load(const std::vector<TestKey>& keys) {
     WriteRing(keys);
-    uint16_t count = 0;
-    ReadKeyring(ring, list, count, settings.PgpVersion);
+    uint16_t count = ReadKeyring(ring, list, settings.PgpVersion);
     return count;
   }
 
@@ -110,7 +110,7 @@ class BrowserFixture : public UiServicesFixture {
     r.colors = BrowserColors::From(colors);
     r.title = "Choose";
     r.noTagging = noTagging;
-    return PickKey(screens, r);
+    return PickKey(services, keyring, r);
   }
 
   // What the screen showed when the last event was read.
@@ -139,11 +139,12 @@ class BrowserFixture : public UiServicesFixture {
 
   fixtures::TempDir dir;
   std::string ring;
-  KeyList list;
-  KeyTags tags;
+  KeyringState keyring;
+  KeyList& list = keyring.list;
+  KeyTags& tags = keyring.tags;
   Settings settings;
   PgpEnvironment env;
-  KeyringScreens screens{ui, list, tags, settings, env, dir.Path().string()};
+  Services services{ui, settings, env};
   uint64_t at = 0;
 };
 

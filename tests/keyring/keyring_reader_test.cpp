@@ -38,7 +38,7 @@ uint16_t ReadInto(const Bytes& ring, KeyList& list, const std::string& pgpVersio
   TempDir dir;
   WriteFile(dir.File("PUBRING.PGP"), ring);
   uint16_t count = 0xBEEF;
-  ReadKeyring(dir.File("PUBRING.PGP"), list, count, pgpVersion);
+  count = ReadKeyring(dir.File("PUBRING.PGP"), list, pgpVersion);
   return count;
 }
 
@@ -258,7 +258,7 @@ TEST(ReadKeyring, MissingOrUnreadableFileGivesAnEmptyList) {
   for (const std::string& name : {dir.File("NOPE.PGP"), dir.Path().string()}) {
     KeyList list;
     uint16_t count = 77;
-    ReadKeyring(name, list, count, "2.6.2");
+    count = ReadKeyring(name, list, "2.6.2");
     EXPECT_EQ(count, 0);
     EXPECT_FALSE(list.IsOccupied(1));
   }
@@ -273,12 +273,10 @@ TEST(ReadKeyring, ASecondReadWhileTheListHoldsKeysChangesNothing) {
   WriteFile(dir.File("two.pgp"),
             PublicKey(b) + UserIdPacket("x") + PublicKey(b) + UserIdPacket("y"));
   KeyList list;
-  uint16_t count = 0;
-  ReadKeyring(dir.File("one.pgp"), list, count, "2.6.2");
+  uint16_t count = ReadKeyring(dir.File("one.pgp"), list, "2.6.2");
   ASSERT_EQ(count, 1);
-  uint16_t second = 42;
-  ReadKeyring(dir.File("two.pgp"), list, second, "2.6.2");
-  EXPECT_EQ(second, 42);
+  const uint16_t second = ReadKeyring(dir.File("two.pgp"), list, "2.6.2");
+  EXPECT_EQ(second, 1);  // the keys the list holds, untouched
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(list[1].UserId, "first ring");
 }
@@ -306,16 +304,15 @@ TEST(ReadKeyring, MoreKeysThanSlotsFillsTheListAndSaysSo) {
   EXPECT_THROW(list[10001], RunTimeError);
 
   // While full, a second read changes nothing.
-  uint16_t again = 9;
   TempDir dir;
   WriteFile(dir.File("small.pgp"), ManyKeys(2));
-  ReadKeyring(dir.File("small.pgp"), list, again, "2.6.2");
-  EXPECT_EQ(again, 9);
+  uint16_t again = ReadKeyring(dir.File("small.pgp"), list, "2.6.2");
+  EXPECT_EQ(again, 10000);
   EXPECT_TRUE(list.Full());
 
   ClearKeyList(list, count);
   EXPECT_FALSE(list.Full());
-  ReadKeyring(dir.File("small.pgp"), list, again, "2.6.2");
+  again = ReadKeyring(dir.File("small.pgp"), list, "2.6.2");
   EXPECT_EQ(again, 2);
   EXPECT_FALSE(list.Full());
 }
@@ -377,7 +374,7 @@ TEST(ReadKeyring, LargeFilesOfNoKeysEnd) {
   ASSERT_EQ(truncate(zeros.c_str(), 100 << 20), 0);
   KeyList list;
   uint16_t count = 5;
-  ReadKeyring(zeros, list, count, "2.6.2");
+  count = ReadKeyring(zeros, list, "2.6.2");
   EXPECT_EQ(count, 0);
 
   // Random bytes without the key packet types, so that nothing has to be read.
@@ -385,7 +382,7 @@ TEST(ReadKeyring, LargeFilesOfNoKeysEnd) {
   for (auto& c : noise)
     if ((c & 0x3C) == 0x14 || (c & 0x3C) == 0x18) c = static_cast<char>(c ^ 0x20);
   WriteFile(dir.File("noise.pgp"), noise);
-  ReadKeyring(dir.File("noise.pgp"), list, count, "2.6.2");
+  count = ReadKeyring(dir.File("noise.pgp"), list, "2.6.2");
   EXPECT_EQ(count, 0);
 }
 

@@ -11,7 +11,7 @@
 
 #include "common/pgp_double_fixture.h"
 #include "keyring/browser_fixture.h"
-#include "message/screen_operation_ui.h"
+#include "message/message_fixture.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
 #include "testutil/temp_dir.h"
@@ -22,19 +22,9 @@ namespace {
 using testutil::DosText;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
-using Lines = std::vector<std::string>;
+using test::Lines;
 
-const std::string kA = "\x01";
-
-class BoxSpy : public ScreenOperationUi {
- public:
-  using ScreenOperationUi::ScreenOperationUi;
-  void MessageBox(const std::string& text) override {
-    boxes.push_back(text);
-    ScreenOperationUi::MessageBox(text);
-  }
-  Lines boxes;
-};
+const std::string& kA = test::Kludge;
 
 // Keys 1 "Alice", 2 the own key, 3 "Bob <bob@x>", then "Key 4" ...
 std::vector<test::TestKey> Ring(int n) {
@@ -51,14 +41,13 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
     message_ = cwd_.File("msgs/MSG00001.TXT");
     env.myName = "Demo User";
     env.messageFile = message_;
-    screens.extractDirectory.clear();
+    env.workDir.clear();
   }
 
   // The key IDs of the ring as the reader gives them, by key number.
   std::vector<uint32_t> Ids() {
     KeyList ids_list;
-    uint16_t count = 0;
-    ReadKeyring(ring, ids_list, count, settings.PgpVersion);
+    uint16_t count = ReadKeyring(ring, ids_list, settings.PgpVersion);
     std::vector<uint32_t> ids(count + 1, 0);
     for (uint16_t n = 1; n <= count; ++n) ids[n] = ids_list[n].KeyId;
     ClearKeyList(ids_list, count);
@@ -82,12 +71,12 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
     }
   }
   void Run(bool sign) {
-    BoxSpy spy(ui, env.PgpProgram());
+    test::RecordingScreen spy(ui, env.PgpProgram());
     result_ = 0;
     if (sign)
-      SignAndEncrypt(message_, result_, screens, spy);
+      SignAndEncrypt(message_, result_, services, keyring, spy);
     else
-      Encrypt(message_, result_, screens, spy);
+      Encrypt(message_, result_, services, keyring, spy);
     boxes_ = spy.boxes;
   }
   Lines Args(const std::string& flags, const Lines& tail) const {

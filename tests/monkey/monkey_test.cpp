@@ -32,9 +32,9 @@
 #include "doubles/pgp_double_script.h"
 #include "keyring/packet_fixtures.h"
 #include "message/key_macro.h"
-#include "platform/test_clock.h"
-#include "platform/test_terminal.h"
-#include "support/error_report.h"
+#include "doubles/test_clock.h"
+#include "doubles/test_terminal.h"
+#include "ui/error_report.h"
 #include "support/run_time_error.h"
 #include "testutil/temp_dir.h"
 #include "ui/console.h"
@@ -290,11 +290,11 @@ class SeedRun {
   // What the program does after the start-up gate, with the menu's actions watched; the
   // menu comes back after a Quit as long as the monkey has keys.
   void RunProgram() {
-    Session s{ui_, settings_, {}, {}, {message_}, {}, {}};
+    Session s(ui_, settings_, {message_});
     std::optional<RunTimeError> error;
     try {
-      LoadSettings(settings_, home_.Path(), nullptr);
-      DrawStartScreen(con_, settings_.Colors);
+      LoadSettings(settings_, colors_, home_.Path(), nullptr);
+      DrawStartScreen(con_, colors_);
       ApplyExplodeWindows(ui_, settings_);
       if (!LocatePgp(ui_, s.env, pgp_.Path().c_str()) ||
           !TakeMessageFile(ui_, s.env, "MSG.TXT", cwd_.Path())) {
@@ -303,8 +303,7 @@ class SeedRun {
         return;
       }
       ui_.onlineHelp = [&s](const std::string& item) { ShowOnlineHelp(s, item); };
-      KeyringScreens keys{ui_, s.keys, s.tags, settings_, s.env, {}};
-      ExpandKeyMacro(s.env.messageFile, keys);
+      ExpandKeyMacro(s.env.messageFile, s.services, s.keyring);
       const MenuActions actions = Watched(BuildActions(s));
       while (term_.Pending() > 0) RunMainLoop(ui_, settings_, actions);
     } catch (const RunTimeError& e) {
@@ -326,7 +325,8 @@ class SeedRun {
   Mouse mouse_{pump_};
   WindowStack windows_{con_};
   Settings settings_;
-  Ui ui_{con_, kbd_, mouse_, windows_, settings_.Colors, {}};
+  ColorSet colors_;
+  Ui ui_{con_, kbd_, mouse_, windows_, colors_, {}};
   std::string violation_;
 };
 
