@@ -3,7 +3,8 @@
 if(TARGET wendax-pgp)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   foreach(suite KeyringGeneratorTest MessageTest PassPhraseTest KeyFileTest KeyCommandTest KeyMenuCommandTest
-                KeyListingTest BadInputTest DemoTest)
+                KeyListingTest BadInputTest DemoTest SecretMemoryTest OptionLikeUserIdTest
+                CommandLineTest)
     add_test(NAME pgp.${suite}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pgp/pgp_test.py
               --pgp $<TARGET_FILE:wendax-pgp>

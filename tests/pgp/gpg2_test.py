@@ -155,8 +155,8 @@ class Gnupg2MessageTest(Gnupg2Case):
         ann_cert = self.export("ann.pgp", self.ann)
         self.write("list.lst", b"Bob\r\n\r\n")
         cases = ((["-ea", "WENDAX.TMP", "-o", "e1", "Bob"], False),
-                 (["-ea", "WENDAX.TMP", "-o", "e2", "Ann", "-@list.lst"], False),
-                 (["-sea", "WENDAX.TMP", "-o", "e3", "-u", "Ann", "Bob", "-z", ANN_PASS], True))
+                 (["-ea", "WENDAX.TMP", "-o", "e2", "-@list.lst", "Ann"], False),
+                 (["-sea", "WENDAX.TMP", "-o", "e3", "-u", "Ann", "-z", ANN_PASS, "Bob"], True))
         for args, signed in cases:
             name = args[3]
             with self.subTest(args=args):

@@ -198,26 +198,26 @@ std::vector<Key> Gnupg2Engine::List(KeyListing what) {
 
 GpgResult Gnupg2Engine::RunWithPassPhrase(
     std::vector<std::string> args, bool& bad_passphrase,
-    const std::function<std::optional<std::string>(const std::string&)>& answer) {
+    const std::function<std::optional<Answer>(const std::string&)>& answer) {
   bad_passphrase = false;
   for (int attempt = 0;; ++attempt) {
     bool asked = false;
-    std::string user, pass;
-    GpgResult r = gpg_.Run(args, [&](const std::string& line) -> std::optional<std::string> {
+    std::string user;
+    Secret pass;
+    GpgResult r = gpg_.Run(args, [&](const std::string& line) -> std::optional<Answer> {
       if (line.starts_with("USERID_HINT ")) {
         size_t blank = line.find(' ', 12);
         user = blank == std::string::npos ? "" : line.substr(blank + 1);
       }
       if (line == "GET_HIDDEN passphrase.enter") {
         asked = true;
-        WipeString(pass);
-        pass = s_.PassPhraseFor(Printable(user), attempt > 0);
+        s_.PassPhraseFor(Printable(user), attempt > 0, pass);
         return pass;
       }
       if (answer) return answer(line);
       return std::nullopt;
     });
-    WipeString(pass);
+    pass.Wipe();
     int code = asked ? StatusErrorCode(r) : 0;
     bool wrong = code == kBadPassphraseCode;
     if (!wrong && !IsNoPassphrase(code)) return r;

@@ -43,7 +43,7 @@ class Gnupg2Engine {
   // one was wrong. answer handles gpg's other questions.
   GpgResult RunWithPassPhrase(
       std::vector<std::string> args, bool& bad_passphrase,
-      const std::function<std::optional<std::string>(const std::string&)>& answer = nullptr);
+      const std::function<std::optional<Answer>(const std::string&)>& answer = nullptr);
 
  private:
   Session& s_;

@@ -134,15 +134,14 @@ int Remove(Gnupg2Engine& e) {
   return kOk;
 }
 
-std::string AskNewPassPhrase(const CommandLine& c, ExitCode failure) {
+void AskNewPassPhrase(const CommandLine& c, ExitCode failure, Secret& into) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     // The prompt is the terminal read's own: keys typed once it shows are kept.
-    std::string first = AskPassPhrase(c, "\nEnter pass phrase: ");
-    std::string second = AskPassPhrase(c, "Enter same pass phrase again: ");
-    bool same = first == second;
-    WipeString(second);
-    if (same) return first;
-    WipeString(first);
+    AskPassPhrase(c, "\nEnter pass phrase: ", into);
+    Secret second;
+    AskPassPhrase(c, "Enter same pass phrase again: ", second);
+    if (into == second) return;
+    into.Wipe();
     Say("\n\aError: Pass phrases were different.  Try again.\n");
   }
   throw PgpFailure{failure, "Pass phrase unchanged."};
@@ -160,8 +159,8 @@ std::string CheckedUserId(std::string uid, ExitCode failure) {
 
 // Answers gpg's requests for a pass phrase that is new (key generation, the new one of a
 // change) with the one the user chose.
-std::optional<std::string> Give(const std::string& pass) {
-  return pass;
+std::optional<Answer> Give(const Secret& pass) {
+  return Answer(pass);
 }
 
 int Generate(Gnupg2Engine& e) {
@@ -190,9 +189,10 @@ int Generate(Gnupg2Engine& e) {
   Say("\nYou need a pass phrase to protect your secret key.\n"
       "Your pass phrase can be any sentence or phrase and may have many\n"
       "words, spaces, punctuation, or any other printable characters.\n");
-  std::string pass = AskNewPassPhrase(c, kKeyGenerationError);
+  Secret pass;
+  AskNewPassPhrase(c, kKeyGenerationError, pass);
   std::set<std::string> before = Fingerprints(e.PublicKeys());
-  auto answer = [&](const std::string& q) -> std::optional<std::string> {
+  auto answer = [&](const std::string& q) -> std::optional<Answer> {
     if (q == "GET_HIDDEN passphrase.enter") return Give(pass);
     return std::nullopt;
   };
@@ -204,7 +204,7 @@ int Generate(Gnupg2Engine& e) {
   if (r.exit_code == 0 && !fpr.empty()) {
     sub = e.gpg().Run({"--quick-add-key", fpr, subkey, "encr", "never"}, answer);
   }
-  WipeString(pass);
+  pass.Wipe();
   if (r.exit_code != 0 || fpr.empty()) {
     throw PgpFailure{kKeyGenerationError, "Key generation failed; the keyring is unchanged."};
   }
@@ -305,26 +305,27 @@ int Edit(Gnupg2Engine& e) {
     Say("\nUser ID added.\n");
   }
   if (change) {
-    std::string new_pass = AskNewPassPhrase(c, kKeyEditError);
+    Secret new_pass;
+    AskNewPassPhrase(c, kKeyEditError, new_pass);
     // gpg asks for the old pass phrase first (the agent asks even when it has it cached),
     // then for the new one.
     bool changed = false;
     for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
       int asked = 0;
-      std::string old_pass;
+      Secret old_pass;
       GpgResult r = e.gpg().Run(
-          {"--change-passphrase", fpr}, [&](const std::string& q) -> std::optional<std::string> {
+          {"--change-passphrase", fpr}, [&](const std::string& q) -> std::optional<Answer> {
             if (q != "GET_HIDDEN passphrase.enter") return std::nullopt;
             if (++asked > 1) return Give(new_pass);
-            old_pass = e.session().PassPhraseFor(Printable(key->FirstUserId()), attempt > 0);
+            e.session().PassPhraseFor(Printable(key->FirstUserId()), attempt > 0, old_pass);
             return old_pass;
           });
-      WipeString(old_pass);
+      old_pass.Wipe();
       changed = r.exit_code == 0 && r.Has("SUCCESS keyedit.passwd");
       if (changed || StatusErrorCode(r) != 11 || c.batchmode) break;
       Say("\nError:  Bad pass phrase.\n");
     }
-    WipeString(new_pass);
+    new_pass.Wipe();
     if (!changed) throw PgpFailure{kKeyEditError, "Pass phrase unchanged."};
   }
   Say("\nSecret key ring updated.\n");

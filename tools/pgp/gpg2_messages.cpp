@@ -5,6 +5,7 @@
 #include "armor.h"
 #include "exit_codes.h"
 #include "gpg2_engine.h"
+#include "message_io.h"
 #include "message_parts.h"
 #include "packets.h"
 #include "terminal_io.h"
@@ -62,11 +63,10 @@ int Gnupg2Message(Gnupg2Engine& e) {
   bool encrypt = c.operation != Operation::kSign;
   if (c.args.empty()) throw PgpFailure{kBadArguments, "No file name given."};
   const std::string& input = c.args[0];
-  if (!FileExists(input)) throw PgpFailure{kFileNotFound, "File '" + input + "' does not exist."};
   if (sign && !encrypt && c.args.size() > 1) {
     throw PgpFailure{kBadArguments, "Unexpected argument: '" + c.args[1] + "'."};
   }
-  std::string in = ScratchCopy(s, "input", ReadFile(input));
+  std::string in = ScratchCopy(s, "input", ReadMessage(c, input));
   std::vector<Key> public_keys, secret_keys;
   std::vector<const Key*> recipients;
   if (encrypt) {
@@ -89,7 +89,7 @@ int Gnupg2Message(Gnupg2Engine& e) {
   }
 
   std::string out = s.gpg().Scratch("output");
-  std::vector<std::string> args = {"--set-filename", BaseName(input), "-o", out};
+  std::vector<std::string> args = {"--set-filename", LiteralName(c, input), "-o", out};
   if (armor) args.push_back("--armor");
   if (c.text) args.push_back("--textmode");
   if (sign) args.insert(args.end(), {"--local-user", signer->fingerprint + "!"});
@@ -115,8 +115,10 @@ int Gnupg2Message(Gnupg2Engine& e) {
                      encrypt ? "Encryption error" : "Signature error"};
   }
   if (sign) Say("Just a moment....\n");
-  WriteFileAtomically(out_name, ReadFile(out));
-  if (clear) {
+  WriteResult(out_name, ReadFile(out));
+  if (IsStdout(out_name)) {
+    // The result is on stdout: nothing to name.
+  } else if (clear) {
     Say("\nClear signature file: " + out_name + "\n");
   } else {
     Say(std::string(armor ? "\nTransport armor file: " : "\nCiphertext file: ") + out_name + "\n");
@@ -131,7 +133,7 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
   if (c.args.size() > 1)
     throw PgpFailure{kBadArguments, "Unexpected argument: '" + c.args[1] + "'."};
   const std::string& input = c.args[0];
-  std::string data = ReadFile(input);
+  std::string data = ReadMessage(c, input);
 
   // A file of key blocks (armored or not) is offered for adding to the keybox.
   std::string key_data;
@@ -222,11 +224,13 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
         "\n");
     return result;
   }
-  std::string out_name = c.output ? *c.output : DefaultOutput(input, "");
-  if (out_name == input) out_name += ".out";
+  std::string out_name = OutputToStdout(c) ? FilterInput
+                         : c.output        ? *c.output
+                                           : DefaultOutput(input, "");
+  if (out_name == input && !IsStdout(out_name)) out_name += ".out";
   CheckOverwrite(c, out_name);
-  WriteFileAtomically(out_name, text);
-  Say("\nPlaintext filename: " + out_name + "\n");
+  WriteResult(out_name, text);
+  if (!IsStdout(out_name)) Say("\nPlaintext filename: " + out_name + "\n");
   return result;
 }
 

@@ -51,16 +51,6 @@ void KillAndReap(pid_t pid) {
   }
 }
 
-void WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // gpg has gone; its exit status tells the rest
-    done += static_cast<size_t>(n);
-  }
-}
-
 }  // namespace
 
 bool IsKeybox(const std::string& path) {
@@ -98,7 +88,7 @@ Gnupg2::Gnupg2(std::string home, std::string keybox, int verbose)
 
 GpgResult Gnupg2::Run(
     std::vector<std::string> extra,
-    const std::function<std::optional<std::string>(const std::string&)>& converse) {
+    const std::function<std::optional<Answer>(const std::string&)>& converse) {
   int status_pipe[2], command_pipe[2], err_pipe[2], out_pipe[2];
   if (pipe2(status_pipe, O_CLOEXEC) != 0 || pipe2(command_pipe, O_CLOEXEC) != 0 ||
       pipe2(err_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) {
@@ -210,7 +200,7 @@ GpgResult Gnupg2::Run(
         if (!line.starts_with(kStatusPrefix)) continue;
         std::string body = line.substr(sizeof kStatusPrefix - 1);
         bool question = body.starts_with("GET_");
-        std::optional<std::string> answer;
+        std::optional<Answer> answer;
         if (converse) answer = converse(body);
         if (!question || command_fd < 0) continue;
         if (!answer) {
@@ -218,9 +208,7 @@ GpgResult Gnupg2::Run(
           command_fd = -1;
           continue;
         }
-        *answer += "\n";
-        WriteAll(command_fd, *answer);
-        WipeString(*answer);
+        WriteLine(command_fd, answer->PassPhrase ? answer->PassPhrase->View() : answer->Text);
       }
     }
   }
