@@ -11,4 +11,12 @@ if(TARGET wendax-pgp)
               --keygen ${CMAKE_SOURCE_DIR}/tools/keygen/make_keyring.py ${suite})
     set_tests_properties(pgp.${suite} PROPERTIES TIMEOUT 120)
   endforeach()
+  # The GnuPG 2 engine, on GnuPG homes made by the tests.
+  foreach(suite Gnupg2MessageTest Gnupg2KeyTest Gnupg2BadInputTest MixedKeysTest)
+    add_test(NAME pgp.${suite}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pgp/gpg2_test.py
+              --pgp $<TARGET_FILE:wendax-pgp>
+              --keygen ${CMAKE_SOURCE_DIR}/tools/keygen/make_keyring.py ${suite})
+    set_tests_properties(pgp.${suite} PROPERTIES TIMEOUT 180)
+  endforeach()
 endif()

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """wendax-pgp's GnuPG 2 engine on GnuPG homes made here, judged by gpg and sq.
 
-Usage: gpg2_test.py --pgp PATH/wendax-pgp [unittest args]
+Usage: gpg2_test.py --pgp PATH/wendax-pgp --keygen PATH/make_keyring.py [unittest args]
 
 Every home made is ended with `gpgconf --homedir H --kill all`, and removed.
 """
@@ -155,8 +155,8 @@ class Gnupg2MessageTest(Gnupg2Case):
         ann_cert = self.export("ann.pgp", self.ann)
         self.write("list.lst", b"Bob\r\n\r\n")
         cases = ((["-ea", "WENDAX.TMP", "-o", "e1", "Bob"], False),
-                 (["-ea", "WENDAX.TMP", "-o", "e2", "Ann", "-@list.lst"], False),
-                 (["-sea", "WENDAX.TMP", "-o", "e3", "-u", "Ann", "Bob", "-z", ANN_PASS], True))
+                 (["-ea", "WENDAX.TMP", "-o", "e2", "-@list.lst", "Ann"], False),
+                 (["-sea", "WENDAX.TMP", "-o", "e3", "-u", "Ann", "-z", ANN_PASS, "Bob"], True))
         for args, signed in cases:
             name = args[3]
             with self.subTest(args=args):
@@ -169,7 +169,8 @@ class Gnupg2MessageTest(Gnupg2Case):
                                            name + ".asc")
                 self.assertEqual(code, 0, err)
                 self.assertEqual(plain, TEXT)
-                r = gpg(self.home, "--status-fd", "1", "-o", "-", "--decrypt", self.path(name + ".asc"))
+                r = gpg(self.home, "--passphrase", ANN_PASS, "--status-fd", "1", "-o", "-",
+                        "--decrypt", self.path(name + ".asc"))
                 self.assertIn(b"DECRYPTION_OKAY", r.stdout)
                 self.assertEqual(signed, b"[GNUPG:] GOODSIG" in r.stdout)
                 # Bob's key has no pass phrase: wendax-pgp asks nothing (no terminal here).
@@ -195,7 +196,8 @@ class Gnupg2MessageTest(Gnupg2Case):
         self.assertIn("WARNING: Bad signature, doesn't match file contents!", out)
         self.assertIn('Bad signature from user "%s".' % ANN, out)
         self.assertRegex(out, r"Signature made \d{4}/\d\d/\d\d \d\d:\d\d GMT")
-        # To Ann, whose pass phrase is needed and not given: PGP's code for it.
+        # To Ann, whose pass phrase is needed (the agent has forgotten it) and not given.
+        kill_agent(self.home)
         gpg(self.home, "-r", self.ann, "-o", self.path("a.gpg"), "--encrypt", self.path("WENDAX.TMP"))
         code, out = self.pgp("a.gpg", "-o", "a.out", "+batchmode")
         self.assertEqual(code, 31, out)
@@ -357,11 +359,41 @@ class Gnupg2BadInputTest(Gnupg2Case):
         self.assertIn("Evil ?]2;owned??[2J <evil@example.org>", out)
 
 
+class MixedKeysTest(Gnupg2Case):
+    """A PGP 2.x keyring on gpg1 that holds a version-3 key and Bob's newer RSA key."""
+
+    def test_encrypting_to_both_kinds_is_refused_before_anything_runs(self):
+        ring_dir = os.path.join(self.dir, "ring")
+        os.mkdir(ring_dir)
+        info = pgp_test.keygen(ring_dir, ["alice"])
+        for name in ("pubring.pgp", "secring.pgp"):
+            shutil.copy(os.path.join(ring_dir, name), self.pgppath)
+        with open(os.path.join(self.pgppath, "CONFIG.TXT"), "w") as f:
+            f.write('MyName = "Alice"\r\n')
+        self.write("bob.asc", gpg(self.home, "--armor", "--export", self.bob).stdout)
+        code, out = self.pgp("-ka", "bob.asc", "+force", "+batchmode")
+        self.assertEqual(code, 0, out)
+        ring = os.path.join(self.pgppath, "pubring.pgp")
+        before = pgp_test.sha(ring)
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "Alice", "Bob")
+        self.assertEqual(code, 24, out)
+        self.assertIn("PGP 2.x keys:\n   %s/%s" % (info["alice"]["bits"], info["alice"]["keyid"][-8:]), out)
+        self.assertIn("Newer keys:\n  3072/" + self.bob[-8:], out)
+        self.assertFalse(os.path.exists(self.path("m.asc")))
+        self.assertEqual(pgp_test.sha(ring), before)
+        # Each kind alone still encrypts.
+        for who in ("Alice", "Bob"):
+            code, out = self.pgp("-ea", "WENDAX.TMP", "-o", who, "+batchmode", who)
+            self.assertEqual(code, 0, out)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--pgp", required=True)
+    ap.add_argument("--keygen", required=True)
     args, rest = ap.parse_known_args()
     pgp_test.PGP = os.path.abspath(args.pgp)
+    pgp_test.KEYGEN = os.path.abspath(args.keygen)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 

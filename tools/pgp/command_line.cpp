@@ -222,7 +222,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
 }
 
 const char kHelpText[] =
-    "wendax-pgp: the PGP 2.6 command line, with GnuPG 1.4 (gpg1) doing the cryptography.\n"
+    "wendax-pgp: the PGP 2.6 command line; GnuPG 1.4 (gpg1) or GnuPG 2 (gpg) does the work.\n"
     "\n"
     "Usage:\n"
     "  wendax-pgp -sa  file [-o out] [-u userid]          armored signed message\n"
@@ -253,6 +253,12 @@ const char kHelpText[] =
     "listing on a terminal stops after each screenful: a key shows the next, q or Esc\n"
     "ends it.\n"
     "\n"
+    "Engine: when PubRing (or +pubring=) names a GnuPG 2 keybox (a file that starts\n"
+    "with a keybox header, such as ~/.gnupg/pubring.kbx), GnuPG 2 (gpg) does the work,\n"
+    "with that file's directory as its home; its agent keeps the pass phrase for its\n"
+    "usual time, and a cached one is not asked again. Otherwise gpg1 does, on the PGP\n"
+    "2.x keyrings.\n"
+    "\n"
     "Exit codes:\n"
     "   0  success\n"
     "   1  invalid file: a damaged keyring, or a key block without keys; or an existing\n"
@@ -274,8 +280,11 @@ const char kHelpText[] =
     "  20  signing failed: no secret key, bad pass phrase\n"
     "  21  a recipient has no public key\n"
     "  22  encryption failed\n"
+    "  24  the recipients mix PGP 2.x keys and newer keys: no message serves both\n"
     "  30  a signature does not verify\n"
     "  31  decryption impossible: no secret key for it, bad pass phrase\n"
-    "  32  decryption failed: damaged message\n";
+    "  32  decryption failed: damaged message\n"
+    "  40  the keybox needs gpg (GnuPG 2), which is not installed\n"
+    "  41  gpg refused the home (others can write it) or the keybox, hung, or died\n";
 
 }  // namespace wx::pgp

@@ -16,6 +16,11 @@ namespace {
 constexpr int kBadPassphraseCode = 11;  // GPG_ERR_BAD_PASSPHRASE
 constexpr int kAttempts = 3;
 
+// An empty or withheld pass phrase: no pass phrase, or the question cancelled.
+bool IsNoPassphrase(int code) {
+  return code == 177 || code == 99 || code == 198;
+}
+
 std::vector<std::string> SplitColons(const std::string& line) {
   std::vector<std::string> f;
   size_t pos = 0;
@@ -213,9 +218,10 @@ GpgResult Gnupg2Engine::RunWithPassPhrase(
       return std::nullopt;
     });
     pass.Wipe();
-    bool wrong = asked && StatusErrorCode(r) == kBadPassphraseCode;
-    if (!wrong) return r;
-    if (attempt + 1 >= kAttempts || cmd().batchmode) {
+    int code = asked ? StatusErrorCode(r) : 0;
+    bool wrong = code == kBadPassphraseCode;
+    if (!wrong && !IsNoPassphrase(code)) return r;
+    if (!wrong || attempt + 1 >= kAttempts || cmd().batchmode) {
       bad_passphrase = true;
       return r;
     }

@@ -7,6 +7,7 @@
 #include "gpg2_engine.h"
 #include "message_io.h"
 #include "message_parts.h"
+#include "mixed_keys.h"
 #include "packets.h"
 #include "terminal_io.h"
 
@@ -72,6 +73,7 @@ int Gnupg2Message(Gnupg2Engine& e) {
   if (encrypt) {
     public_keys = e.PublicKeys();
     recipients = FindRecipients(s, public_keys);
+    RefuseMixedRecipients(recipients);
   }
   const Key* signer = nullptr;
   if (sign) {

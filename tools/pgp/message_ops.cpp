@@ -4,6 +4,7 @@
 
 #include "armor.h"
 #include "message_parts.h"
+#include "mixed_keys.h"
 #include "exit_codes.h"
 #include "message_io.h"
 #include "packets.h"
@@ -201,6 +202,7 @@ int DoMessage(Session& s) {
   if (encrypt) {
     public_keys = s.PublicKeys();
     recipients = FindRecipients(s, public_keys);
+    RefuseMixedRecipients(recipients);
   }
   const Key* signer = nullptr;
   if (sign) {
