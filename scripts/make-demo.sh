@@ -16,6 +16,11 @@ Demo ready in $run:
   pgp/          PGPPATH: pubring.pgp, secring.pgp (Demo User's secret key), config.txt, pgp -> wendax-pgp
   WENDAX.CFG    the demo configuration
   *.MSG         NETMAIL, ECHO, SIGNED (clear-signed by Joe), ENCRYPTED (to Demo User), KEYBLOCK
+  gnupg/        a GnuPG 2 home: Demo Modern's Ed25519/Cv25519 key (pass phrase "modern demo"), Sysop Jane
+  modern/       PGPPATH for Demo Modern: config.txt (PubRing = gnupg/pubring.kbx), pgp -> wendax-pgp
+  MODERN.MSG    netmail to Demo Modern; MODERNEN.MSG signed by Jane and encrypted to Demo Modern
 Run it with:
   cd $run && WENDAX_HOME=$run PGPPATH=$run/pgp $(pwd)/$build/wendax NETMAIL.MSG FORCEMENU
+or, as the user of today (bash scripts/demo.sh --modern):
+  cd $run && WENDAX_HOME=$run PGPPATH=$run/modern $(pwd)/$build/wendax MODERN.MSG FORCEMENU
 MSG

@@ -5,6 +5,7 @@
 #include "message/message_files.h"
 #include "pgprun/recipients.h"
 #include "pgprun/screen_operation_ui.h"
+#include "pgprun/user_id_argument.h"
 #include "message/work_file.h"
 
 namespace wx {
@@ -58,7 +59,8 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
         // PGP's output never lands on the message or on a file this run did not make.
         const PgpOutput output = ChoosePgpOutput(s.env.workDir, message_file);
         const PgpCommand cmd =
-            sign ? SignAndEncryptCommand(config.PgpOptions, output.Base, my_name, on_line)
+            sign ? SignAndEncryptCommand(config.PgpOptions, output.Base,
+                                         MyNameArgument(s.env, config.PgpVersion), on_line)
                  : EncryptCommand(config.PgpOptions, output.Base, on_line);
         pgp_result = static_cast<int16_t>(screen.RunPgp(cmd));
         list_file.Remove();  // PGP has read it, whatever it returned

@@ -100,6 +100,8 @@ bool GrabKeyBlocks(const std::string& message_file, int16_t& pgp_result, const s
   if (found) {
     ui.con.SaveScreen();
     pgp_result = static_cast<int16_t>(screen.RunPgp(GrabKeysCommand(options)));
+    // PGP's last words ("No new keys added") stay until the user has read them.
+    screen.WaitAnyKey();
     ui.con.RestoreScreenWiped();
   }
   ::unlink(work.c_str());

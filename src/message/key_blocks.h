@@ -32,8 +32,8 @@ bool CopyKeyBlocks(const std::string& message_file, const std::string& work_file
 bool CopyKeyBlocks(TextReader& in, const std::string& message_file, const std::string& work_file);
 
 // The main menu's "E~x~tract public keyblock(s)": the blocks into the WorkFile (in
-// work_dir, "" the current directory), PGP run on it with PGPOPTIONS, the WorkFile
-// removed. False, and PGP not run, when the message holds no block. A message that
+// work_dir, "" the current directory), PGP run on it with PGPOPTIONS and its output kept
+// on the screen until a key, the WorkFile removed. False, and PGP not run, when the message holds no block. A message that
 // cannot be read ends the run (EndOfRun) after its line and a key.
 bool GrabKeyBlocks(const std::string& message_file, int16_t& pgp_result, const std::string& options,
                    const std::string& work_dir, Ui& ui, OperationUi& screen);

@@ -6,6 +6,7 @@
 #include "message/merge_back.h"
 #include "message/message_files.h"
 #include "message/work_file.h"
+#include "pgprun/user_id_argument.h"
 #include "platform/file_lookup.h"
 
 namespace wx {
@@ -29,8 +30,9 @@ bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
   const BodySpan body = ExtractBody(message_file, WorkFilePath(env.workDir), layout);
   // PGP's output never lands on the message or on a file this run did not make.
   const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
-  const PgpCommand cmd = clear ? ClearSignCommand(config.PgpOptions, output.Base, env.myName)
-                               : SignCommand(config.PgpOptions, output.Base, env.myName);
+  const std::string myName = MyNameArgument(env, config.PgpVersion);
+  const PgpCommand cmd = clear ? ClearSignCommand(config.PgpOptions, output.Base, myName)
+                               : SignCommand(config.PgpOptions, output.Base, myName);
   pgp_result = static_cast<int16_t>(ui.RunPgp(cmd));
   bool merged = false;
   if (pgp_result == 0) {

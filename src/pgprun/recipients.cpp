@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pgprun/user_id_argument.h"
 #include "support/strings.h"
 
 namespace wx {
@@ -18,6 +19,12 @@ RecipientForm RecipientFormFor(std::string_view pgpVersion, bool eightDigits) {
 
 bool IsOwnKey(const KeyEntry& key, std::string_view myName) {
   return !myName.empty() && key.UserId.find(myName) != std::string::npos;
+}
+
+void TagOwnKeys(const KeyList& list, KeyTags& tags, uint16_t count, std::string_view myName) {
+  if (myName.find_first_not_of(' ') == std::string_view::npos) return;
+  for (uint16_t n = 1; n <= count; ++n)
+    if (list.IsOccupied(n) && IsOwnKey(list[n], myName)) tags.SetTag(n, true);
 }
 
 namespace {
@@ -36,12 +43,14 @@ Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, uint16_t co
   r.form = request.form;
   bool anyTagged = false;
   bool allOwn = true;  // also when nothing is tagged
+  const KeyEntry* firstOwn = nullptr;  // the first tagged key, when all are own keys
   uint16_t taken = 0;
   for (uint16_t n = 1; n <= count; ++n) {
     if (!tags.IsTagged(n) || !list.IsOccupied(n)) continue;
     const KeyEntry& key = list[n];
     anyTagged = true;
     if (!IsOwnKey(key, request.myName)) allOwn = false;
+    if (!firstOwn) firstOwn = &key;
     if (r.UsesListFile()) {
       r.fileLines.push_back(EntryId(key, r.form));
       continue;
@@ -66,7 +75,10 @@ Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, uint16_t co
   r.commandLine = RecipientList();
   if (anyTagged) {
     r.commandLine.AddKeyId(EntryId(cursor, r.form), r.form == RecipientForm::LongIds);
-    r.commandLine.AddName(request.myName);
+    if (LooksLikeOption(request.myName))
+      r.commandLine.AddKeyId(EntryId(*firstOwn, r.form));  // never as an option
+    else
+      r.commandLine.AddName(request.myName);
   } else {
     r.commandLine.AddKeyId(EntryId(cursor, r.form));
   }

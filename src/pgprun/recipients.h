@@ -30,6 +30,11 @@ RecipientForm RecipientFormFor(std::string_view pgpVersion, bool eightDigits = f
 // A key whose user ID holds myName as it stands (case matters). An empty name owns nothing.
 bool IsOwnKey(const KeyEntry& key, std::string_view myName);
 
+// ENCRYPTTOSELF: tags every own key among 1..count, so that the sender can read what
+// was sent. A name of blanks only (the one blank that stands for a CONFIG.TXT without
+// MyName) tags nothing: it would make every key with a blank an own key.
+void TagOwnKeys(const KeyList& list, KeyTags& tags, uint16_t count, std::string_view myName);
+
 // The command-line forms stop once the RecipientList holds this many characters.
 inline constexpr size_t kRecipientLimit = 90;
 

@@ -69,6 +69,63 @@ TEST_F(EncryptToGroupTest, CommandLineInEveryForm) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+// ENCRYPTTOSELF adds the keys holding MyName, in key list order among the members, in
+// every form; without it, or without a MyName (the one blank of a CONFIG.TXT that names
+// none), only the members go.
+TEST_F(EncryptToGroupTest, EncryptToSelfAddsTheOwnKeys) {
+  WriteGroups({{"TEAM", {ids[4], ids[1]}}});
+  struct Case {
+    bool toSelf;
+    const char* myName;
+    const char* version;
+    std::vector<uint32_t> recipients;
+  } cases[] = {
+      {true, "Key 3", "2.6.2", {ids[1], ids[2], ids[4]}},
+      {true, "Key 3", "2.6.3", {ids[1], ids[2], ids[4]}},
+      {true, "Key 2", "2.6.2", {ids[1], ids[4]}},  // a member already: once
+      {false, "Key 3", "2.6.2", {ids[1], ids[4]}},
+      {true, " ", "2.6.2", {ids[1], ids[4]}},
+      {true, "", "2.6.2", {ids[1], ids[4]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.myName) + " " + c.version + (c.toSelf ? " to self" : ""));
+    settings.EncryptToSelf = c.toSelf;
+    settings.PgpVersion = c.version;
+    env.myName = c.myName;
+    pgp.commands.clear();
+    pgp.listFiles.clear();
+    fixtures::WriteFile(message, kMessage);
+    EncryptToGroup(g, message, "TEAM", false);
+    ASSERT_EQ(pgp.commands.size(), 1u);
+    if (std::string(c.version) == "2.6.3") {
+      std::string lines;
+      for (uint32_t id : c.recipients) lines += "0x" + HexLong(id) + "\r\n";
+      EXPECT_EQ(pgp.listFiles[0], lines);
+    } else {
+      EXPECT_EQ(pgp.commands[0].Line, " -ea WENDAX.TMP -o MSG00001.asc" + Entries(c.recipients));
+    }
+  }
+}
+
+// Members whose user IDs look like options, and an own key of that kind added by
+// ENCRYPTTOSELF, reach PGP as key IDs only.
+TEST_F(EncryptToGroupTest, UserIdsThatLookLikeOptionsGoByKeyId) {
+  const uint16_t count = Load({{"-o x"}, {"-kr"}, {"--"}, {"-u me"}});
+  std::vector<uint32_t> dashed;
+  for (uint16_t i = 1; i <= count; ++i) dashed.push_back(list[i].KeyId);
+  ClearKeyList(list, count);
+  WriteGroups({{"TEAM", {dashed[2], dashed[0], dashed[1]}}});
+  settings.EncryptToSelf = true;
+  env.myName = "-u me";
+  EncryptToGroup(g, message, "TEAM", true);
+  ASSERT_EQ(pgp.commands.size(), 1u);
+  EXPECT_EQ(pgp.commands[0].Line, " -sea WENDAX.TMP -o MSG00001.asc" + Entries(dashed));
+  const std::vector<std::string>& args = pgp.commands[0].Args;
+  EXPECT_EQ(std::vector<std::string>(args.end() - 4, args.end()),
+            (std::vector<std::string>{"0x" + HexLong(dashed[0]), "0x" + HexLong(dashed[1]),
+                                      "0x" + HexLong(dashed[2]), "0x" + HexLong(dashed[3])}));
+}
+
 TEST_F(EncryptToGroupTest, TheMessageIsRebuiltWithTheKludgeAndTheResultIsNotReported) {
   WriteGroups({{"TEAM", {ids[2]}}});
   for (bool kludge : {true, false}) {

@@ -276,6 +276,46 @@ TEST_F(EncryptTest, RecipientRules) {
   }
 }
 
+// Keys whose user IDs look like options go to PGP by key ID, and so does a MyName of that
+// kind among the recipients and after "-u" (the key ID of its secret key).
+TEST_F(EncryptTest, UserIdsThatLookLikeOptionsGoByKeyId) {
+  WriteRing({{"-o x"}, {"-kr"}, {"--"}, {"-u me"}});
+  fixtures::WriteFile(dir.File("SECRING.PGP"), test::RingBytes({{"-u me", 1024, 5, true}}));
+  const auto ids = Ids();
+  uint32_t secretId = 0;
+  {
+    KeyList secret;
+    const uint16_t count = ReadKeyring(dir.File("SECRING.PGP"), secret, settings.PgpVersion);
+    ASSERT_EQ(count, 1);
+    secretId = secret[1].KeyId;
+    ClearKeyList(secret, count);
+  }
+  struct Case {
+    const char* name;
+    std::string typed;
+    bool toSelf, sign;
+    Lines tail;
+  } cases[] = {
+      {"all four tagged", "    \r", false, false, {Id8(ids[1]), Id8(ids[2]), Id8(ids[3]), Id8(ids[4])}},
+      {"own key pre-tagged, Enter on the first", "\r", true, false, {Id8(ids[1]), Id8(ids[4])}},
+      {"signed by MyName", "d\r", false, true, {"-u", Id8(secretId), Id8(ids[2])}},
+  };
+  env.myName = "-u me";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(message_, DosText(kPlain));
+    settings.EncryptToSelf = c.toSelf;
+    script_.Reset();
+    script_.Output("MSG00001.asc", DosText(kEncryptedBlock)).Exit(0);
+    Type(c.typed);
+    KeysLater(1);
+    Run(c.sign);
+    const auto runs = script_.Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].args, Args(c.sign ? "-sea" : "-ea", c.tail));
+  }
+}
+
 // The old encryption kludge goes; exactly one new one stands right before the block,
 // and none with ENCKLUDGE off. The screen is as it was before.
 TEST_F(EncryptTest, MergedMessageCarriesOneEncKludge) {

@@ -118,15 +118,24 @@ class GrabKeyBlocksTest : public test::PgpDoubleFixture<test::UiServicesFixture>
     message_ = cwd_.File("MSG00001.TXT");
     env_.messageFile = message_;
   }
+  // The real screen, with the key wait after PGP noted: what was shown while it waited.
+  struct WaitingScreen : ScreenOperationUi {
+    using ScreenOperationUi::ScreenOperationUi;
+    void WaitAnyKey() override { ShownAtWait.push_back(ScreenText()); }
+    std::vector<std::string> ShownAtWait;
+  };
   bool Grab(const std::string& options = " ") {
-    ScreenOperationUi screen(ui, env_.PgpProgram());
-    return GrabKeyBlocks(message_, result_, options, "", ui, screen);
+    WaitingScreen screen(ui, env_.PgpProgram());
+    const bool found = GrabKeyBlocks(message_, result_, options, "", ui, screen);
+    shownAtWait_ = screen.ShownAtWait;
+    return found;
   }
 
   test::ScopedTempDir pgp_dir_;
   PgpEnvironment env_;
   std::string message_;
   int16_t result_ = 0;
+  std::vector<std::string> shownAtWait_;
 };
 
 // PGP gets PGPOPTIONS and the WorkFile alone, sees the clean blocks, and its code is
@@ -139,6 +148,9 @@ TEST_F(GrabKeyBlocksTest, PgpGetsTheBlocks) {
   const ScreenBuffer before = con.Screen();
   EXPECT_TRUE(Grab(" +batchmode=off "));
   EXPECT_EQ(result_, 12);
+  // PGP's question is still on the screen while Wendax waits for a key.
+  ASSERT_EQ(shownAtWait_.size(), 1u);
+  EXPECT_NE(shownAtWait_[0].find("Add these keys to your keyring?"), std::string::npos);
   const auto runs = script_.Runs();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].args,
@@ -154,6 +166,7 @@ TEST_F(GrabKeyBlocksTest, NoBlockRunsNothing) {
   WriteBytes(message_, DosText({"Hi", "no keys here"}));
   EXPECT_FALSE(Grab());
   EXPECT_TRUE(script_.Runs().empty());
+  EXPECT_TRUE(shownAtWait_.empty());
   EXPECT_FALSE(testutil::Exists(cwd_.File("WENDAX.TMP")));
 }
 
