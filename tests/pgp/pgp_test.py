@@ -1042,6 +1042,8 @@ class PtySession:
                 if not perms.startswith("r") or "[vvar]" in line or "[vsyscall]" in line:
                     continue
                 start, end = (int(x, 16) for x in addresses.split("-"))
+                if end - start > 1 << 30:  # a sanitizer's shadow: reserved, not our buffers
+                    continue
                 try:
                     mem.seek(start)
                     data = mem.read(end - start)
