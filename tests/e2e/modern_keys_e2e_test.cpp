@@ -169,5 +169,112 @@ TEST_F(ModernKeysInTmux, DecryptWhatGpgMade) {
   EXPECT_TRUE(tmux_->WaitForText("EXIT=0"));
 }
 
+// Encrypt and Sign & Encrypt to an RSA 3072 key of another GnuPG 2 home (no pass phrase,
+// so sq can take its secret key), picked in the recipient list beside Demo Modern's own
+// key (ENCRYPTTOSELF).
+class ModernEncryptInTmux : public ModernKeysInTmux {
+ protected:
+  void SetUp() override {
+    ModernKeysInTmux::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    other_ = demo_.Dir() + "/other";
+    const std::string gpg = "LC_ALL=C gpg --homedir '" + other_ + "' --batch --no-tty --pinentry-mode loopback --passphrase '' ";
+    Shell("mkdir -m 700 '" + other_ + "' && " + gpg +
+          "--quick-gen-key 'Rsa Reader <rsa@example.org>' rsa3072 default never 2>/dev/null");
+    const std::string fpr = Shell(gpg + "--with-colons --list-keys Rsa | awk -F: '/^fpr/ {print $10; exit}'");
+    Shell(gpg + "--quick-add-key " + fpr.substr(0, 40) + " rsa3072 encr never 2>/dev/null");
+    Shell(gpg + "--export -o '" + demo_.Dir() + "/rsa.pgp' Rsa");
+    Shell(gpg + "--export-secret-keys -o '" + demo_.Dir() + "/rsa.key' Rsa");
+    Shell(gpg + "--import '" + demo_.Dir() + "/modern.pgp' 2>/dev/null");
+    Shell(Gpg("--import '" + demo_.Dir() + "/rsa.pgp' 2>/dev/null"));
+  }
+  void TearDown() override {
+    if (!other_.empty()) Shell("gpgconf --homedir '" + other_ + "' --kill all");
+  }
+  // Tags the RSA key in the recipient list and takes the list; false when the list shows
+  // no keys (keyring screens that cannot read a keybox).
+  bool PickRsaReader(const std::string& key) {
+    tmux_->SendText(key);
+    EXPECT_TRUE(tmux_->WaitForText("Choose recipient(s) [")) << tmux_->Capture();
+    usleep(300000);
+    if (tmux_->Capture().find("NO KEYS FOUND") != std::string::npos) return false;
+    EXPECT_TRUE(tmux_->WaitForText("Rsa Reader")) << tmux_->Capture();
+    tmux_->SendText("Rsa");  // the search field goes to the first match
+    usleep(300000);
+    tmux_->SendText(" ");
+    tmux_->SendKeys({"Enter"});
+    return true;
+  }
+  // PGP's screen after the list: the pass phrase typed when asked; then the menu.
+  std::string RunToMenu(bool* asked = nullptr) {
+    bool typed = false;
+    std::string screen;
+    for (int i = 0; i < 600; ++i) {
+      screen = tmux_->Capture();
+      if (!typed && screen.find("Enter pass phrase:") != std::string::npos) {
+        tmux_->SendText(kPass);
+        tmux_->SendKeys({"Enter"});
+        typed = true;
+      }
+      if (screen.find("Press any key") != std::string::npos) break;
+      usleep(50000);
+    }
+    if (asked) *asked = typed;
+    EXPECT_NE(screen.find("Press any key"), std::string::npos) << screen;
+    tmux_->SendKeys({"Enter"});
+    EXPECT_TRUE(WaitForMenu()) << tmux_->Capture();
+    return screen;
+  }
+  std::string SqDecrypt(const std::string& armored, const std::string& extra, int* status) {
+    const std::string file = demo_.Dir() + "/sq-in.asc";
+    std::ofstream(file, std::ios::binary) << armored;
+    return Shell("sq decrypt --recipient-key '" + demo_.Dir() + "/rsa.key' " + extra + " '" +
+                     file + "' 2>/dev/null",
+                 status);
+  }
+
+  std::string other_;
+};
+
+TEST_F(ModernEncryptInTmux, EncryptAndSignEncryptReadByGpgSqAndWendax) {
+  const std::string message = demo_.Dir() + "/MODERN.MSG";
+  const std::string original = ReadFile(message);
+  Start("MODERN.MSG");
+  if (!PickRsaReader("e")) GTEST_SKIP() << "the recipient list does not read keyboxes yet";
+  std::string said = RunToMenu();
+  const std::string encrypted = ReadFile(message);
+  // gpg writes no Version line: the kludge names no version.
+  EXPECT_EQ(encrypted.rfind(std::string(kHeader) + "\x01" "ENC: PGP\r\n-----BEGIN PGP MESSAGE-----\r\n", 0), 0u)
+      << encrypted;
+  EXPECT_NE(encrypted.find(kTrailer), std::string::npos) << encrypted;
+  EXPECT_EQ(encrypted.find("Ed25519 one"), std::string::npos);
+  int status = -1;
+  std::string plain = SqDecrypt(Armored(encrypted, "MESSAGE"), "", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(plain.find("your key is an Ed25519 one"), std::string::npos) << plain;
+  said = Item("d");  // Demo Modern's own key is a recipient too
+  EXPECT_NE(ReadFile(message).find("your key is an Ed25519 one"), std::string::npos) << said;
+
+  std::ofstream(message, std::ios::binary | std::ios::trunc) << original;
+  ASSERT_TRUE(PickRsaReader("n"));
+  RunToMenu();
+  const std::string sealed = ReadFile(message);
+  EXPECT_EQ(sealed.rfind(std::string(kHeader) + "\x01" "ENC: PGP\r\n", 0), 0u) << sealed;
+  EXPECT_NE(sealed.find(kTrailer), std::string::npos) << sealed;
+  plain = SqDecrypt(Armored(sealed, "MESSAGE"), "--signer-cert '" + demo_.Dir() + "/modern.pgp'", &status);
+  EXPECT_EQ(status, 0);  // decrypted, and the signature is good
+  EXPECT_NE(plain.find("your key is an Ed25519 one"), std::string::npos) << plain;
+  const std::string file = demo_.Dir() + "/gpg-in.asc";
+  std::ofstream(file, std::ios::binary) << Armored(sealed, "MESSAGE");
+  const std::string gpg_said = Shell("LC_ALL=C gpg --homedir '" + other_ +
+                                     "' --batch --no-tty --trust-model always --status-fd 1 -o /dev/null --decrypt '" +
+                                     file + "' 2>/dev/null");
+  EXPECT_NE(gpg_said.find("[GNUPG:] GOODSIG"), std::string::npos) << gpg_said;
+  said = Item("d");
+  EXPECT_NE(said.find("Good signature from user \"Demo Modern"), std::string::npos) << said;
+  tmux_->SendText("q");
+  EXPECT_TRUE(tmux_->WaitForText("EXIT=0"));
+}
+
 }  // namespace
 }  // namespace wx
