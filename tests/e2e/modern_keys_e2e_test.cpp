@@ -34,8 +34,8 @@ class ModernKeysInTmux : public ::testing::Test {
       GTEST_SKIP() << "gpg or sq is not installed";
     ASSERT_TRUE(demo_.Ok());
     home_ = demo_.Dir() + "/gnupg";
-    Shell(Gpg("--export -o '" + demo_.Dir() + "/modern.pgp' Demo"));
-    Shell(Gpg("--export -o '" + demo_.Dir() + "/jane.pgp' Jane"));
+    Shell(Gpg("--export -o '" + demo_.Dir() + "/modern.pgp' Demo 2>/dev/null"));
+    Shell(Gpg("--export -o '" + demo_.Dir() + "/jane.pgp' Jane 2>/dev/null"));
   }
   void Start(const std::string& message) {
     tmux_ = std::make_unique<test::TmuxSession>(demo_.Command(message + " FORCEMENU", "modern"));
@@ -80,7 +80,8 @@ class ModernKeysInTmux : public ::testing::Test {
   // The armored part of a message, between its BEGIN line and its END line.
   std::string Armored(const std::string& text, const std::string& kind) {
     const size_t begin = text.find("-----BEGIN PGP " + kind + "-----");
-    const std::string end_line = "-----END PGP " + std::string(kind == "SIGNED MESSAGE" ? "SIGNATURE" : kind) + "-----";
+    const std::string end_line =
+        "-----END PGP " + std::string(kind == "SIGNED MESSAGE" ? "SIGNATURE" : kind) + "-----";
     const size_t end = text.find(end_line);
     if (begin == std::string::npos || end == std::string::npos) return "";
     return text.substr(begin, end + end_line.size() - begin) + "\r\n";
@@ -90,9 +91,12 @@ class ModernKeysInTmux : public ::testing::Test {
     const std::string file = demo_.Dir() + "/" + name;
     std::ofstream(file, std::ios::binary) << armored;
     int status = -1;
-    const std::string gpg_said = Shell(Gpg("--status-fd 1 -o /dev/null --decrypt '" + file + "' 2>/dev/null"), &status);
+    const std::string gpg_said =
+        Shell(Gpg("--status-fd 1 -o /dev/null --decrypt '" + file + "' 2>/dev/null"), &status);
     EXPECT_NE(gpg_said.find("[GNUPG:] GOODSIG"), std::string::npos) << name << gpg_said;
-    const std::string sq_said = Shell("sq verify --signer-cert '" + demo_.Dir() + "/modern.pgp' '" + file + "' 2>&1 >/dev/null", &status);
+    const std::string sq_said = Shell(
+        "sq verify --signer-cert '" + demo_.Dir() + "/modern.pgp' '" + file + "' 2>&1 >/dev/null",
+        &status);
     EXPECT_EQ(status, 0) << name << sq_said;
   }
 
@@ -178,13 +182,15 @@ class ModernEncryptInTmux : public ModernKeysInTmux {
     ModernKeysInTmux::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     other_ = demo_.Dir() + "/other";
-    const std::string gpg = "LC_ALL=C gpg --homedir '" + other_ + "' --batch --no-tty --pinentry-mode loopback --passphrase '' ";
+    const std::string gpg = "LC_ALL=C gpg --homedir '" + other_ +
+                            "' --batch --no-tty --pinentry-mode loopback --passphrase '' ";
     Shell("mkdir -m 700 '" + other_ + "' && " + gpg +
           "--quick-gen-key 'Rsa Reader <rsa@example.org>' rsa3072 default never 2>/dev/null");
-    const std::string fpr = Shell(gpg + "--with-colons --list-keys Rsa | awk -F: '/^fpr/ {print $10; exit}'");
+    const std::string fpr = Shell(
+        gpg + "--with-colons --list-keys Rsa 2>/dev/null | awk -F: '/^fpr/ {print $10; exit}'");
     Shell(gpg + "--quick-add-key " + fpr.substr(0, 40) + " rsa3072 encr never 2>/dev/null");
-    Shell(gpg + "--export -o '" + demo_.Dir() + "/rsa.pgp' Rsa");
-    Shell(gpg + "--export-secret-keys -o '" + demo_.Dir() + "/rsa.key' Rsa");
+    Shell(gpg + "--export -o '" + demo_.Dir() + "/rsa.pgp' Rsa 2>/dev/null");
+    Shell(gpg + "--export-secret-keys -o '" + demo_.Dir() + "/rsa.key' Rsa 2>/dev/null");
     Shell(gpg + "--import '" + demo_.Dir() + "/modern.pgp' 2>/dev/null");
     Shell(Gpg("--import '" + demo_.Dir() + "/rsa.pgp' 2>/dev/null"));
   }
@@ -228,8 +234,8 @@ class ModernEncryptInTmux : public ModernKeysInTmux {
   std::string SqDecrypt(const std::string& armored, const std::string& extra, int* status) {
     const std::string file = demo_.Dir() + "/sq-in.asc";
     std::ofstream(file, std::ios::binary) << armored;
-    return Shell("sq decrypt --recipient-key '" + demo_.Dir() + "/rsa.key' " + extra + " '" +
-                     file + "' 2>/dev/null",
+    return Shell("sq decrypt --recipient-key '" + demo_.Dir() + "/rsa.key' " + extra + " '" + file +
+                     "' 2>/dev/null",
                  status);
   }
 
@@ -244,7 +250,10 @@ TEST_F(ModernEncryptInTmux, EncryptAndSignEncryptReadByGpgSqAndWendax) {
   std::string said = RunToMenu();
   const std::string encrypted = ReadFile(message);
   // gpg writes no Version line: the kludge names no version.
-  EXPECT_EQ(encrypted.rfind(std::string(kHeader) + "\x01" "ENC: PGP\r\n-----BEGIN PGP MESSAGE-----\r\n", 0), 0u)
+  EXPECT_EQ(encrypted.rfind(std::string(kHeader) + "\x01"
+                                                   "ENC: PGP\r\n-----BEGIN PGP MESSAGE-----\r\n",
+                            0),
+            0u)
       << encrypted;
   EXPECT_NE(encrypted.find(kTrailer), std::string::npos) << encrypted;
   EXPECT_EQ(encrypted.find("Ed25519 one"), std::string::npos);
@@ -259,16 +268,22 @@ TEST_F(ModernEncryptInTmux, EncryptAndSignEncryptReadByGpgSqAndWendax) {
   ASSERT_TRUE(PickRsaReader("n"));
   RunToMenu();
   const std::string sealed = ReadFile(message);
-  EXPECT_EQ(sealed.rfind(std::string(kHeader) + "\x01" "ENC: PGP\r\n", 0), 0u) << sealed;
+  EXPECT_EQ(sealed.rfind(std::string(kHeader) + "\x01"
+                                                "ENC: PGP\r\n",
+                         0),
+            0u)
+      << sealed;
   EXPECT_NE(sealed.find(kTrailer), std::string::npos) << sealed;
-  plain = SqDecrypt(Armored(sealed, "MESSAGE"), "--signer-cert '" + demo_.Dir() + "/modern.pgp'", &status);
+  plain = SqDecrypt(Armored(sealed, "MESSAGE"), "--signer-cert '" + demo_.Dir() + "/modern.pgp'",
+                    &status);
   EXPECT_EQ(status, 0);  // decrypted, and the signature is good
   EXPECT_NE(plain.find("your key is an Ed25519 one"), std::string::npos) << plain;
   const std::string file = demo_.Dir() + "/gpg-in.asc";
   std::ofstream(file, std::ios::binary) << Armored(sealed, "MESSAGE");
-  const std::string gpg_said = Shell("LC_ALL=C gpg --homedir '" + other_ +
-                                     "' --batch --no-tty --trust-model always --status-fd 1 -o /dev/null --decrypt '" +
-                                     file + "' 2>/dev/null");
+  const std::string gpg_said =
+      Shell("LC_ALL=C gpg --homedir '" + other_ +
+            "' --batch --no-tty --trust-model always --status-fd 1 -o /dev/null --decrypt '" +
+            file + "' 2>/dev/null");
   EXPECT_NE(gpg_said.find("[GNUPG:] GOODSIG"), std::string::npos) << gpg_said;
   said = Item("d");
   EXPECT_NE(said.find("Good signature from user \"Demo Modern"), std::string::npos) << said;

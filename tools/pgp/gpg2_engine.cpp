@@ -184,9 +184,8 @@ std::vector<Key> Gnupg2Engine::List(KeyListing what) {
                 r.out.find("sec:") != std::string::npos;
   if (r.exit_code != 0 && listed && what != KeyListing::kCheckSignatures &&
       what != KeyListing::kSignatures) {
-    throw PgpFailure{kGnupg2Failed,
-                     "gpg cannot read the keybox '" + gpg_.keybox() + "': " +
-                         Printable(r.err.substr(0, r.err.find('\n'))) };
+    throw PgpFailure{kGnupg2Failed, "gpg cannot read the keybox '" + gpg_.keybox() +
+                                        "': " + Printable(r.err.substr(0, r.err.find('\n')))};
   }
   if (r.exit_code != 0 && !listed && !r.err.empty() &&
       r.err.find("No public key") == std::string::npos &&

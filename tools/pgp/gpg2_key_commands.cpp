@@ -111,18 +111,16 @@ int Remove(Gnupg2Engine& e) {
     return kOk;
   }
   bool in_secret = Fingerprints(e.SecretKeys()).count(key->fingerprint) > 0;
-  if (in_secret &&
-      !AskYesNo(c,
-                "\nKey or user ID is also present in secret keyring.\n"
-                "Do you also want to remove it from the secret keyring (y/N)? ",
-                false)) {
+  if (in_secret && !AskYesNo(c,
+                             "\nKey or user ID is also present in secret keyring.\n"
+                             "Do you also want to remove it from the secret keyring (y/N)? ",
+                             false)) {
     // GnuPG 2 keeps no public key apart from its secret key.
     Say("\nGnuPG 2 removes a public key only together with its secret key.\nKey not removed.\n");
     return kKeyRemoveError;
   }
   std::string fpr = key->fingerprint;
-  GpgResult r = e.gpg().Run(
-      {in_secret ? "--delete-secret-and-public-key" : "--delete-key", fpr});
+  GpgResult r = e.gpg().Run({in_secret ? "--delete-secret-and-public-key" : "--delete-key", fpr});
   std::set<std::string> after = Fingerprints(e.PublicKeys());
   std::set<std::string> before = Fingerprints(keys);
   before.erase(fpr);
@@ -184,8 +182,8 @@ int Generate(Gnupg2Engine& e) {
   Say("\nYou need a user ID for your public key.  The desired form for this\n"
       "user ID is your name, followed by your E-mail address enclosed in\n"
       "<angle brackets>, if you have an E-mail address.\n");
-  std::string uid = CheckedUserId(AskLine(c, "Enter a user ID for your public key: \n"),
-                                  kKeyGenerationError);
+  std::string uid =
+      CheckedUserId(AskLine(c, "Enter a user ID for your public key: \n"), kKeyGenerationError);
   Say("\nYou need a pass phrase to protect your secret key.\n"
       "Your pass phrase can be any sentence or phrase and may have many\n"
       "words, spaces, punctuation, or any other printable characters.\n");
@@ -229,9 +227,9 @@ int Certify(Gnupg2Engine& e) {
   std::string who = c.user ? *c.user : e.session().env().myname;
   const Key* signer = who.empty() && !secret.empty() ? &secret.front() : FindKey(secret, who);
   if (!signer) {
-    throw PgpFailure{kKeySignatureError, Printable("Key matching userid '" + who +
-                                                   "' not found in file '" +
-                                                   e.session().env().pubring + "'.")};
+    throw PgpFailure{kKeySignatureError,
+                     Printable("Key matching userid '" + who + "' not found in file '" +
+                               e.session().env().pubring + "'.")};
   }
   auto uncertified = [&]() {
     size_t count = 0;
@@ -246,9 +244,9 @@ int Certify(Gnupg2Engine& e) {
     return count;
   };
   if (uncertified() == 0) {
-    throw PgpFailure{kKeySignatureError, Printable("Key is already signed by user '" +
-                                                   signer->FirstUserId() +
-                                                   "'; the keyring is unchanged.")};
+    throw PgpFailure{kKeySignatureError,
+                     Printable("Key is already signed by user '" + signer->FirstUserId() +
+                               "'; the keyring is unchanged.")};
   }
   Say(Printable("\nKey for user ID: " + key->FirstUserId() + "\n") + Entry(*key, true));
   if (!AskYesNo(c,
@@ -277,9 +275,9 @@ int Edit(Gnupg2Engine& e) {
   std::vector<Key> secret = e.SecretKeys();
   const Key* key = wanted.empty() && !secret.empty() ? &secret.front() : FindKey(secret, wanted);
   if (!key) NotFound(e);
-  Say(Printable("\nEditing userid \"" + wanted + "\" in key ring: '" +
-                e.session().env().pubring + "'.\n\n" + KeyDescription(*key) +
-                "\nCurrent user ID: " + key->FirstUserId() + "\n"));
+  Say(Printable("\nEditing userid \"" + wanted + "\" in key ring: '" + e.session().env().pubring +
+                "'.\n\n" + KeyDescription(*key) + "\nCurrent user ID: " + key->FirstUserId() +
+                "\n"));
   std::string new_uid;
   if (AskYesNo(c, "Do you want to add a new user ID (y/N)? ", false)) {
     new_uid = CheckedUserId(AskLine(c, "Enter the new user ID: "), kKeyEditError);
@@ -369,21 +367,22 @@ int RemoveSignature(Gnupg2Engine& e) {
   size_t next = 0, asked = 0;
   bool last_answer = false;
   std::set<std::string> before = Fingerprints(listed);
-  GpgResult r = e.gpg().Run(
-      {"--edit-key", full->fingerprint}, [&](const std::string& q) -> std::optional<std::string> {
-        if (q == "GET_LINE keyedit.prompt") {
-          if (next >= commands.size()) return std::nullopt;
-          return commands[next++];
-        }
-        if (q == "GET_BOOL keyedit.delsig.selfsig") return std::string(last_answer ? "y" : "n");
-        if (q.starts_with("GET_BOOL keyedit.delsig.")) {
-          last_answer = asked < remove.size() && remove[asked];
-          ++asked;
-          return std::string(last_answer ? "y" : "n");
-        }
-        if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
-        return std::nullopt;
-      });
+  GpgResult r = e.gpg().Run({"--edit-key", full->fingerprint},
+                            [&](const std::string& q) -> std::optional<std::string> {
+                              if (q == "GET_LINE keyedit.prompt") {
+                                if (next >= commands.size()) return std::nullopt;
+                                return commands[next++];
+                              }
+                              if (q == "GET_BOOL keyedit.delsig.selfsig")
+                                return std::string(last_answer ? "y" : "n");
+                              if (q.starts_with("GET_BOOL keyedit.delsig.")) {
+                                last_answer = asked < remove.size() && remove[asked];
+                                ++asked;
+                                return std::string(last_answer ? "y" : "n");
+                              }
+                              if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
+                              return std::nullopt;
+                            });
   if (r.exit_code != 0 || Fingerprints(e.PublicKeys()) != before) {
     throw PgpFailure{kSignatureRemoveError, "Removing the signatures failed."};
   }
@@ -425,8 +424,8 @@ int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& key_data, const std::strin
     std::string path = s.gpg().Scratch("offered.pgp");
     WriteFileAtomically(path, block);
     // show-only lists the key as gpg would import it, and imports nothing.
-    GpgResult shown = e.gpg().Run({"--with-colons", "--with-fingerprint", "--import-options",
-                                   "show-only", "--import", path});
+    GpgResult shown = e.gpg().Run(
+        {"--with-colons", "--with-fingerprint", "--import-options", "show-only", "--import", path});
     std::vector<Key> candidates = ParseColonListing(shown.out);
     if (candidates.size() != 1) {
       Say("A key that GnuPG 2 cannot use (a PGP 2.x key, or a damaged one) is skipped.\n");

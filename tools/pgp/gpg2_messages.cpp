@@ -50,8 +50,8 @@ std::string SignerName(const GpgResult& r, const std::string& keyword,
                        const std::vector<Key>& keys) {
   std::string words = r.Arg(keyword).value_or("");
   const Key* key = KeyById(keys, Field(words, 0));
-  std::string user = key && !key->FirstUserId().empty() ? key->FirstUserId()
-                                                        : AfterFirstWord(words);
+  std::string user =
+      key && !key->FirstUserId().empty() ? key->FirstUserId() : AfterFirstWord(words);
   return Printable(user);
 }
 

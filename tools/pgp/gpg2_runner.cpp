@@ -86,9 +86,8 @@ int StatusErrorCode(const GpgResult& r) {
 Gnupg2::Gnupg2(std::string home, std::string keybox, int verbose)
     : home_(std::move(home)), keybox_(std::move(keybox)), verbose_(verbose) {}
 
-GpgResult Gnupg2::Run(
-    std::vector<std::string> extra,
-    const std::function<std::optional<Answer>(const std::string&)>& converse) {
+GpgResult Gnupg2::Run(std::vector<std::string> extra,
+                      const std::function<std::optional<Answer>(const std::string&)>& converse) {
   int status_pipe[2], command_pipe[2], err_pipe[2], out_pipe[2];
   if (pipe2(status_pipe, O_CLOEXEC) != 0 || pipe2(command_pipe, O_CLOEXEC) != 0 ||
       pipe2(err_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) {
@@ -159,8 +158,7 @@ GpgResult Gnupg2::Run(
   GpgResult result;
   std::string status_text;
   size_t answered_upto = 0;
-  pollfd fds[3] = {
-      {status_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {out_pipe[0], POLLIN, 0}};
+  pollfd fds[3] = {{status_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {out_pipe[0], POLLIN, 0}};
   std::string* sinks[3] = {&status_text, &result.err, &result.out};
   int open_fds = 3;
   int idle = 0;
@@ -219,9 +217,8 @@ GpgResult Gnupg2::Run(
   if (!failure.empty()) {
     KillAndReap(pid);
     if (failure == "interrupted") ThrowIfInterrupted();
-    throw PgpFailure{kGnupg2Failed,
-                     "gpg did not answer for " + std::to_string(kIdleSeconds) +
-                         " seconds and was stopped; nothing was changed."};
+    throw PgpFailure{kGnupg2Failed, "gpg did not answer for " + std::to_string(kIdleSeconds) +
+                                        " seconds and was stopped; nothing was changed."};
   }
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
@@ -240,9 +237,8 @@ GpgResult Gnupg2::Run(
   ThrowIfInterrupted();
   if (result.exit_code == 127 && result.status.empty() &&
       result.err.find("cannot run gpg") != std::string::npos) {
-    throw PgpFailure{kGnupg2Missing,
-                     "Cannot run gpg (GnuPG 2), which the keybox '" + keybox_ +
-                         "' needs: install the Debian package gnupg."};
+    throw PgpFailure{kGnupg2Missing, "Cannot run gpg (GnuPG 2), which the keybox '" + keybox_ +
+                                         "' needs: install the Debian package gnupg."};
   }
   if (WIFSIGNALED(wstatus)) {
     throw PgpFailure{kGnupg2Failed, "gpg died (signal " + std::to_string(WTERMSIG(wstatus)) +

@@ -28,8 +28,7 @@ class Gnupg2 {
   // while not waiting for us, or a Ctrl-C, ends the run: gpg is killed and PgpFailure
   // thrown.
   GpgResult Run(std::vector<std::string> args,
-                const std::function<std::optional<Answer>(const std::string&)>& converse =
-                    nullptr);
+                const std::function<std::optional<Answer>(const std::string&)>& converse = nullptr);
 
  private:
   std::string home_;
