@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "message/message_operations.h"
+#include "support/scratch_file.h"
+#include "support/text_file.h"
 #include "ui/ui.h"
 
 namespace wx {
@@ -28,8 +30,9 @@ std::string CleanKeyBlockLine(std::string_view line, bool begin_line, bool dash_
 // (created anew); a block without end line runs to the end of the message. True when
 // at least one block was found. A WorkFile that cannot be written is fatal.
 bool CopyKeyBlocks(const std::string& message_file, const std::string& work_file);
-// The same from a message already opened (message_file names it in errors).
-bool CopyKeyBlocks(TextReader& in, const std::string& message_file, const std::string& work_file);
+// The same from a message already opened (message_file names it in errors), into a
+// WorkFile that work_file removes when the operation ends.
+bool CopyKeyBlocks(TextReader& in, const std::string& message_file, ScratchFile& work_file);
 
 // The main menu's "E~x~tract public keyblock(s)": the blocks into the WorkFile (in
 // work_dir, "" the current directory), PGP run on it with PGPOPTIONS and its output kept

@@ -3,9 +3,15 @@
 #include "groups/encrypt_to_group.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "groups/group_fixture.h"
+#include "platform/tty_restore.h"
 #include "pgprun/recipients.h"
+#include "testutil/leftovers.h"
 
 namespace wx {
 namespace {
@@ -203,6 +209,47 @@ TEST_F(EncryptToGroupTest, NoMemberInTheKeyringGivesPgpNoRecipients) {
   ASSERT_EQ(pgp.boxes.size(), 1u);
   EXPECT_NE(pgp.boxes[0].find("pgpusers.lst"), std::string::npos);
   EXPECT_EQ(fixtures::ReadFile(dir.File("pgpusers.lst")), "mine\r\n");
+}
+
+// Nothing of the body outlives encryption to a group: after success, after a PGP that
+// failed half-way with the plain text in its output, and when the program is ended by
+// a signal while PGP runs, no file beside the message or in $TMPDIR holds a line of it,
+// and nothing of the run is left.
+TEST_F(EncryptToGroupTest, NothingOfTheBodyIsLeft) {
+  WriteGroups({{"TEAM", {ids[2]}}});
+  const std::string secret = testutil::UniqueLine("Hello team, the secret is");
+  const std::string text = "\x01MSGID: 2:240/5 1\r\nTo: All\r\n\r\n" + secret + "\r\n--- tear\r\n";
+  const std::set<std::string> before = testutil::Names(dir.Path().string());
+  for (const char* version : {"2.6.2", "2.6.3"}) {
+    settings.PgpVersion = version;
+    for (const int how : {0, 1, SIGTERM, SIGHUP}) {
+      fixtures::WriteFile(message, text);
+      pgp.exitCode = how == 1 ? 21 : 0;
+      pgp.leavesPlainText = how != 0;
+      pgp.signal = how > 1 ? how : 0;
+      if (how > 1) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          termios none{};
+          tty_restore::Arm(-1, -1, none);  // the handlers every run of the program has
+          EncryptToGroup(g, message, "TEAM", false);
+          ::_exit(4);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == how) << how;
+        EXPECT_EQ(fixtures::ReadFile(message), text) << how;
+      } else {
+        EncryptToGroup(g, message, "TEAM", false);
+      }
+      EXPECT_EQ(testutil::FilesHolding({dir.Path().string(), testutil::TempDirectory()}, {secret},
+                                       {message}),
+                std::vector<std::string>{})
+          << version << " " << how;
+      EXPECT_EQ(testutil::Names(dir.Path().string()), before) << version << " " << how;
+    }
+  }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 
@@ -14,6 +17,7 @@
 #include "pgprun/screen_operation_ui.h"
 #include "support/end_of_run.h"
 #include "support/pgp_environment.h"
+#include "platform/tty_restore.h"
 #include "testutil/temp_dir.h"
 #include "message/message_fixture.h"
 
@@ -160,6 +164,27 @@ TEST_F(GrabKeyBlocksTest, PgpGetsTheBlocks) {
   EXPECT_FALSE(testutil::Exists(cwd_.File("WENDAX.TMP")));
   EXPECT_EQ(ReadBytes(message_), text);
   EXPECT_TRUE(con.Screen().cells == before.cells);  // restored, with an effect
+}
+
+// Ended by a signal while PGP looks at the blocks, the program leaves no WorkFile.
+TEST_F(GrabKeyBlocksTest, EndedWhilePgpRunsLeavesNoWorkFile) {
+  WriteBytes(message_, DosText(Joined({{"Hi"}, kBlock})));
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    script_.Reset();
+    script_.KillParent(sig).Sleep(2000).Exit(0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      termios none{};
+      tty_restore::Arm(-1, -1, none);  // the handlers every run of the program has
+      Grab();
+      ::_exit(4);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+    EXPECT_FALSE(testutil::Exists(cwd_.File("WENDAX.TMP"))) << sig;
+  }
 }
 
 TEST_F(GrabKeyBlocksTest, NoBlockRunsNothing) {

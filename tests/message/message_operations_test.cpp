@@ -138,7 +138,8 @@ TEST_F(OperationsTest, SignFailureMergesNothing) {
   Sign(message_, result_, 2, env_, settings_, ui_);
   EXPECT_EQ(result_, 20);
   EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
-  EXPECT_TRUE(testutil::Exists(output_));  // left where PGP put it
+  EXPECT_FALSE(testutil::Exists(output_));  // PGP's half-done output goes with the run
+  EXPECT_FALSE(testutil::Exists(ui_.work_file));
   EXPECT_EQ(ui_.commands.at(0).Line, " -sa  WENDAX.TMP -o MSG00001.asc -u \"Me <me@x>\"");
 }
 
