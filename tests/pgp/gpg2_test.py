@@ -217,6 +217,23 @@ class Gnupg2MessageTest(Gnupg2Case):
         self.assertTrue(os.path.exists(self.path("two.asc")))
         self.assertNoTrace()
 
+    def test_typed_pass_phrase_is_nowhere_in_memory_afterwards(self):
+        gpg(self.home, "-r", self.ann, "-o", self.path("a.gpg"), "--encrypt", self.path("WENDAX.TMP"))
+        self.write("a.out", b"older text\n")  # so that a question comes after the decryption
+        with pgp_test.PtySession(self, ["a.gpg", "-o", "a.out"], core_limit=True) as s:
+            s.expect(b"Enter pass phrase: ")
+            self.assertGreater(s.locked_kb(), 0)
+            self.assertEqual(s.core_limit(), "0")
+            s.send(ANN_PASS)
+            s.expect(b"Overwrite (y/N)? ")
+            self.assertEqual(s.locked_kb(), 0)
+            self.assertTrue(s.memory_holds(b"a.out"))
+            self.assertFalse(s.memory_holds(ANN_PASS.encode()))
+            s.send("y")
+            code, out = s.finish()
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.read("a.out"), TEXT)
+
     def test_wrong_pass_phrase_three_times_gives_pgp_codes(self):
         code, out = self.pgp_on_terminal(["-sa", "WENDAX.TMP", "-o", "s", "-z", "wrong"],
                                          ["nope", "never"], prompt=b"pass phrase: ")

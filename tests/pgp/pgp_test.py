@@ -1029,8 +1029,12 @@ class PtySession:
 
     def memory_holds(self, needle, window=8):
         """Whether any window bytes in a row of needle are anywhere in the process's readable
-        memory (a buffer that was cut or reused keeps pieces)."""
+        memory (a buffer that was cut or reused keeps pieces); pieces that are words of the
+        program's own texts ("pass phrase") do not count."""
+        with open(PGP, "rb") as f:
+            program = f.read()
         pieces = {needle[i:i + window] for i in range(max(1, len(needle) - window + 1))}
+        pieces = {p for p in pieces if p not in program or p == needle}
         found = False
         with open(f"/proc/{self.pid}/maps") as maps, open(f"/proc/{self.pid}/mem", "rb", 0) as mem:
             for line in maps:
@@ -1038,6 +1042,8 @@ class PtySession:
                 if not perms.startswith("r") or "[vvar]" in line or "[vsyscall]" in line:
                     continue
                 start, end = (int(x, 16) for x in addresses.split("-"))
+                if end - start > 1 << 30:  # a sanitizer's shadow: reserved, not our buffers
+                    continue
                 try:
                     mem.seek(start)
                     data = mem.read(end - start)

@@ -78,7 +78,8 @@ bool MemoryHolds(const MaskedSecret& secret) {
   const int mem = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
   bool found = false;
   for (const auto& [start, end] : regions) {
-    if (start == scratchStart) continue;
+    // A sanitizer's shadow memory is terabytes reserved, and none of it is our buffers.
+    if (start == scratchStart || end - start > (uintptr_t{1} << 30)) continue;
     // Chunks overlap by the secret's length, so that none is missed at a boundary.
     for (uintptr_t at = start; at < end && !found; at += ChunkBytes - MaskedSecret::Length) {
       const size_t want = std::min<uintptr_t>(ChunkBytes, end - at);
