@@ -13,8 +13,8 @@
 namespace wx::pgp {
 namespace {
 
-constexpr int kBadPassphraseCode = 11;  // GPG_ERR_BAD_PASSPHRASE
-constexpr int kAttempts = 3;
+constexpr int BadPassphraseCode = 11;  // GPG_ERR_BAD_PASSPHRASE
+constexpr int Attempts = 3;
 
 // An empty or withheld pass phrase: no pass phrase, or the question cancelled.
 bool IsNoPassphrase(int code) {
@@ -108,7 +108,7 @@ bool IsCurveAlgorithm(int algorithm) {
 
 std::vector<Key> ParseColonListing(const std::string& listing) {
   std::vector<Key> keys;
-  bool in_subkey = false;
+  bool inSubkey = false;
   size_t pos = 0;
   while (pos < listing.size()) {
     size_t eol = listing.find('\n', pos);
@@ -123,16 +123,16 @@ std::vector<Key> ParseColonListing(const std::string& listing) {
       k.keyid = Upper(f[4]);
       k.created = Number(f[5]);
       keys.push_back(std::move(k));
-      in_subkey = false;
+      inSubkey = false;
     } else if (keys.empty()) {
       continue;
     } else if (type == "sub" || type == "ssb") {
-      in_subkey = true;
-    } else if (type == "fpr" && !in_subkey && keys.back().fingerprint.empty()) {
+      inSubkey = true;
+    } else if (type == "fpr" && !inSubkey && keys.back().fingerprint.empty()) {
       keys.back().fingerprint = Upper(f[9]);
-    } else if (type == "uid" && !in_subkey) {
+    } else if (type == "uid" && !inSubkey) {
       keys.back().user_ids.push_back({Unescape(f[9]), {}});
-    } else if ((type == "sig" || type == "rev") && !in_subkey && !keys.back().user_ids.empty()) {
+    } else if ((type == "sig" || type == "rev") && !inSubkey && !keys.back().user_ids.empty()) {
       KeySignature sig;
       sig.check = f[1].empty() ? ' ' : f[1][0];
       sig.keyid = Upper(f[4]);
@@ -159,7 +159,7 @@ const char* EngineName(const CommandLine& c) {
 Gnupg2Engine::Gnupg2Engine(Session& s)
     : s_(s),
       gpg_(Directory(RealPath(s.env().pubring)), RealPath(s.env().pubring), s.cmd().verbose) {
-  CheckHome(gpg_.home());
+  CheckHome(gpg_.Home());
 }
 
 std::vector<Key> Gnupg2Engine::List(KeyListing what) {
@@ -184,21 +184,21 @@ std::vector<Key> Gnupg2Engine::List(KeyListing what) {
                 r.out.find("sec:") != std::string::npos;
   if (r.exit_code != 0 && listed && what != KeyListing::kCheckSignatures &&
       what != KeyListing::kSignatures) {
-    throw PgpFailure{kGnupg2Failed, "gpg cannot read the keybox '" + gpg_.keybox() +
+    throw PgpFailure{kGnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() +
                                         "': " + Printable(r.err.substr(0, r.err.find('\n')))};
   }
   if (r.exit_code != 0 && !listed && !r.err.empty() &&
       r.err.find("No public key") == std::string::npos &&
       r.err.find("No secret key") == std::string::npos && !r.out.empty()) {
-    throw PgpFailure{kGnupg2Failed, "gpg cannot read the keybox '" + gpg_.keybox() + "'."};
+    throw PgpFailure{kGnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() + "'."};
   }
   return ParseColonListing(r.out);
 }
 
 GpgResult Gnupg2Engine::RunWithPassPhrase(
-    std::vector<std::string> args, bool& bad_passphrase,
+    std::vector<std::string> args, bool& badPassphrase,
     const std::function<std::optional<Answer>(const std::string&)>& answer) {
-  bad_passphrase = false;
+  badPassphrase = false;
   for (int attempt = 0;; ++attempt) {
     bool asked = false;
     std::string user;
@@ -218,10 +218,10 @@ GpgResult Gnupg2Engine::RunWithPassPhrase(
     });
     pass.Wipe();
     int code = asked ? StatusErrorCode(r) : 0;
-    bool wrong = code == kBadPassphraseCode;
+    bool wrong = code == BadPassphraseCode;
     if (!wrong && !IsNoPassphrase(code)) return r;
-    if (!wrong || attempt + 1 >= kAttempts || cmd().batchmode) {
-      bad_passphrase = true;
+    if (!wrong || attempt + 1 >= Attempts || Cmd().batchmode) {
+      badPassphrase = true;
       return r;
     }
     Say("\nError:  Bad pass phrase.\n");

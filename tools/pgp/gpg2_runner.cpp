@@ -19,9 +19,9 @@ extern char** environ;
 namespace wx::pgp {
 namespace {
 
-constexpr const char kGpgProgram[] = "gpg";
-constexpr const char kStatusPrefix[] = "[GNUPG:] ";
-constexpr int kIdleSeconds = 300;  // gpg silent this long, and not waiting for us: it hangs
+constexpr const char GpgProgram[] = "gpg";
+constexpr const char StatusPrefix[] = "[GNUPG:] ";
+constexpr int IdleSeconds = 300;  // gpg silent this long, and not waiting for us: it hangs
 
 std::vector<std::string> ChildEnvironment() {
   std::vector<std::string> env;
@@ -88,12 +88,12 @@ Gnupg2::Gnupg2(std::string home, std::string keybox, int verbose)
 
 GpgResult Gnupg2::Run(std::vector<std::string> extra,
                       const std::function<std::optional<Answer>(const std::string&)>& converse) {
-  int status_pipe[2], command_pipe[2], err_pipe[2], out_pipe[2];
-  if (pipe2(status_pipe, O_CLOEXEC) != 0 || pipe2(command_pipe, O_CLOEXEC) != 0 ||
-      pipe2(err_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) {
+  int statusPipe[2], commandPipe[2], errPipe[2], outPipe[2];
+  if (pipe2(statusPipe, O_CLOEXEC) != 0 || pipe2(commandPipe, O_CLOEXEC) != 0 ||
+      pipe2(errPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0) {
     throw PgpFailure{kOutOfMemory, std::string("Cannot create a pipe: ") + std::strerror(errno)};
   }
-  std::vector<std::string> args = {kGpgProgram,
+  std::vector<std::string> args = {GpgProgram,
                                    "--homedir",
                                    home_,
                                    "--no-options",
@@ -113,12 +113,12 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
                                    "--no-tty",
                                    "--yes",
                                    "--status-fd",
-                                   std::to_string(status_pipe[1]),
+                                   std::to_string(statusPipe[1]),
                                    "--command-fd",
-                                   std::to_string(command_pipe[0])};
+                                   std::to_string(commandPipe[0])};
   args.insert(args.end(), extra.begin(), extra.end());
   if (verbose_ >= 2) {
-    std::string shown = kGpgProgram;
+    std::string shown = GpgProgram;
     for (size_t i = 1; i < args.size(); ++i) shown += " " + args[i];
     std::cerr << "Running: " << Printable(shown) << "\n";
   }
@@ -133,12 +133,12 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
   pid_t pid = fork();
   if (pid < 0) throw PgpFailure{kOutOfMemory, "Cannot start gpg."};
   if (pid == 0) {
-    fcntl(status_pipe[1], F_SETFD, 0);
-    fcntl(command_pipe[0], F_SETFD, 0);
-    dup2(err_pipe[1], 2);
-    dup2(out_pipe[1], 1);
-    int null_fd = open("/dev/null", O_RDONLY);
-    if (null_fd >= 0) dup2(null_fd, 0);
+    fcntl(statusPipe[1], F_SETFD, 0);
+    fcntl(commandPipe[0], F_SETFD, 0);
+    dup2(errPipe[1], 2);
+    dup2(outPipe[1], 1);
+    int nullFd = open("/dev/null", O_RDONLY);
+    if (nullFd >= 0) dup2(nullFd, 0);
     // Its own process group: a Ctrl-C on the terminal reaches wendax-pgp, which ends gpg.
     setpgid(0, 0);
     signal(SIGINT, SIG_DFL);
@@ -149,22 +149,22 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
     (void)!write(2, msg, sizeof msg - 1);
     _exit(127);
   }
-  close(status_pipe[1]);
-  close(command_pipe[0]);
-  close(err_pipe[1]);
-  close(out_pipe[1]);
-  int command_fd = command_pipe[1];
+  close(statusPipe[1]);
+  close(commandPipe[0]);
+  close(errPipe[1]);
+  close(outPipe[1]);
+  int commandFd = commandPipe[1];
 
   GpgResult result;
-  std::string status_text;
-  size_t answered_upto = 0;
-  pollfd fds[3] = {{status_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {out_pipe[0], POLLIN, 0}};
-  std::string* sinks[3] = {&status_text, &result.err, &result.out};
-  int open_fds = 3;
+  std::string statusText;
+  size_t answeredUpto = 0;
+  pollfd fds[3] = {{statusPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}, {outPipe[0], POLLIN, 0}};
+  std::string* sinks[3] = {&statusText, &result.err, &result.out};
+  int openFds = 3;
   int idle = 0;
   char buf[4096];
   std::string failure;
-  while (open_fds > 0) {
+  while (openFds > 0) {
     if (Interrupted()) {
       failure = "interrupted";
       break;
@@ -172,7 +172,7 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
     int ready = poll(fds, 3, 1000);
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) {
-      if (++idle >= kIdleSeconds) {
+      if (++idle >= IdleSeconds) {
         failure = "hangs";
         break;
       }
@@ -187,37 +187,37 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
       if (n <= 0) {
         close(f.fd);
         f.fd = -1;
-        --open_fds;
+        --openFds;
         continue;
       }
       sinks[i]->append(buf, static_cast<size_t>(n));
       size_t eol;
-      while (i == 0 && (eol = status_text.find('\n', answered_upto)) != std::string::npos) {
-        std::string line = status_text.substr(answered_upto, eol - answered_upto);
-        answered_upto = eol + 1;
-        if (!line.starts_with(kStatusPrefix)) continue;
-        std::string body = line.substr(sizeof kStatusPrefix - 1);
+      while (i == 0 && (eol = statusText.find('\n', answeredUpto)) != std::string::npos) {
+        std::string line = statusText.substr(answeredUpto, eol - answeredUpto);
+        answeredUpto = eol + 1;
+        if (!line.starts_with(StatusPrefix)) continue;
+        std::string body = line.substr(sizeof StatusPrefix - 1);
         bool question = body.starts_with("GET_");
         std::optional<Answer> answer;
         if (converse) answer = converse(body);
-        if (!question || command_fd < 0) continue;
+        if (!question || commandFd < 0) continue;
         if (!answer) {
-          close(command_fd);
-          command_fd = -1;
+          close(commandFd);
+          commandFd = -1;
           continue;
         }
-        WriteLine(command_fd, answer->PassPhrase ? answer->PassPhrase->View() : answer->Text);
+        WriteLine(commandFd, answer->PassPhrase ? answer->PassPhrase->View() : answer->Text);
       }
     }
   }
-  if (command_fd >= 0) close(command_fd);
+  if (commandFd >= 0) close(commandFd);
   for (pollfd& f : fds) {
     if (f.fd >= 0) close(f.fd);
   }
   if (!failure.empty()) {
     KillAndReap(pid);
     if (failure == "interrupted") ThrowIfInterrupted();
-    throw PgpFailure{kGnupg2Failed, "gpg did not answer for " + std::to_string(kIdleSeconds) +
+    throw PgpFailure{kGnupg2Failed, "gpg did not answer for " + std::to_string(IdleSeconds) +
                                         " seconds and was stopped; nothing was changed."};
   }
   int wstatus = 0;
@@ -225,12 +225,12 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
   }
   result.exit_code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   size_t pos = 0;
-  while (pos < status_text.size()) {
-    size_t eol = status_text.find('\n', pos);
-    if (eol == std::string::npos) eol = status_text.size();
-    std::string line = status_text.substr(pos, eol - pos);
-    if (line.starts_with(kStatusPrefix))
-      result.status.push_back(line.substr(sizeof kStatusPrefix - 1));
+  while (pos < statusText.size()) {
+    size_t eol = statusText.find('\n', pos);
+    if (eol == std::string::npos) eol = statusText.size();
+    std::string line = statusText.substr(pos, eol - pos);
+    if (line.starts_with(StatusPrefix))
+      result.status.push_back(line.substr(sizeof StatusPrefix - 1));
     pos = eol + 1;
   }
   if (verbose_ >= 2 && !result.err.empty()) std::cerr << Printable(result.err);

@@ -19,8 +19,8 @@ class Gnupg2 {
   // runs.
   Gnupg2(std::string home, std::string keybox, int verbose);
 
-  const std::string& home() const { return home_; }
-  const std::string& keybox() const { return keybox_; }
+  const std::string& Home() const { return home_; }
+  const std::string& Keybox() const { return keybox_; }
 
   // Runs gpg with args. converse sees every status line and answers gpg's GET_LINE,
   // GET_BOOL and GET_HIDDEN questions; nullopt ends the conversation (gpg gives up).
