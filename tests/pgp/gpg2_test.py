@@ -333,11 +333,12 @@ class Gnupg2BadInputTest(Gnupg2Case):
             head = f.read(32)
         with open(box, "wb") as f:
             f.write(head + b"\xff" * 200)
-        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "e", "Bob")
-        self.assertNotEqual(code, 0, out)
-        self.assertFalse(os.path.exists(self.path("e.asc")))
-        code, out = self.pgp("-kv")
-        self.assertIn(code, (0, 41), out)
+        for args in (["-ea", "WENDAX.TMP", "-o", "e", "Bob"], ["-kv"],
+                     ["-sa", "WENDAX.TMP", "-o", "e", "-z", ANN_PASS]):
+            code, out = self.pgp(*args)
+            self.assertEqual(code, 41, out)
+            self.assertIn("gpg cannot read the keybox '%s'" % box, out)
+            self.assertFalse(os.path.exists(self.path("e.asc")))
 
     def test_missing_gpg_has_its_own_code(self):
         bin_dir = os.path.join(self.dir, "bin")

@@ -160,6 +160,11 @@ Gnupg2Engine::Gnupg2Engine(Session& s)
     : s_(s),
       gpg_(Directory(RealPath(s.env().pubring)), RealPath(s.env().pubring), s.cmd().verbose) {
   CheckHome(gpg_.Home());
+  if (std::optional<size_t> at = KeyboxDamage(gpg_.Keybox())) {
+    throw PgpFailure{kGnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() +
+                                        "': it is damaged at byte " + std::to_string(*at) +
+                                        ", and gpg would pass over the keys from there on."};
+  }
 }
 
 std::vector<Key> Gnupg2Engine::List(KeyListing what) {
@@ -179,18 +184,14 @@ std::vector<Key> Gnupg2Engine::List(KeyListing what) {
       break;
   }
   GpgResult r = gpg_.Run(args);
-  // An empty keybox lists nothing and ends with 2; a bad signature in --check-sigs too.
-  bool listed = r.out.find("\npub:") != std::string::npos || r.out.starts_with("pub:") ||
-                r.out.find("sec:") != std::string::npos;
-  if (r.exit_code != 0 && listed && what != KeyListing::kCheckSignatures &&
-      what != KeyListing::kSignatures) {
-    throw PgpFailure{kGnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() +
-                                        "': " + Printable(r.err.substr(0, r.err.find('\n')))};
-  }
-  if (r.exit_code != 0 && !listed && !r.err.empty() &&
-      r.err.find("No public key") == std::string::npos &&
-      r.err.find("No secret key") == std::string::npos && !r.out.empty()) {
-    throw PgpFailure{kGnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() + "'."};
+  // An empty keybox lists nothing and ends with 0, one that gpg refuses ends with 2; so
+  // does --check-sigs after a bad signature, with the listing whole.
+  bool listed = r.out.find("\npub:") != std::string::npos || r.out.starts_with("pub:");
+  bool signatures = what == KeyListing::kSignatures || what == KeyListing::kCheckSignatures;
+  if (r.exit_code != 0 && !(signatures && listed)) {
+    std::string why = r.err.substr(0, r.err.find('\n'));
+    throw PgpFailure{kGnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() + "'" +
+                                        (why.empty() ? "." : ": " + Printable(why))};
   }
   return ParseColonListing(r.out);
 }

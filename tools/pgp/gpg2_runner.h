@@ -39,6 +39,10 @@ class Gnupg2 {
 // True when path is a regular file that starts with a GnuPG 2 keybox header blob.
 bool IsKeybox(const std::string& path);
 
+// The offset of the first blob whose length does not fit the file, or nullopt when the
+// keybox is whole. gpg passes over such a blob and the keys after it without a word.
+std::optional<size_t> KeyboxDamage(const std::string& path);
+
 // Text from gpg made safe for the screen: control characters (escape sequences among
 // them) are shown as '?'.
 std::string Printable(const std::string& text);
