@@ -368,6 +368,20 @@ class Gnupg2BadInputTest(Gnupg2Case):
         self.assertEqual(ps.strip(), "")
         self.assertEqual(os.listdir(self.tmp), [])
 
+    def test_gpg_that_dies_changes_nothing(self):
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        with open(os.path.join(bin_dir, "gpg"), "w") as f:
+            f.write("#!/bin/sh\nkill -KILL $$\n")
+        os.chmod(os.path.join(bin_dir, "gpg"), 0o755)
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS,
+                             env={"PATH": bin_dir + ":/usr/bin:/bin"})
+        self.assertEqual(code, 41, out)
+        self.assertIn("gpg died (signal 9)", out)
+        self.assertEqual(self.read("WENDAX.TMP"), TEXT)
+        self.assertFalse(os.path.exists(self.path("s.asc")))
+        self.assertEqual(os.listdir(self.tmp), [])
+
     def test_escape_sequences_in_a_user_id_are_not_shown(self):
         evil = "Evil \x1b]2;owned\x07\x1b[2J <evil@example.org>"
         gpg(self.home, "--passphrase", "", "--quick-gen-key", evil, "ed25519", "default", "never")
