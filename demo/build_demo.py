@@ -2,7 +2,7 @@
 """Builds the demo folder: a PGPPATH with demo keyrings, WENDAX.CFG and sample FidoNet
 messages, some of them signed or encrypted with the demo keys by wendax-pgp itself.
 
-Usage: build_demo.py --pgp BUILD/tools/pgp/wendax-pgp --out demo/run
+Usage: build_demo.py --pgp BUILD/tools/pgp/wendax-pgp --out demo/run [--modern]
 """
 
 import argparse
@@ -191,6 +191,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--pgp", required=True, help="the built wendax-pgp")
     ap.add_argument("--out", required=True, help="demo folder to (re)create")
+    ap.add_argument("--modern", action="store_true",
+                    help="also Demo Modern's GnuPG 2 home (gnupg/, modern/, MODERN*.MSG)")
     args = ap.parse_args()
     pgp = os.path.abspath(args.pgp)
     out = os.path.abspath(args.out)
@@ -215,7 +217,9 @@ def main():
                              os.path.join(build, "friend", "pubring.pgp"))
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
-    if shutil.which("gpg"):
+    if args.modern:
+        if not shutil.which("gpg"):
+            sys.exit("build_demo: --modern needs gpg (Debian package gnupg)")
         make_modern(out)
     shutil.rmtree(build)
 

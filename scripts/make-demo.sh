@@ -9,7 +9,9 @@ command -v gpg1 >/dev/null || { echo "make-demo: gpg1 is missing; run scripts/de
 cmake -S . -B "$build" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j "$(nproc)" --target wendax-pgp
 cmake --build "$build" -j "$(nproc)" --target wendax || echo "make-demo: wendax did not build; the demo folder is made all the same" >&2
-python3 demo/build_demo.py --pgp "$build/tools/pgp/wendax-pgp" --out demo/run
+modern=
+command -v gpg >/dev/null && modern=--modern
+python3 demo/build_demo.py --pgp "$build/tools/pgp/wendax-pgp" --out demo/run $modern
 run=$(pwd)/demo/run
 cat <<MSG
 Demo ready in $run:

@@ -333,11 +333,12 @@ class Gnupg2BadInputTest(Gnupg2Case):
             head = f.read(32)
         with open(box, "wb") as f:
             f.write(head + b"\xff" * 200)
-        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "e", "Bob")
-        self.assertNotEqual(code, 0, out)
-        self.assertFalse(os.path.exists(self.path("e.asc")))
-        code, out = self.pgp("-kv")
-        self.assertIn(code, (0, 41), out)
+        for args in (["-ea", "WENDAX.TMP", "-o", "e", "Bob"], ["-kv"],
+                     ["-sa", "WENDAX.TMP", "-o", "e", "-z", ANN_PASS]):
+            code, out = self.pgp(*args)
+            self.assertEqual(code, 41, out)
+            self.assertIn("gpg cannot read the keybox '%s'" % box, out)
+            self.assertFalse(os.path.exists(self.path("e.asc")))
 
     def test_missing_gpg_has_its_own_code(self):
         bin_dir = os.path.join(self.dir, "bin")
@@ -365,6 +366,20 @@ class Gnupg2BadInputTest(Gnupg2Case):
         self.assertFalse(os.path.exists(self.path("s.asc")))
         ps = subprocess.run(["pgrep", "-f", fake], capture_output=True, text=True).stdout
         self.assertEqual(ps.strip(), "")
+        self.assertEqual(os.listdir(self.tmp), [])
+
+    def test_gpg_that_dies_changes_nothing(self):
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        with open(os.path.join(bin_dir, "gpg"), "w") as f:
+            f.write("#!/bin/sh\nkill -KILL $$\n")
+        os.chmod(os.path.join(bin_dir, "gpg"), 0o755)
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS,
+                             env={"PATH": bin_dir + ":/usr/bin:/bin"})
+        self.assertEqual(code, 41, out)
+        self.assertIn("gpg died (signal 9)", out)
+        self.assertEqual(self.read("WENDAX.TMP"), TEXT)
+        self.assertFalse(os.path.exists(self.path("s.asc")))
         self.assertEqual(os.listdir(self.tmp), [])
 
     def test_escape_sequences_in_a_user_id_are_not_shown(self):

@@ -13,8 +13,8 @@
 namespace wx::pgp {
 namespace {
 
-constexpr int kBadPassphraseCode = 11;  // GPG_ERR_BAD_PASSPHRASE
-constexpr int kAttempts = 3;
+constexpr int BadPassphraseCode = 11;  // GPG_ERR_BAD_PASSPHRASE
+constexpr int Attempts = 3;
 
 // An empty or withheld pass phrase: no pass phrase, or the question cancelled.
 bool IsNoPassphrase(int code) {
@@ -108,7 +108,7 @@ bool IsCurveAlgorithm(int algorithm) {
 
 std::vector<Key> ParseColonListing(const std::string& listing) {
   std::vector<Key> keys;
-  bool in_subkey = false;
+  bool inSubkey = false;
   size_t pos = 0;
   while (pos < listing.size()) {
     size_t eol = listing.find('\n', pos);
@@ -123,16 +123,16 @@ std::vector<Key> ParseColonListing(const std::string& listing) {
       k.keyid = Upper(f[4]);
       k.created = Number(f[5]);
       keys.push_back(std::move(k));
-      in_subkey = false;
+      inSubkey = false;
     } else if (keys.empty()) {
       continue;
     } else if (type == "sub" || type == "ssb") {
-      in_subkey = true;
-    } else if (type == "fpr" && !in_subkey && keys.back().fingerprint.empty()) {
+      inSubkey = true;
+    } else if (type == "fpr" && !inSubkey && keys.back().fingerprint.empty()) {
       keys.back().fingerprint = Upper(f[9]);
-    } else if (type == "uid" && !in_subkey) {
+    } else if (type == "uid" && !inSubkey) {
       keys.back().user_ids.push_back({Unescape(f[9]), {}});
-    } else if ((type == "sig" || type == "rev") && !in_subkey && !keys.back().user_ids.empty()) {
+    } else if ((type == "sig" || type == "rev") && !inSubkey && !keys.back().user_ids.empty()) {
       KeySignature sig;
       sig.check = f[1].empty() ? ' ' : f[1][0];
       sig.keyid = Upper(f[4]);
@@ -159,7 +159,12 @@ const char* EngineName(const CommandLine& c) {
 Gnupg2Engine::Gnupg2Engine(Session& s)
     : s_(s),
       gpg_(Directory(RealPath(s.env().pubring)), RealPath(s.env().pubring), s.cmd().verbose) {
-  CheckHome(gpg_.home());
+  CheckHome(gpg_.Home());
+  if (std::optional<size_t> at = KeyboxDamage(gpg_.Keybox())) {
+    throw PgpFailure{kGnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() +
+                                        "': it is damaged at byte " + std::to_string(*at) +
+                                        ", and gpg would pass over the keys from there on."};
+  }
 }
 
 std::vector<Key> Gnupg2Engine::List(KeyListing what) {
@@ -179,27 +184,22 @@ std::vector<Key> Gnupg2Engine::List(KeyListing what) {
       break;
   }
   GpgResult r = gpg_.Run(args);
-  // An empty keybox lists nothing and ends with 2; a bad signature in --check-sigs too.
-  bool listed = r.out.find("\npub:") != std::string::npos || r.out.starts_with("pub:") ||
-                r.out.find("sec:") != std::string::npos;
-  if (r.exit_code != 0 && listed && what != KeyListing::kCheckSignatures &&
-      what != KeyListing::kSignatures) {
-    throw PgpFailure{kGnupg2Failed,
-                     "gpg cannot read the keybox '" + gpg_.keybox() + "': " +
-                         Printable(r.err.substr(0, r.err.find('\n'))) };
-  }
-  if (r.exit_code != 0 && !listed && !r.err.empty() &&
-      r.err.find("No public key") == std::string::npos &&
-      r.err.find("No secret key") == std::string::npos && !r.out.empty()) {
-    throw PgpFailure{kGnupg2Failed, "gpg cannot read the keybox '" + gpg_.keybox() + "'."};
+  // An empty keybox lists nothing and ends with 0, one that gpg refuses ends with 2; so
+  // does --check-sigs after a bad signature, with the listing whole.
+  bool listed = r.out.find("\npub:") != std::string::npos || r.out.starts_with("pub:");
+  bool signatures = what == KeyListing::kSignatures || what == KeyListing::kCheckSignatures;
+  if (r.exit_code != 0 && !(signatures && listed)) {
+    std::string why = r.err.substr(0, r.err.find('\n'));
+    throw PgpFailure{kGnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() + "'" +
+                                        (why.empty() ? "." : ": " + Printable(why))};
   }
   return ParseColonListing(r.out);
 }
 
 GpgResult Gnupg2Engine::RunWithPassPhrase(
-    std::vector<std::string> args, bool& bad_passphrase,
+    std::vector<std::string> args, bool& badPassphrase,
     const std::function<std::optional<Answer>(const std::string&)>& answer) {
-  bad_passphrase = false;
+  badPassphrase = false;
   for (int attempt = 0;; ++attempt) {
     bool asked = false;
     std::string user;
@@ -219,10 +219,10 @@ GpgResult Gnupg2Engine::RunWithPassPhrase(
     });
     pass.Wipe();
     int code = asked ? StatusErrorCode(r) : 0;
-    bool wrong = code == kBadPassphraseCode;
+    bool wrong = code == BadPassphraseCode;
     if (!wrong && !IsNoPassphrase(code)) return r;
-    if (!wrong || attempt + 1 >= kAttempts || cmd().batchmode) {
-      bad_passphrase = true;
+    if (!wrong || attempt + 1 >= Attempts || Cmd().batchmode) {
+      badPassphrase = true;
       return r;
     }
     Say("\nError:  Bad pass phrase.\n");

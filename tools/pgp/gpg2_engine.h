@@ -29,9 +29,9 @@ class Gnupg2Engine {
  public:
   explicit Gnupg2Engine(Session& s);
 
-  Session& session() { return s_; }
-  const CommandLine& cmd() const { return s_.cmd(); }
-  Gnupg2& gpg() { return gpg_; }
+  Session& GetSession() { return s_; }
+  const CommandLine& Cmd() const { return s_.cmd(); }
+  Gnupg2& Runner() { return gpg_; }
 
   std::vector<Key> PublicKeys() { return List(KeyListing::kPublic); }
   std::vector<Key> SecretKeys() { return List(KeyListing::kSecret); }
@@ -39,10 +39,10 @@ class Gnupg2Engine {
 
   // Runs gpg; when gpg asks for a pass phrase (GET_HIDDEN passphrase.enter: the agent
   // does not have it cached) it is taken from -z / PGPPASS or asked on the terminal. A
-  // wrong one is asked again, up to three times in all; bad_passphrase tells that every
+  // wrong one is asked again, up to three times in all; badPassphrase tells that every
   // one was wrong. answer handles gpg's other questions.
   GpgResult RunWithPassPhrase(
-      std::vector<std::string> args, bool& bad_passphrase,
+      std::vector<std::string> args, bool& badPassphrase,
       const std::function<std::optional<Answer>(const std::string&)>& answer = nullptr);
 
  private:
@@ -54,7 +54,7 @@ class Gnupg2Engine {
 int Gnupg2Message(Gnupg2Engine& e);
 int Gnupg2CheckOrDecrypt(Gnupg2Engine& e);
 int Gnupg2KeyCommand(Gnupg2Engine& e);
-int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& key_data, const std::string& source);
+int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string& source);
 
 // The keys of gpg's --with-colons listing (--fixed-list-mode, --with-fingerprint).
 std::vector<Key> ParseColonListing(const std::string& listing);

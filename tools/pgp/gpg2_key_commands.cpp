@@ -14,7 +14,7 @@
 namespace wx::pgp {
 namespace {
 
-const char kListHeader[] = "Type bits/keyID    Date       User ID\n";
+const char ListHeader[] = "Type bits/keyID    Date       User ID\n";
 
 std::set<std::string> Fingerprints(const std::vector<Key>& keys) {
   std::set<std::string> ids;
@@ -48,27 +48,27 @@ std::string NeedUserId(const CommandLine& c, const char* what) {
 
 // A keyring named on the command line must be the keybox this run works on.
 void OnlyTheKeybox(Gnupg2Engine& e, size_t index) {
-  const CommandLine& c = e.cmd();
+  const CommandLine& c = e.Cmd();
   if (c.args.size() <= index) return;
   if (!IsKeybox(c.args[index])) {
     throw PgpFailure{kInvalidFile, "'" + c.args[index] +
                                        "' is not a GnuPG 2 keybox; this run works on '" +
-                                       e.session().env().pubring + "'."};
+                                       e.GetSession().env().pubring + "'."};
   }
 }
 
 [[noreturn]] void NotFound(Gnupg2Engine& e) {
   throw PgpFailure{kKeyDoesNotExist,
-                   "Key not found in key ring '" + e.session().env().pubring + "'."};
+                   "Key not found in key ring '" + e.GetSession().env().pubring + "'."};
 }
 
 int View(Gnupg2Engine& e, bool check) {
-  const CommandLine& c = e.cmd();
+  const CommandLine& c = e.Cmd();
   OnlyTheKeybox(e, 1);
   std::vector<Key> keys = check ? e.List(KeyListing::kCheckSignatures) : e.PublicKeys();
   std::string filter = c.args.empty() ? "" : c.args[0];
   Pager out(c);
-  out.Say("\nKey ring: '" + e.session().env().pubring + "'\n" + kListHeader);
+  out.Say("\nKey ring: '" + e.GetSession().env().pubring + "'\n" + ListHeader);
   int count = 0, bad = 0;
   for (const Key& k : keys) {
     if (!filter.empty() && !KeyMatches(k, filter)) continue;
@@ -97,12 +97,12 @@ int View(Gnupg2Engine& e, bool check) {
 }
 
 int Remove(Gnupg2Engine& e) {
-  const CommandLine& c = e.cmd();
+  const CommandLine& c = e.Cmd();
   std::string wanted = NeedUserId(c, "remove a key");
   OnlyTheKeybox(e, 1);
   std::vector<Key> keys = e.PublicKeys();
   const Key* key = FindKey(keys, wanted);
-  Say(Printable("\nRemoving from key ring: '" + e.session().env().pubring + "', userid \"" +
+  Say(Printable("\nRemoving from key ring: '" + e.GetSession().env().pubring + "', userid \"" +
                 wanted + "\".\n"));
   if (!key) NotFound(e);
   Say('\n' + Printable(KeyDescription(*key)));
@@ -110,24 +110,22 @@ int Remove(Gnupg2Engine& e) {
     Say("Key not removed.\n");
     return kOk;
   }
-  bool in_secret = Fingerprints(e.SecretKeys()).count(key->fingerprint) > 0;
-  if (in_secret &&
-      !AskYesNo(c,
-                "\nKey or user ID is also present in secret keyring.\n"
-                "Do you also want to remove it from the secret keyring (y/N)? ",
-                false)) {
+  bool inSecret = Fingerprints(e.SecretKeys()).count(key->fingerprint) > 0;
+  if (inSecret && !AskYesNo(c,
+                             "\nKey or user ID is also present in secret keyring.\n"
+                             "Do you also want to remove it from the secret keyring (y/N)? ",
+                             false)) {
     // GnuPG 2 keeps no public key apart from its secret key.
     Say("\nGnuPG 2 removes a public key only together with its secret key.\nKey not removed.\n");
     return kKeyRemoveError;
   }
   std::string fpr = key->fingerprint;
-  GpgResult r = e.gpg().Run(
-      {in_secret ? "--delete-secret-and-public-key" : "--delete-key", fpr});
+  GpgResult r = e.Runner().Run({inSecret ? "--delete-secret-and-public-key" : "--delete-key", fpr});
   std::set<std::string> after = Fingerprints(e.PublicKeys());
   std::set<std::string> before = Fingerprints(keys);
   before.erase(fpr);
-  bool others_kept = std::includes(after.begin(), after.end(), before.begin(), before.end());
-  if (r.exit_code != 0 || after.count(fpr) || !others_kept) {
+  bool othersKept = std::includes(after.begin(), after.end(), before.begin(), before.end());
+  if (r.exit_code != 0 || after.count(fpr) || !othersKept) {
     throw PgpFailure{kKeyRemoveError, "Key removal failed."};
   }
   Say("\nKey removed from key ring.\n");
@@ -164,7 +162,7 @@ std::optional<Answer> Give(const Secret& pass) {
 }
 
 int Generate(Gnupg2Engine& e) {
-  const CommandLine& c = e.cmd();
+  const CommandLine& c = e.Cmd();
   Say("\nPick your key type:\n"
       "   1)   Ed25519 for signing, Cv25519 for encryption (elliptic curves, the default)\n"
       "   2)   RSA 3072 bits\n"
@@ -184,8 +182,8 @@ int Generate(Gnupg2Engine& e) {
   Say("\nYou need a user ID for your public key.  The desired form for this\n"
       "user ID is your name, followed by your E-mail address enclosed in\n"
       "<angle brackets>, if you have an E-mail address.\n");
-  std::string uid = CheckedUserId(AskLine(c, "Enter a user ID for your public key: \n"),
-                                  kKeyGenerationError);
+  std::string uid =
+      CheckedUserId(AskLine(c, "Enter a user ID for your public key: \n"), kKeyGenerationError);
   Say("\nYou need a pass phrase to protect your secret key.\n"
       "Your pass phrase can be any sentence or phrase and may have many\n"
       "words, spaces, punctuation, or any other printable characters.\n");
@@ -197,12 +195,12 @@ int Generate(Gnupg2Engine& e) {
     return std::nullopt;
   };
   Say("\nGenerating the key...\n");
-  GpgResult r = e.gpg().Run({"--quick-gen-key", uid, primary, "default", "never"}, answer);
+  GpgResult r = e.Runner().Run({"--quick-gen-key", uid, primary, "default", "never"}, answer);
   std::string fpr;
   if (auto created = r.Arg("KEY_CREATED")) fpr = created->substr(created->find(' ') + 1);
   GpgResult sub;
   if (r.exit_code == 0 && !fpr.empty()) {
-    sub = e.gpg().Run({"--quick-add-key", fpr, subkey, "encr", "never"}, answer);
+    sub = e.Runner().Run({"--quick-add-key", fpr, subkey, "encr", "never"}, answer);
   }
   pass.Wipe();
   if (r.exit_code != 0 || fpr.empty()) {
@@ -220,18 +218,18 @@ int Generate(Gnupg2Engine& e) {
 }
 
 int Certify(Gnupg2Engine& e) {
-  const CommandLine& c = e.cmd();
+  const CommandLine& c = e.Cmd();
   std::string wanted = NeedUserId(c, "certify a key");
   std::vector<Key> keys = e.PublicKeys();
   const Key* key = FindKey(keys, wanted);
   if (!key) NotFound(e);
   std::vector<Key> secret = e.SecretKeys();
-  std::string who = c.user ? *c.user : e.session().env().myname;
+  std::string who = c.user ? *c.user : e.GetSession().env().myname;
   const Key* signer = who.empty() && !secret.empty() ? &secret.front() : FindKey(secret, who);
   if (!signer) {
-    throw PgpFailure{kKeySignatureError, Printable("Key matching userid '" + who +
-                                                   "' not found in file '" +
-                                                   e.session().env().pubring + "'.")};
+    throw PgpFailure{kKeySignatureError,
+                     Printable("Key matching userid '" + who + "' not found in file '" +
+                               e.GetSession().env().pubring + "'.")};
   }
   auto uncertified = [&]() {
     size_t count = 0;
@@ -246,9 +244,9 @@ int Certify(Gnupg2Engine& e) {
     return count;
   };
   if (uncertified() == 0) {
-    throw PgpFailure{kKeySignatureError, Printable("Key is already signed by user '" +
-                                                   signer->FirstUserId() +
-                                                   "'; the keyring is unchanged.")};
+    throw PgpFailure{kKeySignatureError,
+                     Printable("Key is already signed by user '" + signer->FirstUserId() +
+                               "'; the keyring is unchanged.")};
   }
   Say(Printable("\nKey for user ID: " + key->FirstUserId() + "\n") + Entry(*key, true));
   if (!AskYesNo(c,
@@ -260,10 +258,10 @@ int Certify(Gnupg2Engine& e) {
     Say("\nKey not certified; the keyring is unchanged.\n");
     return kOk;
   }
-  bool bad_pass = false;
+  bool badPass = false;
   GpgResult r = e.RunWithPassPhrase(
-      {"--local-user", signer->fingerprint + "!", "--quick-sign-key", key->fingerprint}, bad_pass);
-  if (bad_pass) throw PgpFailure{kKeySignatureError, "Error:  Bad pass phrase."};
+      {"--local-user", signer->fingerprint + "!", "--quick-sign-key", key->fingerprint}, badPass);
+  if (badPass) throw PgpFailure{kKeySignatureError, "Error:  Bad pass phrase."};
   if (r.exit_code != 0 || uncertified() != 0) {
     throw PgpFailure{kKeySignatureError, "Key signature error."};
   }
@@ -272,60 +270,60 @@ int Certify(Gnupg2Engine& e) {
 }
 
 int Edit(Gnupg2Engine& e) {
-  const CommandLine& c = e.cmd();
-  std::string wanted = c.args.empty() ? e.session().env().myname : c.args[0];
+  const CommandLine& c = e.Cmd();
+  std::string wanted = c.args.empty() ? e.GetSession().env().myname : c.args[0];
   std::vector<Key> secret = e.SecretKeys();
   const Key* key = wanted.empty() && !secret.empty() ? &secret.front() : FindKey(secret, wanted);
   if (!key) NotFound(e);
-  Say(Printable("\nEditing userid \"" + wanted + "\" in key ring: '" +
-                e.session().env().pubring + "'.\n\n" + KeyDescription(*key) +
-                "\nCurrent user ID: " + key->FirstUserId() + "\n"));
-  std::string new_uid;
+  Say(Printable("\nEditing userid \"" + wanted + "\" in key ring: '" + e.GetSession().env().pubring +
+                "'.\n\n" + KeyDescription(*key) + "\nCurrent user ID: " + key->FirstUserId() +
+                "\n"));
+  std::string newUid;
   if (AskYesNo(c, "Do you want to add a new user ID (y/N)? ", false)) {
-    new_uid = CheckedUserId(AskLine(c, "Enter the new user ID: "), kKeyEditError);
+    newUid = CheckedUserId(AskLine(c, "Enter the new user ID: "), kKeyEditError);
   }
   bool change = AskYesNo(c, "Do you want to change your pass phrase (y/N)? ", false);
-  if (new_uid.empty() && !change) {
+  if (newUid.empty() && !change) {
     Say("\nSecret key ring unchanged.\n");
     return kOk;
   }
   std::string fpr = key->fingerprint;
-  if (!new_uid.empty()) {
-    bool bad_pass = false;
-    GpgResult r = e.RunWithPassPhrase({"--quick-add-uid", fpr, new_uid}, bad_pass);
+  if (!newUid.empty()) {
+    bool badPass = false;
+    GpgResult r = e.RunWithPassPhrase({"--quick-add-uid", fpr, newUid}, badPass);
     bool added = false;
     for (const Key& k : e.PublicKeys()) {
       if (k.fingerprint != fpr) continue;
-      for (const KeyUserId& u : k.user_ids) added = added || u.text == new_uid;
+      for (const KeyUserId& u : k.user_ids) added = added || u.text == newUid;
     }
-    if (bad_pass) throw PgpFailure{kKeyEditError, "Error:  Bad pass phrase."};
+    if (badPass) throw PgpFailure{kKeyEditError, "Error:  Bad pass phrase."};
     if (r.exit_code != 0 || !added) {
       throw PgpFailure{kKeyEditError, "The user ID was not added; the keyring is unchanged."};
     }
     Say("\nUser ID added.\n");
   }
   if (change) {
-    Secret new_pass;
-    AskNewPassPhrase(c, kKeyEditError, new_pass);
+    Secret newPass;
+    AskNewPassPhrase(c, kKeyEditError, newPass);
     // gpg asks for the old pass phrase first (the agent asks even when it has it cached),
     // then for the new one.
     bool changed = false;
     for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
       int asked = 0;
-      Secret old_pass;
-      GpgResult r = e.gpg().Run(
+      Secret oldPass;
+      GpgResult r = e.Runner().Run(
           {"--change-passphrase", fpr}, [&](const std::string& q) -> std::optional<Answer> {
             if (q != "GET_HIDDEN passphrase.enter") return std::nullopt;
-            if (++asked > 1) return Give(new_pass);
-            e.session().PassPhraseFor(Printable(key->FirstUserId()), attempt > 0, old_pass);
-            return old_pass;
+            if (++asked > 1) return Give(newPass);
+            e.GetSession().PassPhraseFor(Printable(key->FirstUserId()), attempt > 0, oldPass);
+            return oldPass;
           });
-      old_pass.Wipe();
+      oldPass.Wipe();
       changed = r.exit_code == 0 && r.Has("SUCCESS keyedit.passwd");
       if (changed || StatusErrorCode(r) != 11 || c.batchmode) break;
       Say("\nError:  Bad pass phrase.\n");
     }
-    new_pass.Wipe();
+    newPass.Wipe();
     if (!changed) throw PgpFailure{kKeyEditError, "Pass phrase unchanged."};
   }
   Say("\nSecret key ring updated.\n");
@@ -333,26 +331,26 @@ int Edit(Gnupg2Engine& e) {
 }
 
 int RemoveSignature(Gnupg2Engine& e) {
-  const CommandLine& c = e.cmd();
+  const CommandLine& c = e.Cmd();
   std::string wanted = NeedUserId(c, "remove signatures");
   OnlyTheKeybox(e, 1);
   std::vector<Key> listed = e.List(KeyListing::kSignatures);
   const Key* full = FindKey(listed, wanted);
   if (!full) NotFound(e);
-  size_t uid_index = 0;
+  size_t uidIndex = 0;
   for (size_t i = 0; i < full->user_ids.size(); ++i) {
     Key one;
     one.user_ids = {full->user_ids[i]};
     if (KeyMatches(one, wanted)) {
-      uid_index = i;
+      uidIndex = i;
       break;
     }
   }
   if (full->user_ids.empty()) {
     throw PgpFailure{kSignatureRemoveError, "Key has no user ID to remove signatures from."};
   }
-  const std::vector<KeySignature>& sigs = full->user_ids[uid_index].signatures;
-  Say(Printable("\nKey ID " + full->ShortId() + ", user ID \"" + full->user_ids[uid_index].text +
+  const std::vector<KeySignature>& sigs = full->user_ids[uidIndex].signatures;
+  Say(Printable("\nKey ID " + full->ShortId() + ", user ID \"" + full->user_ids[uidIndex].text +
                 "\" has " + std::to_string(sigs.size()) + " signature(s):\n"));
   std::vector<bool> remove;
   for (const KeySignature& sig : sigs) {
@@ -365,25 +363,26 @@ int RemoveSignature(Gnupg2Engine& e) {
     return kOk;
   }
   // gpg goes through the signatures of the user ID in the order listed, as here.
-  std::vector<std::string> commands = {"uid " + std::to_string(uid_index + 1), "delsig", "save"};
+  std::vector<std::string> commands = {"uid " + std::to_string(uidIndex + 1), "delsig", "save"};
   size_t next = 0, asked = 0;
-  bool last_answer = false;
+  bool lastAnswer = false;
   std::set<std::string> before = Fingerprints(listed);
-  GpgResult r = e.gpg().Run(
-      {"--edit-key", full->fingerprint}, [&](const std::string& q) -> std::optional<std::string> {
-        if (q == "GET_LINE keyedit.prompt") {
-          if (next >= commands.size()) return std::nullopt;
-          return commands[next++];
-        }
-        if (q == "GET_BOOL keyedit.delsig.selfsig") return std::string(last_answer ? "y" : "n");
-        if (q.starts_with("GET_BOOL keyedit.delsig.")) {
-          last_answer = asked < remove.size() && remove[asked];
-          ++asked;
-          return std::string(last_answer ? "y" : "n");
-        }
-        if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
-        return std::nullopt;
-      });
+  GpgResult r = e.Runner().Run({"--edit-key", full->fingerprint},
+                            [&](const std::string& q) -> std::optional<std::string> {
+                              if (q == "GET_LINE keyedit.prompt") {
+                                if (next >= commands.size()) return std::nullopt;
+                                return commands[next++];
+                              }
+                              if (q == "GET_BOOL keyedit.delsig.selfsig")
+                                return std::string(lastAnswer ? "y" : "n");
+                              if (q.starts_with("GET_BOOL keyedit.delsig.")) {
+                                lastAnswer = asked < remove.size() && remove[asked];
+                                ++asked;
+                                return std::string(lastAnswer ? "y" : "n");
+                              }
+                              if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
+                              return std::nullopt;
+                            });
   if (r.exit_code != 0 || Fingerprints(e.PublicKeys()) != before) {
     throw PgpFailure{kSignatureRemoveError, "Removing the signatures failed."};
   }
@@ -408,25 +407,25 @@ std::vector<std::string> SplitKeys(const std::string& data) {
 
 }  // namespace
 
-int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& key_data, const std::string& source) {
-  const CommandLine& c = e.cmd();
-  Session& s = e.session();
-  PacketWalk walk = WalkPackets(key_data);
-  if (key_data.empty() || !walk.error.empty() || !HoldsKeys(walk)) {
+int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string& source) {
+  const CommandLine& c = e.Cmd();
+  Session& s = e.GetSession();
+  PacketWalk walk = WalkPackets(keyData);
+  if (keyData.empty() || !walk.error.empty() || !HoldsKeys(walk)) {
     throw PgpFailure{kInvalidFile, "No keys found in '" + source + "'."};
   }
   std::vector<Key> existing = e.PublicKeys();
   std::set<std::string> have = Fingerprints(existing);
   Say("\nLooking for new keys...\n");
   std::string accepted;
-  std::vector<std::string> accepted_fprs;
+  std::vector<std::string> acceptedFprs;
   int offered = 0;
-  for (const std::string& block : SplitKeys(key_data)) {
+  for (const std::string& block : SplitKeys(keyData)) {
     std::string path = s.gpg().Scratch("offered.pgp");
     WriteFileAtomically(path, block);
     // show-only lists the key as gpg would import it, and imports nothing.
-    GpgResult shown = e.gpg().Run({"--with-colons", "--with-fingerprint", "--import-options",
-                                   "show-only", "--import", path});
+    GpgResult shown = e.Runner().Run(
+        {"--with-colons", "--with-fingerprint", "--import-options", "show-only", "--import", path});
     std::vector<Key> candidates = ParseColonListing(shown.out);
     if (candidates.size() != 1) {
       Say("A key that GnuPG 2 cannot use (a PGP 2.x key, or a damaged one) is skipped.\n");
@@ -451,30 +450,30 @@ int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& key_data, const std::strin
     if (AskYesNo(c, "\nDo you want to add this key to keyring '" + s.env().pubring + "' (y/N)? ",
                  false)) {
       accepted += block;
-      accepted_fprs.push_back(k.fingerprint);
+      acceptedFprs.push_back(k.fingerprint);
     }
   }
   if (offered == 0) throw PgpFailure{kInvalidFile, "No keys found in '" + source + "'."};
-  if (accepted_fprs.empty()) {
+  if (acceptedFprs.empty()) {
     Say("\nNo new keys added; keyring '" + s.env().pubring + "' is unchanged.\n");
     return kOk;
   }
   std::string chosen = s.gpg().Scratch("chosen.pgp");
   WriteFileAtomically(chosen, accepted);
-  GpgResult r = e.gpg().Run({"--import", chosen});
+  GpgResult r = e.Runner().Run({"--import", chosen});
   std::set<std::string> after = Fingerprints(e.PublicKeys());
   bool complete = std::includes(after.begin(), after.end(), have.begin(), have.end());
-  for (const std::string& f : accepted_fprs) complete = complete && after.count(f);
+  for (const std::string& f : acceptedFprs) complete = complete && after.count(f);
   if (r.exit_code != 0 || !complete) {
     throw PgpFailure{kKeyAddError, "Could not add the keys to '" + s.env().pubring + "'."};
   }
-  Say("\nKeyring add: " + std::to_string(accepted_fprs.size()) + " new key" +
-      (accepted_fprs.size() == 1 ? "" : "s") + " added to '" + s.env().pubring + "'.\n");
+  Say("\nKeyring add: " + std::to_string(acceptedFprs.size()) + " new key" +
+      (acceptedFprs.size() == 1 ? "" : "s") + " added to '" + s.env().pubring + "'.\n");
   return kOk;
 }
 
 int Gnupg2KeyCommand(Gnupg2Engine& e) {
-  const CommandLine& c = e.cmd();
+  const CommandLine& c = e.Cmd();
   switch (c.operation) {
     case Operation::kKeyView:
       return View(e, false);

@@ -50,16 +50,16 @@ std::string SignerName(const GpgResult& r, const std::string& keyword,
                        const std::vector<Key>& keys) {
   std::string words = r.Arg(keyword).value_or("");
   const Key* key = KeyById(keys, Field(words, 0));
-  std::string user = key && !key->FirstUserId().empty() ? key->FirstUserId()
-                                                        : AfterFirstWord(words);
+  std::string user =
+      key && !key->FirstUserId().empty() ? key->FirstUserId() : AfterFirstWord(words);
   return Printable(user);
 }
 
 }  // namespace
 
 int Gnupg2Message(Gnupg2Engine& e) {
-  Session& s = e.session();
-  const CommandLine& c = e.cmd();
+  Session& s = e.GetSession();
+  const CommandLine& c = e.Cmd();
   bool sign = c.operation != Operation::kEncrypt;
   bool encrypt = c.operation != Operation::kSign;
   if (c.args.empty()) throw PgpFailure{kBadArguments, "No file name given."};
@@ -68,23 +68,23 @@ int Gnupg2Message(Gnupg2Engine& e) {
     throw PgpFailure{kBadArguments, "Unexpected argument: '" + c.args[1] + "'."};
   }
   std::string in = ScratchCopy(s, "input", ReadMessage(c, input));
-  std::vector<Key> public_keys, secret_keys;
+  std::vector<Key> publicKeys, secretKeys;
   std::vector<const Key*> recipients;
   if (encrypt) {
-    public_keys = e.PublicKeys();
-    recipients = FindRecipients(s, public_keys);
+    publicKeys = e.PublicKeys();
+    recipients = FindRecipients(s, publicKeys);
     RefuseMixedRecipients(recipients);
   }
   const Key* signer = nullptr;
   if (sign) {
-    secret_keys = e.SecretKeys();
-    signer = &FindSigner(s, secret_keys);
+    secretKeys = e.SecretKeys();
+    signer = &FindSigner(s, secretKeys);
     Say("\nA secret key is required to make a signature.\n" + Printable(KeyDescription(*signer)));
   }
   bool clear = sign && !encrypt && c.text && c.clearsig && c.armor;
   bool armor = c.armor || clear;
-  std::string out_name = OutputName(c, input, armor ? ".asc" : ".pgp");
-  CheckOverwrite(c, out_name);
+  std::string outName = OutputName(c, input, armor ? ".asc" : ".pgp");
+  CheckOverwrite(c, outName);
   if (encrypt) {
     Say("\n\nRecipients' public key(s) will be used to encrypt. \n");
     for (const Key* k : recipients) Say(Printable(KeyDescription(*k)));
@@ -103,9 +103,9 @@ int Gnupg2Message(Gnupg2Engine& e) {
     if (encrypt) args.push_back("--encrypt");
   }
   args.push_back(in);
-  bool bad_pass = false;
-  GpgResult r = e.RunWithPassPhrase(args, bad_pass);
-  if (bad_pass) throw PgpFailure{kSignatureError, "Error:  Bad pass phrase.\nSignature error"};
+  bool badPass = false;
+  GpgResult r = e.RunWithPassPhrase(args, badPass);
+  if (badPass) throw PgpFailure{kSignatureError, "Error:  Bad pass phrase.\nSignature error"};
   if (r.Has("INV_RECP")) {
     throw PgpFailure{kRsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
   }
@@ -117,20 +117,20 @@ int Gnupg2Message(Gnupg2Engine& e) {
                      encrypt ? "Encryption error" : "Signature error"};
   }
   if (sign) Say("Just a moment....\n");
-  WriteResult(out_name, ReadFile(out));
-  if (IsStdout(out_name)) {
+  WriteResult(outName, ReadFile(out));
+  if (IsStdout(outName)) {
     // The result is on stdout: nothing to name.
   } else if (clear) {
-    Say("\nClear signature file: " + out_name + "\n");
+    Say("\nClear signature file: " + outName + "\n");
   } else {
-    Say(std::string(armor ? "\nTransport armor file: " : "\nCiphertext file: ") + out_name + "\n");
+    Say(std::string(armor ? "\nTransport armor file: " : "\nCiphertext file: ") + outName + "\n");
   }
   return kOk;
 }
 
 int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
-  Session& s = e.session();
-  const CommandLine& c = e.cmd();
+  Session& s = e.GetSession();
+  const CommandLine& c = e.Cmd();
   if (c.args.empty()) throw PgpFailure{kBadArguments, "No file name given."};
   if (c.args.size() > 1)
     throw PgpFailure{kBadArguments, "Unexpected argument: '" + c.args[1] + "'."};
@@ -138,23 +138,23 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
   std::string data = ReadMessage(c, input);
 
   // A file of key blocks (armored or not) is offered for adding to the keybox.
-  std::string key_data;
-  bool found_key_block = false;
+  std::string keyData;
+  bool foundKeyBlock = false;
   std::optional<ArmoredBlock> message;
   for (size_t from = 0;;) {
     std::optional<ArmoredBlock> b = FindArmor(data, from);
     if (!b) break;
     if (b->kind == "PUBLIC KEY BLOCK") {
-      found_key_block = true;
+      foundKeyBlock = true;
       if (!b->crc_ok && b->data.empty())
         throw PgpFailure{kInvalidFile, "ERROR: Bad ASCII armor in key block of '" + input + "'."};
-      key_data += b->data;
+      keyData += b->data;
     } else if (!message && (b->kind == "MESSAGE" || b->kind == "SIGNED MESSAGE")) {
       message = b;
     }
     from = b->end;
   }
-  if (found_key_block) return Gnupg2AddKeys(e, key_data, input);
+  if (foundKeyBlock) return Gnupg2AddKeys(e, keyData, input);
   std::string source;
   if (message) {
     source = data.substr(message->begin, message->end - message->begin);
@@ -170,13 +170,13 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
     source = data;
   }
   std::string in = ScratchCopy(s, "message", source);
-  std::vector<Key> public_keys = e.PublicKeys();
+  std::vector<Key> publicKeys = e.PublicKeys();
   std::string plain = s.gpg().Scratch("plain");
-  bool bad_pass = false;
-  GpgResult r = e.RunWithPassPhrase({"-o", plain, "--decrypt", in}, bad_pass);
+  bool badPass = false;
+  GpgResult r = e.RunWithPassPhrase({"-o", plain, "--decrypt", in}, badPass);
   bool encrypted = r.Has("ENC_TO") || r.Has("BEGIN_DECRYPTION");
   if (encrypted && !r.Has("DECRYPTION_OKAY")) {
-    if (bad_pass) throw PgpFailure{kRsaDecryptError, "Error:  Bad pass phrase."};
+    if (badPass) throw PgpFailure{kRsaDecryptError, "Error:  Bad pass phrase."};
     if (r.Has("NO_SECKEY") && !r.Has("DECRYPTION_KEY")) {
       throw PgpFailure{kRsaDecryptError,
                        "You do not have the secret key needed to decrypt this file."};
@@ -185,26 +185,26 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
   }
   if (encrypted) Say("File is encrypted.  Secret key is required to read it.\n");
   int result = kOk;
-  const char* good_words[] = {"GOODSIG", "EXPSIG", "EXPKEYSIG", "REVKEYSIG"};
+  const char* goodWords[] = {"GOODSIG", "EXPSIG", "EXPKEYSIG", "REVKEYSIG"};
   const char* good = nullptr;
-  for (const char* w : good_words) good = !good && r.Has(w) ? w : good;
+  for (const char* w : goodWords) good = !good && r.Has(w) ? w : good;
   if (good) {
     std::string valid = r.Arg("VALIDSIG").value_or("");
     uint32_t when = static_cast<uint32_t>(std::strtoul(Field(valid, 2).c_str(), nullptr, 10));
-    const Key* key = KeyById(public_keys, Field(r.Arg(good).value_or(""), 0));
+    const Key* key = KeyById(publicKeys, Field(r.Arg(good).value_or(""), 0));
     Say("File has signature.  Public key is required to check signature.\n\nGood signature from "
         "user \"" +
-        SignerName(r, good, public_keys) + "\".\n" + Printable(SignatureDateLine(when, key)));
+        SignerName(r, good, publicKeys) + "\".\n" + Printable(SignatureDateLine(when, key)));
     if (std::string(good) == "EXPKEYSIG") Say("WARNING: the signer's key has expired.\n");
     if (std::string(good) == "EXPSIG") Say("WARNING: the signature has expired.\n");
     if (std::string(good) == "REVKEYSIG") {
       Say("WARNING: the signer's key has been revoked by its owner.  Possible forgery!\n");
     }
   } else if (r.Has("BADSIG")) {
-    const Key* key = KeyById(public_keys, Field(r.Arg("BADSIG").value_or(""), 0));
+    const Key* key = KeyById(publicKeys, Field(r.Arg("BADSIG").value_or(""), 0));
     Say("File has signature.  Public key is required to check signature.\n"
         "WARNING: Bad signature, doesn't match file contents!\n\nBad signature from user \"" +
-        SignerName(r, "BADSIG", public_keys) + "\".\n" +
+        SignerName(r, "BADSIG", publicKeys) + "\".\n" +
         Printable(SignatureDateLine(SignatureTimeFromStderr(r.err), key)));
     result = kSignatureCheckError;
   } else if (auto err = r.Arg("ERRSIG")) {
@@ -226,13 +226,13 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
         "\n");
     return result;
   }
-  std::string out_name = OutputToStdout(c) ? FilterInput
+  std::string outName = OutputToStdout(c) ? FilterInput
                          : c.output        ? *c.output
                                            : DefaultOutput(input, "");
-  if (out_name == input && !IsStdout(out_name)) out_name += ".out";
-  CheckOverwrite(c, out_name);
-  WriteResult(out_name, text);
-  if (!IsStdout(out_name)) Say("\nPlaintext filename: " + out_name + "\n");
+  if (outName == input && !IsStdout(outName)) outName += ".out";
+  CheckOverwrite(c, outName);
+  WriteResult(outName, text);
+  if (!IsStdout(outName)) Say("\nPlaintext filename: " + outName + "\n");
   return result;
 }
 

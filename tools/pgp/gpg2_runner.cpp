@@ -19,9 +19,9 @@ extern char** environ;
 namespace wx::pgp {
 namespace {
 
-constexpr const char kGpgProgram[] = "gpg";
-constexpr const char kStatusPrefix[] = "[GNUPG:] ";
-constexpr int kIdleSeconds = 300;  // gpg silent this long, and not waiting for us: it hangs
+constexpr const char GpgProgram[] = "gpg";
+constexpr const char StatusPrefix[] = "[GNUPG:] ";
+constexpr int IdleSeconds = 300;  // gpg silent this long, and not waiting for us: it hangs
 
 std::vector<std::string> ChildEnvironment() {
   std::vector<std::string> env;
@@ -64,6 +64,36 @@ bool IsKeybox(const std::string& path) {
   return ok && head[4] == 1 && std::memcmp(head + 8, "KBXf", 4) == 0;
 }
 
+std::optional<size_t> KeyboxDamage(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return 0;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return 0;
+  }
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  uint64_t offset = 0;
+  std::optional<size_t> damage;
+  while (offset < size) {
+    unsigned char head[5];
+    if (size - offset < sizeof head ||
+        pread(fd, head, sizeof head, static_cast<off_t>(offset)) != sizeof head) {
+      damage = offset;
+      break;
+    }
+    const uint64_t length = (uint64_t{head[0]} << 24) | (uint64_t{head[1]} << 16) |
+                            (uint64_t{head[2]} << 8) | head[3];
+    if (length < sizeof head || length > size - offset) {
+      damage = offset;
+      break;
+    }
+    offset += length;
+  }
+  close(fd);
+  return damage;
+}
+
 std::string Printable(const std::string& text) {
   std::string out = text;
   for (char& c : out) {
@@ -86,15 +116,14 @@ int StatusErrorCode(const GpgResult& r) {
 Gnupg2::Gnupg2(std::string home, std::string keybox, int verbose)
     : home_(std::move(home)), keybox_(std::move(keybox)), verbose_(verbose) {}
 
-GpgResult Gnupg2::Run(
-    std::vector<std::string> extra,
-    const std::function<std::optional<Answer>(const std::string&)>& converse) {
-  int status_pipe[2], command_pipe[2], err_pipe[2], out_pipe[2];
-  if (pipe2(status_pipe, O_CLOEXEC) != 0 || pipe2(command_pipe, O_CLOEXEC) != 0 ||
-      pipe2(err_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) {
+GpgResult Gnupg2::Run(std::vector<std::string> extra,
+                      const std::function<std::optional<Answer>(const std::string&)>& converse) {
+  int statusPipe[2], commandPipe[2], errPipe[2], outPipe[2];
+  if (pipe2(statusPipe, O_CLOEXEC) != 0 || pipe2(commandPipe, O_CLOEXEC) != 0 ||
+      pipe2(errPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0) {
     throw PgpFailure{kOutOfMemory, std::string("Cannot create a pipe: ") + std::strerror(errno)};
   }
-  std::vector<std::string> args = {kGpgProgram,
+  std::vector<std::string> args = {GpgProgram,
                                    "--homedir",
                                    home_,
                                    "--no-options",
@@ -114,12 +143,12 @@ GpgResult Gnupg2::Run(
                                    "--no-tty",
                                    "--yes",
                                    "--status-fd",
-                                   std::to_string(status_pipe[1]),
+                                   std::to_string(statusPipe[1]),
                                    "--command-fd",
-                                   std::to_string(command_pipe[0])};
+                                   std::to_string(commandPipe[0])};
   args.insert(args.end(), extra.begin(), extra.end());
   if (verbose_ >= 2) {
-    std::string shown = kGpgProgram;
+    std::string shown = GpgProgram;
     for (size_t i = 1; i < args.size(); ++i) shown += " " + args[i];
     std::cerr << "Running: " << Printable(shown) << "\n";
   }
@@ -134,12 +163,12 @@ GpgResult Gnupg2::Run(
   pid_t pid = fork();
   if (pid < 0) throw PgpFailure{kOutOfMemory, "Cannot start gpg."};
   if (pid == 0) {
-    fcntl(status_pipe[1], F_SETFD, 0);
-    fcntl(command_pipe[0], F_SETFD, 0);
-    dup2(err_pipe[1], 2);
-    dup2(out_pipe[1], 1);
-    int null_fd = open("/dev/null", O_RDONLY);
-    if (null_fd >= 0) dup2(null_fd, 0);
+    fcntl(statusPipe[1], F_SETFD, 0);
+    fcntl(commandPipe[0], F_SETFD, 0);
+    dup2(errPipe[1], 2);
+    dup2(outPipe[1], 1);
+    int nullFd = open("/dev/null", O_RDONLY);
+    if (nullFd >= 0) dup2(nullFd, 0);
     // Its own process group: a Ctrl-C on the terminal reaches wendax-pgp, which ends gpg.
     setpgid(0, 0);
     signal(SIGINT, SIG_DFL);
@@ -150,23 +179,22 @@ GpgResult Gnupg2::Run(
     (void)!write(2, msg, sizeof msg - 1);
     _exit(127);
   }
-  close(status_pipe[1]);
-  close(command_pipe[0]);
-  close(err_pipe[1]);
-  close(out_pipe[1]);
-  int command_fd = command_pipe[1];
+  close(statusPipe[1]);
+  close(commandPipe[0]);
+  close(errPipe[1]);
+  close(outPipe[1]);
+  int commandFd = commandPipe[1];
 
   GpgResult result;
-  std::string status_text;
-  size_t answered_upto = 0;
-  pollfd fds[3] = {
-      {status_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {out_pipe[0], POLLIN, 0}};
-  std::string* sinks[3] = {&status_text, &result.err, &result.out};
-  int open_fds = 3;
+  std::string statusText;
+  size_t answeredUpto = 0;
+  pollfd fds[3] = {{statusPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}, {outPipe[0], POLLIN, 0}};
+  std::string* sinks[3] = {&statusText, &result.err, &result.out};
+  int openFds = 3;
   int idle = 0;
   char buf[4096];
   std::string failure;
-  while (open_fds > 0) {
+  while (openFds > 0) {
     if (Interrupted()) {
       failure = "interrupted";
       break;
@@ -174,7 +202,7 @@ GpgResult Gnupg2::Run(
     int ready = poll(fds, 3, 1000);
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) {
-      if (++idle >= kIdleSeconds) {
+      if (++idle >= IdleSeconds) {
         failure = "hangs";
         break;
       }
@@ -189,60 +217,58 @@ GpgResult Gnupg2::Run(
       if (n <= 0) {
         close(f.fd);
         f.fd = -1;
-        --open_fds;
+        --openFds;
         continue;
       }
       sinks[i]->append(buf, static_cast<size_t>(n));
       size_t eol;
-      while (i == 0 && (eol = status_text.find('\n', answered_upto)) != std::string::npos) {
-        std::string line = status_text.substr(answered_upto, eol - answered_upto);
-        answered_upto = eol + 1;
-        if (!line.starts_with(kStatusPrefix)) continue;
-        std::string body = line.substr(sizeof kStatusPrefix - 1);
+      while (i == 0 && (eol = statusText.find('\n', answeredUpto)) != std::string::npos) {
+        std::string line = statusText.substr(answeredUpto, eol - answeredUpto);
+        answeredUpto = eol + 1;
+        if (!line.starts_with(StatusPrefix)) continue;
+        std::string body = line.substr(sizeof StatusPrefix - 1);
         bool question = body.starts_with("GET_");
         std::optional<Answer> answer;
         if (converse) answer = converse(body);
-        if (!question || command_fd < 0) continue;
+        if (!question || commandFd < 0) continue;
         if (!answer) {
-          close(command_fd);
-          command_fd = -1;
+          close(commandFd);
+          commandFd = -1;
           continue;
         }
-        WriteLine(command_fd, answer->PassPhrase ? answer->PassPhrase->View() : answer->Text);
+        WriteLine(commandFd, answer->PassPhrase ? answer->PassPhrase->View() : answer->Text);
       }
     }
   }
-  if (command_fd >= 0) close(command_fd);
+  if (commandFd >= 0) close(commandFd);
   for (pollfd& f : fds) {
     if (f.fd >= 0) close(f.fd);
   }
   if (!failure.empty()) {
     KillAndReap(pid);
     if (failure == "interrupted") ThrowIfInterrupted();
-    throw PgpFailure{kGnupg2Failed,
-                     "gpg did not answer for " + std::to_string(kIdleSeconds) +
-                         " seconds and was stopped; nothing was changed."};
+    throw PgpFailure{kGnupg2Failed, "gpg did not answer for " + std::to_string(IdleSeconds) +
+                                        " seconds and was stopped; nothing was changed."};
   }
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
   result.exit_code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   size_t pos = 0;
-  while (pos < status_text.size()) {
-    size_t eol = status_text.find('\n', pos);
-    if (eol == std::string::npos) eol = status_text.size();
-    std::string line = status_text.substr(pos, eol - pos);
-    if (line.starts_with(kStatusPrefix))
-      result.status.push_back(line.substr(sizeof kStatusPrefix - 1));
+  while (pos < statusText.size()) {
+    size_t eol = statusText.find('\n', pos);
+    if (eol == std::string::npos) eol = statusText.size();
+    std::string line = statusText.substr(pos, eol - pos);
+    if (line.starts_with(StatusPrefix))
+      result.status.push_back(line.substr(sizeof StatusPrefix - 1));
     pos = eol + 1;
   }
   if (verbose_ >= 2 && !result.err.empty()) std::cerr << Printable(result.err);
   ThrowIfInterrupted();
   if (result.exit_code == 127 && result.status.empty() &&
       result.err.find("cannot run gpg") != std::string::npos) {
-    throw PgpFailure{kGnupg2Missing,
-                     "Cannot run gpg (GnuPG 2), which the keybox '" + keybox_ +
-                         "' needs: install the Debian package gnupg."};
+    throw PgpFailure{kGnupg2Missing, "Cannot run gpg (GnuPG 2), which the keybox '" + keybox_ +
+                                         "' needs: install the Debian package gnupg."};
   }
   if (WIFSIGNALED(wstatus)) {
     throw PgpFailure{kGnupg2Failed, "gpg died (signal " + std::to_string(WTERMSIG(wstatus)) +

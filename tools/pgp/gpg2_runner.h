@@ -19,8 +19,8 @@ class Gnupg2 {
   // runs.
   Gnupg2(std::string home, std::string keybox, int verbose);
 
-  const std::string& home() const { return home_; }
-  const std::string& keybox() const { return keybox_; }
+  const std::string& Home() const { return home_; }
+  const std::string& Keybox() const { return keybox_; }
 
   // Runs gpg with args. converse sees every status line and answers gpg's GET_LINE,
   // GET_BOOL and GET_HIDDEN questions; nullopt ends the conversation (gpg gives up).
@@ -28,8 +28,7 @@ class Gnupg2 {
   // while not waiting for us, or a Ctrl-C, ends the run: gpg is killed and PgpFailure
   // thrown.
   GpgResult Run(std::vector<std::string> args,
-                const std::function<std::optional<Answer>(const std::string&)>& converse =
-                    nullptr);
+                const std::function<std::optional<Answer>(const std::string&)>& converse = nullptr);
 
  private:
   std::string home_;
@@ -39,6 +38,10 @@ class Gnupg2 {
 
 // True when path is a regular file that starts with a GnuPG 2 keybox header blob.
 bool IsKeybox(const std::string& path);
+
+// The offset of the first blob whose length does not fit the file, or nullopt when the
+// keybox is whole. gpg passes over such a blob and the keys after it without a word.
+std::optional<size_t> KeyboxDamage(const std::string& path);
 
 // Text from gpg made safe for the screen: control characters (escape sequences among
 // them) are shown as '?'.
