@@ -949,6 +949,11 @@ class DemoTest(PgpCase):
             self.assertIn(line, echo)
 
 
+def sanitized():
+    with open(PGP, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
 class PtySession:
     """wendax-pgp on a pseudo-terminal of its own, driven one prompt at a time, so that a
     test can look at the running process between its questions."""
@@ -1070,7 +1075,8 @@ class SecretMemoryTest(ProtectedKeyCase):
             s.send(self.PASS)
             s.expect(b"Overwrite (y/N)? ")
             self.assertEqual(s.locked_kb(), 0)  # given back once gpg1 had it
-            self.assertNotEqual(s.core_limit(), "0")  # as it was before
+            if not sanitized():  # AddressSanitizer keeps core files off itself
+                self.assertNotEqual(s.core_limit(), "0")  # as it was before
             self.assertTrue(s.memory_holds(b"e.out"))  # the search does see the memory
             self.assertFalse(s.memory_holds(self.PASS.encode()))
             s.send("y")

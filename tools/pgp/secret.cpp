@@ -67,7 +67,10 @@ void Secret::Reserve() {
   if (page_) return;
   // Not dumpable before the page can hold anything.
   Hold();
-  void* p = mmap(nullptr, PageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // MAP_LOCKED as well as mlock: the sanitizers make mlock a no-op, not mmap's flag; mlock
+  // is what tells whether the lock took.
+  void* p = mmap(nullptr, PageBytes, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_LOCKED, -1, 0);
   if (p == MAP_FAILED) {
     Release();
     throw std::bad_alloc();
