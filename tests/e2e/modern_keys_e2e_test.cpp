@@ -291,5 +291,46 @@ TEST_F(ModernEncryptInTmux, EncryptAndSignEncryptReadByGpgSqAndWendax) {
   EXPECT_TRUE(tmux_->WaitForText("EXIT=0"));
 }
 
+// Key management as the whole run on the GnuPG 2 home: a new Ed25519 key with its
+// Cv25519 subkey made from the menu, then listed with its fingerprint.
+TEST_F(ModernKeysInTmux, KeyManagementGeneratesAnEd25519KeyAndShowsItsFingerprint) {
+  tmux_ = std::make_unique<test::TmuxSession>(demo_.Command("km", "modern"));
+  ASSERT_TRUE(tmux_->WaitForText("Key Management Menu")) << tmux_->Capture();
+  tmux_->SendKeys({"g"});
+  for (const auto& [prompt, answer] :
+       {std::pair<std::string, std::string>{"Choose 1, 2 or 3:", "1"},
+        {"for your public key:", "Kim Today <kim@example.org>"},
+        {"Enter pass phrase:", "kim pass"},
+        {"pass phrase again:", "kim pass"}}) {
+    ASSERT_TRUE(tmux_->WaitForText(prompt, 20000)) << prompt << "\n" << tmux_->Capture();
+    tmux_->SendText(answer);
+    tmux_->SendKeys({"Enter"});
+  }
+  ASSERT_TRUE(tmux_->WaitForText("Key generation completed.", 30000)) << tmux_->Capture();
+  // PGP's screen may wait for a key; an Enter on the menu would start Generate again.
+  for (int i = 0; i < 200; ++i) {
+    const std::string screen = tmux_->Capture();
+    if (screen.find("Key Management Menu") != std::string::npos) break;
+    if (screen.find("Press any key") != std::string::npos) tmux_->SendKeys({"Enter"});
+    usleep(100000);
+  }
+  ASSERT_TRUE(tmux_->WaitForText("Key Management Menu", 20000)) << tmux_->Capture();
+  const std::string listing = Shell(Gpg("--with-colons --list-keys Kim 2>/dev/null"));
+  EXPECT_NE(listing.find(":ed25519:"), std::string::npos) << listing;
+  EXPECT_NE(listing.find(":cv25519:"), std::string::npos) << listing;
+  const size_t fpr_at = listing.find("\nfpr:::::::::");
+  ASSERT_NE(fpr_at, std::string::npos) << listing;
+  const std::string fpr = listing.substr(fpr_at + 13, 40);
+  tmux_->SendKeys({"f"});
+  ASSERT_TRUE(tmux_->WaitForText("Done...hit any key", 20000)) << tmux_->Capture();
+  const std::string shown = tmux_->Capture();
+  EXPECT_NE(shown.find("Kim Today <kim@example.org>"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(fpr.substr(0, 4) + " " + fpr.substr(4, 4)), std::string::npos) << shown;
+  tmux_->SendKeys({"Space"});
+  ASSERT_TRUE(tmux_->WaitForText("Key Management Menu", 20000)) << tmux_->Capture();
+  tmux_->SendKeys({"Escape"});
+  EXPECT_TRUE(tmux_->WaitForText("EXIT=0")) << tmux_->Capture();
+}
+
 }  // namespace
 }  // namespace wx

@@ -164,7 +164,7 @@ std::optional<Answer> Give(const Secret& pass) {
 int Generate(Gnupg2Engine& e) {
   const CommandLine& c = e.Cmd();
   Say("\nPick your key type:\n"
-      "   1)   Ed25519 for signing, Cv25519 for encryption (elliptic curves, the default)\n"
+      "   1)   Ed25519 to sign, Cv25519 to encrypt (elliptic curves; the default)\n"
       "   2)   RSA 3072 bits\n"
       "   3)   RSA 4096 bits\n"
       "NOTE: PGP 2.x users cannot read any of these keys: keep your version-3 RSA key\n"
