@@ -30,6 +30,7 @@ class InputDecoder {
   enum class Result { Event, NeedMore, Empty };
   static constexpr int LocalEscapeWaitMs = 5;
   static constexpr int RemoteEscapeWaitMs = 25;
+  static constexpr size_t BufferSize = 4096;  // libtermkey's buffer
 
   InputDecoder();
   ~InputDecoder();
@@ -52,11 +53,15 @@ class InputDecoder {
 
  private:
   Result Take(bool force, InputEvent& event);
+  // Overwrites what libtermkey has decoded: typed keys (a pass phrase for a child among
+  // them) do not stay in its buffer once they are events.
+  void WipeDecoded();
 
   TermKey* tk_;
   std::deque<char> overflow_;        // bytes libtermkey had no room for yet
-  bool linux_function_key_ = false;
-  std::optional<bool> margins_;  // the Linux console's F1-F5 are ESC [ [ A-E
+  bool linux_function_key_ = false;  // the Linux console's F1-F5 are ESC [ [ A-E
+  std::optional<bool> margins_;      // the terminal's answer about left and right margins
+  size_t pushedSinceWipe_ = 0;       // bytes given to libtermkey since WipeDecoded
 };
 
 // The event for one decoded Unicode character typed with the given modifiers.

@@ -276,8 +276,9 @@ void TtyTerminal::FillDecoder(int waitMs) {
     char buf[4096];
     const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
     if (got > 0) {
-      if (too_small_) return;  // keys at the size notice go nowhere
-      decoder_.Push(buf, static_cast<size_t>(got));
+      // Keys may be a pass phrase on its way to a child: no copy stays on the stack.
+      if (!too_small_) decoder_.Push(buf, static_cast<size_t>(got));
+      explicit_bzero(buf, static_cast<size_t>(got));
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The terminal has gone (closed window, dropped ssh): end as on a hang-up.
       raise(SIGHUP);
