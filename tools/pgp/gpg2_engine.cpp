@@ -102,10 +102,6 @@ void CheckHome(const std::string& home) {
 
 }  // namespace
 
-bool IsCurveAlgorithm(int algorithm) {
-  return algorithm == 18 || algorithm == 19 || algorithm == 22 || algorithm >= 25;
-}
-
 std::vector<Key> ParseColonListing(const std::string& listing) {
   std::vector<Key> keys;
   bool inSubkey = false;

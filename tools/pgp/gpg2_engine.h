@@ -59,7 +59,4 @@ int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string
 // The keys of gpg's --with-colons listing (--fixed-list-mode, --with-fingerprint).
 std::vector<Key> ParseColonListing(const std::string& listing);
 
-// Public-key algorithms that gpg1 cannot use: the elliptic curves.
-bool IsCurveAlgorithm(int algorithm);
-
 }  // namespace wx::pgp
