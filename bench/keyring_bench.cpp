@@ -101,7 +101,7 @@ void BM_ReadKeyring(benchmark::State& state) {
   wx::KeyList list;
   for (auto _ : state) {
     uint16_t count = 0;
-    wx::ReadKeyring(Ring().path(), list, count, "2.6.2");
+    count = wx::ReadKeyring(Ring().path(), list, "2.6.2");
     if (count != 1000) state.SkipWithError("wrong count");
     wx::ClearKeyList(list, count);
   }
@@ -113,7 +113,7 @@ void BM_ReadAndListKeyring(benchmark::State& state) {
   wx::KeyList list;
   for (auto _ : state) {
     uint16_t count = 0;
-    wx::ReadKeyring(Ring().path(), list, count, "2.6.2");
+    count = wx::ReadKeyring(Ring().path(), list, "2.6.2");
     size_t chars = 0;
     for (uint16_t i = 1; i <= count; ++i) {
       const wx::KeyEntry& e = list[i];

@@ -19,20 +19,20 @@ namespace {
 // whose user ID holds MyName, else the first.
 struct ReadRing {
   std::string path;
-  uint16_t count = 0;
-  uint16_t start = 1;
+  KeyNumber count = 0;
+  KeyNumber start = 1;
 };
 
 ReadRing ReadPublicRing(EditorContext& ctx) {
   ReadRing r;
   r.path = ctx.env.PublicRing();
-  ReadKeyring(r.path, ctx.keys, r.count, ctx.settings.PgpVersion);
-  for (uint16_t i = 1; i <= r.count; ++i)
+  r.count = ReadKeyring(r.path, ctx.keys, ctx.settings.PgpVersion);
+  for (KeyNumber i = 1; i <= r.count; ++i)
     if (ctx.keys[i].UserId.find(ctx.env.myName) != std::string::npos) r.start = i;
   return r;
 }
 
-int16_t Pick(EditorContext& ctx, const ReadRing& ring, const EditRequest& c, int y1,
+int32_t Pick(EditorContext& ctx, const ReadRing& ring, const EditRequest& c, int y1,
              const std::string& title) {
   KeyringScreens screens{ctx.ui, ctx.keys, ctx.tags, ctx.settings, ctx.env, ctx.extractDirectory};
   PickKeyRequest request;
@@ -63,21 +63,21 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
     return block;
   }
   const ReadRing ring = ReadPublicRing(ctx);
-  const int16_t picked = Pick(ctx, ring, colors, 7, "Choose key to add");
+  const int32_t picked = Pick(ctx, ring, colors, 7, "Choose key to add");
   if (picked > 0) {
     const ExtractSetup setup{ctx.extractDirectory, ctx.settings.PgpVersion, ctx.env.pgpDir};
-    ExtractTaggedKeys(ctx.keys, ctx.tags, ring.path, ring.count, static_cast<uint16_t>(picked),
+    ExtractTaggedKeys(ctx.keys, ctx.tags, ring.path, ring.count, static_cast<KeyNumber>(picked),
                       setup);
     std::vector<std::string> comments;
     bool anyTagged = false;
-    for (uint16_t i = 1; i <= ring.count; ++i) {
+    for (KeyNumber i = 1; i <= ring.count; ++i) {
       if (!ctx.tags.IsTagged(i)) continue;
       anyTagged = true;
       for (std::string& l : KeyCommentLines(ctx.keys[i], ctx.settings.KeyComment))
         comments.push_back(std::move(l));
     }
     if (!anyTagged)
-      comments = KeyCommentLines(ctx.keys[static_cast<uint16_t>(picked)], ctx.settings.KeyComment);
+      comments = KeyCommentLines(ctx.keys[static_cast<KeyNumber>(picked)], ctx.settings.KeyComment);
     block.changed = true;
     const std::string asc = setup.Directory.empty() ? std::string(TmpKeysAscName)
                                                     : JoinPath(setup.Directory, TmpKeysAscName);
@@ -104,12 +104,19 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
 
 std::optional<std::string> FingerprintLine(EditorContext& ctx, const EditRequest& colors) {
   const ReadRing ring = ReadPublicRing(ctx);
-  const int16_t picked = Pick(ctx, ring, colors, 8, "Fingerprint to add [" + ring.path + "]");
+  const int32_t picked = Pick(ctx, ring, colors, 8, "Fingerprint to add [" + ring.path + "]");
   std::optional<std::string> line;
   if (picked > 0) {
-    KeyEntry& entry = ctx.keys[static_cast<uint16_t>(picked)];
+    KeyEntry& entry = ctx.keys[static_cast<KeyNumber>(picked)];
     ComputeFingerprint(ring.path, entry);
-    line = (" Fingerprint:" + entry.Fingerprint).substr(0, 80);
+    line = " Fingerprint:" + entry.Fingerprint;
+    if (line->size() > 80) {
+      // 64 digits in groups do not fit a line: they go without the blanks between groups.
+      line = " Fingerprint: ";
+      for (char ch : entry.Fingerprint)
+        if (ch != ' ') *line += ch;
+    }
+    *line = line->substr(0, 80);
   }
   EmptyKeys(ctx, ring);
   return line;

@@ -31,8 +31,7 @@ void RunKeyCommand(KeyManagementScreens& s, KeyCommand command, const std::strin
 // Certify, Remove and Remove signature: the key from the public keyring, then PGP on it.
 void PickAndRun(KeyManagementScreens& s, KeyCommand command, int16_t& pgpResult) {
   const std::string& pubring = s.env.PublicRing();
-  uint16_t count = 0;
-  ReadKeyring(pubring, s.list, count, s.settings.PgpVersion);
+  const KeyNumber count = ReadKeyring(pubring, s.list, s.settings.PgpVersion);
   KeyringScreens screens{s.ui, s.list, s.tags, s.settings, s.env, {}};
   PickKeyRequest request;
   request.keyringName = pubring;
@@ -42,10 +41,10 @@ void PickAndRun(KeyManagementScreens& s, KeyCommand command, int16_t& pgpResult)
   request.colors = BrowserColors::From(s.ui.colors);
   request.title = KeyPickTitle(command) + pubring + "]";
   request.noTagging = true;
-  const int16_t picked = PickKey(screens, request);
+  const int32_t picked = PickKey(screens, request);
   std::string userId;
   const bool chosen = picked > 0;
-  if (chosen) userId = s.list[static_cast<uint16_t>(picked)].UserId;
+  if (chosen) userId = s.list[static_cast<KeyNumber>(picked)].UserId;
   ClearKeyList(s.list, count);
   if (chosen) RunKeyCommand(s, command, userId, pgpResult);
 }

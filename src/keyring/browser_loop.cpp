@@ -38,14 +38,24 @@ constexpr size_t SearchLength = 10;
 constexpr uint8_t Line = 196;     // ─
 constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 31;
 constexpr char NoKeysText[] = "*** NO KEYS FOUND ***";
-constexpr char ListFullText[] =
-    "The keyring holds more than 10000 keys: only the first 10000 are listed";
 
 constexpr uint16_t Space = key::Char(' '), Period = key::Char('.'), Plus = key::Char('+'),
                    Minus = key::Char('-'), Star = key::Char('*');
 
 std::string RightAligned(const std::string& s, size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+// Whether text, with a-z upper-cased, begins with the (upper-case) prefix; compared in
+// place, as the search runs over every key.
+bool StartsUpperCase(const std::string& text, const std::string& prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != prefix[i]) return false;
+  }
+  return true;
 }
 
 std::string Fitted(const std::string& s, size_t width) {
@@ -64,12 +74,12 @@ class Browser {
         c_(run.colors),
         w_(run.x2 - run.x1 + 1),
         h_(run.y2 - run.y1 + 1) {
-    count_ = std::min<int>(run.count, std::min<int>(s.list.Count(), KeyList::Capacity));
+    count_ = static_cast<int>(std::min<KeyNumber>(run.count, s.list.Count()));
     rows_ = std::clamp<int>(run.rows, std::min(count_, 1), std::max(h_ - 4, 1));
     rows_ = std::min(rows_, count_);
   }
 
-  int16_t Run() {
+  int32_t Run() {
     ui_.con.CursorOff();
     const bool pick = run_.kind == BrowserKind::Pick;
     if (!ui_.windows.OpenWindow(run_.x1, run_.y1, run_.x2, run_.y2, c_.title, c_.border,
@@ -83,22 +93,22 @@ class Browser {
     const int cx = ui_.con.WhereX(), cy = ui_.con.WhereY();
     const uint8_t attr = ui_.con.TextAttr();
 
-    for (int i = 1; i <= count_; ++i) tagged_ += s_.tags.IsTagged(static_cast<uint16_t>(i));
+    for (int i = 1; i <= count_; ++i) tagged_ += s_.tags.IsTagged(static_cast<KeyNumber>(i));
     cursor_ = std::clamp<int>(run_.start, 1, std::max(count_, 1));
     top_ = cursor_ + rows_ > count_ ? std::max(count_ - rows_ + 1, 1) : cursor_;
     DrawFixed();
-    if (s_.list.Full()) {
+    if (!s_.list.Notice().empty()) {
       Draw();
-      ShowNotice(ui_, ListFullText);
+      ShowNotice(ui_, s_.list.Notice());
     }
 
-    int16_t result = -1;
+    int32_t result = -1;
     for (;;) {
       Draw();
       const uint16_t event = NextEvent();
       if (event == key::Esc) break;
       if (event == key::Enter && pick) {
-        if (count_ > 0) result = static_cast<int16_t>(cursor_);
+        if (count_ > 0) result = cursor_;
         break;
       }
       Act(event);
@@ -113,7 +123,7 @@ class Browser {
   }
 
  private:
-  KeyEntry& Entry(int n) { return s_.list[static_cast<uint16_t>(n)]; }
+  KeyEntry& Entry(int n) { return s_.list[static_cast<KeyNumber>(n)]; }
   void Put(int x, int y, const std::string& text, uint8_t attr) {
     ui_.windows.WriteStrAt(x, y, text, attr);
   }
@@ -165,7 +175,7 @@ class Browser {
     const int y = 3 + i - top_;
     const bool current = i == cursor_;
     const uint8_t attr = current ? c_.bar : c_.normal;
-    const bool tagged = s_.tags.IsTagged(static_cast<uint16_t>(i));
+    const bool tagged = s_.tags.IsTagged(static_cast<KeyNumber>(i));
     const std::string key = HexLong(e.KeyId) + " " + FormatKeyDate(e.Created) + " ";
     const bool pick = run_.kind == BrowserKind::Pick;
     const std::string mark = pick ? (tagged ? "\xFE " : "  ") : (tagged ? "\xFE" : " ");
@@ -234,7 +244,7 @@ class Browser {
       case Space:
         ClearSearch();
         if (!some || !run_.spaceTags) return;
-        SetTag(cursor_, !s_.tags.IsTagged(static_cast<uint16_t>(cursor_)));
+        SetTag(cursor_, !s_.tags.IsTagged(static_cast<KeyNumber>(cursor_)));
         Down();
         return;
       case key::Down:
@@ -282,7 +292,7 @@ class Browser {
         return;
       case Star:
         for (int i = 1; i <= count_; ++i)
-          s_.tags.SetTag(static_cast<uint16_t>(i), !s_.tags.IsTagged(static_cast<uint16_t>(i)));
+          s_.tags.SetTag(static_cast<KeyNumber>(i), !s_.tags.IsTagged(static_cast<KeyNumber>(i)));
         tagged_ = count_ - tagged_;
         return;
       case key::Backspace:
@@ -310,7 +320,7 @@ class Browser {
   }
 
   void SetTag(int n, bool on) {
-    s_.tags.SetTag(static_cast<uint16_t>(n), on);
+    s_.tags.SetTag(static_cast<KeyNumber>(n), on);
     tagged_ += on ? 1 : -1;
   }
 
@@ -359,7 +369,7 @@ class Browser {
 
   void Find(int from) {
     for (int j = from; j <= count_; ++j) {
-      if (UpperCase(Entry(j).UserId).starts_with(search_)) {
+      if (StartsUpperCase(Entry(j).UserId, search_)) {
         cursor_ = j;
         top_ = j <= count_ - rows_ ? j : count_ - rows_ + 1;
         return;
@@ -371,7 +381,7 @@ class Browser {
     Put(lay_.labelCol[sort_], 2, Labels[sort_], c_.title);
     sort_ = NextSortColumn(sort_);
     Put(lay_.labelCol[sort_], 2, Labels[sort_], c_.highlight);
-    if (count_ > 1) SortKeys(s_.list, s_.tags, 1, static_cast<uint16_t>(count_), sort_);
+    if (count_ > 1) SortKeys(s_.list, s_.tags, 1, static_cast<KeyNumber>(count_), sort_);
   }
 
   void Details() {
@@ -392,8 +402,8 @@ class Browser {
       answer = AskKey(ui_, "Extract all tagged keys? ~Y~es/~N~o/~C~urrent", c_.border, c_.title,
                       c_.highlight);
     if (answer == key::Char('Y')) {
-      ExtractTaggedKeys(s_.list, s_.tags, run_.keyringName, static_cast<uint16_t>(count_),
-                        static_cast<uint16_t>(cursor_), Setup());
+      ExtractTaggedKeys(s_.list, s_.tags, run_.keyringName, static_cast<KeyNumber>(count_),
+                        static_cast<KeyNumber>(cursor_), Setup());
       ShowNotice(ui_, "Extracted " + IntToStr(tagged_) + " keys to tmpkeys.asc");
     } else if (answer == key::Char('C')) {
       const KeyEntry& e = Entry(cursor_);
@@ -401,7 +411,7 @@ class Browser {
       // The entries' positions belong to the file they were read from.
       std::string ring = run_.keyringName;
       std::string& pubring = ring.empty() ? s_.env.pubringPath : ring;
-      ExtractKey(s_.list, e.UserId, static_cast<uint16_t>(count_), pubring, Setup());
+      ExtractKey(s_.list, e.UserId, static_cast<KeyNumber>(count_), pubring, Setup());
       ShowNotice(ui_, "Extracted key \"" + e.UserId.substr(0, BottomText) + "\" to key.asc");
     }
   }
@@ -422,7 +432,7 @@ class Browser {
 
 }  // namespace
 
-int16_t RunKeyBrowser(KeyringScreens& screens, const BrowserRun& run) {
+int32_t RunKeyBrowser(KeyringScreens& screens, const BrowserRun& run) {
   return Browser(screens, run).Run();
 }
 

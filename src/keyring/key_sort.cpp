@@ -1,5 +1,8 @@
 #include "keyring/key_sort.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace wx {
 
 namespace {
@@ -18,28 +21,64 @@ bool UserIdLess(const std::string& a, const std::string& b) {
   return a.size() < b.size();
 }
 
-void Sort(KeyList& list, KeyTags& tags, int lo, int hi, SortColumn column) {
-  int i = lo, j = hi;
-  // The pivot is the entry, not its slot: the swaps move references, so it stays put
-  // while the slot's content changes.
-  const KeyEntry& pivot = list[static_cast<uint16_t>((lo + hi) / 2)];
-  do {
-    while (KeyLess(list[static_cast<uint16_t>(i)], pivot, column)) ++i;
-    while (KeyLess(pivot, list[static_cast<uint16_t>(j)], column)) --j;
-    if (i <= j) {
-      const auto a = static_cast<uint16_t>(i), b = static_cast<uint16_t>(j);
-      const bool ta = tags.IsTagged(a), tb = tags.IsTagged(b);
-      if (ta != tb) {
-        tags.SetTag(a, tb);
-        tags.SetTag(b, ta);
-      }
-      list.Swap(a, b);
-      ++i;
-      --j;
+// One key while it is sorted: its entry, its tag, and what it is compared by. For the
+// user ID column, key holds its first eight bytes upper-cased (zero-padded): keys that
+// differ there are in the same order as their user IDs, so most comparisons never touch
+// the strings.
+struct Item {
+  uint64_t key;
+  KeyEntry* entry;
+  bool tagged;
+};
+
+uint64_t SortKey(const KeyEntry& e, SortColumn column) {
+  switch (column) {
+    case SortUserId: {
+      uint64_t k = 0;
+      for (size_t i = 0; i < 8; ++i) k = k << 8 | (i < e.UserId.size() ? Upper(e.UserId[i]) : 0);
+      return k;
     }
-  } while (i <= j);
-  if (lo < j) Sort(list, tags, lo, j, column);
-  if (i < hi) Sort(list, tags, i, hi, column);
+    case SortKeyId:
+      return e.KeyId;
+    case SortDate:
+      return e.Created;
+    case SortSize:
+      return e.Bits;
+  }
+  return 0;
+}
+
+template <bool ByUserId>
+bool Less(const Item& a, const Item& b) {
+  if (a.key != b.key || !ByUserId) return a.key < b.key;
+  return UserIdLess(a.entry->UserId, b.entry->UserId);
+}
+
+// The quicksort of the list as it always was (middle pivot, both scans, swap and step);
+// the smaller part is sorted first by recursion and the larger one by the loop, so the
+// depth stays small on any order without changing where equal keys end up.
+template <bool ByUserId>
+void Sort(Item* items, long lo, long hi) {
+  while (lo < hi) {
+    long i = lo, j = hi;
+    const Item pivot = items[(lo + hi) / 2];
+    do {
+      while (Less<ByUserId>(items[i], pivot)) ++i;
+      while (Less<ByUserId>(pivot, items[j])) --j;
+      if (i <= j) {
+        std::swap(items[i], items[j]);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (j - lo < hi - i) {
+      if (lo < j) Sort<ByUserId>(items, lo, j);
+      lo = i;
+    } else {
+      if (i < hi) Sort<ByUserId>(items, i, hi);
+      hi = j;
+    }
+  }
 }
 
 }  // namespace
@@ -71,9 +110,25 @@ bool KeyLess(const KeyEntry& a, const KeyEntry& b, SortColumn column) {
   return false;
 }
 
-void SortKeys(KeyList& list, KeyTags& tags, uint16_t lo, uint16_t hi, SortColumn column) {
+void SortKeys(KeyList& list, KeyTags& tags, KeyNumber lo, KeyNumber hi, SortColumn column) {
   if (lo < 1 || hi <= lo) return;
-  Sort(list, tags, lo, hi, column);
+  for (KeyNumber k = lo; k <= hi; ++k) (void)list[k];  // an empty slot is a range check error
+  std::unique_ptr<KeyEntry>* slots = list.Slots() + (lo - 1);
+  const size_t n = hi - lo + 1;
+  std::vector<Item> items(n);
+  for (size_t i = 0; i < n; ++i) {
+    KeyEntry* e = slots[i].release();
+    items[i] = {SortKey(*e, column), e, tags.IsTagged(static_cast<KeyNumber>(lo + i))};
+  }
+  if (column == SortUserId)
+    Sort<true>(items.data(), 0, static_cast<long>(n) - 1);
+  else
+    Sort<false>(items.data(), 0, static_cast<long>(n) - 1);
+  for (size_t i = 0; i < n; ++i) {
+    slots[i].reset(items[i].entry);
+    const auto k = static_cast<KeyNumber>(lo + i);
+    if (tags.IsTagged(k) != items[i].tagged) tags.SetTag(k, items[i].tagged);
+  }
 }
 
 }  // namespace wx

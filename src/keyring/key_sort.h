@@ -21,6 +21,6 @@ bool KeyLess(const KeyEntry& a, const KeyEntry& b, SortColumn column);
 
 // Sorts entries lo..hi ascending. Equal keys end up as this quicksort leaves them, which
 // is the order users of the original list are used to.
-void SortKeys(KeyList& list, KeyTags& tags, uint16_t lo, uint16_t hi, SortColumn column);
+void SortKeys(KeyList& list, KeyTags& tags, KeyNumber lo, KeyNumber hi, SortColumn column);
 
 }  // namespace wx

@@ -8,12 +8,13 @@
 namespace wx {
 
 void ViewKeyring(KeyringScreens& screens, const ViewKeyringRequest& request) {
-  uint16_t count = 0;
-  ReadKeyring(request.keyringName, screens.list, count, screens.settings.PgpVersion);
+  const KeyNumber count =
+      ReadKeyring(request.keyringName, screens.list, screens.settings.PgpVersion,
+                  request.isSecretRing ? KeySelection::SecretInHome : KeySelection::All);
   BrowserRun run;
   run.kind = BrowserKind::Viewer;
   run.keyringName = request.keyringName;
-  run.rows = std::min(request.rows, count);
+  run.rows = std::min<KeyNumber>(request.rows, count);
   run.count = count;
   run.start = 1;
   run.colors = request.colors;
@@ -33,7 +34,7 @@ void ViewKeyringFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& e
   ui.con.DimCells(0, ScreenCells, 0x08);
   KeyringScreens screens{ui, list, tags, settings, env, {}};
   ViewKeyringRequest request;
-  request.keyringName = secretRing ? env.SecretRing() : env.PublicRing();
+  request.keyringName = secretRing ? SecretKeyring(env) : env.PublicRing();
   request.colors = BrowserColors::From(ui.colors);
   request.isSecretRing = secretRing;
   ViewKeyring(screens, request);

@@ -19,12 +19,12 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
   keys.ui.con.DimCells(0, ScreenCells, 0x08);
   {
     const std::string ring = keys.env.PublicRing();
-    uint16_t count = 0;
+    KeyNumber count = 0;
     KeyListRelease release{keys.list, keys.tags, count};
     keys.tags.ClearAll();
-    ReadKeyring(ring, keys.list, count, config.PgpVersion);
+    count = ReadKeyring(ring, keys.list, config.PgpVersion);
     if (config.EncryptToSelf && !my_name.empty()) {
-      for (uint16_t n = 1; n <= count; ++n)
+      for (KeyNumber n = 1; n <= count; ++n)
         if (IsOwnKey(keys.list[n], my_name)) keys.tags.SetTag(n, true);
     }
     PickKeyRequest request;
@@ -34,13 +34,13 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
     request.start = 1;
     request.colors = BrowserColors::From(keys.ui.colors);
     request.title = "Choose recipient(s) [" + ring + "]";
-    const int16_t picked = PickKey(keys, request);
+    const int32_t picked = PickKey(keys, request);
     if (picked < 0) {
       pgp_result = -1;
     } else {
       RecipientRequest rules;
       rules.form = RecipientFormFor(config.PgpVersion);
-      rules.cursorKey = static_cast<uint16_t>(picked);
+      rules.cursorKey = static_cast<KeyNumber>(picked);
       rules.myName = my_name;
       const Recipients recipients = BuildRecipients(keys.list, keys.tags, count, rules);
       if (recipients.limitStoppedAt != 0)

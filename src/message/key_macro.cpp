@@ -21,12 +21,12 @@ bool IsKeyMacroLine(std::string_view line) {
 
 void InsertKeyBlock(KeyringScreens& keys, const std::function<void(std::string_view)>& write) {
   const std::string ring = keys.env.PublicRing();
-  uint16_t count = 0;
+  KeyNumber count = 0;
   KeyListRelease release{keys.list, keys.tags, count};
   keys.tags.ClearAll();
-  ReadKeyring(ring, keys.list, count, keys.settings.PgpVersion);
-  uint16_t start = 1;
-  for (uint16_t n = 1; n <= count; ++n)
+  count = ReadKeyring(ring, keys.list, keys.settings.PgpVersion);
+  KeyNumber start = 1;
+  for (KeyNumber n = 1; n <= count; ++n)
     if (IsOwnKey(keys.list[n], keys.env.myName)) start = n;
   PickKeyRequest request;
   request.keyringName = ring;
@@ -35,9 +35,9 @@ void InsertKeyBlock(KeyringScreens& keys, const std::function<void(std::string_v
   request.start = start;
   request.colors = BrowserColors::From(keys.ui.colors);
   request.title = "Choose key to add [" + ring + "]";
-  const int16_t picked = PickKey(keys, request);
+  const int32_t picked = PickKey(keys, request);
   if (picked < 0) return;
-  const uint16_t cursor = static_cast<uint16_t>(picked);
+  const KeyNumber cursor = static_cast<KeyNumber>(picked);
   const ExtractSetup setup{keys.extractDirectory, keys.settings.PgpVersion, keys.env.pgpDir};
   if (ExtractTaggedKeys(keys.list, keys.tags, ring, count, cursor, setup) == 0) return;
 
@@ -50,12 +50,12 @@ void InsertKeyBlock(KeyringScreens& keys, const std::function<void(std::string_v
     return;
   }
   bool any_tagged = false;
-  for (uint16_t n = 1; n <= count; ++n) any_tagged = any_tagged || keys.tags.IsTagged(n);
+  for (KeyNumber n = 1; n <= count; ++n) any_tagged = any_tagged || keys.tags.IsTagged(n);
   std::string_view line;
   while (armored.ReadLine(line)) {
     write(line);
     if (line.substr(0, 8) != "Version:") continue;
-    for (uint16_t n = 1; n <= count; ++n) {
+    for (KeyNumber n = 1; n <= count; ++n) {
       if (any_tagged ? !keys.tags.IsTagged(n) : n != cursor) continue;
       for (const std::string& c : KeyCommentLines(keys.list[n], keys.settings.KeyComment)) write(c);
     }

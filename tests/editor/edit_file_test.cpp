@@ -284,8 +284,7 @@ TEST_F(EditFileTest, AltAInsertsTheTaggedKeysWithTheirComments) {
   const std::string asc = testutil::ReadBytes(dir.File(TmpKeysAscName));
   ASSERT_FALSE(asc.empty());
   std::string line;
-  uint16_t count = 0;
-  ReadKeyring(ring, list, count, settings.PgpVersion);
+  ReadKeyring(ring, list, settings.PgpVersion);
   for (size_t pos = 0; pos < asc.size();) {
     const size_t end = asc.find('\n', pos);
     line = asc.substr(pos, end - pos);
@@ -324,8 +323,7 @@ TEST_F(EditFileTest, AltFInsertsTheFingerprintLineAtTheBar) {
   WriteRing(test::NumberedKeys(3));
   WriteMessage({"one", "two"});
   EditThenLeave({K(key::Down), K(0x21), K(key::Down), K(key::Enter)}, 'y');
-  uint16_t count = 0;
-  ReadKeyring(ring, list, count, settings.PgpVersion);
+  ReadKeyring(ring, list, settings.PgpVersion);
   ComputeFingerprint(ring, list[2]);
   ASSERT_FALSE(list[2].Fingerprint.empty());
   EXPECT_EQ(Message(), DosText({"one", " Fingerprint:" + list[2].Fingerprint, "two"}));

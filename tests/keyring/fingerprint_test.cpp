@@ -28,7 +28,7 @@ TEST(ComputeFingerprint, HashesNThenE) {
     WriteFile(dir.File("ring"), TrustPacket(1) + PublicKey(k) + UserIdPacket("u"));
     KeyList list;
     uint16_t count = 0;
-    ReadKeyring(dir.File("ring"), list, count, "2.6.2");
+    count = ReadKeyring(dir.File("ring"), list, "2.6.2");
     ASSERT_EQ(count, 1);
     ComputeFingerprint(dir.File("ring"), list[1]);
     EXPECT_EQ(list[1].Fingerprint, Fingerprint(k.n + k.e)) << bits;
@@ -60,7 +60,7 @@ TEST(ComputeFingerprint, OnlyWhatThePacketHoldsIsHashed) {
     WriteFile(dir.File("ring"), c.ring);
     KeyList list;
     uint16_t count = 0;
-    ReadKeyring(dir.File("ring"), list, count, "2.6.2");
+    count = ReadKeyring(dir.File("ring"), list, "2.6.2");
     ASSERT_GE(count, 1);
     ComputeFingerprint(dir.File("ring"), list[1]);
     EXPECT_EQ(list[1].Fingerprint, Fingerprint(c.hashed));
@@ -72,8 +72,7 @@ TEST(ComputeFingerprint, ComputedOncePerFilling) {
   TempDir dir;
   WriteFile(dir.File("ring"), PublicKey(k));
   KeyList list;
-  uint16_t count = 0;
-  ReadKeyring(dir.File("ring"), list, count, "2.6.2");
+  ReadKeyring(dir.File("ring"), list, "2.6.2");
   ComputeFingerprint(dir.File("ring"), list[1]);
   std::string first = list[1].Fingerprint;
   ASSERT_EQ(first, Fingerprint(k.n + k.e));
@@ -89,8 +88,7 @@ TEST(ComputeFingerprint, KeyringThatDoesNotOpenLeavesItEmptyUntilItDoes) {
   TempDir dir;
   WriteFile(dir.File("ring"), PublicKey(k));
   KeyList list;
-  uint16_t count = 0;
-  ReadKeyring(dir.File("ring"), list, count, "2.6.2");
+  ReadKeyring(dir.File("ring"), list, "2.6.2");
   ComputeFingerprint(dir.File("gone"), list[1]);
   EXPECT_EQ(list[1].Fingerprint, "");
   ComputeFingerprint(dir.File("ring"), list[1]);
@@ -103,8 +101,7 @@ TEST(ComputeFingerprint, KeyringTruncatedSinceListedIsAFatalReadError) {
   Bytes key = PublicKey(k);
   WriteFile(dir.File("ring"), key);
   KeyList list;
-  uint16_t count = 0;
-  ReadKeyring(dir.File("ring"), list, count, "2.6.2");
+  ReadKeyring(dir.File("ring"), list, "2.6.2");
   WriteFile(dir.File("ring"), key.substr(0, 60));
   try {
     ComputeFingerprint(dir.File("ring"), list[1]);

@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string ring = "/proc/self/fd/" + std::to_string(fd);
 
   static wx::KeyList list;  // emptied at the end of every run
-  uint16_t count = 0;
+  wx::KeyNumber count = 0;
   try {
-    wx::ReadKeyring(ring, list, count, size % 2 ? "2.3" : "2.6.2");
+    count = wx::ReadKeyring(ring, list, size % 2 ? "2.3" : "2.6.2");
   } catch (const wx::RunTimeError&) {
     count = list.Count();
   }

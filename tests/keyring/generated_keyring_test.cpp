@@ -71,7 +71,7 @@ TEST_F(GeneratedKeyringTest, ReaderAgreesWithPgpdump) {
 TEST_F(GeneratedKeyringTest, TrustBytesAndHeaderTypes) {
   KeyList list;
   uint16_t count = 0;
-  ReadKeyring(Pub(), list, count, "2.6.2");
+  count = ReadKeyring(Pub(), list, "2.6.2");
   ASSERT_EQ(count, 4);
   const Bytes bytes = ReadFile(Pub());
   const struct {
@@ -90,7 +90,7 @@ TEST_F(GeneratedKeyringTest, TrustBytesAndHeaderTypes) {
   }
   EXPECT_EQ(list[3].ExtraUserIds[0].size(), MaxKeyText);
   ClearKeyList(list, count);
-  ReadKeyring(Sec(), list, count, "2.6.2");
+  count = ReadKeyring(Sec(), list, "2.6.2");
   ASSERT_EQ(count, 2);
   for (uint16_t i = 1; i <= count; ++i) EXPECT_EQ(list[i].Trust, 7);
   ClearKeyList(list, count);
@@ -102,7 +102,7 @@ TEST_F(GeneratedKeyringTest, ExtractsDearmorAndImportIntoAnEmptyKeyring) {
   WX_REQUIRE_TOOL("gpg1");
   KeyList list;
   uint16_t count = 0;
-  ReadKeyring(Pub(), list, count, "2.6.2");
+  count = ReadKeyring(Pub(), list, "2.6.2");
   TempDir out;
   ExtractSetup setup{out.Path().string(), "2.6.2", dir_};
   auto check = [&](const std::string& asc, const std::string& pgp, std::vector<uint32_t> keyIds) {

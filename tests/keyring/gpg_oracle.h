@@ -109,7 +109,7 @@ inline void ExpectAgreementWithGpg1(const std::string& keyring, bool secret = fa
   std::vector<OracleKey> oracle = Gpg1Keys(keyring, home, secret);
   KeyList list;
   uint16_t count = 0;
-  ReadKeyring(keyring, list, count, "2.6.2");
+  count = ReadKeyring(keyring, list, "2.6.2");
   ASSERT_EQ(count, oracle.size());
   for (uint16_t i = 1; i <= count; ++i) {
     SCOPED_TRACE("key " + std::to_string(i));
@@ -158,7 +158,7 @@ inline void ExpectAgreementWithPgpdump(const std::string& keyring, bool secret =
   std::vector<OracleKey> oracle = PgpdumpKeys(keyring);
   KeyList list;
   uint16_t count = 0;
-  ReadKeyring(keyring, list, count, "2.6.2");
+  count = ReadKeyring(keyring, list, "2.6.2");
   ASSERT_EQ(count, oracle.size());
   for (uint16_t i = 1; i <= count; ++i) {
     SCOPED_TRACE("key " + std::to_string(i));

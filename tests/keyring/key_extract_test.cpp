@@ -20,7 +20,7 @@ class Extraction {
  public:
   explicit Extraction(const Bytes& ring) {
     WriteFile(Ring(), ring);
-    ReadKeyring(Ring(), list, count, "2.6.2");
+    count = ReadKeyring(Ring(), list, "2.6.2");
     setup.Directory = dir.Path().string();
     setup.PgpVersion = "2.6.2";
     setup.PgpDirectory = dir.Path().string();

@@ -29,7 +29,7 @@ class ViewKeyringTest : public test::BrowserFixture {
   std::vector<uint32_t> KeyIds(const std::string& file) {
     KeyList l;
     uint16_t n = 0;
-    ReadKeyring(file, l, n, settings.PgpVersion);
+    n = ReadKeyring(file, l, settings.PgpVersion);
     std::vector<uint32_t> ids;
     for (uint16_t i = 1; i <= n; ++i) ids.push_back(l[i].KeyId);
     ClearKeyList(l, n);

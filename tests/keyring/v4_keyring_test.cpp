@@ -99,7 +99,7 @@ TEST_F(Gpg1KeyringTest, ReaderAndFingerprintsAgreeWithGpg1AndPgpdump) {
     const auto dumped = PgpdumpV4Keys(ring);
     KeyList list;
     uint16_t count = 0;
-    ReadKeyring(ring, list, count, "2.6.2");
+    count = ReadKeyring(ring, list, "2.6.2");
     ASSERT_EQ(count, 4);  // four primary keys: subkeys are not listed
     ASSERT_EQ(dumped.size(), count);
     for (uint16_t i = 1; i <= count; ++i) {
@@ -123,7 +123,7 @@ TEST_F(Gpg1KeyringTest, ReaderAndFingerprintsAgreeWithGpg1AndPgpdump) {
 TEST_F(Gpg1KeyringTest, FingerprintTextIsGpg1s) {
   KeyList list;
   uint16_t count = 0;
-  ReadKeyring(Pub(), list, count, "2.6.2");
+  count = ReadKeyring(Pub(), list, "2.6.2");
   ASSERT_EQ(count, 4);
   for (uint16_t i = 1; i <= count; ++i) {
     KeyEntry& e = list[i];
@@ -154,7 +154,7 @@ TEST_F(Gpg1KeyringTest, MixedRingOfPgp2AndVersion4Keys) {
   ExpectAgreementWithGpg1(mixed);
   KeyList list;
   uint16_t count = 0;
-  ReadKeyring(mixed, list, count, "2.6.2");
+  count = ReadKeyring(mixed, list, "2.6.2");
   ASSERT_EQ(count, 6);
   EXPECT_EQ(list[1].Version, 3);
   EXPECT_EQ(list[1].Trust, 5);
@@ -174,7 +174,7 @@ TEST_F(Gpg1KeyringTest, ExtractsAreTheKeysPacketsAndImport) {
   KeyList list;
   KeyTags tags;
   uint16_t count = 0;
-  ReadKeyring(Pub(), list, count, "2.6.2");
+  count = ReadKeyring(Pub(), list, "2.6.2");
   ASSERT_EQ(count, 4);
   ExtractSetup setup{out.Path().string(), "2.6.3i", out.Path().string()};
   for (uint16_t i = 1; i <= count; ++i) {
@@ -211,7 +211,7 @@ TEST_F(Gpg1KeyringTest, TruncatedAndBitFlippedRings) {
   const Bytes ring = ReadFile(Pub());
   KeyList full;
   uint16_t fullCount = 0;
-  ReadKeyring(Pub(), full, fullCount, "2.6.2");
+  fullCount = ReadKeyring(Pub(), full, "2.6.2");
   ASSERT_EQ(fullCount, 4);
   TempDir dir;
   const std::string damaged = dir.File("damaged.gpg");
@@ -220,7 +220,7 @@ TEST_F(Gpg1KeyringTest, TruncatedAndBitFlippedRings) {
     KeyList list;
     uint16_t count = 0;
     try {
-      ReadKeyring(damaged, list, count, "2.6.2");
+      count = ReadKeyring(damaged, list, "2.6.2");
     } catch (const RunTimeError&) {
       count = list.Count();  // a short read inside what has to be read ends the program
     }
@@ -233,9 +233,9 @@ TEST_F(Gpg1KeyringTest, TruncatedAndBitFlippedRings) {
         EXPECT_EQ(e.Bits, full[i].Bits);
         EXPECT_TRUE(e.UserId.empty() || e.UserId == full[i].UserId);
       } else if (e.Version == 4) {
-        const auto digest = V4KeyFingerprint(damaged, e);
+        const auto digest = OpenPgpKeyFingerprint(damaged, e);
         ASSERT_TRUE(digest.has_value());
-        V4Key key;
+        OpenPgpKey key;
         key.fingerprint = *digest;
         EXPECT_EQ(key.KeyId(), e.KeyId);
       }
@@ -326,7 +326,7 @@ TEST(V4KeyringReader, HeadersVersionsAndAlgorithms) {
     WriteFile(file, c.ring);
     KeyList list;
     uint16_t count = 99;
-    ASSERT_NO_THROW(ReadKeyring(file, list, count, "2.6.2"));
+    ASSERT_NO_THROW(count = ReadKeyring(file, list, "2.6.2"));
     ASSERT_EQ(count, c.keys.size());
     for (uint16_t i = 1; i <= count; ++i) {
       const Expect& want = c.keys[i - 1];
@@ -364,7 +364,7 @@ TEST(V4KeyringReader, TrustOnlyRightAfterTheKey) {
     WriteFile(dir.File("ring.gpg"), c.ring);
     KeyList list;
     uint16_t count = 0;
-    ReadKeyring(dir.File("ring.gpg"), list, count, "2.6.2");
+    count = ReadKeyring(dir.File("ring.gpg"), list, "2.6.2");
     ASSERT_EQ(count, 1);
     EXPECT_EQ(list[1].Trust, c.trust);
     ClearKeyList(list, count);
@@ -380,9 +380,9 @@ TEST(V4KeyringReader, FiveThousandKeysAreListedWhole) {
   WriteFile(dir.File("pubring.gpg"), ring);
   auto list = std::make_unique<KeyList>();
   uint16_t count = 0;
-  ReadKeyring(dir.File("pubring.gpg"), *list, count, "2.6.2");
+  count = ReadKeyring(dir.File("pubring.gpg"), *list, "2.6.2");
   ASSERT_EQ(count, 5000);
-  EXPECT_FALSE(list->Full());
+  EXPECT_TRUE(list->Notice().empty());
   EXPECT_EQ((*list)[5000].UserId, "Key 5000");
   EXPECT_EQ((*list)[5000].Created, 1600005000u);
   ClearKeyList(*list, count);

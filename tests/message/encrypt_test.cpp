@@ -58,7 +58,7 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
   std::vector<uint32_t> Ids() {
     KeyList ids_list;
     uint16_t count = 0;
-    ReadKeyring(ring, ids_list, count, settings.PgpVersion);
+    count = ReadKeyring(ring, ids_list, settings.PgpVersion);
     std::vector<uint32_t> ids(count + 1, 0);
     for (uint16_t n = 1; n <= count; ++n) ids[n] = ids_list[n].KeyId;
     ClearKeyList(ids_list, count);

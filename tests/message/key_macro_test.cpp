@@ -30,8 +30,7 @@ class KeyMacroTest : public test::BrowserFixture {
     env.myName = "Demo User";
     WriteRing(
         {{"Alice"}, {"Demo User <old@x>"}, {"Bob <bob@x>"}, {"Demo User <new@x>"}, {kLongUid}});
-    uint16_t count = 0;
-    ReadKeyring(ring, ids_, count, settings.PgpVersion);
+    ReadKeyring(ring, ids_, settings.PgpVersion);
   }
   ~KeyMacroTest() override { ClearKeyList(ids_, ids_.Count()); }
 
