@@ -9,8 +9,8 @@
 
 #include "editor/edit_file.h"
 #include "platform/renderer.h"
-#include "platform/test_clock.h"
-#include "platform/test_terminal.h"
+#include "doubles/test_clock.h"
+#include "doubles/test_terminal.h"
 #include "ui/console.h"
 #include "ui/input_pump.h"
 #include "ui/keyboard.h"

@@ -7,6 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+# The layers: no include runs upward or sideways, no folders include one another.
+scripts/include-graph.py
 jobs=$(nproc)
 for variant in build:OFF build-asan:ON; do
   dir=${variant%%:*}

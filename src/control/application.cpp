@@ -26,7 +26,7 @@
 #include "platform/tty_terminal.h"
 #include "support/crash_report.h"
 #include "support/end_of_run.h"
-#include "support/error_report.h"
+#include "ui/error_report.h"
 #include "support/processor.h"
 #include "support/strings.h"
 #include "ui/input_pump.h"
@@ -58,7 +58,7 @@ std::string CurrentDirectory() {
 
 void RunSession(Session& s) {
   Console& con = s.ui.con;
-  DrawStartScreen(con, s.settings.Colors);
+  DrawStartScreen(con, s.ui.colors);
   ApplyExplodeWindows(s.ui, s.settings);
   if (!LocatePgp(s.ui, s.env, std::getenv("PGPPATH"))) return;
   crash_report::Prepare(s.env.myName, ErrorLogDirectories(), &con.Screen());
@@ -81,6 +81,7 @@ void RunSession(Session& s) {
 int RunOnTerminal(int argc, char** argv) {
   const GateArgs gateArgs{std::vector<std::string>(argv + 1, argv + argc)};
   Settings settings;
+  ColorSet colors;
   SystemClock clock;
   if (gateArgs.WantsHelp()) {
     StdoutGateIo out;
@@ -110,7 +111,7 @@ int RunOnTerminal(int argc, char** argv) {
   };
   TtyGateIo gateIo(tty);
   const auto load = [&] {
-    LoadSettings(settings, ProgramDirectory(), [&](const std::string& line) {
+    LoadSettings(settings, colors, ProgramDirectory(), [&](const std::string& line) {
       gateIo.Write(line, -1);
       gateIo.EndLine();
     });
@@ -127,7 +128,7 @@ int RunOnTerminal(int argc, char** argv) {
   Keyboard kbd(pump);
   Mouse mouse(pump);
   WindowStack windows(con);
-  Ui ui{con, kbd, mouse, windows, settings.Colors, {}};
+  Ui ui{con, kbd, mouse, windows, colors, {}};
   Session session{ui, settings, {}, {}, gateArgs.args, {}, {}};
   ui.onlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
   if (!error) guarded([&] { RunSession(session); });

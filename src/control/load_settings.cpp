@@ -50,16 +50,16 @@ void SetColors(ColorSet& colors, const std::string& value) {
   }
 }
 
-void Apply(Settings& s, const std::string& key, const std::string& value) {
+void Apply(Settings& s, ColorSet& colors, const std::string& key, const std::string& value) {
   const std::pair<std::string_view, uint8_t*> bytes[] = {
       {"DELAY", &s.Delay},
       {"KEYCOMMENT", &s.KeyComment},
-      {"NORMALCOLOR", &s.Colors.NormalColor},
-      {"BARCOLOR", &s.Colors.BarColor},
-      {"BORDERCOLOR", &s.Colors.BorderColor},
-      {"TITLECOLOR", &s.Colors.TitleColor},
-      {"HIGHLIGHTCOLOR", &s.Colors.HighlightColor},
-      {"TMNICECOLOR", &s.Colors.TmNiceColor},
+      {"NORMALCOLOR", &colors.NormalColor},
+      {"BARCOLOR", &colors.BarColor},
+      {"BORDERCOLOR", &colors.BorderColor},
+      {"TITLECOLOR", &colors.TitleColor},
+      {"HIGHLIGHTCOLOR", &colors.HighlightColor},
+      {"TMNICECOLOR", &colors.TmNiceColor},
   };
   for (const auto& [name, byte] : bytes) {
     if (key != name) continue;
@@ -94,7 +94,7 @@ void Apply(Settings& s, const std::string& key, const std::string& value) {
     // Stored ready to stand between two arguments.
     s.PgpOptions = value.empty() ? " " : " " + value + " ";
   } else if (key == "COLORS") {
-    SetColors(s.Colors, value);
+    SetColors(colors, value);
   }
   // PGPKEY and NETMAIL are known keys without effect; anything else is ignored.
 }
@@ -130,7 +130,7 @@ std::optional<long long> ParseConfigNumber(std::string_view text) {
   return negative ? -v : v;
 }
 
-void LoadSettings(Settings& settings, const std::string& program_dir,
+void LoadSettings(Settings& settings, ColorSet& colors, const std::string& program_dir,
                   const LineWriter& write_line) {
   PairFile file(program_dir);
   if (!file.OpenPairFile("WENDAX.CFG")) {
@@ -138,7 +138,7 @@ void LoadSettings(Settings& settings, const std::string& program_dir,
     return;
   }
   KeyValuePair pair;
-  while (file.NextPair(pair)) Apply(settings, UpperCase(pair.Key), pair.Value);
+  while (file.NextPair(pair)) Apply(settings, colors, UpperCase(pair.Key), pair.Value);
   file.ClosePairFile();
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "support/settings.h"
+#include "ui/colors.h"
 
 namespace wx {
 
@@ -16,7 +17,8 @@ using LineWriter = std::function<void(const std::string&)>;
 // Reads WENDAX.CFG from program_dir. Settings the file does not mention keep their
 // values, so a reload after an edit keeps what was removed from the file. A missing
 // file is no error: one line goes to write_line and everything stays as it was.
-void LoadSettings(Settings& settings, const std::string& program_dir, const LineWriter& write_line);
+void LoadSettings(Settings& settings, ColorSet& colors, const std::string& program_dir,
+                  const LineWriter& write_line);
 
 // A configuration number: leading blanks, an optional sign, then decimal digits, or
 // hexadecimal digits after "$". nullopt when the text is not such a number.

@@ -6,7 +6,8 @@
 #include "keymgmt/key_management.h"
 #include "keyring/key_browser.h"
 #include "keyring/keyring_viewer.h"
-#include "message/command_runners.h"
+#include "pgprun/command_runners.h"
+#include "pgprun/screen_operation_ui.h"
 #include "message/encrypt.h"
 #include "message/key_blocks.h"
 #include "message/key_macro.h"
@@ -14,6 +15,23 @@
 #include "platform/file_lookup.h"
 
 namespace wx {
+
+namespace {
+
+// The Group Management Menu on the real screen, with GROUPS.DAT in the program directory and
+// PGP from the PGP directory run in the current directory.
+void GroupMenuFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& keys,
+                           KeyTags& tags) {
+  ScreenOperationUi screen(ui, env.PgpProgram());
+  auto encrypt = [&](const std::string& messageFile, const Recipients& recipients, bool sign) {
+    EncryptToGroupMembers(messageFile, recipients, sign, "", settings, screen);
+  };
+  GroupServices g{ui,     settings, env, keys, tags, GroupStore::InProgramDirectory(),
+                  screen, "",       encrypt};
+  GroupMenu(g, env.messageFile);
+}
+
+}  // namespace
 
 MenuActions BuildActions(Session& s) {
   Ui& ui = s.ui;

@@ -10,9 +10,9 @@ void ApplyExplodeWindows(Ui& ui, const Settings& settings) {
 }
 
 void ReloadConfiguration(Ui& ui, Settings& settings, const std::string& programDir) {
-  LoadSettings(settings, programDir, [&ui](const std::string& line) { ui.con.WriteLine(line); });
+  LoadSettings(settings, ui.colors, programDir, [&ui](const std::string& line) { ui.con.WriteLine(line); });
   ApplyExplodeWindows(ui, settings);
-  DrawTitleAndLogo(ui.con, settings.Colors);
+  DrawTitleAndLogo(ui.con, ui.colors);
 }
 
 }  // namespace wx

@@ -2,7 +2,7 @@
 // start-up messages follow from row 5.
 #pragma once
 
-#include "support/settings.h"
+#include "ui/colors.h"
 #include "ui/console.h"
 
 namespace wx {

@@ -6,7 +6,7 @@
 #include "editor/editor_help.h"
 #include "editor/editor_lines.h"
 #include "editor/key_insert.h"
-#include "editor/line_input.h"
+#include "ui/line_input.h"
 #include "editor/save_lines.h"
 #include "platform/input_event.h"
 #include "support/strings.h"

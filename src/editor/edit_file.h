@@ -12,6 +12,7 @@
 #include "keyring/key_tags.h"
 #include "support/pgp_environment.h"
 #include "support/settings.h"
+#include "ui/colors.h"
 #include "ui/ui.h"
 
 namespace wx {

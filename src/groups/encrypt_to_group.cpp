@@ -1,9 +1,6 @@
 #include "groups/encrypt_to_group.h"
 
-#include "message/merge_back.h"
-#include "message/message_files.h"
-#include "message/recipients.h"
-#include "message/work_file.h"
+#include "pgprun/recipients.h"
 
 namespace wx {
 
@@ -31,22 +28,7 @@ bool EncryptTo(GroupServices& g, const std::string& message_file, const std::str
   const Recipients recipients = BuildRecipients(g.keys, g.tags, keys.count, rules);
   if (recipients.limitStoppedAt != 0)
     screen.MessageBox(TooManyUsersText(recipients.limitStoppedAt));
-  RecipientFile list_file(g.currentDir);
-  if (recipients.UsesListFile() && !list_file.Write(recipients.fileLines)) {
-    screen.MessageBox(list_file.FailureText());
-    return true;
-  }
-  const Settings& config = g.settings;
-  const MessageLayout layout(config.TaglineInSignature);
-  const BodySpan body = ExtractBody(message_file, WorkFilePath(g.currentDir), layout);
-  // PGP's output never lands on the message or on a file this run did not make.
-  const PgpOutput output = ChoosePgpOutput(g.currentDir, message_file);
-  const int result = screen.RunPgp(
-      GroupEncryptCommand(sign, config.PgpOptions, output.Base, recipients.ForCommand()));
-  list_file.Remove();
-  if (result == 0)
-    Report(MergeBack(message_file, output.Path, kHotkeyEncrypt, layout, config.EncKludge, &body),
-           screen);
+  g.encryptToMembers(message_file, recipients, sign);
   return true;
 }
 

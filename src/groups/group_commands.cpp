@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "editor/line_input.h"
+#include "ui/line_input.h"
 #include "groups/group_chooser.h"
 #include "keyring/key_browser.h"
 #include "keyring/keyring_reader.h"

@@ -3,6 +3,7 @@
 // GROUPS.DAT with the notices of a missing, empty or damaged file.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,8 @@
 #include "groups/group_store.h"
 #include "keyring/key_list.h"
 #include "keyring/key_tags.h"
-#include "message/message_operations.h"
+#include "pgprun/operation_ui.h"
+#include "pgprun/recipients.h"
 #include "support/pgp_environment.h"
 #include "support/settings.h"
 #include "ui/ui.h"
@@ -28,6 +30,10 @@ struct GroupServices {
   GroupStore store;        // GROUPS.DAT in the program directory
   OperationUi& pgp;        // runs PGP for encryption to a group, with its screen and key wait
   std::string currentDir;  // where the WorkFile and pgpusers.lst go; "" the current one
+  // The message half of encrypting to a group (the message layer's, wired in by the menu
+  // code): the body through PGP to the members' recipients, PGP's output merged back.
+  std::function<void(const std::string& messageFile, const Recipients& recipients, bool sign)>
+      encryptToMembers;
 };
 
 inline constexpr char kNoGroupsText[] = "No groups defined";

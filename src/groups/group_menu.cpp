@@ -4,7 +4,6 @@
 
 #include "groups/encrypt_to_group.h"
 #include "groups/group_chooser.h"
-#include "message/screen_operation_ui.h"
 #include "platform/input_event.h"
 #include "ui/message_box.h"
 #include "ui/pick_menu.h"
@@ -84,13 +83,6 @@ void ChooseGroup(GroupServices& g, const std::string& message_file, bool sign) {
   }
   ui.con.RestoreScreen();
   ui.mouse.ShowMouse();
-}
-
-void GroupMenuFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& keys,
-                           KeyTags& tags) {
-  ScreenOperationUi screen(ui, env.PgpProgram());
-  GroupServices g{ui, settings, env, keys, tags, GroupStore::InProgramDirectory(), screen, ""};
-  GroupMenu(g, env.messageFile);
 }
 
 }  // namespace wx

@@ -21,9 +21,4 @@ void GroupMenu(GroupServices& g, const std::string& message_file);
 // The "Select Group" list over GROUPS.DAT, then EncryptToGroup with the group picked.
 void ChooseGroup(GroupServices& g, const std::string& message_file, bool sign);
 
-// The menu on the real screen, with GROUPS.DAT in the program directory and PGP from the
-// PGP directory run in the current directory.
-void GroupMenuFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& keys,
-                           KeyTags& tags);
-
 }  // namespace wx

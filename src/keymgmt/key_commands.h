@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "message/pgp_command.h"
+#include "pgprun/pgp_command.h"
 
 namespace wx {
 

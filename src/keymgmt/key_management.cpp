@@ -4,7 +4,7 @@
 #include "keymgmt/key_management_menu.h"
 #include "keyring/key_browser.h"
 #include "keyring/keyring_reader.h"
-#include "message/program_runner.h"
+#include "pgprun/program_runner.h"
 #include "ui/wait_key.h"
 
 namespace wx {

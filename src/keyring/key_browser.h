@@ -9,6 +9,7 @@
 
 #include "support/pgp_environment.h"
 #include "support/settings.h"
+#include "ui/colors.h"
 #include "keyring/key_list.h"
 #include "keyring/key_tags.h"
 #include "ui/ui.h"

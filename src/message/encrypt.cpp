@@ -3,8 +3,8 @@
 #include "keyring/keyring_reader.h"
 #include "message/merge_back.h"
 #include "message/message_files.h"
-#include "message/recipients.h"
-#include "message/screen_operation_ui.h"
+#include "pgprun/recipients.h"
+#include "pgprun/screen_operation_ui.h"
 #include "message/work_file.h"
 
 namespace wx {
@@ -84,6 +84,26 @@ void Encrypt(const std::string& message_file, int16_t& pgp_result, KeyringScreen
 void SignAndEncrypt(const std::string& message_file, int16_t& pgp_result, KeyringScreens& keys,
                     OperationUi& screen) {
   EncryptWith(true, message_file, pgp_result, keys, screen);
+}
+
+void EncryptToGroupMembers(const std::string& message_file, const Recipients& recipients,
+                           bool sign, const std::string& currentDir, const Settings& config,
+                           OperationUi& screen) {
+  RecipientFile list_file(currentDir);
+  if (recipients.UsesListFile() && !list_file.Write(recipients.fileLines)) {
+    screen.MessageBox(list_file.FailureText());
+    return;
+  }
+  const MessageLayout layout(config.TaglineInSignature);
+  const BodySpan body = ExtractBody(message_file, WorkFilePath(currentDir), layout);
+  // PGP's output never lands on the message or on a file this run did not make.
+  const PgpOutput output = ChoosePgpOutput(currentDir, message_file);
+  const int result = screen.RunPgp(
+      GroupEncryptCommand(sign, config.PgpOptions, output.Base, recipients.ForCommand()));
+  list_file.Remove();
+  if (result == 0)
+    Report(MergeBack(message_file, output.Path, kHotkeyEncrypt, layout, config.EncKludge, &body),
+           screen);
 }
 
 void EncryptMessage(KeyringScreens& keys, int16_t& pgp_result, bool sign) {

@@ -8,6 +8,7 @@
 
 #include "keyring/key_browser.h"
 #include "message/message_operations.h"
+#include "pgprun/recipients.h"
 
 namespace wx {
 
@@ -20,6 +21,14 @@ void Encrypt(const std::string& message_file, int16_t& pgp_result, KeyringScreen
              OperationUi& screen);
 void SignAndEncrypt(const std::string& message_file, int16_t& pgp_result, KeyringScreens& keys,
                     OperationUi& screen);
+
+// The message half of encrypting to a group, whose members were tagged and turned into
+// recipients by the group commands: pgpusers.lst when their form needs it, PGP run in
+// currentDir (with sign, it also signs with PGP's default user ID), and PGP's output
+// merged back with the encryption kludge. Every failure is told on the screen.
+void EncryptToGroupMembers(const std::string& message_file, const Recipients& recipients,
+                           bool sign, const std::string& currentDir, const Settings& config,
+                           OperationUi& screen);
 
 // The same on the real screen, with PGP from the PGP directory in the current directory.
 void EncryptMessage(KeyringScreens& keys, int16_t& pgp_result, bool sign);

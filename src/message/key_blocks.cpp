@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "message/message_files.h"
-#include "message/screen_operation_ui.h"
+#include "pgprun/screen_operation_ui.h"
 #include "support/end_of_run.h"
 #include "support/pgp_environment.h"
 #include "support/run_time_error.h"

@@ -6,7 +6,7 @@
 #include "keyring/key_extract.h"
 #include "keyring/keyring_reader.h"
 #include "message/message_rewrite.h"
-#include "message/recipients.h"
+#include "pgprun/recipients.h"
 #include "support/end_of_run.h"
 #include "support/strings.h"
 #include "support/text_file.h"

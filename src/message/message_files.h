@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace wx {
+#include "pgprun/pgp_command.h"
 
-// The WorkFile and the RewriteFile: one spelling, both where it is created and where
-// it is handed to PGP.
-inline constexpr char kWorkFileName[] = "WENDAX.TMP";
+namespace wx {
 
 struct MessageName {
   std::string Dir;   // up to and including the last "/"; empty for a bare name

@@ -1,7 +1,7 @@
 #include "message/message_menu.h"
 
 #include "message/message_operations.h"
-#include "message/screen_operation_ui.h"
+#include "pgprun/screen_operation_ui.h"
 
 namespace wx {
 

@@ -9,25 +9,10 @@
 
 #include "support/settings.h"
 #include "message/merge_decrypted.h"
-#include "message/pgp_command.h"
+#include "pgprun/operation_ui.h"
+#include "pgprun/pgp_command.h"
 
 namespace wx {
-
-class OperationUi {
- public:
-  virtual ~OperationUi() = default;
-  virtual void SaveScreen() = 0;
-  virtual void RestoreScreen() = 0;
-  virtual void ClearScreen() = 0;
-  virtual void HideCursor() = 0;
-  virtual void ShowCursor() = 0;
-  // Runs PGP with its title and argument line; its exit code, or -1 when it did not start.
-  virtual int RunPgp(const PgpCommand& command) = 0;
-  virtual void MessageBox(const std::string& text) = 0;  // waits for a key
-  virtual void WriteLine(const std::string& text) = 0;   // a plain line on the text screen
-  virtual void WaitAnyKey() = 0;                         // "■ Press any key"
-  virtual std::string ScreenText() = 0;                  // the 2000 characters shown
-};
 
 // Shows what an operation reported (a screen line, a box); true when there was nothing
 // to report.

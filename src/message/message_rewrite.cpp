@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "message/message_files.h"
-#include "support/partial_files.h"
+#include "platform/partial_files.h"
 #include "support/text_file.h"
 
 namespace wx {

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "message/collar.h"
-#include "support/partial_files.h"
+#include "platform/partial_files.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
 #include "support/text_file.h"

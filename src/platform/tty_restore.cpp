@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/partial_files.h"
+#include "platform/partial_files.h"
 
 namespace wx::tty_restore {
 

@@ -1,20 +1,11 @@
-// The values of WENDAX.CFG with their defaults: one Settings record for the whole run.
+// The values of WENDAX.CFG with their defaults (the colours are the screen's: ui/colors.h):
+// one Settings record for the whole run.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace wx {
-
-// Six text attributes, background in the high nibble, foreground in the low one.
-struct ColorSet {
-  uint8_t NormalColor = 0x13;     // menu items and text
-  uint8_t BarColor = 0x70;        // the selection bar
-  uint8_t BorderColor = 0x17;     // frames and window interiors
-  uint8_t TitleColor = 0x1E;      // titles and status lines
-  uint8_t HighlightColor = 0x1B;  // hot letters and highlighted text
-  uint8_t TmNiceColor = 0x1A;     // its foreground: the hot letter inside the bar
-};
 
 struct Settings {
   uint8_t Delay = 0;                // seconds of the start-up countdown
@@ -27,7 +18,6 @@ struct Settings {
   std::string PgpVersion = "2.6.2"; // compared with "2.3" and "2.6.3"
   std::string PgpOptions = " ";     // " " or " value ", pasted between two arguments
   bool EncryptToSelf = false;
-  ColorSet Colors;
 };
 
 }  // namespace wx

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "support/settings.h"
+#include "ui/colors.h"
 #include "ui/console.h"
 #include "ui/keyboard.h"
 #include "ui/mouse.h"

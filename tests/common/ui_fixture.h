@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/test_clock.h"
-#include "platform/test_terminal.h"
+#include "doubles/test_clock.h"
+#include "doubles/test_terminal.h"
 #include "ui/console.h"
 #include "ui/input_pump.h"
 #include "ui/keyboard.h"

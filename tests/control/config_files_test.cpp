@@ -38,9 +38,10 @@ TEST(ConfigFiles, WendaxCfgThatIsNoRegularFileIsRefused) {
     TempDir dir;
     special.make(dir.File("WENDAX.CFG"));
     Settings s;
+  ColorSet colors;
     s.Delay = 7;
     std::vector<std::string> lines;
-    LoadSettings(s, dir.Path(), [&](const std::string& l) { lines.push_back(l); });
+    LoadSettings(s, colors, dir.Path(), [&](const std::string& l) { lines.push_back(l); });
     EXPECT_EQ(lines, std::vector<std::string>{kCannotOpen}) << special.name;
     EXPECT_EQ(s.Delay, 7) << special.name;
   }
@@ -65,9 +66,10 @@ TEST(ConfigFiles, OverlongLinesAreSkippedWhole) {
                                                    "PGPVERSION=" + huge +
                                                    "\nPGPOPTIONS=+batchmode\r\n");
   Settings s;
+  ColorSet colors;
   s.Editor = "vi !F";
   s.PgpVersion = "2.6.3";
-  LoadSettings(s, dir.Path(), nullptr);
+  LoadSettings(s, colors, dir.Path(), nullptr);
   EXPECT_EQ(s.Delay, 3);
   EXPECT_EQ(s.KeyComment, 1);
   EXPECT_EQ(s.Editor, "vi !F");
@@ -87,7 +89,8 @@ TEST(ConfigFiles, ALineOfExactlyTheBoundIsStillRead) {
   line += std::string(MaxConfigLine - line.size(), ' ');  // trailing blanks are trimmed
   testutil::WriteBytes(dir.File("WENDAX.CFG"), line + "\r\n");
   Settings s;
-  LoadSettings(s, dir.Path(), nullptr);
+  ColorSet colors;
+  LoadSettings(s, colors, dir.Path(), nullptr);
   EXPECT_EQ(s.PgpVersion, "2.6.3i");
 }
 

@@ -51,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   file.ClosePairFile();
 
   wx::Settings settings;
+  wx::ColorSet colors;
   bool refused = false;
-  wx::LoadSettings(settings, dir, [&](const std::string&) { refused = true; });
+  wx::LoadSettings(settings, colors, dir, [&](const std::string&) { refused = true; });
   Check(!refused);
   Check(settings.PgpOptions.size() >= 1 && settings.PgpOptions.front() == ' ' &&
         settings.PgpOptions.back() == ' ');

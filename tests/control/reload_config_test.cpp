@@ -13,7 +13,8 @@ using ReloadConfigTest = test::UiServicesFixture;
 TEST_F(ReloadConfigTest, ChangesTakeEffectAtOnceAndAbsentKeysKeepTheirValues) {
   test::ScopedTempDir dir;
   Settings settings;
-  Ui live{con, kbd, mouse, windows, settings.Colors, {}};
+  ColorSet colors;
+  Ui live{con, kbd, mouse, windows, colors, {}};
   settings.Editor = "nano !F";
   settings.ExplodeWindows = true;
   ApplyExplodeWindows(live, settings);
@@ -21,7 +22,7 @@ TEST_F(ReloadConfigTest, ChangesTakeEffectAtOnceAndAbsentKeysKeepTheirValues) {
   std::ofstream(dir.File("wendax.cfg")) << "EXPLODEWINDOWS=NO\nHIGHLIGHTCOLOR=$4E\n";
   ReloadConfiguration(live, settings, dir.Path());
   EXPECT_EQ(windows.ExplodeDelay(), 0);
-  EXPECT_EQ(settings.Colors.HighlightColor, 0x4E);
+  EXPECT_EQ(colors.HighlightColor, 0x4E);
   EXPECT_EQ(settings.Editor, "nano !F");
   EXPECT_EQ(Attr(2, 1), 0x4E);  // the title is redrawn in the new colour
   EXPECT_EQ(Row(1, 2, 7), "Wendax");

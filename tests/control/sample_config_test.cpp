@@ -22,13 +22,14 @@ TEST(SampleConfig, SetsEveryKeyToItsBuiltInValue) {
   s.PgpVersion = "2.3";
   s.PgpOptions = " +force ";
   s.EncryptToSelf = true;
-  s.Colors = ColorSet{1, 2, 3, 4, 5, 6};
+  ColorSet colors{1, 2, 3, 4, 5, 6};
   std::vector<std::string> lines;
-  LoadSettings(s, std::string(WX_SOURCE_DIR) + "/data",
+  LoadSettings(s, colors, std::string(WX_SOURCE_DIR) + "/data",
                [&](const std::string& l) { lines.push_back(l); });
   EXPECT_TRUE(lines.empty());
 
   const Settings d;
+  const ColorSet dc;
   EXPECT_EQ(s.Delay, d.Delay);
   EXPECT_EQ(s.EncKludge, d.EncKludge);
   EXPECT_EQ(s.ViewCommand, d.ViewCommand);
@@ -39,10 +40,10 @@ TEST(SampleConfig, SetsEveryKeyToItsBuiltInValue) {
   EXPECT_EQ(s.PgpVersion, d.PgpVersion);
   EXPECT_EQ(s.PgpOptions, d.PgpOptions);
   EXPECT_EQ(s.EncryptToSelf, d.EncryptToSelf);
-  const uint8_t got[] = {s.Colors.NormalColor, s.Colors.BarColor,       s.Colors.BorderColor,
-                         s.Colors.TitleColor,  s.Colors.HighlightColor, s.Colors.TmNiceColor};
-  const uint8_t want[] = {d.Colors.NormalColor, d.Colors.BarColor,       d.Colors.BorderColor,
-                          d.Colors.TitleColor,  d.Colors.HighlightColor, d.Colors.TmNiceColor};
+  const uint8_t got[] = {colors.NormalColor, colors.BarColor,       colors.BorderColor,
+                         colors.TitleColor,  colors.HighlightColor, colors.TmNiceColor};
+  const uint8_t want[] = {dc.NormalColor, dc.BarColor,       dc.BorderColor,
+                          dc.TitleColor,  dc.HighlightColor, dc.TmNiceColor};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(got[i], want[i]) << i;
 }
 

@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "control/countdown_timer.h"
-#include "platform/test_clock.h"
+#include "doubles/test_clock.h"
 #include "testutil/scoped_env.h"
 #include "testutil/temp_dir.h"
 

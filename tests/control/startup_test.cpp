@@ -9,7 +9,7 @@
 #include "common/ui_services_fixture.h"
 #include "doubles/pgp_double_script.h"
 #include "platform/file_lookup.h"
-#include "support/error_report.h"
+#include "ui/error_report.h"
 
 namespace wx {
 namespace {

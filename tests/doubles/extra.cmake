@@ -1,3 +1,10 @@
+# The test doubles of the system's own interfaces (a terminal and a clock in memory), one
+# library for every test binary and benchmark.
+add_library(wx_test_doubles STATIC ${CMAKE_CURRENT_LIST_DIR}/test_terminal.cpp
+                                   ${CMAKE_CURRENT_LIST_DIR}/test_clock.cpp)
+target_include_directories(wx_test_doubles PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(wx_test_doubles PUBLIC wx_platform)
+
 # The PGP test double: tests find it at ${CMAKE_BINARY_DIR}/tests/doubles/pgp-double
 # (tests/doubles/pgp_double_script.h names that path through WX_BINARY_DIR).
 add_executable(pgp-double ${CMAKE_CURRENT_LIST_DIR}/pgp_double.cpp)

@@ -1,6 +1,6 @@
 // The program runner on the real terminal, for the end-to-end test in tmux: runs the
 // program named by its first argument under the execution view, then waits for a key.
-#include "message/program_runner.h"
+#include "pgprun/program_runner.h"
 #include "platform/clock.h"
 #include "platform/tty_terminal.h"
 #include "ui/input_pump.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/test_clock.h"
-#include "platform/test_terminal.h"
+#include "doubles/test_clock.h"
+#include "doubles/test_terminal.h"
 
 namespace wx::test {
 namespace {

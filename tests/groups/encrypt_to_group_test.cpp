@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "groups/group_fixture.h"
-#include "message/recipients.h"
+#include "pgprun/recipients.h"
 
 namespace wx {
 namespace {

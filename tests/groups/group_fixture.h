@@ -8,6 +8,7 @@
 
 #include "groups/group_bytes.h"
 #include "groups/group_commands.h"
+#include "message/encrypt.h"
 #include "keyring/browser_fixture.h"
 #include "ui/message_box.h"
 
@@ -99,8 +100,18 @@ class GroupFixture : public BrowserFixture {
   }
 
   RecordingPgp pgp{ui, dir.Path().string()};
-  GroupServices g{ui,  settings,           env, list, tags, GroupStore(dir.File("home")),
-                  pgp, dir.Path().string()};
+  GroupServices g{ui,
+                  settings,
+                  env,
+                  list,
+                  tags,
+                  GroupStore(dir.File("home")),
+                  pgp,
+                  dir.Path().string(),
+                  [this](const std::string& messageFile, const Recipients& recipients, bool sign) {
+                    EncryptToGroupMembers(messageFile, recipients, sign, g.currentDir, settings,
+                                          pgp);
+                  }};
 };
 
 }  // namespace wx::test

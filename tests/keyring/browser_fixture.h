@@ -13,7 +13,7 @@
 #include "keyring/key_format.h"
 #include "keyring/keyring_reader.h"
 #include "packet_fixtures.h"
-#include "platform/test_terminal.h"
+#include "doubles/test_terminal.h"
 #include "support/strings.h"
 
 namespace wx::test {

@@ -3,7 +3,7 @@
 #include "browser_fixture.h"
 #include "keyring/browser_boxes.h"
 #include "keyring/key_sort.h"
-#include "platform/test_terminal.h"
+#include "doubles/test_terminal.h"
 
 namespace wx {
 namespace {

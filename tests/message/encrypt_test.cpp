@@ -11,7 +11,7 @@
 
 #include "common/pgp_double_fixture.h"
 #include "keyring/browser_fixture.h"
-#include "message/screen_operation_ui.h"
+#include "pgprun/screen_operation_ui.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
 #include "testutil/temp_dir.h"

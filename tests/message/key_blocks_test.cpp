@@ -11,7 +11,7 @@
 
 #include "common/pgp_double_fixture.h"
 #include "common/ui_services_fixture.h"
-#include "message/screen_operation_ui.h"
+#include "pgprun/screen_operation_ui.h"
 #include "support/end_of_run.h"
 #include "support/pgp_environment.h"
 #include "testutil/temp_dir.h"

@@ -11,7 +11,7 @@
 #include "common/ui_services_fixture.h"
 #include "doubles/pgp_double_script.h"
 #include "message/message_menu.h"
-#include "message/screen_operation_ui.h"
+#include "pgprun/screen_operation_ui.h"
 #include "support/pgp_environment.h"
 #include "testutil/temp_dir.h"
 

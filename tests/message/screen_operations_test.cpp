@@ -11,7 +11,7 @@
 #include "message/collar.h"
 #include "message/fail_rename.h"
 #include "message/message_menu.h"
-#include "message/screen_operation_ui.h"
+#include "pgprun/screen_operation_ui.h"
 #include "support/run_time_error.h"
 #include "testutil/temp_dir.h"
 

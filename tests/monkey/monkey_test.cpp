@@ -32,9 +32,9 @@
 #include "doubles/pgp_double_script.h"
 #include "keyring/packet_fixtures.h"
 #include "message/key_macro.h"
-#include "platform/test_clock.h"
-#include "platform/test_terminal.h"
-#include "support/error_report.h"
+#include "doubles/test_clock.h"
+#include "doubles/test_terminal.h"
+#include "ui/error_report.h"
 #include "support/run_time_error.h"
 #include "testutil/temp_dir.h"
 #include "ui/console.h"
@@ -293,8 +293,8 @@ class SeedRun {
     Session s{ui_, settings_, {}, {}, {message_}, {}, {}};
     std::optional<RunTimeError> error;
     try {
-      LoadSettings(settings_, home_.Path(), nullptr);
-      DrawStartScreen(con_, settings_.Colors);
+      LoadSettings(settings_, colors_, home_.Path(), nullptr);
+      DrawStartScreen(con_, colors_);
       ApplyExplodeWindows(ui_, settings_);
       if (!LocatePgp(ui_, s.env, pgp_.Path().c_str()) ||
           !TakeMessageFile(ui_, s.env, "MSG.TXT", cwd_.Path())) {
@@ -326,7 +326,8 @@ class SeedRun {
   Mouse mouse_{pump_};
   WindowStack windows_{con_};
   Settings settings_;
-  Ui ui_{con_, kbd_, mouse_, windows_, settings_.Colors, {}};
+  ColorSet colors_;
+  Ui ui_{con_, kbd_, mouse_, windows_, colors_, {}};
   std::string violation_;
 };
 

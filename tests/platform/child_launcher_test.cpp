@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "doubles/pgp_double_script.h"
-#include "platform/test_terminal.h"
+#include "doubles/test_terminal.h"
 
 namespace wx {
 namespace {

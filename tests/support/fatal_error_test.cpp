@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "support/error_log.h"
-#include "support/error_report.h"
+#include "ui/error_report.h"
 #include "support/error_texts.h"
 #include "support/run_time_error.h"
 #include "testutil/temp_dir.h"

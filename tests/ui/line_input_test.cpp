@@ -1,4 +1,4 @@
-#include "editor/line_input.h"
+#include "ui/line_input.h"
 
 #include <map>
 #include <vector>

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/terminal.h"
-#include "platform/test_clock.h"
+#include "doubles/test_clock.h"
 
 namespace wx {
 

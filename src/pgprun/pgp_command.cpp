@@ -1,6 +1,5 @@
-#include "message/pgp_command.h"
+#include "pgprun/pgp_command.h"
 
-#include "message/message_files.h"
 #include "support/command_line.h"
 
 namespace wx {

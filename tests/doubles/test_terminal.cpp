@@ -1,4 +1,4 @@
-#include "platform/test_terminal.h"
+#include "doubles/test_terminal.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The recipient rules without a cursor key or MyName, as encrypting to a group uses
 // them: only the tagged keys, eight digits whatever PGPVERSION says.
-#include "message/recipients.h"
+#include "pgprun/recipients.h"
 
 #include <gtest/gtest.h>
 

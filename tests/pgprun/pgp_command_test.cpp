@@ -1,4 +1,4 @@
-#include "message/pgp_command.h"
+#include "pgprun/pgp_command.h"
 
 #include <gtest/gtest.h>
 

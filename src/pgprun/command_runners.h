@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/settings.h"
-#include "message/program_runner.h"
+#include "pgprun/program_runner.h"
 #include "ui/ui.h"
 
 namespace wx {

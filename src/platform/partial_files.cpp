@@ -1,4 +1,4 @@
-#include "support/partial_files.h"
+#include "platform/partial_files.h"
 
 #include <limits.h>
 #include <unistd.h>

@@ -13,7 +13,7 @@
 
 #include "keyring/key_list.h"
 #include "keyring/key_tags.h"
-#include "message/pgp_command.h"
+#include "pgprun/pgp_command.h"
 
 namespace wx {
 

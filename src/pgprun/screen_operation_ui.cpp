@@ -1,6 +1,6 @@
-#include "message/screen_operation_ui.h"
+#include "pgprun/screen_operation_ui.h"
 
-#include "message/program_runner.h"
+#include "pgprun/program_runner.h"
 #include "ui/message_box.h"
 #include "ui/wait_key.h"
 

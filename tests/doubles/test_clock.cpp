@@ -1,4 +1,4 @@
-#include "platform/test_clock.h"
+#include "doubles/test_clock.h"
 
 namespace wx {
 

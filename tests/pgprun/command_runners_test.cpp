@@ -1,4 +1,4 @@
-#include "message/command_runners.h"
+#include "pgprun/command_runners.h"
 
 #include <stdlib.h>
 

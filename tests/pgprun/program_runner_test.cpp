@@ -1,4 +1,4 @@
-#include "message/program_runner.h"
+#include "pgprun/program_runner.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "message/message_operations.h"
+#include "pgprun/operation_ui.h"
 #include "ui/ui.h"
 
 namespace wx {

@@ -1,4 +1,4 @@
-#include "message/recipients.h"
+#include "pgprun/recipients.h"
 
 #include <fcntl.h>
 #include <unistd.h>
