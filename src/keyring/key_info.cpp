@@ -18,11 +18,15 @@ constexpr size_t FingerprintRow = 40;  // eight groups of four digits, each afte
 }  // namespace
 
 std::string KeySizeText(const KeyEntry& entry) {
-  std::string size = IntToStr(entry.Bits) + " bits" + SizeGrade(entry.Bits);
-  if (entry.Version < 4) return size;
+  const std::string bits = IntToStr(entry.Bits) + " bits";
+  if (entry.Version < 4) return bits + SizeGrade(entry.Bits);
   const uint8_t a = entry.Algorithm;
+  // PGP's grade words are for the sizes of its own numbers, not of a curve.
   const bool curve = a == algorithm::Ecdh || a == algorithm::Ecdsa || a == algorithm::EdDsa;
-  return size + ", " + (curve ? CurveName(entry.Curve) : AlgorithmName(a));
+  if (curve) return bits + ", " + CurveName(entry.Curve);
+  const bool numbers = a == algorithm::Rsa || a == algorithm::RsaEncrypt || a == algorithm::RsaSign ||
+                       a == algorithm::Dsa || a == algorithm::Elgamal || a == algorithm::ElgamalEncrypt;
+  return bits + (numbers ? SizeGrade(entry.Bits) : "") + ", " + AlgorithmName(a);
 }
 
 std::string KeyStatusText(const KeyEntry& entry, uint32_t now) {
