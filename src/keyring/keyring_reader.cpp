@@ -406,6 +406,18 @@ KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_vi
   return reader.Count();
 }
 
+bool HasSecretInHome(const std::string& keybox, const KeyEntry& entry) {
+  if (entry.BlockEnd <= entry.FilePos || entry.FilePos < 0) return false;
+  ByteReader file;
+  if (!file.Open(keybox)) return false;
+  const auto end = static_cast<uint64_t>(entry.BlockEnd);
+  if (end > file.Size()) return false;
+  KeyList one;
+  RingReader reader(file, one, false, JoinPath(DirectoryOf(keybox), "private-keys-v1.d"));
+  reader.ReadPackets(static_cast<uint64_t>(entry.FilePos), end, true);
+  return reader.Count() == 1;
+}
+
 std::string SecretKeyring(PgpEnvironment& env) {
   const std::string& pubring = env.PublicRing();
   return IsKeyboxFile(pubring) ? pubring : env.SecretRing();

@@ -61,6 +61,10 @@ bool IsKeyboxFile(const std::string& fileName);
 // KeySelection::SecretInHome), else SECRING.PGP of the PGP directory.
 std::string SecretKeyring(PgpEnvironment& env);
 
+// Whether the home of the keybox an entry was read from holds the secret part of its key
+// or of one of its subkeys (false for an entry of a keyring file).
+bool HasSecretInHome(const std::string& keybox, const KeyEntry& entry);
+
 // Releases entries 1..count.
 void ClearKeyList(KeyList& list, KeyNumber count);
 

@@ -24,8 +24,11 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
     keys.tags.ClearAll();
     count = ReadKeyring(ring, keys.list, config.PgpVersion);
     if (config.EncryptToSelf && !my_name.empty()) {
+      // In a GnuPG 2 keybox one's own keys are those whose secret part the home holds.
       for (KeyNumber n = 1; n <= count; ++n)
-        if (IsOwnKey(keys.list[n], my_name)) keys.tags.SetTag(n, true);
+        if (IsOwnKey(keys.list[n], my_name) &&
+            (keys.list[n].BlockEnd == 0 || HasSecretInHome(ring, keys.list[n])))
+          keys.tags.SetTag(n, true);
     }
     PickKeyRequest request;
     request.keyringName = ring;

@@ -120,6 +120,13 @@ TEST_F(KeyboxTest, SecretKeysAreThoseTheHomeHolds) {
   }
   ClearKeyList(list, count);
 
+  // One entry of the public listing at a time, as encrypting to oneself asks.
+  const KeyNumber all = ReadKeyring(Home().Keybox(), list, "2.6.2");
+  for (KeyNumber i = 1; i <= all; ++i)
+    EXPECT_EQ(HasSecretInHome(Home().Keybox(), list[i]), list[i].UserId != "Public Only <pub@example.org>")
+        << list[i].UserId;
+  ClearKeyList(list, all);
+
   // The secret keyring of a home whose public ring is its keybox is that keybox.
   PgpEnvironment env;
   env.pgpDir = Home().Home();
