@@ -41,9 +41,9 @@ ScreenBuffer ViewerAfter(int downs) {
   Ui ui{con, kbd, mouse, windows, colors, {}};
   Settings settings;
   PgpEnvironment env;
-  KeyList keys;
-  KeyTags tags;
-  EditorContext ctx{ui, settings, env, keys, tags, {}, {}, {}};
+  KeyringState keyring;
+  Services services{ui, settings, env};
+  EditorContext ctx{services, keyring, {}, {}};
   uint64_t at = 0;
   for (int i = 0; i < downs; ++i) term.Push(InputEvent::Key(key::Down), at += 10);
   term.SetIdleLimitMs(100);

@@ -100,8 +100,7 @@ const Keyring1000& Ring() {
 void BM_ReadKeyring(benchmark::State& state) {
   wx::KeyList list;
   for (auto _ : state) {
-    uint16_t count = 0;
-    count = wx::ReadKeyring(Ring().path(), list, "2.6.2");
+    uint16_t count = wx::ReadKeyring(Ring().path(), list, "2.6.2");
     if (count != 1000) state.SkipWithError("wrong count");
     wx::ClearKeyList(list, count);
   }
@@ -112,8 +111,7 @@ BENCHMARK(BM_ReadKeyring)->Unit(benchmark::kMicrosecond);
 void BM_ReadAndListKeyring(benchmark::State& state) {
   wx::KeyList list;
   for (auto _ : state) {
-    uint16_t count = 0;
-    count = wx::ReadKeyring(Ring().path(), list, "2.6.2");
+    uint16_t count = wx::ReadKeyring(Ring().path(), list, "2.6.2");
     size_t chars = 0;
     for (uint16_t i = 1; i <= count; ++i) {
       const wx::KeyEntry& e = list[i];
@@ -132,8 +130,7 @@ BENCHMARK(BM_ReadAndListKeyring)->Unit(benchmark::kMicrosecond);
 
 void BM_FingerprintsOfAllKeys(benchmark::State& state) {
   wx::KeyList list;
-  uint16_t count = 0;
-  wx::ReadKeyring(Ring().path(), list, count, "2.6.2");
+  uint16_t count = wx::ReadKeyring(Ring().path(), list, "2.6.2");
   for (auto _ : state) {
     for (uint16_t i = 1; i <= count; ++i) {
       list[i].Fingerprint.clear();
@@ -172,7 +169,7 @@ class ViewerScreens {
     wx::ViewKeyringRequest request;
     request.keyringName = ring.empty() ? Ring().path() : ring;
     request.colors = wx::BrowserColors::From(colors);
-    wx::ViewKeyring(screens, request);
+    wx::ViewKeyring(services, keyring, request);
   }
 
   wx::TestClock clock;
@@ -184,11 +181,11 @@ class ViewerScreens {
   wx::WindowStack windows{con};
   wx::ColorSet colors;
   wx::Ui ui{con, kbd, mouse, windows, colors, {}};
-  wx::KeyList list;
-  wx::KeyTags tags;
+  wx::KeyringState keyring;
+  wx::KeyList& list = keyring.list;
   wx::Settings settings;
   wx::PgpEnvironment env;
-  wx::KeyringScreens screens{ui, list, tags, settings, env, {}};
+  wx::Services services{ui, settings, env};
   std::string ring;  // empty: the 1,000 PGP 2.x keys
 };
 
@@ -316,8 +313,7 @@ void BM_OpenViewerV4(benchmark::State& state) {
     v.term.Key(wx::key::Esc);
     v.View();
   }
-  uint16_t count = 0;
-  wx::ReadKeyring(v.ring, v.list, count, "2.6.2");
+  uint16_t count = wx::ReadKeyring(v.ring, v.list, "2.6.2");
   if (count != n) state.SkipWithError("not every key listed");
   wx::ClearKeyList(v.list, count);
   state.counters["keys"] = n;

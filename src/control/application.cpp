@@ -4,9 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "control/load_settings.h"
 #include "control/menu_actions.h"
 #include "control/reload_config.h"
+#include "control/run_guard.h"
 #include "control/session.h"
 #include "control/start_screen.h"
 #include "control/startup.h"
@@ -25,7 +25,6 @@
 #include "platform/tty_restore.h"
 #include "platform/tty_terminal.h"
 #include "support/crash_report.h"
-#include "support/end_of_run.h"
 #include "ui/error_report.h"
 #include "support/processor.h"
 #include "support/strings.h"
@@ -57,13 +56,14 @@ std::string CurrentDirectory() {
 }
 
 void RunSession(Session& s) {
-  Console& con = s.ui.con;
-  DrawStartScreen(con, s.ui.colors);
-  ApplyExplodeWindows(s.ui, s.settings);
-  if (!LocatePgp(s.ui, s.env, std::getenv("PGPPATH"))) return;
-  crash_report::Prepare(s.env.myName, ErrorLogDirectories(), &con.Screen());
-  if (s.ui.mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
-  s.ui.mouse.MouseMoveTo(80, 25);
+  Services& sv = s.services;
+  Console& con = sv.ui.con;
+  DrawStartScreen(con, sv.ui.colors);
+  ApplyExplodeWindows(sv.ui, sv.settings);
+  if (!LocatePgp(sv.ui, sv.env, std::getenv("PGPPATH"))) return;
+  crash_report::Prepare(sv.env.myName, ErrorLogDirectories(), &con.Screen());
+  if (sv.ui.mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
+  sv.ui.mouse.MouseMoveTo(80, 25);
   con.WriteLine("\xFE " + ProcessorName() + " detected");
   const std::string first = UpperCase(s.args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") {  // the key management menu is the run
@@ -71,9 +71,8 @@ void RunSession(Session& s) {
     RunKeyManagement(s, result);
     return;
   }
-  if (!TakeMessageFile(s.ui, s.env, s.args[0], CurrentDirectory())) return;
-  KeyringScreens keys{s.ui, s.keys, s.tags, s.settings, s.env, {}};
-  ExpandKeyMacro(s.env.messageFile, keys);
+  if (!TakeMessageFile(sv.ui, sv.env, s.args[0], CurrentDirectory())) return;
+  ExpandKeyMacro(sv.env.messageFile, sv, s.keyring);
   RunSessionMenu(s);
 }
 
@@ -99,15 +98,8 @@ int RunOnTerminal(int argc, char** argv) {
   tty_restore::SetCrashHook(crash_report::WriteCrashReport);
   std::optional<RunTimeError> error;
   // Every read of the run, the start-up gate's included, ends in the error report.
-  const auto guarded = [&error](const auto& step) {
-    try {
-      step();
-    } catch (const EndOfRun&) {  // the user has been told why
-    } catch (const RunTimeError& e) {
-      error = e;
-    } catch (const std::bad_alloc&) {
-      error = RunTimeError(error::HeapOverflow, 0xFFFF0000u, "out of memory");
-    }
+  const auto guarded = [&error](const std::function<void()>& step) {
+    if (!error) error = RunGuarded(step);
   };
   TtyGateIo gateIo(tty);
   const auto load = [&] {
@@ -129,7 +121,7 @@ int RunOnTerminal(int argc, char** argv) {
   Mouse mouse(pump);
   WindowStack windows(con);
   Ui ui{con, kbd, mouse, windows, colors, {}};
-  Session session{ui, settings, {}, {}, gateArgs.args, {}, {}};
+  Session session(ui, settings, gateArgs.args);
   ui.onlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
   if (!error) guarded([&] { RunSession(session); });
   const int code = RunExitHandler(ui, session.env.myName, error ? &*error : nullptr, logDirs);
@@ -142,13 +134,19 @@ int RunOnTerminal(int argc, char** argv) {
 int RunWendax(int argc, char** argv) {
   try {
     return RunOnTerminal(argc, argv);
-  } catch (const std::runtime_error& e) {
-    // The terminal refused (its settings cannot be read, no descriptor is left): the
-    // terminal objects are gone and the terminal is as it was; one line tells why, and
+  } catch (const TerminalRefused& e) {
+    // The terminal objects are gone and the terminal is as it was; one line tells why, and
     // the exit code is that of a run without a terminal.
     const std::string what = e.what();
     std::fprintf(stderr, "%s%s\n", what.rfind("wendax: ", 0) == 0 ? "" : "wendax: ", what.c_str());
     return 1;
+  } catch (...) {
+    // Past the session's guard (a terminal object could not be made, or the exit handler
+    // failed): the terminal has been given back, and ERR.LOG tells the cause all the same.
+    const std::string line =
+        ReportWithoutScreen(CurrentExceptionAsRunTimeError(), ErrorLogDirectories());
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return 0;  // the exit code of every fatal run-time error
   }
 }
 

@@ -12,16 +12,15 @@ namespace {
 
 // Every run of the editor is followed by the [PGPKEY] macro on the file it edited.
 void AfterEditorRun(Session& s, const std::string& file) {
-  KeyringScreens keys{s.ui, s.keys, s.tags, s.settings, s.env, {}};
-  ExpandKeyMacro(file, keys);
+  ExpandKeyMacro(file, s.services, s.keyring);
 }
 
 }  // namespace
 
 EditorContext MakeEditorContext(Session& s) {
-  EditorContext ctx{s.ui, s.settings, s.env, s.keys, s.tags, {}, {}, {}};
+  EditorContext ctx{s.services, s.keyring, {}, {}};
   ctx.runExternalEditor = [&s](const std::string& file) {
-    RunEditor(s.ui, s.settings, file);
+    RunEditor(s.services.ui, s.services.settings, file);
     AfterEditorRun(s, file);
   };
   ctx.isSignedFile = [](const std::string& file) { return IsSignedMessage(file); };
@@ -30,7 +29,8 @@ EditorContext MakeEditorContext(Session& s) {
 
 void OpenMessageEditor(Session& s) {
   EditorContext ctx = MakeEditorContext(s);
-  EditFile(ctx, EditRequest::FullScreen(s.env.messageFile, 1, s.ui.colors, s.env.messageFile));
+  const std::string& message = s.services.env.messageFile;
+  EditFile(ctx, EditRequest::FullScreen(message, 1, s.services.ui.colors, message));
 }
 
 void ShowOnlineHelp(Session& s, const std::string& itemText) {

@@ -19,62 +19,55 @@ namespace wx {
 namespace {
 
 // The Group Management Menu on the real screen, with GROUPS.DAT in the program directory and
-// PGP from the PGP directory run in the current directory.
-void GroupMenuFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& keys,
-                           KeyTags& tags) {
-  ScreenOperationUi screen(ui, env.PgpProgram());
+// PGP from the PGP directory run in env.workDir.
+void GroupMenuFromMainMenu(Services& sv, KeyringState& keys) {
+  ScreenOperationUi screen(sv.ui, sv.env.PgpProgram());
   auto encrypt = [&](const std::string& messageFile, const Recipients& recipients, bool sign) {
-    EncryptToGroupMembers(messageFile, recipients, sign, "", settings, screen);
+    EncryptToGroupMembers(messageFile, recipients, sign, sv.env, sv.settings, screen);
   };
-  GroupServices g{ui,     settings, env, keys, tags, GroupStore::InProgramDirectory(),
-                  screen, "",       encrypt};
-  GroupMenu(g, env.messageFile);
+  GroupServices g{sv, keys, GroupStore::InProgramDirectory(), screen, encrypt};
+  GroupMenu(g, sv.env.messageFile);
 }
 
 }  // namespace
 
 MenuActions BuildActions(Session& s) {
-  Ui& ui = s.ui;
+  Services& sv = s.services;
+  KeyringState& keys = s.keyring;
   MenuActions a;
-  a.editMessage = [&s](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunEditor(s.ui, s.settings, s.env.messageFile));
-    KeyringScreens keys{s.ui, s.keys, s.tags, s.settings, s.env, {}};
-    ExpandKeyMacro(s.env.messageFile, keys);
+  a.editMessage = [&sv, &keys](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(RunEditor(sv.ui, sv.settings, sv.env.messageFile));
+    ExpandKeyMacro(sv.env.messageFile, sv, keys);
   };
-  a.editConfig = [&s](int16_t& result, uint16_t) {
+  a.editConfig = [&sv](int16_t& result, uint16_t) {
     result = static_cast<int16_t>(
-        RunEditor(s.ui, s.settings, FindFileNoCase(ProgramDirectory(), "WENDAX.CFG")));
+        RunEditor(sv.ui, sv.settings, FindFileNoCase(ProgramDirectory(), "WENDAX.CFG")));
   };
-  a.reloadConfig = [&s](int16_t&, uint16_t) {
-    ReloadConfiguration(s.ui, s.settings, ProgramDirectory());
+  a.reloadConfig = [&sv](int16_t&, uint16_t) {
+    ReloadConfiguration(sv.ui, sv.settings, ProgramDirectory());
   };
-  a.editPgpConfig = [&s](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunEditor(s.ui, s.settings, s.env.PgpFile("CONFIG.TXT")));
+  a.editPgpConfig = [&sv](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(RunEditor(sv.ui, sv.settings, sv.env.PgpFile("CONFIG.TXT")));
   };
-  a.viewCommand = [&s](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunViewCommand(s.ui, s.settings, s.env.messageFile));
+  a.viewCommand = [&sv](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(RunViewCommand(sv.ui, sv.settings, sv.env.messageFile));
   };
-  a.dosShell = [&ui](int16_t& result, uint16_t) { result = static_cast<int16_t>(RunDosShell(ui)); };
+  a.dosShell = [&sv](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(RunDosShell(sv.ui));
+  };
   a.insertKey = [&s](int16_t&, uint16_t) { OpenMessageEditor(s); };
-  a.viewPublicRing = [&s](int16_t&, uint16_t) {
-    ViewKeyringFromMainMenu(s.ui, s.settings, s.env, s.keys, s.tags, false);
+  a.viewPublicRing = [&sv, &keys](int16_t&, uint16_t) {
+    ViewKeyringFromMainMenu(sv, keys, false);
   };
-  a.viewSecretRing = [&s](int16_t&, uint16_t) {
-    ViewKeyringFromMainMenu(s.ui, s.settings, s.env, s.keys, s.tags, true);
-  };
-  a.groups = [&s](int16_t&, uint16_t) {
-    GroupMenuFromMainMenu(s.ui, s.settings, s.env, s.keys, s.tags);
-  };
-  a.selectUserId = [&s](int16_t&, uint16_t) {
-    SelectUserId(s.ui, s.settings, s.env, s.keys, s.tags);
-  };
+  a.viewSecretRing = [&sv, &keys](int16_t&, uint16_t) { ViewKeyringFromMainMenu(sv, keys, true); };
+  a.groups = [&sv, &keys](int16_t&, uint16_t) { GroupMenuFromMainMenu(sv, keys); };
+  a.selectUserId = [&sv, &keys](int16_t&, uint16_t) { SelectUserId(sv, keys); };
   a.keyManagement = [&s](int16_t& result, uint16_t) { RunKeyManagement(s, result); };
   // The message items, each with the environment and settings as they stand when chosen.
-  using MessageItemCall = void (*)(Ui&, MessageOps&, int16_t&, uint16_t);
+  using MessageItemCall = void (*)(Services&, const BadSignatureSearch&, int16_t&, uint16_t);
   auto item = [&s](MessageItemCall call) -> MenuAction {
     return [&s, call](int16_t& result, uint16_t choice) {
-      MessageOps ops{s.env, s.settings, s.badSignature};
-      call(s.ui, ops, result, choice);
+      call(s.services, s.badSignature, result, choice);
     };
   };
   a.sign = item(SignMessage);
@@ -84,29 +77,24 @@ MenuActions BuildActions(Session& s) {
   a.decrypt = item(DecryptMessage);
   a.collar = item(CollarMessage);
   a.uncollar = item(UncollarMessage);
-  a.encrypt = [&s](int16_t& result, uint16_t) {
-    KeyringScreens keys{s.ui, s.keys, s.tags, s.settings, s.env, {}};
-    EncryptMessage(keys, result, false);
+  a.encrypt = [&sv, &keys](int16_t& result, uint16_t) { EncryptMessage(sv, keys, result, false); };
+  a.signEncrypt = [&sv, &keys](int16_t& result, uint16_t) {
+    EncryptMessage(sv, keys, result, true);
   };
-  a.signEncrypt = [&s](int16_t& result, uint16_t) {
-    KeyringScreens keys{s.ui, s.keys, s.tags, s.settings, s.env, {}};
-    EncryptMessage(keys, result, true);
-  };
-  a.extractKeys = [&s](int16_t& result, uint16_t) {
-    GrabKeyBlocksFromMenu(s.ui, s.env, s.settings.PgpOptions, result);
+  a.extractKeys = [&sv](int16_t& result, uint16_t) {
+    GrabKeyBlocksFromMenu(sv.ui, sv.env, sv.settings.PgpOptions, result);
   };
   return a;
 }
 
 void RunKeyManagement(Session& s, int16_t& result) {
-  KeyManagementScreens screens{s.ui, s.settings, s.env, s.keys, s.tags};
   uint16_t choice = 0;
-  KeyManagement(screens, choice, result);
+  KeyManagement(s.services, s.keyring, choice, result);
 }
 
 void RunSessionMenu(Session& s) {
   const MenuActions actions = BuildActions(s);
-  RunMainLoop(s.ui, s.settings, actions);
+  RunMainLoop(s.services.ui, s.services.settings, actions);
 }
 
 }  // namespace wx

@@ -1,28 +1,31 @@
-// Everything one run shares, created once in the application and handed around: the UI
-// services, the settings, PGP's environment, the prepared "Bad signature from" search,
-// the command-line words, and the one key list and tag set of the run.
+// Everything one run shares, created once in the application and handed around by
+// reference: the services object (the UI, the settings, PGP's environment, which the
+// session owns), the keyring state (the one key list and tag set of the run), the
+// prepared "Bad signature from" search and the command-line words.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "keyring/key_list.h"
-#include "keyring/key_tags.h"
+#include "keyring/keyring_state.h"
 #include "message/merge_decrypted.h"
 #include "support/pgp_environment.h"
-#include "support/settings.h"
-#include "ui/ui.h"
+#include "ui/services.h"
 
 namespace wx {
 
 struct Session {
-  Ui& ui;
-  Settings& settings;
-  PgpEnvironment env;
+  Session(Ui& ui, Settings& settings, std::vector<std::string> commandArgs)
+      : services{ui, settings, env}, args(std::move(commandArgs)) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  PgpEnvironment env;  // reached through services.env
+  Services services;
+  KeyringState keyring;
   BadSignatureSearch badSignature;
   std::vector<std::string> args;
-  KeyList keys;
-  KeyTags tags;
 };
 
 }  // namespace wx

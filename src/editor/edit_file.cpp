@@ -65,7 +65,7 @@ class Editor {
  public:
   Editor(EditorContext& ctx, const EditRequest& r)
       : ctx_(ctx),
-        ui_(ctx.ui),
+        ui_(ctx.s.ui),
         r_(r),
         w_(r.x2 - r.x1 + 1),
         h_(r.y2 - r.y1 + 1),
@@ -315,18 +315,22 @@ class Editor {
   }
 
   void EditLine() {
-    CharSet printable;
-    for (int c = 32; c <= 255; ++c) printable.set(static_cast<size_t>(c));
+    LineField field;
+    field.X = 1;
+    field.Y = 2 + cur_ - top_;
+    field.Width = 78;
+    field.Back = 1;
+    field.Fore = 7;
+    field.Fill = 0xB0;
+    for (int c = 32; c <= 255; ++c) field.Allowed.set(static_cast<size_t>(c));
     std::string& line = lines_[static_cast<size_t>(cur_ - 1)];
-    std::string edited;
     const uint8_t attr = ui_.con.TextAttr();
     ui_.con.CursorOn();
-    const uint16_t end =
-        LineInput(ui_, edited, line, 78, 1, 2 + cur_ - top_, 1, 7, 0xB0, false, printable);
+    const LineInputResult edited = LineInput(ui_, field, line);
     ui_.con.CursorOff();
     ui_.con.SetTextAttr(attr);
-    if (end != 27) {
-      line = edited;
+    if (edited.End != InputEnd::Escape) {
+      line = edited.Text;
       changed_ = true;
     }
   }
@@ -366,7 +370,7 @@ class Editor {
   }
 
   void ExternalEditor() {
-    if (ctx_.settings.Editor.empty() || !ctx_.runExternalEditor) {
+    if (ctx_.s.settings.Editor.empty() || !ctx_.runExternalEditor) {
       MessageBox(ui_, "Editor not defined in WENDAX.CFG!", 0);
       return;
     }

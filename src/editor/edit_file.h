@@ -8,31 +8,23 @@
 #include <functional>
 #include <string>
 
-#include "keyring/key_list.h"
-#include "keyring/key_tags.h"
-#include "support/pgp_environment.h"
-#include "support/settings.h"
+#include "keyring/keyring_state.h"
 #include "ui/colors.h"
-#include "ui/ui.h"
+#include "ui/services.h"
 
 namespace wx {
 
-// What the editor works with beyond the screen: the settings (EDITOR, KEYCOMMENT,
-// PGPVERSION), PGP's environment (PUBRING, MyName), the run's key list and tags, and two
-// services of the message layer that the caller hands in.
+// What the editor works with: the run's services (EDITOR, KEYCOMMENT, PGPVERSION; PUBRING,
+// MyName, and env.workDir, where tmpkeys.asc is written), the run's key list and tags, and
+// two services of the message layer that the caller hands in.
 struct EditorContext {
-  Ui& ui;
-  const Settings& settings;
-  PgpEnvironment& env;
-  KeyList& keys;
-  KeyTags& tags;
+  Services& s;
+  KeyringState& keyring;
   // Runs EDITOR on the file and everything that follows every run of the editor (the
   // [PGPKEY] macro). Called only when EDITOR is set.
   std::function<void(const std::string& file)> runExternalEditor;
   // Whether the file as stored is clear-signed or collared: Alt-A refuses such a file.
   std::function<bool(const std::string& file)> isSignedFile;
-  // Where tmpkeys.asc is written; empty: the current directory.
-  std::string extractDirectory;
 };
 
 struct EditRequest {

@@ -25,16 +25,15 @@ struct ReadRing {
 
 ReadRing ReadPublicRing(EditorContext& ctx) {
   ReadRing r;
-  r.path = ctx.env.PublicRing();
-  r.count = ReadKeyring(r.path, ctx.keys, ctx.settings.PgpVersion);
+  r.path = ctx.s.env.PublicRing();
+  r.count = ReadKeyring(r.path, ctx.keyring.list, ctx.s.settings.PgpVersion);
   for (KeyNumber i = 1; i <= r.count; ++i)
-    if (ctx.keys[i].UserId.find(ctx.env.myName) != std::string::npos) r.start = i;
+    if (ctx.keyring.list[i].UserId.find(ctx.s.env.myName) != std::string::npos) r.start = i;
   return r;
 }
 
 int32_t Pick(EditorContext& ctx, const ReadRing& ring, const EditRequest& c, int y1,
              const std::string& title) {
-  KeyringScreens screens{ctx.ui, ctx.keys, ctx.tags, ctx.settings, ctx.env, ctx.extractDirectory};
   PickKeyRequest request;
   request.keyringName = ring.path;
   request.rows = PickRows(ring.count);
@@ -46,12 +45,12 @@ int32_t Pick(EditorContext& ctx, const ReadRing& ring, const EditRequest& c, int
   request.x2 = 80;
   request.y2 = y1 + 14;
   request.title = title;
-  return PickKey(screens, request);
+  return PickKey(ctx.s, ctx.keyring, request);
 }
 
 void EmptyKeys(EditorContext& ctx, const ReadRing& ring) {
-  ClearKeyList(ctx.keys, ring.count);
-  ctx.tags.ClearAll();
+  ClearKeyList(ctx.keyring.list, ring.count);
+  ctx.keyring.tags.ClearAll();
 }
 
 }  // namespace
@@ -59,31 +58,31 @@ void EmptyKeys(EditorContext& ctx, const ReadRing& ring) {
 KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequest& colors) {
   KeyBlock block;
   if (ctx.isSignedFile && ctx.isSignedFile(file)) {
-    MessageBox(ctx.ui, "Message is signed. Remove signature and try again", 0);
+    MessageBox(ctx.s.ui, "Message is signed. Remove signature and try again", 0);
     return block;
   }
   const ReadRing ring = ReadPublicRing(ctx);
   const int32_t picked = Pick(ctx, ring, colors, 7, "Choose key to add");
   if (picked > 0) {
-    const ExtractSetup setup{ctx.extractDirectory, ctx.settings.PgpVersion, ctx.env.pgpDir};
-    ExtractTaggedKeys(ctx.keys, ctx.tags, ring.path, ring.count, static_cast<KeyNumber>(picked),
+    const ExtractSetup setup{ctx.s.env.workDir, ctx.s.settings.PgpVersion, ctx.s.env.pgpDir};
+    ExtractTaggedKeys(ctx.keyring.list, ctx.keyring.tags, ring.path, ring.count, static_cast<KeyNumber>(picked),
                       setup);
     std::vector<std::string> comments;
     bool anyTagged = false;
     for (KeyNumber i = 1; i <= ring.count; ++i) {
-      if (!ctx.tags.IsTagged(i)) continue;
+      if (!ctx.keyring.tags.IsTagged(i)) continue;
       anyTagged = true;
-      for (std::string& l : KeyCommentLines(ctx.keys[i], ctx.settings.KeyComment))
+      for (std::string& l : KeyCommentLines(ctx.keyring.list[i], ctx.s.settings.KeyComment))
         comments.push_back(std::move(l));
     }
     if (!anyTagged)
-      comments = KeyCommentLines(ctx.keys[static_cast<KeyNumber>(picked)], ctx.settings.KeyComment);
+      comments = KeyCommentLines(ctx.keyring.list[static_cast<KeyNumber>(picked)], ctx.s.settings.KeyComment);
     block.changed = true;
     const std::string asc = setup.Directory.empty() ? std::string(TmpKeysAscName)
                                                     : JoinPath(setup.Directory, TmpKeysAscName);
     TextReader in;
     if (!in.Open(asc)) {
-      MessageBox(ctx.ui, "Could not find public key file!", 0);
+      MessageBox(ctx.s.ui, "Could not find public key file!", 0);
     } else {
       std::string_view line;
       while (in.ReadLine(line)) {
@@ -94,7 +93,7 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
       if (in.Failed()) {
         // A block read only in part would be a broken key: insert none of it.
         block.lines.clear();
-        MessageBox(ctx.ui, "Could not find public key file!", 0);
+        MessageBox(ctx.s.ui, "Could not find public key file!", 0);
       }
     }
   }
@@ -107,7 +106,7 @@ std::optional<std::string> FingerprintLine(EditorContext& ctx, const EditRequest
   const int32_t picked = Pick(ctx, ring, colors, 8, "Fingerprint to add [" + ring.path + "]");
   std::optional<std::string> line;
   if (picked > 0) {
-    KeyEntry& entry = ctx.keys[static_cast<KeyNumber>(picked)];
+    KeyEntry& entry = ctx.keyring.list[static_cast<KeyNumber>(picked)];
     ComputeFingerprint(ring.path, entry);
     line = " Fingerprint:" + entry.Fingerprint;
     if (line->size() > 80) {

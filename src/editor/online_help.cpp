@@ -36,10 +36,10 @@ uint16_t FindTopic(Ui& ui, const std::string& fileName, const std::string& topic
 
 void OnlineHelp(EditorContext& ctx, std::string_view itemText, const std::string& helpDocument) {
   const std::string topic = TopicName(itemText);
-  const uint16_t line = FindTopic(ctx.ui, helpDocument, topic);
+  const uint16_t line = FindTopic(ctx.s.ui, helpDocument, topic);
   if (line != 0)
-    EditFile(ctx, EditRequest::FullScreen(helpDocument, line, ctx.ui.colors, "Online Help"));
-  ctx.ui.con.CursorOff();
+    EditFile(ctx, EditRequest::FullScreen(helpDocument, line, ctx.s.ui.colors, "Online Help"));
+  ctx.s.ui.con.CursorOff();
 }
 
 }  // namespace wx

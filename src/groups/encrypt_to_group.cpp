@@ -24,8 +24,8 @@ bool EncryptTo(GroupServices& g, const std::string& message_file, const std::str
 
   // Neither a cursor key nor MyName: only the members, always with eight digits.
   RecipientRequest rules;
-  rules.form = RecipientFormFor(g.settings.PgpVersion, /*eightDigits=*/true);
-  const Recipients recipients = BuildRecipients(g.keys, g.tags, keys.count, rules);
+  rules.form = RecipientFormFor(g.s.settings.PgpVersion, /*eightDigits=*/true);
+  const Recipients recipients = BuildRecipients(g.keyring.list, g.keyring.tags, keys.count, rules);
   if (recipients.limitStoppedAt != 0)
     screen.MessageBox(TooManyUsersText(recipients.limitStoppedAt));
   g.encryptToMembers(message_file, recipients, sign);

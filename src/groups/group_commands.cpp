@@ -21,24 +21,23 @@ constexpr uint8_t kNameFill = 0xB1;
 constexpr char kWholeKeyIds[] = "2.6.2";
 
 void Box(GroupServices& g, const std::string& text) {
-  MessageBox(g.ui, text, 0);
+  MessageBox(g.s.ui, text, 0);
 }
 
 // The browser over the whole key list, for the members of one group; false after Esc.
 bool PickMembers(GroupServices& g, KeyNumber count, const std::string& name) {
-  KeyringScreens screens{g.ui, g.keys, g.tags, g.settings, g.env, g.currentDir};
   PickKeyRequest request;
-  request.keyringName = g.env.PublicRing();
+  request.keyringName = g.s.env.PublicRing();
   request.rows = PickRows(count);
   request.count = count;
   request.start = 1;
-  request.colors = BrowserColors::From(g.ui.colors);
+  request.colors = BrowserColors::From(g.s.ui.colors);
   request.x1 = 1;
   request.y1 = 8;
   request.x2 = 80;
   request.y2 = 22;
   request.title = "Choose group recipient(s) [" + name + "]";
-  return PickKey(screens, request) != -1;
+  return PickKey(g.s, g.keyring, request) != -1;
 }
 
 // The group's new members written to GROUPS.DAT as it is now.
@@ -73,56 +72,64 @@ std::optional<GroupFileImage> OpenGroupFile(GroupServices& g) {
 bool SaveGroupFile(GroupServices& g, const GroupFileImage& image) {
   const int err = g.store.Write(image);
   if (err == 0) return true;
-  g.ui.con.CursorOff();
+  g.s.ui.con.CursorOff();
   Box(g, GroupWriteFailureText(err));
   return false;
 }
 
 KeyNumber ReadPublicKeys(GroupServices& g) {
+  KeyNumber count = 0;
   // Groups keep whole 32-bit key IDs and hand them to PGP with eight digits: read as
   // PGP 2.3 the keyring would give only the low 16 bits, and no member would match.
-  const KeyNumber count = ReadKeyring(g.env.PublicRing(), g.keys, kWholeKeyIds);
-  g.tags.ClearAll();
+  count = ReadKeyring(g.s.env.PublicRing(), g.keyring.list, kWholeKeyIds);
+  g.keyring.tags.ClearAll();
   return count;
 }
 
 std::vector<uint32_t> TaggedKeyIds(const GroupServices& g, KeyNumber count) {
   std::vector<uint32_t> ids;
   for (KeyNumber i = 1; i <= count; ++i)
-    if (g.tags.IsTagged(i)) ids.push_back(g.keys[i].KeyId);
+    if (g.keyring.tags.IsTagged(i)) ids.push_back(g.keyring.list[i].KeyId);
   return ids;
 }
 
 void TagMembers(GroupServices& g, KeyNumber count, const std::vector<uint32_t>& members) {
   for (KeyNumber i = 1; i <= count; ++i)
     for (uint32_t id : members)
-      if (g.keys[i].KeyId == id) g.tags.SetTag(i, true);
+      if (g.keyring.list[i].KeyId == id) g.keyring.tags.SetTag(i, true);
 }
 
 void ReleaseKeys(GroupServices& g, KeyNumber count) {
-  ClearKeyList(g.keys, count);
-  g.tags.ClearAll();
+  ClearKeyList(g.keyring.list, count);
+  g.keyring.tags.ClearAll();
 }
 
 void CreateGroup(GroupServices& g) {
-  g.tags.ClearAll();
-  const ColorSet& c = g.ui.colors;
-  if (!g.ui.windows.OpenWindow(30, 12, 41, 14, c.TitleColor, c.BorderColor, "Group name")) return;
-  std::string name;
-  const uint16_t end =
-      LineInput(g.ui, name, "", 10, 2, 2, static_cast<uint8_t>(c.BorderColor >> 4),
-                static_cast<uint8_t>(c.HighlightColor & 0x0F), kNameFill, true, Chars(kNameChars));
-  g.ui.mouse.HideMouse();
-  g.ui.windows.CloseWindow();
-  if (end == 27 || name.empty()) return;
+  g.keyring.tags.ClearAll();
+  const ColorSet& c = g.s.ui.colors;
+  if (!g.s.ui.windows.OpenWindow(30, 12, 41, 14, c.TitleColor, c.BorderColor, "Group name")) return;
+  LineField field;
+  field.X = 2;
+  field.Y = 2;
+  field.Width = 10;
+  field.Back = static_cast<uint8_t>(c.BorderColor >> 4);
+  field.Fore = static_cast<uint8_t>(c.HighlightColor & 0x0F);
+  field.Fill = kNameFill;
+  field.UpperCase = true;
+  field.Allowed = Chars(kNameChars);
+  const LineInputResult input = LineInput(g.s.ui, field, "");
+  const std::string& name = input.Text;
+  g.s.ui.mouse.HideMouse();
+  g.s.ui.windows.CloseWindow();
+  if (input.End == InputEnd::Escape || name.empty()) return;
 
   std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (image && image->FindGroup(name)) {
-    g.ui.con.CursorOff();
-    const uint16_t answer = AskKey(g.ui, " Group ~" + name + "~ exists, edit? ~Y~/n ",
+    g.s.ui.con.CursorOff();
+    const uint16_t answer = AskKey(g.s.ui, " Group ~" + name + "~ exists, edit? ~Y~/n ",
                                    c.BorderColor, c.NormalColor, c.HighlightColor);
     if (answer != key::Esc && answer != key::Char('N')) EditGroup(g, name);
-    g.ui.con.CursorOn();
+    g.s.ui.con.CursorOn();
     return;
   }
   if (!image) image = GroupFileImage::Empty();
@@ -136,7 +143,7 @@ void CreateGroup(GroupServices& g) {
     const HeldKeys keys(g);
     if (PickMembers(g, keys.count, name)) StoreMembers(g, name, TaggedKeyIds(g, keys.count));
   }
-  g.ui.mouse.ShowMouse();
+  g.s.ui.mouse.ShowMouse();
 }
 
 void EditGroups(GroupServices& g) {
@@ -149,17 +156,17 @@ void EditGroups(GroupServices& g) {
     Box(g, kNoGroupsText);
     return;
   }
-  GroupChooser chooser(g.ui, image->Names());
+  GroupChooser chooser(g.s.ui, image->Names());
   if (chooser.Open()) {
     for (int picked; (picked = chooser.Pick()) >= 0;)
       EditGroup(g, image->groups[static_cast<size_t>(picked)].Name());
     chooser.Close();
   }
-  g.ui.mouse.ShowMouse();
+  g.s.ui.mouse.ShowMouse();
 }
 
 void EditGroup(GroupServices& g, const std::string& name) {
-  g.ui.con.CursorOff();
+  g.s.ui.con.CursorOff();
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (!image) return;
   {
@@ -172,19 +179,19 @@ void EditGroup(GroupServices& g, const std::string& name) {
     // A member whose key has left the keyring cannot be tagged: confirming drops it.
     if (PickMembers(g, keys.count, name)) StoreMembers(g, name, TaggedKeyIds(g, keys.count));
   }
-  g.ui.con.CursorOn();
+  g.s.ui.con.CursorOn();
 }
 
 void RemoveGroupCommand(GroupServices& g) {
-  g.ui.con.SaveScreen();
+  g.s.ui.con.SaveScreen();
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (image && image->groups.empty()) Box(g, kNoGroupsText);
   if (image && !image->groups.empty()) {
-    GroupChooser chooser(g.ui, image->Names());
+    GroupChooser chooser(g.s.ui, image->Names());
     int picked = -1;
     if (chooser.Open()) picked = chooser.Pick();
     chooser.Close();
-    g.ui.con.ClearRegion();
+    g.s.ui.con.ClearRegion();
     if (picked >= 0) {
       const std::string name = image->groups[static_cast<size_t>(picked)].Name();
       // Removed from the file as it is now, at once and without asking.
@@ -200,7 +207,7 @@ void RemoveGroupCommand(GroupServices& g) {
       }
     }
   }
-  g.ui.con.RestoreScreen();
+  g.s.ui.con.RestoreScreen();
 }
 
 }  // namespace wx

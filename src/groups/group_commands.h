@@ -9,27 +9,20 @@
 #include <vector>
 
 #include "groups/group_store.h"
-#include "keyring/key_list.h"
-#include "keyring/key_tags.h"
+#include "keyring/keyring_state.h"
 #include "pgprun/operation_ui.h"
 #include "pgprun/recipients.h"
-#include "support/pgp_environment.h"
-#include "support/settings.h"
-#include "ui/ui.h"
+#include "ui/services.h"
 
 namespace wx {
 
-// What the group commands work with. The key list and tags are the run's shared ones,
-// empty between commands.
+// What the group commands work with besides the run's services and key list (empty
+// between commands): GROUPS.DAT, PGP's screen and the message half of encrypting.
 struct GroupServices {
-  Ui& ui;
-  const Settings& settings;
-  PgpEnvironment& env;  // the PUBRING path is filled in on first use
-  KeyList& keys;
-  KeyTags& tags;
+  Services& s;             // the PUBRING path is filled in on first use; PGP runs in env.workDir
+  KeyringState& keyring;
   GroupStore store;        // GROUPS.DAT in the program directory
   OperationUi& pgp;        // runs PGP for encryption to a group, with its screen and key wait
-  std::string currentDir;  // where the WorkFile and pgpusers.lst go; "" the current one
   // The message half of encrypting to a group (the message layer's, wired in by the menu
   // code): the body through PGP to the members' recipients, PGP's output merged back.
   std::function<void(const std::string& messageFile, const Recipients& recipients, bool sign)>

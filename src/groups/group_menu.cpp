@@ -37,7 +37,7 @@ const std::array<uint16_t, 6>& GroupMenuHotkeys() {
 }
 
 void GroupMenu(GroupServices& g, const std::string& message_file) {
-  Ui& ui = g.ui;
+  Ui& ui = g.s.ui;
   const ColorSet& c = ui.colors;
   std::array<uint16_t, MaxMenuKeys> keys{};
   std::copy(GroupMenuHotkeys().begin(), GroupMenuHotkeys().end(), keys.begin());
@@ -68,7 +68,7 @@ void GroupMenu(GroupServices& g, const std::string& message_file) {
 }
 
 void ChooseGroup(GroupServices& g, const std::string& message_file, bool sign) {
-  Ui& ui = g.ui;
+  Ui& ui = g.s.ui;
   ui.con.SaveScreen();
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (image && image->groups.empty()) MessageBox(ui, kNoGroupsText, 0);

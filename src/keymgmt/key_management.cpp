@@ -11,7 +11,7 @@ namespace wx {
 
 namespace {
 
-void RunKeyCommand(KeyManagementScreens& s, KeyCommand command, const std::string& userId,
+void RunKeyCommand(Services& s, KeyCommand command, const std::string& userId,
                    int16_t& pgpResult) {
   Console& con = s.ui.con;
   con.SaveScreen();
@@ -29,10 +29,9 @@ void RunKeyCommand(KeyManagementScreens& s, KeyCommand command, const std::strin
 }
 
 // Certify, Remove and Remove signature: the key from the public keyring, then PGP on it.
-void PickAndRun(KeyManagementScreens& s, KeyCommand command, int16_t& pgpResult) {
+void PickAndRun(Services& s, KeyringState& keys, KeyCommand command, int16_t& pgpResult) {
   const std::string& pubring = s.env.PublicRing();
-  const KeyNumber count = ReadKeyring(pubring, s.list, s.settings.PgpVersion);
-  KeyringScreens screens{s.ui, s.list, s.tags, s.settings, s.env, {}};
+  KeyNumber count = ReadKeyring(pubring, keys.list, s.settings.PgpVersion);
   PickKeyRequest request;
   request.keyringName = pubring;
   request.rows = PickRows(count);
@@ -41,23 +40,23 @@ void PickAndRun(KeyManagementScreens& s, KeyCommand command, int16_t& pgpResult)
   request.colors = BrowserColors::From(s.ui.colors);
   request.title = KeyPickTitle(command) + pubring + "]";
   request.noTagging = true;
-  const int32_t picked = PickKey(screens, request);
+  const int32_t picked = PickKey(s, keys, request);
   std::string userId;
   const bool chosen = picked > 0;
-  if (chosen) userId = s.list[static_cast<KeyNumber>(picked)].UserId;
-  ClearKeyList(s.list, count);
+  if (chosen) userId = keys.list[static_cast<KeyNumber>(picked)].UserId;
+  ClearKeyList(keys.list, count);
   if (chosen) RunKeyCommand(s, command, userId, pgpResult);
 }
 
-void CarryOut(KeyManagementScreens& s, KeyCommand command, int16_t& pgpResult) {
+void CarryOut(Services& s, KeyringState& keys, KeyCommand command, int16_t& pgpResult) {
   switch (command) {
     case KeyCommand::Certify:
     case KeyCommand::Remove:
     case KeyCommand::RemoveSignature:
-      PickAndRun(s, command, pgpResult);
+      PickAndRun(s, keys, command, pgpResult);
       return;
     case KeyCommand::SelectUserId:
-      SelectUserId(s.ui, s.settings, s.env, s.list, s.tags);
+      SelectUserId(s, keys);
       return;
     case KeyCommand::View:
     case KeyCommand::Fingerprints:
@@ -74,11 +73,11 @@ void CarryOut(KeyManagementScreens& s, KeyCommand command, int16_t& pgpResult) {
 
 }  // namespace
 
-void KeyManagement(KeyManagementScreens& s, uint16_t& menuChoice, int16_t& pgpResult) {
+void KeyManagement(Services& s, KeyringState& keys, uint16_t& menuChoice, int16_t& pgpResult) {
   do {
     KeyManagementMenu(s.ui, menuChoice);
     if (menuChoice >= 1 && menuChoice <= KeyMenuItems)
-      CarryOut(s, static_cast<KeyCommand>(menuChoice), pgpResult);
+      CarryOut(s, keys, static_cast<KeyCommand>(menuChoice), pgpResult);
     pgpResult = 0;
   } while (menuChoice != KeyMenuQuit);
 }

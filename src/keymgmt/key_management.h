@@ -5,25 +5,16 @@
 
 #include <cstdint>
 
-#include "keyring/key_list.h"
-#include "keyring/key_tags.h"
-#include "support/pgp_environment.h"
-#include "support/settings.h"
-#include "ui/ui.h"
+#include "keyring/keyring_state.h"
+#include "ui/services.h"
 
 namespace wx {
-
-struct KeyManagementScreens {
-  Ui& ui;
-  const Settings& settings;
-  PgpEnvironment& env;  // MyName and the PUBRING path may change
-  KeyList& list;        // empty on entry and after every command
-  KeyTags& tags;
-};
 
 // Runs the menu until Esc, Q or the right button. menuChoice holds each command as it is
 // chosen and KeyMenuQuit (18) on return; pgpResult takes each PGP run's exit code and is 0
 // again after every command.
-void KeyManagement(KeyManagementScreens& s, uint16_t& menuChoice, int16_t& pgpResult);
+// MyName and the PUBRING path of s.env may change; the key list is empty on entry and
+// after every command.
+void KeyManagement(Services& s, KeyringState& keys, uint16_t& menuChoice, int16_t& pgpResult);
 
 }  // namespace wx

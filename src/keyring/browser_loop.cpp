@@ -66,15 +66,16 @@ std::string Fitted(const std::string& s, size_t width) {
 
 class Browser {
  public:
-  Browser(KeyringScreens& s, const BrowserRun& run)
+  Browser(Services& s, KeyringState& keys, const BrowserRun& run)
       : s_(s),
+        keys_(keys),
         ui_(s.ui),
         run_(run),
         lay_(run.kind == BrowserKind::Pick ? PickLayout : ViewerLayout),
         c_(run.colors),
         w_(run.x2 - run.x1 + 1),
         h_(run.y2 - run.y1 + 1) {
-    count_ = static_cast<int>(std::min<KeyNumber>(run.count, s.list.Count()));
+    count_ = static_cast<int>(std::min<KeyNumber>(run.count, keys.list.Count()));
     rows_ = std::clamp<int>(run.rows, std::min(count_, 1), std::max(h_ - 4, 1));
     rows_ = std::min(rows_, count_);
   }
@@ -93,13 +94,13 @@ class Browser {
     const int cx = ui_.con.WhereX(), cy = ui_.con.WhereY();
     const uint8_t attr = ui_.con.TextAttr();
 
-    for (int i = 1; i <= count_; ++i) tagged_ += s_.tags.IsTagged(static_cast<KeyNumber>(i));
+    for (int i = 1; i <= count_; ++i) tagged_ += keys_.tags.IsTagged(static_cast<KeyNumber>(i));
     cursor_ = std::clamp<int>(run_.start, 1, std::max(count_, 1));
     top_ = cursor_ + rows_ > count_ ? std::max(count_ - rows_ + 1, 1) : cursor_;
     DrawFixed();
-    if (!s_.list.Notice().empty()) {
+    if (!keys_.list.Notice().empty()) {
       Draw();
-      ShowNotice(ui_, s_.list.Notice());
+      ShowNotice(ui_, keys_.list.Notice());
     }
 
     int32_t result = -1;
@@ -123,7 +124,7 @@ class Browser {
   }
 
  private:
-  KeyEntry& Entry(int n) { return s_.list[static_cast<KeyNumber>(n)]; }
+  KeyEntry& Entry(int n) { return keys_.list[static_cast<KeyNumber>(n)]; }
   void Put(int x, int y, const std::string& text, uint8_t attr) {
     ui_.windows.WriteStrAt(x, y, text, attr);
   }
@@ -175,7 +176,7 @@ class Browser {
     const int y = 3 + i - top_;
     const bool current = i == cursor_;
     const uint8_t attr = current ? c_.bar : c_.normal;
-    const bool tagged = s_.tags.IsTagged(static_cast<KeyNumber>(i));
+    const bool tagged = keys_.tags.IsTagged(static_cast<KeyNumber>(i));
     const std::string key = HexLong(e.KeyId) + " " + FormatKeyDate(e.Created) + " ";
     const bool pick = run_.kind == BrowserKind::Pick;
     const std::string mark = pick ? (tagged ? "\xFE " : "  ") : (tagged ? "\xFE" : " ");
@@ -244,7 +245,7 @@ class Browser {
       case Space:
         ClearSearch();
         if (!some || !run_.spaceTags) return;
-        SetTag(cursor_, !s_.tags.IsTagged(static_cast<KeyNumber>(cursor_)));
+        SetTag(cursor_, !keys_.tags.IsTagged(static_cast<KeyNumber>(cursor_)));
         Down();
         return;
       case key::Down:
@@ -283,16 +284,16 @@ class Browser {
         if (some) PageDown();
         return;
       case Plus:
-        s_.tags.SetAll();
+        keys_.tags.SetAll();
         tagged_ = count_;
         return;
       case Minus:
-        s_.tags.ClearAll();
+        keys_.tags.ClearAll();
         tagged_ = 0;
         return;
       case Star:
         for (int i = 1; i <= count_; ++i)
-          s_.tags.SetTag(static_cast<KeyNumber>(i), !s_.tags.IsTagged(static_cast<KeyNumber>(i)));
+          keys_.tags.SetTag(static_cast<KeyNumber>(i), !keys_.tags.IsTagged(static_cast<KeyNumber>(i)));
         tagged_ = count_ - tagged_;
         return;
       case key::Backspace:
@@ -320,7 +321,7 @@ class Browser {
   }
 
   void SetTag(int n, bool on) {
-    s_.tags.SetTag(static_cast<KeyNumber>(n), on);
+    keys_.tags.SetTag(static_cast<KeyNumber>(n), on);
     tagged_ += on ? 1 : -1;
   }
 
@@ -381,7 +382,7 @@ class Browser {
     Put(lay_.labelCol[sort_], 2, Labels[sort_], c_.title);
     sort_ = NextSortColumn(sort_);
     Put(lay_.labelCol[sort_], 2, Labels[sort_], c_.highlight);
-    if (count_ > 1) SortKeys(s_.list, s_.tags, 1, static_cast<KeyNumber>(count_), sort_);
+    if (count_ > 1) SortKeys(keys_.list, keys_.tags, 1, static_cast<KeyNumber>(count_), sort_);
   }
 
   void Details() {
@@ -393,7 +394,7 @@ class Browser {
   }
 
   ExtractSetup Setup() const {
-    return {s_.extractDirectory, s_.settings.PgpVersion, s_.env.pgpDir};
+    return {s_.env.workDir, s_.settings.PgpVersion, s_.env.pgpDir};
   }
 
   void Extract() {
@@ -402,7 +403,7 @@ class Browser {
       answer = AskKey(ui_, "Extract all tagged keys? ~Y~es/~N~o/~C~urrent", c_.border, c_.title,
                       c_.highlight);
     if (answer == key::Char('Y')) {
-      ExtractTaggedKeys(s_.list, s_.tags, run_.keyringName, static_cast<KeyNumber>(count_),
+      ExtractTaggedKeys(keys_.list, keys_.tags, run_.keyringName, static_cast<KeyNumber>(count_),
                         static_cast<KeyNumber>(cursor_), Setup());
       ShowNotice(ui_, "Extracted " + IntToStr(tagged_) + " keys to tmpkeys.asc");
     } else if (answer == key::Char('C')) {
@@ -411,14 +412,15 @@ class Browser {
       // The entries' positions belong to the file they were read from.
       std::string ring = run_.keyringName;
       std::string& pubring = ring.empty() ? s_.env.pubringPath : ring;
-      ExtractKey(s_.list, e.UserId, static_cast<KeyNumber>(count_), pubring, Setup());
+      ExtractKey(keys_.list, e.UserId, static_cast<KeyNumber>(count_), pubring, Setup());
       ShowNotice(ui_, "Extracted key \"" + e.UserId.substr(0, BottomText) + "\" to key.asc");
     }
   }
 
   static constexpr uint16_t ClickDetails = 0xFFFF;  // a left click on a viewer row
 
-  KeyringScreens& s_;
+  Services& s_;
+  KeyringState& keys_;
   Ui& ui_;
   const BrowserRun& run_;
   const Layout& lay_;
@@ -432,8 +434,8 @@ class Browser {
 
 }  // namespace
 
-int32_t RunKeyBrowser(KeyringScreens& screens, const BrowserRun& run) {
-  return Browser(screens, run).Run();
+int32_t RunKeyBrowser(Services& s, KeyringState& keys, const BrowserRun& run) {
+  return Browser(s, keys, run).Run();
 }
 
 }  // namespace wx

@@ -23,6 +23,6 @@ struct BrowserRun {
 };
 
 // Runs the browser from opening its window to closing it; the result as PickKey gives it.
-int32_t RunKeyBrowser(KeyringScreens& screens, const BrowserRun& run);
+int32_t RunKeyBrowser(Services& s, KeyringState& keys, const BrowserRun& run);
 
 }  // namespace wx

@@ -5,7 +5,7 @@
 
 namespace wx {
 
-int32_t PickKey(KeyringScreens& screens, const PickKeyRequest& request) {
+int32_t PickKey(Services& s, KeyringState& keys, const PickKeyRequest& request) {
   BrowserRun run;
   run.kind = BrowserKind::Pick;
   run.keyringName = request.keyringName;
@@ -20,23 +20,24 @@ int32_t PickKey(KeyringScreens& screens, const PickKeyRequest& request) {
   run.title = request.title;
   run.spaceTags = !request.noTagging;
   run.extracts = true;
-  return RunKeyBrowser(screens, run);
+  return RunKeyBrowser(s, keys, run);
 }
 
-void SelectUserId(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& list,
-                  KeyTags& tags) {
-  KeyringScreens screens{ui, list, tags, settings, env, {}};
+void SelectUserId(Services& s, KeyringState& keys) {
+  Ui& ui = s.ui;
+  PgpEnvironment& env = s.env;
+  KeyList& list = keys.list;
   PickKeyRequest request;
   request.keyringName = SecretKeyring(env);
   const KeyNumber count =
-      ReadKeyring(request.keyringName, list, settings.PgpVersion, KeySelection::SecretInHome);
+      ReadKeyring(request.keyringName, list, s.settings.PgpVersion, KeySelection::SecretInHome);
   request.rows = PickRows(count);
   request.count = count;
   request.start = 1;
   request.colors = BrowserColors::From(ui.colors);
   request.title = "Select User-ID";
   request.noTagging = true;
-  const int32_t picked = PickKey(screens, request);
+  const int32_t picked = PickKey(s, keys, request);
   if (picked > 0) env.myName = list[static_cast<KeyNumber>(picked)].UserId;
   ClearKeyList(list, count);
   if (ui.mouse.MouseStatus().left) ui.mouse.MouseClicked();

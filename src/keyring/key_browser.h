@@ -7,27 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "support/pgp_environment.h"
-#include "support/settings.h"
+#include "keyring/keyring_state.h"
 #include "ui/colors.h"
-#include "keyring/key_list.h"
-#include "keyring/key_tags.h"
-#include "ui/ui.h"
+#include "ui/services.h"
 
 namespace wx {
-
-// What every browser works with: the screen services, the shared key list and tags, and
-// the settings and PGP environment that key extraction needs (PGPVERSION for the armor,
-// the PUBRING path, which an extraction fills in when it is empty).
-struct KeyringScreens {
-  Ui& ui;
-  KeyList& list;
-  KeyTags& tags;
-  const Settings& settings;
-  PgpEnvironment& env;
-  // Where key.asc and tmpkeys.asc go; empty: the current directory.
-  std::string extractDirectory;
-};
 
 struct BrowserColors {
   uint8_t bar, border, title, normal, highlight;
@@ -54,14 +38,13 @@ inline KeyNumber PickRows(KeyNumber count) {
 
 // Shows the list until Enter or a left click on a key (the result: its number in the list
 // as it is now, after any sort) or Esc or the right button (-1). The tags are left in
-// screens.tags for the caller to read and clear. An empty list shows "*** NO KEYS FOUND
-// ***" and gives -1 whatever ends it.
-int32_t PickKey(KeyringScreens& screens, const PickKeyRequest& request);
+// keys.tags for the caller to read and clear. An empty list shows "*** NO KEYS FOUND
+// ***" and gives -1 whatever ends it. Extracted keys go to env.workDir.
+int32_t PickKey(Services& s, KeyringState& keys, const PickKeyRequest& request);
 
 // The main menu's Alt+S (and the key management menu's): the user picks a key of the
 // secret keyring (of a GnuPG 2 home: the keybox's keys whose secret part it holds),
 // whose user ID becomes env.myName. The list is empty again afterwards.
-void SelectUserId(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& list,
-                  KeyTags& tags);
+void SelectUserId(Services& s, KeyringState& keys);
 
 }  // namespace wx

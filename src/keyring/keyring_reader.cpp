@@ -383,7 +383,7 @@ bool IsKeyboxFile(const std::string& fileName) {
 
 KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
                       KeySelection which) {
-  if (list.IsOccupied(1)) return 0;
+  if (list.IsOccupied(1)) return list.Count();
   ByteReader file;
   if (!file.Open(fileName)) return 0;
   list.SetNotice({});

@@ -46,7 +46,7 @@ constexpr uint64_t MaxV4KeyBody = 65536;
 enum class KeySelection { All, SecretInHome };
 
 // Fills the empty list from the keyring and returns the number of keys. A list that
-// already holds a key is left alone (0 is returned). A keyring that does not open gives
+// already holds a key is left alone (its count is returned). A keyring that does not open gives
 // 0. With pgpVersion exactly "2.3" key IDs keep only their low 16 bits, as PGP 2.3 shows
 // them. A keyring file that ends inside what has to be read is a fatal read error; a
 // keybox is read blob by blob within each blob's length, and a damaged one lists the

@@ -7,9 +7,9 @@
 
 namespace wx {
 
-void ViewKeyring(KeyringScreens& screens, const ViewKeyringRequest& request) {
+void ViewKeyring(Services& s, KeyringState& keys, const ViewKeyringRequest& request) {
   const KeyNumber count =
-      ReadKeyring(request.keyringName, screens.list, screens.settings.PgpVersion,
+      ReadKeyring(request.keyringName, keys.list, s.settings.PgpVersion,
                   request.isSecretRing ? KeySelection::SecretInHome : KeySelection::All);
   BrowserRun run;
   run.kind = BrowserKind::Viewer;
@@ -24,20 +24,19 @@ void ViewKeyring(KeyringScreens& screens, const ViewKeyringRequest& request) {
   run.y2 = request.y2;
   run.spaceTags = !request.isSecretRing;
   run.extracts = !request.isSecretRing;
-  RunKeyBrowser(screens, run);
-  ClearKeyList(screens.list, count);
+  RunKeyBrowser(s, keys, run);
+  ClearKeyList(keys.list, count);
 }
 
-void ViewKeyringFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyList& list,
-                             KeyTags& tags, bool secretRing) {
+void ViewKeyringFromMainMenu(Services& s, KeyringState& keys, bool secretRing) {
+  Ui& ui = s.ui;
   ui.con.SaveScreen();
   ui.con.DimCells(0, ScreenCells, 0x08);
-  KeyringScreens screens{ui, list, tags, settings, env, {}};
   ViewKeyringRequest request;
-  request.keyringName = secretRing ? SecretKeyring(env) : env.PublicRing();
+  request.keyringName = secretRing ? SecretKeyring(s.env) : s.env.PublicRing();
   request.colors = BrowserColors::From(ui.colors);
   request.isSecretRing = secretRing;
-  ViewKeyring(screens, request);
+  ViewKeyring(s, keys, request);
   ui.con.RestoreScreen();
 }
 

@@ -12,20 +12,20 @@ namespace wx {
 namespace {
 
 void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result,
-                 KeyringScreens& keys, OperationUi& screen) {
-  const Settings& config = keys.settings;
-  const std::string my_name = keys.env.myName;
+                 Services& s, KeyringState& keys, OperationUi& screen) {
+  const Settings& config = s.settings;
+  const std::string my_name = s.env.myName;
   screen.SaveScreen();
-  keys.ui.con.DimCells(0, ScreenCells, 0x08);
+  s.ui.con.DimCells(0, ScreenCells, 0x08);
   {
-    const std::string ring = keys.env.PublicRing();
+    const std::string ring = s.env.PublicRing();
     KeyNumber count = 0;
     KeyListRelease release{keys.list, keys.tags, count};
     keys.tags.ClearAll();
     count = ReadKeyring(ring, keys.list, config.PgpVersion);
     if (config.EncryptToSelf && !my_name.empty()) {
-      // In a GnuPG 2 keybox one's own keys are those whose secret part the home holds.
       for (KeyNumber n = 1; n <= count; ++n)
+        // In a GnuPG 2 keybox one's own keys are those whose secret part the home holds.
         if (IsOwnKey(keys.list[n], my_name) &&
             (keys.list[n].BlockEnd == 0 || HasSecretInHome(ring, keys.list[n])))
           keys.tags.SetTag(n, true);
@@ -35,9 +35,9 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
     request.rows = PickRows(count);
     request.count = count;
     request.start = 1;
-    request.colors = BrowserColors::From(keys.ui.colors);
+    request.colors = BrowserColors::From(s.ui.colors);
     request.title = "Choose recipient(s) [" + ring + "]";
-    const int32_t picked = PickKey(keys, request);
+    const int32_t picked = PickKey(s, keys, request);
     if (picked < 0) {
       pgp_result = -1;
     } else {
@@ -48,7 +48,7 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
       const Recipients recipients = BuildRecipients(keys.list, keys.tags, count, rules);
       if (recipients.limitStoppedAt != 0)
         screen.MessageBox(TooManyUsersText(recipients.limitStoppedAt));
-      RecipientFile list_file(keys.extractDirectory);
+      RecipientFile list_file(s.env.workDir);
       if (recipients.UsesListFile() && !list_file.Write(recipients.fileLines)) {
         screen.MessageBox(list_file.FailureText());
         pgp_result = kReportedByItself;
@@ -56,10 +56,10 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
         // One reading of TAGLINEINSIGNATURE for both halves of the operation.
         const MessageLayout layout(config.TaglineInSignature);
         const BodySpan body =
-            ExtractBody(message_file, WorkFilePath(keys.extractDirectory), layout);
+            ExtractBody(message_file, WorkFilePath(s.env.workDir), layout);
         const RecipientList* on_line = recipients.ForCommand();
         // PGP's output never lands on the message or on a file this run did not make.
-        const PgpOutput output = ChoosePgpOutput(keys.extractDirectory, message_file);
+        const PgpOutput output = ChoosePgpOutput(s.env.workDir, message_file);
         const PgpCommand cmd =
             sign ? SignAndEncryptCommand(config.PgpOptions, output.Base, my_name, on_line)
                  : EncryptCommand(config.PgpOptions, output.Base, on_line);
@@ -79,28 +79,28 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
 
 }  // namespace
 
-void Encrypt(const std::string& message_file, int16_t& pgp_result, KeyringScreens& keys,
-             OperationUi& screen) {
-  EncryptWith(false, message_file, pgp_result, keys, screen);
+void Encrypt(const std::string& message_file, int16_t& pgp_result, Services& s,
+             KeyringState& keys, OperationUi& screen) {
+  EncryptWith(false, message_file, pgp_result, s, keys, screen);
 }
 
-void SignAndEncrypt(const std::string& message_file, int16_t& pgp_result, KeyringScreens& keys,
-                    OperationUi& screen) {
-  EncryptWith(true, message_file, pgp_result, keys, screen);
+void SignAndEncrypt(const std::string& message_file, int16_t& pgp_result, Services& s,
+                    KeyringState& keys, OperationUi& screen) {
+  EncryptWith(true, message_file, pgp_result, s, keys, screen);
 }
 
 void EncryptToGroupMembers(const std::string& message_file, const Recipients& recipients,
-                           bool sign, const std::string& currentDir, const Settings& config,
+                           bool sign, const PgpEnvironment& env, const Settings& config,
                            OperationUi& screen) {
-  RecipientFile list_file(currentDir);
+  RecipientFile list_file(env.workDir);
   if (recipients.UsesListFile() && !list_file.Write(recipients.fileLines)) {
     screen.MessageBox(list_file.FailureText());
     return;
   }
   const MessageLayout layout(config.TaglineInSignature);
-  const BodySpan body = ExtractBody(message_file, WorkFilePath(currentDir), layout);
+  const BodySpan body = ExtractBody(message_file, WorkFilePath(env.workDir), layout);
   // PGP's output never lands on the message or on a file this run did not make.
-  const PgpOutput output = ChoosePgpOutput(currentDir, message_file);
+  const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
   const int result = screen.RunPgp(
       GroupEncryptCommand(sign, config.PgpOptions, output.Base, recipients.ForCommand()));
   list_file.Remove();
@@ -109,9 +109,9 @@ void EncryptToGroupMembers(const std::string& message_file, const Recipients& re
            screen);
 }
 
-void EncryptMessage(KeyringScreens& keys, int16_t& pgp_result, bool sign) {
-  ScreenOperationUi screen(keys.ui, keys.env.PgpProgram());
-  EncryptWith(sign, keys.env.messageFile, pgp_result, keys, screen);
+void EncryptMessage(Services& s, KeyringState& keys, int16_t& pgp_result, bool sign) {
+  ScreenOperationUi screen(s.ui, s.env.PgpProgram());
+  EncryptWith(sign, s.env.messageFile, pgp_result, s, keys, screen);
 }
 
 }  // namespace wx

@@ -12,25 +12,25 @@
 
 namespace wx {
 
-// keys.extractDirectory is where PGP runs (the WorkFile, its output and pgpusers.lst);
-// empty for the current directory. keys.env.pubringPath is filled in when empty. On
+// PGP runs in s.env.workDir (the WorkFile, its output and pgpusers.lst go there);
+// s.env.pubringPath is filled in when empty. On
 // Escape in the browser pgp_result is -1 and nothing runs; else it is PGP's exit code,
 // or kReportedByItself when pgpusers.lst could not be made. The key list and the tags
 // are empty again afterwards, and pgpusers.lst is gone whatever happened.
-void Encrypt(const std::string& message_file, int16_t& pgp_result, KeyringScreens& keys,
-             OperationUi& screen);
-void SignAndEncrypt(const std::string& message_file, int16_t& pgp_result, KeyringScreens& keys,
-                    OperationUi& screen);
+void Encrypt(const std::string& message_file, int16_t& pgp_result, Services& s,
+             KeyringState& keys, OperationUi& screen);
+void SignAndEncrypt(const std::string& message_file, int16_t& pgp_result, Services& s,
+                    KeyringState& keys, OperationUi& screen);
 
 // The message half of encrypting to a group, whose members were tagged and turned into
 // recipients by the group commands: pgpusers.lst when their form needs it, PGP run in
-// currentDir (with sign, it also signs with PGP's default user ID), and PGP's output
+// env.workDir (with sign, it also signs with PGP's default user ID), and PGP's output
 // merged back with the encryption kludge. Every failure is told on the screen.
 void EncryptToGroupMembers(const std::string& message_file, const Recipients& recipients,
-                           bool sign, const std::string& currentDir, const Settings& config,
+                           bool sign, const PgpEnvironment& env, const Settings& config,
                            OperationUi& screen);
 
 // The same on the real screen, with PGP from the PGP directory in the current directory.
-void EncryptMessage(KeyringScreens& keys, int16_t& pgp_result, bool sign);
+void EncryptMessage(Services& s, KeyringState& keys, int16_t& pgp_result, bool sign);
 
 }  // namespace wx

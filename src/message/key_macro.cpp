@@ -19,34 +19,35 @@ bool IsKeyMacroLine(std::string_view line) {
   return UpperCase(line) == "[PGPKEY]";
 }
 
-void InsertKeyBlock(KeyringScreens& keys, const std::function<void(std::string_view)>& write) {
-  const std::string ring = keys.env.PublicRing();
+void InsertKeyBlock(Services& s, KeyringState& keys,
+                    const std::function<void(std::string_view)>& write) {
+  const std::string ring = s.env.PublicRing();
   KeyNumber count = 0;
   KeyListRelease release{keys.list, keys.tags, count};
   keys.tags.ClearAll();
-  count = ReadKeyring(ring, keys.list, keys.settings.PgpVersion);
+  count = ReadKeyring(ring, keys.list, s.settings.PgpVersion);
   KeyNumber start = 1;
   for (KeyNumber n = 1; n <= count; ++n)
-    if (IsOwnKey(keys.list[n], keys.env.myName)) start = n;
+    if (IsOwnKey(keys.list[n], s.env.myName)) start = n;
   PickKeyRequest request;
   request.keyringName = ring;
   request.rows = PickRows(count);
   request.count = count;
   request.start = start;
-  request.colors = BrowserColors::From(keys.ui.colors);
+  request.colors = BrowserColors::From(s.ui.colors);
   request.title = "Choose key to add [" + ring + "]";
-  const int32_t picked = PickKey(keys, request);
+  const int32_t picked = PickKey(s, keys, request);
   if (picked < 0) return;
   const KeyNumber cursor = static_cast<KeyNumber>(picked);
-  const ExtractSetup setup{keys.extractDirectory, keys.settings.PgpVersion, keys.env.pgpDir};
+  const ExtractSetup setup{s.env.workDir, s.settings.PgpVersion, s.env.pgpDir};
   if (ExtractTaggedKeys(keys.list, keys.tags, ring, count, cursor, setup) == 0) return;
 
   TextReader armored;
-  const std::string asc = keys.extractDirectory.empty()
+  const std::string asc = s.env.workDir.empty()
                               ? std::string(TmpKeysAscName)
-                              : keys.extractDirectory + "/" + TmpKeysAscName;
+                              : s.env.workDir + "/" + TmpKeysAscName;
   if (!armored.Open(asc)) {
-    MessageBox(keys.ui, "Could not find public key file!", 0);
+    MessageBox(s.ui, "Could not find public key file!", 0);
     return;
   }
   bool any_tagged = false;
@@ -57,16 +58,16 @@ void InsertKeyBlock(KeyringScreens& keys, const std::function<void(std::string_v
     if (line.substr(0, 8) != "Version:") continue;
     for (KeyNumber n = 1; n <= count; ++n) {
       if (any_tagged ? !keys.tags.IsTagged(n) : n != cursor) continue;
-      for (const std::string& c : KeyCommentLines(keys.list[n], keys.settings.KeyComment)) write(c);
+      for (const std::string& c : KeyCommentLines(keys.list[n], s.settings.KeyComment)) write(c);
     }
   }
 }
 
-void ExpandKeyMacro(const std::string& message_file, KeyringScreens& keys) {
+void ExpandKeyMacro(const std::string& message_file, Services& s, KeyringState& keys) {
   TextReader in;
   if (!in.Open(message_file)) {
-    keys.ui.con.WriteLine("\xFE File " + message_file + " not found!");
-    WaitAnyKey(keys.ui);
+    s.ui.con.WriteLine("\xFE File " + message_file + " not found!");
+    WaitAnyKey(s.ui);
     throw EndOfRun{};
   }
   // Most messages hold no macro: they are only read, so that this works where nothing
@@ -77,14 +78,14 @@ void ExpandKeyMacro(const std::string& message_file, KeyringScreens& keys) {
   const bool read_failed = in.Failed();
   in.Close();
   if (read_failed) {
-    MessageBox(keys.ui, "Error: cannot write message " + message_file, 0);
+    MessageBox(s.ui, "Error: cannot write message " + message_file, 0);
     return;
   }
   if (!has_macro) return;
 
   MessageRewrite rewrite(message_file);
   if (auto failed = StartRewrite(message_file, in, rewrite)) {
-    MessageBox(keys.ui, failed->Box, 0);
+    MessageBox(s.ui, failed->Box, 0);
     return;
   }
   const auto write = [&rewrite](std::string_view l) { rewrite.WriteLine(l); };
@@ -92,11 +93,11 @@ void ExpandKeyMacro(const std::string& message_file, KeyringScreens& keys) {
   // line without a line end keeps none.
   while (in.ReadLine(line)) {
     if (IsKeyMacroLine(line))
-      InsertKeyBlock(keys, write);
+      InsertKeyBlock(s, keys, write);
     else
       rewrite.WriteLineAsRead(line, in.LastHadLineEnd());
   }
-  if (auto failed = FinishRewrite({&in}, rewrite)) MessageBox(keys.ui, failed->Box, 0);
+  if (auto failed = FinishRewrite({&in}, rewrite)) MessageBox(s.ui, failed->Box, 0);
 }
 
 }  // namespace wx

@@ -7,33 +7,34 @@ namespace wx {
 
 namespace {
 
-void OnScreen(MessageItem item, Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice) {
-  ScreenOperationUi screen(ui, ops.env.PgpProgram());
-  RunMessageItem(item, screen, ops, result, choice);
+void OnScreen(MessageItem item, Services& s, const BadSignatureSearch& badSignature,
+              int16_t& result, uint16_t choice) {
+  ScreenOperationUi screen(s.ui, s.env.PgpProgram());
+  RunMessageItem(item, screen, s, badSignature, result, choice);
 }
 
 }  // namespace
 
-void RunMessageItem(MessageItem item, OperationUi& screen, MessageOps& ops, int16_t& result,
-                    uint16_t choice) {
-  // PGP runs in the current directory: the WorkFile and its output are named as it sees them.
-  const OperationContext ctx{"", ops.env.myName, ops.settings, ops.badSignature};
-  const std::string& message = ops.env.messageFile;
+void RunMessageItem(MessageItem item, OperationUi& screen, const Services& s,
+                    const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice) {
+  const PgpEnvironment& env = s.env;
+  const Settings& config = s.settings;
+  const std::string& message = env.messageFile;
   switch (item) {
     case MessageItem::Sign:
-      Sign(message, result, choice, ctx, screen);
+      Sign(message, result, choice, env, config, screen);
       break;
     case MessageItem::ClearSign:
-      ClearSign(message, result, choice, ctx, screen);
+      ClearSign(message, result, choice, env, config, screen);
       break;
     case MessageItem::ClearSignAndCollar:
-      ClearSignAndCollar(message, result, choice, ctx, screen);
+      ClearSignAndCollar(message, result, choice, env, config, screen);
       break;
     case MessageItem::CheckSignature:
-      CheckSignature(message, result, ctx, screen);
+      CheckSignature(message, result, env, config, screen);
       break;
     case MessageItem::Decrypt:
-      Decrypt(message, result, ctx, screen);
+      Decrypt(message, result, env, config, badSignature, screen);
       result = 0;  // Decrypt has told the user everything itself
       break;
     case MessageItem::Collar:
@@ -45,26 +46,33 @@ void RunMessageItem(MessageItem item, OperationUi& screen, MessageOps& ops, int1
   }
 }
 
-void SignMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice) {
-  OnScreen(MessageItem::Sign, ui, ops, result, choice);
+void SignMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
+                 uint16_t choice) {
+  OnScreen(MessageItem::Sign, s, badSignature, result, choice);
 }
-void ClearSignMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice) {
-  OnScreen(MessageItem::ClearSign, ui, ops, result, choice);
+void ClearSignMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
+                 uint16_t choice) {
+  OnScreen(MessageItem::ClearSign, s, badSignature, result, choice);
 }
-void ClearSignAndCollarMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice) {
-  OnScreen(MessageItem::ClearSignAndCollar, ui, ops, result, choice);
+void ClearSignAndCollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
+                 uint16_t choice) {
+  OnScreen(MessageItem::ClearSignAndCollar, s, badSignature, result, choice);
 }
-void CheckMessageSignature(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice) {
-  OnScreen(MessageItem::CheckSignature, ui, ops, result, choice);
+void CheckMessageSignature(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
+                 uint16_t choice) {
+  OnScreen(MessageItem::CheckSignature, s, badSignature, result, choice);
 }
-void DecryptMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice) {
-  OnScreen(MessageItem::Decrypt, ui, ops, result, choice);
+void DecryptMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
+                 uint16_t choice) {
+  OnScreen(MessageItem::Decrypt, s, badSignature, result, choice);
 }
-void CollarMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice) {
-  OnScreen(MessageItem::Collar, ui, ops, result, choice);
+void CollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
+                 uint16_t choice) {
+  OnScreen(MessageItem::Collar, s, badSignature, result, choice);
 }
-void UncollarMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice) {
-  OnScreen(MessageItem::Uncollar, ui, ops, result, choice);
+void UncollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
+                 uint16_t choice) {
+  OnScreen(MessageItem::Uncollar, s, badSignature, result, choice);
 }
 
 }  // namespace wx

@@ -9,35 +9,28 @@
 #include "support/settings.h"
 #include "message/merge_decrypted.h"
 #include "message/message_operations.h"
-#include "ui/ui.h"
+#include "ui/services.h"
 
 namespace wx {
 
-// What the items need besides the screen. Held by reference: MyName may change (Alt+S)
-// and the settings may be read again (Z) while the menu runs.
-struct MessageOps {
-  const PgpEnvironment& env;  // PgpProgram(), myName and messageFile
-  const Settings& settings;
-  const BadSignatureSearch& badSignature;  // prepared once at start-up
-};
-
 // choice is the menu's value (item number or hotkey code): signing hands it to the merge.
-// PGP runs in the process's current directory, where the WorkFile and PGP's output go.
+// PGP runs in env.workDir, where the WorkFile and PGP's output go. The settings and MyName
+// are read as they stand when an item is chosen. badSignature is prepared once at start-up.
 // A fatal file error (the WorkFile cannot be written) raises RunTimeError; the
 // MessageFile is then as it was.
-void SignMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
-void ClearSignMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
+void SignMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
+void ClearSignMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
 // Clear-signs, and collars when PGP returned 0 and the message was rebuilt.
-void ClearSignAndCollarMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
+void ClearSignAndCollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
 // A collared message is checked uncollared and collared again; the collar's code then
 // stands in the result in place of PGP's.
-void CheckMessageSignature(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
+void CheckMessageSignature(Services& s, const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
 // Decrypts (or takes the signature off) and leaves the result 0: Decrypt has shown
 // everything itself.
-void DecryptMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
+void DecryptMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
 // The collar codes 0, 40 or 41 go to the result for the menu to show.
-void CollarMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
-void UncollarMessage(Ui& ui, MessageOps& ops, int16_t& result, uint16_t choice);
+void CollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
+void UncollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
 
 // The items above on any OperationUi: what each of them runs once it has its screen.
 enum class MessageItem {
@@ -49,7 +42,7 @@ enum class MessageItem {
   Collar,
   Uncollar
 };
-void RunMessageItem(MessageItem item, OperationUi& screen, MessageOps& ops, int16_t& result,
-                    uint16_t choice);
+void RunMessageItem(MessageItem item, OperationUi& screen, const Services& s,
+                    const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
 
 }  // namespace wx

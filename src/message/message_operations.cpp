@@ -20,21 +20,22 @@ namespace {
 
 // Sign and ClearSign differ only in the command; true when the message was rebuilt.
 bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
-              uint16_t menu_choice, const OperationContext& ctx, OperationUi& ui) {
+              uint16_t menu_choice, const PgpEnvironment& env, const Settings& config,
+              OperationUi& ui) {
   // One reading of TAGLINEINSIGNATURE for both halves of the operation.
-  const MessageLayout layout(ctx.Config.TaglineInSignature);
+  const MessageLayout layout(config.TaglineInSignature);
   ui.SaveScreen();
   ui.ClearScreen();
-  const BodySpan body = ExtractBody(message_file, WorkFilePath(ctx.CurrentDir), layout);
+  const BodySpan body = ExtractBody(message_file, WorkFilePath(env.workDir), layout);
   // PGP's output never lands on the message or on a file this run did not make.
-  const PgpOutput output = ChoosePgpOutput(ctx.CurrentDir, message_file);
-  const PgpCommand cmd = clear ? ClearSignCommand(ctx.Config.PgpOptions, output.Base, ctx.MyName)
-                               : SignCommand(ctx.Config.PgpOptions, output.Base, ctx.MyName);
+  const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
+  const PgpCommand cmd = clear ? ClearSignCommand(config.PgpOptions, output.Base, env.myName)
+                               : SignCommand(config.PgpOptions, output.Base, env.myName);
   pgp_result = static_cast<int16_t>(ui.RunPgp(cmd));
   bool merged = false;
   if (pgp_result == 0) {
     merged = Report(
-        MergeBack(message_file, output.Path, menu_choice, layout, ctx.Config.EncKludge, &body), ui);
+        MergeBack(message_file, output.Path, menu_choice, layout, config.EncKludge, &body), ui);
   }
   ui.WaitAnyKey();
   ui.RestoreScreen();
@@ -44,20 +45,20 @@ bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
 }  // namespace
 
 void Sign(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
-          const OperationContext& ctx, OperationUi& ui) {
-  SignWith(false, message_file, pgp_result, menu_choice, ctx, ui);
+          const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
+  SignWith(false, message_file, pgp_result, menu_choice, env, config, ui);
 }
 
 void ClearSign(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
-               const OperationContext& ctx, OperationUi& ui) {
-  SignWith(true, message_file, pgp_result, menu_choice, ctx, ui);
+               const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
+  SignWith(true, message_file, pgp_result, menu_choice, env, config, ui);
 }
 
 void ClearSignAndCollar(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
-                        const OperationContext& ctx, OperationUi& ui) {
+                        const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
   // A merge that failed has been reported already; collaring the old text would only
   // add a misleading "Clearsig not found".
-  if (SignWith(true, message_file, pgp_result, menu_choice, ctx, ui) && pgp_result == 0)
+  if (SignWith(true, message_file, pgp_result, menu_choice, env, config, ui) && pgp_result == 0)
     CollarMessage(message_file, pgp_result, ui);
 }
 
@@ -74,20 +75,20 @@ void UncollarMessage(const std::string& message_file, int16_t& pgp_result, Opera
 }
 
 void CheckSignature(const std::string& message_file, int16_t& pgp_result,
-                    const OperationContext& ctx, OperationUi& ui) {
+                    const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
   ui.SaveScreen();
   // A collared message is read uncollared into the WorkFile; the message itself is never
   // rewritten, so nothing can leave it uncollared.
   const bool was_collared = IsCollared(message_file);
-  pgp_result = ExtractArmor(message_file, WorkFilePath(ctx.CurrentDir), was_collared);
+  pgp_result = ExtractArmor(message_file, WorkFilePath(env.workDir), was_collared);
   if (pgp_result != 0) {
     ui.HideCursor();
     ui.MessageBox("Could not find PGP signed message...");
     pgp_result = 0;
   } else {
-    const PgpOutput output = ChoosePgpOutput(ctx.CurrentDir, message_file);
+    const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
     pgp_result =
-        static_cast<int16_t>(ui.RunPgp(CheckSignatureCommand(ctx.Config.PgpOptions, output.Base)));
+        static_cast<int16_t>(ui.RunPgp(CheckSignatureCommand(config.PgpOptions, output.Base)));
     // A free name: whatever is there now was written by this run's PGP.
     ::unlink(output.Path.c_str());
     ui.WaitAnyKey();
@@ -97,14 +98,14 @@ void CheckSignature(const std::string& message_file, int16_t& pgp_result,
   ui.RestoreScreen();
 }
 
-void Decrypt(const std::string& message_file, int16_t& pgp_result, const OperationContext& ctx,
-             OperationUi& ui) {
+void Decrypt(const std::string& message_file, int16_t& pgp_result, const PgpEnvironment& env,
+             const Settings& config, const BadSignatureSearch& badSignature, OperationUi& ui) {
   const MessageResult uncollared = Uncollar(message_file);
   if (!Report(uncollared, ui)) {
     pgp_result = uncollared.Code;
     return;
   }
-  const std::string work = WorkFilePath(ctx.CurrentDir);
+  const std::string work = WorkFilePath(env.workDir);
   pgp_result = ExtractArmor(message_file, work);
   if (pgp_result != 0) {
     ui.HideCursor();
@@ -113,8 +114,8 @@ void Decrypt(const std::string& message_file, int16_t& pgp_result, const Operati
     return;
   }
   ui.SaveScreen();
-  const PgpOutput chosen = ChoosePgpOutput(ctx.CurrentDir, message_file);
-  pgp_result = static_cast<int16_t>(ui.RunPgp(DecryptCommand(ctx.Config.PgpOptions, chosen.Base)));
+  const PgpOutput chosen = ChoosePgpOutput(env.workDir, message_file);
+  pgp_result = static_cast<int16_t>(ui.RunPgp(DecryptCommand(config.PgpOptions, chosen.Base)));
   const std::string& output = chosen.Path;
   // A signature that does not verify gives 30, but PGP has still written the plain text:
   // that is merged, so that the warning block tells the user.
@@ -122,7 +123,7 @@ void Decrypt(const std::string& message_file, int16_t& pgp_result, const Operati
   if (pgp_result != 0 && !bad_signature) {
     ::unlink(work.c_str());
   } else {
-    const std::vector<std::string> warning = ctx.BadSignature.WarningBlock(ui.ScreenText());
+    const std::vector<std::string> warning = badSignature.WarningBlock(ui.ScreenText());
     Report(MergeDecrypted(message_file, output, warning), ui);
   }
   ui.WaitAnyKey();

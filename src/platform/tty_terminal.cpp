@@ -90,16 +90,16 @@ TtyTerminal::TtyTerminal()
       renderer_(OnLinuxConsole() ? Renderer::CursorShapes::LinuxConsole
                                  : Renderer::CursorShapes::Decscusr,
                 ErasesInBackground()) {
-  if (auto error = CheckInteractiveTerminal()) throw std::runtime_error(*error);
-  if (g_instance.exchange(true)) throw std::runtime_error("wendax: the terminal is taken twice");
+  if (auto error = CheckInteractiveTerminal()) throw TerminalRefused(*error);
+  if (g_instance.exchange(true)) throw TerminalRefused("wendax: the terminal is taken twice");
   if (tcgetattr(STDIN_FILENO, &original_) != 0) {
     g_instance = false;
-    throw std::runtime_error(std::string("wendax: cannot read the terminal settings: ") +
+    throw TerminalRefused(std::string("wendax: cannot read the terminal settings: ") +
                              std::strerror(errno));
   }
   if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_instance = false;
-    throw std::runtime_error(std::string("wendax: ") + std::strerror(errno));
+    throw TerminalRefused(std::string("wendax: ") + std::strerror(errno));
   }
   g_wake_fd = wake_pipe_[1];
   struct sigaction sa;

@@ -12,6 +12,7 @@
 #include <termios.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,12 @@ namespace wx {
 // nullopt when stdin and stdout are both terminals, else the one line to show on stderr
 // (the caller ends the program with exit code 1).
 std::optional<std::string> CheckInteractiveTerminal();
+
+// The terminal cannot be taken (its settings cannot be read, no descriptor is left): the
+// line to show on stderr once nothing of the terminal is left.
+struct TerminalRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 class TtyTerminal : public Terminal {
  public:

@@ -11,6 +11,9 @@ struct PgpEnvironment {
   std::string myName;       // a single blank when CONFIG.TXT names none
   std::string pubringPath;  // empty until CONFIG.TXT names one or a view fills it in
   std::string messageFile;  // absolute, letters as given
+  // Where PGP runs and the files handed to it go (the WorkFile, PGP's output, pgpusers.lst,
+  // key.asc, tmpkeys.asc); empty: the process's current directory.
+  std::string workDir;
 
   // A fixed file of the PGP directory, found in any letter case.
   std::string PgpFile(const std::string& dosName) const;

@@ -11,6 +11,7 @@
 namespace wx {
 
 namespace error {
+constexpr int GeneralFailure = 31;
 constexpr int DiskRead = 100;   // a read past the end of a file
 constexpr int DiskWrite = 101;  // a full disk
 constexpr int RangeCheck = 201;
@@ -36,6 +37,14 @@ class RunTimeError : public std::runtime_error {
 // The same for a failed system call: errno mapped to the DOS error number.
 [[noreturn]] void RaiseFileError(int err, const std::string& what,
                                  std::source_location where = std::source_location::current());
+
+// The exception that is being handled (inside a catch block), whatever its type, as the
+// fatal run-time error it ends the run with: a RunTimeError as it is; std::bad_alloc the
+// heap overflow (203); std::out_of_range and std::length_error a failed range check (201);
+// a std::system_error of the system's errno its DOS number; anything else the general
+// failure (31). The report's operation line names the exception's type and its text, so
+// that the cause is never mistaken for another.
+RunTimeError CurrentExceptionAsRunTimeError();
 
 // errno to the DOS error numbers of the error table (ENOENT 2, ENOTDIR 3, EACCES 5, ...);
 // an errno without a fitting DOS text gives 31, "General failure" (the report's operation

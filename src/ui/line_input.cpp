@@ -60,18 +60,19 @@ class Field {
 
 }  // namespace
 
-uint16_t LineInput(Ui& ui, std::string& dest, std::string_view initialIn, int maxLen, int x, int y,
-                   uint8_t back, uint8_t fore, uint8_t fill, bool upCase, const CharSet& allowed) {
+LineInputResult LineInput(Ui& ui, const LineField& where, std::string_view initialIn) {
   Console& con = ui.con;
   Keyboard& kbd = ui.kbd;
   const std::string initial = CutText(initialIn);
-  maxLen = std::clamp(maxLen, 0, static_cast<int>(MaxText));
-  Field field(con, maxLen, x, y, back, fore, fill);
+  const int maxLen = std::clamp(where.Width, 0, static_cast<int>(MaxText));
+  const uint8_t back = where.Back, fore = where.Fore;
+  const bool upCase = where.UpperCase;
+  const CharSet& allowed = where.Allowed;
+  Field field(con, maxLen, where.X, where.Y, back, fore, where.Fill);
 
   bool insert = true;
   con.CursorUnderline();
   bool selected = true;
-  dest.clear();
   uint8_t key = 0;
 
   field.Normal();
@@ -191,8 +192,8 @@ uint16_t LineInput(Ui& ui, std::string& dest, std::string_view initialIn, int ma
 
   con.SetBackground(0);
   con.CursorUnderline();
-  dest = key == kEsc ? initial : text;
-  return key;
+  if (key == kEsc) return {initial, InputEnd::Escape};
+  return {text, key == kTab ? InputEnd::Tab : InputEnd::Enter};
 }
 
 }  // namespace wx

@@ -12,10 +12,30 @@
 
 namespace wx {
 
-// The field starts at (x, y) of the current region and is maxLen cells wide, its empty
-// part shown with fill. back is the background (0-7), fore the text colour. Returns 13,
-// 9 or 27 for the key that ended the input; dest is the text, or initial after Esc.
-uint16_t LineInput(Ui& ui, std::string& dest, std::string_view initial, int maxLen, int x, int y,
-                   uint8_t back, uint8_t fore, uint8_t fill, bool upCase, const CharSet& allowed);
+// Where the field is and what it takes. It starts at (X, Y) of the current region and is
+// Width cells wide, its empty part shown with Fill; Back is the background (0-7), Fore the
+// text colour. Letters are upper-cased with UpperCase; other characters than Allowed (and
+// the editing keys) are not taken.
+struct LineField {
+  int X = 1;
+  int Y = 1;
+  int Width = 0;
+  uint8_t Back = 0;
+  uint8_t Fore = 7;
+  uint8_t Fill = ' ';
+  bool UpperCase = false;
+  CharSet Allowed;
+};
+
+// How the input ended: Enter, Tab, or Esc (which gives back the old text).
+enum class InputEnd { Enter, Tab, Escape };
+
+struct LineInputResult {
+  std::string Text;
+  InputEnd End = InputEnd::Enter;
+};
+
+// The text typed into the field, starting from initial (shown selected).
+LineInputResult LineInput(Ui& ui, const LineField& field, std::string_view initial);
 
 }  // namespace wx

@@ -38,8 +38,7 @@ TEST(EditorInTmux, ViewMessageAddFingerprintSaveAndHelp) {
 
   // The fingerprint of the demo keyring's first key, as the program computes it.
   KeyList list;
-  uint16_t count = 0;
-  count = ReadKeyring(ring, list, "2.6.3");
+  uint16_t count = ReadKeyring(ring, list, "2.6.3");
   ASSERT_GT(count, 0);
   ComputeFingerprint(ring, list[1]);
   const std::string fingerprint = list[1].Fingerprint;

@@ -58,7 +58,7 @@ class EditorFixture : public BrowserFixture {
       "Delete ";
 
   std::string message = dir.File("TEST.MSG");
-  EditorContext ctx{ui, settings, env, list, tags, {}, {}, dir.Path().string()};
+  EditorContext ctx{services, keyring, {}, {}};
 };
 
 }  // namespace wx::test

@@ -100,17 +100,9 @@ class GroupFixture : public BrowserFixture {
   }
 
   RecordingPgp pgp{ui, dir.Path().string()};
-  GroupServices g{ui,
-                  settings,
-                  env,
-                  list,
-                  tags,
-                  GroupStore(dir.File("home")),
-                  pgp,
-                  dir.Path().string(),
+  GroupServices g{services, keyring, GroupStore(dir.File("home")), pgp,
                   [this](const std::string& messageFile, const Recipients& recipients, bool sign) {
-                    EncryptToGroupMembers(messageFile, recipients, sign, g.currentDir, settings,
-                                          pgp);
+                    EncryptToGroupMembers(messageFile, recipients, sign, env, settings, pgp);
                   }};
 };
 

@@ -77,8 +77,8 @@ class KeyManagementTest : public ::testing::Test {
   void Later(const std::vector<InputEvent>& events) { Play(events, 60'000); }
 
   void Run() {
-    KeyManagementScreens s{ui, settings, env, list, tags};
-    KeyManagement(s, choice, result);
+    Services s{ui, settings, env};
+    KeyManagement(s, keyring, choice, result);
   }
   std::string Ring() const { return pgpDir.Path() + "/PUBRING.PGP"; }
 
@@ -95,8 +95,8 @@ class KeyManagementTest : public ::testing::Test {
   test::PgpDoubleScript script{scriptDir.Path()};
   Settings settings;
   PgpEnvironment env;
-  KeyList list;
-  KeyTags tags;
+  KeyringState keyring;
+  KeyList& list = keyring.list;
   uint16_t choice = 0;
   int16_t result = 0;
   uint64_t at = 0;
@@ -311,7 +311,7 @@ TEST_F(KeyManagementTest, PickListsTitlesAndEscapeRunsNothing) {
     EXPECT_TRUE(term.EverShown("[2 Keys]")) << c.title;
     EXPECT_TRUE(script.Runs().empty()) << c.title;
     EXPECT_EQ(list.Count(), 0);
-    EXPECT_EQ(tags.IsTagged(1), false);  // Space does not tag here
+    EXPECT_EQ(keyring.tags.IsTagged(1), false);  // Space does not tag here
     EXPECT_EQ(choice, KeyMenuQuit);
   }
 }

@@ -60,6 +60,7 @@ class BrowserFixture : public UiServicesFixture {
     env.pgpDir = dir.Path().string();
     ring = dir.File("PUBRING.PGP");
     env.pubringPath = ring;
+    env.workDir = dir.Path().string();
   }
   ~BrowserFixture() override { ClearKeyList(list, list.Count()); }
 
@@ -108,7 +109,7 @@ class BrowserFixture : public UiServicesFixture {
     r.colors = BrowserColors::From(colors);
     r.title = "Choose";
     r.noTagging = noTagging;
-    return PickKey(screens, r);
+    return PickKey(services, keyring, r);
   }
 
   // What the screen showed when the last event was read.
@@ -137,11 +138,12 @@ class BrowserFixture : public UiServicesFixture {
 
   fixtures::TempDir dir;
   std::string ring;
-  KeyList list;
-  KeyTags tags;
+  KeyringState keyring;
+  KeyList& list = keyring.list;
+  KeyTags& tags = keyring.tags;
   Settings settings;
   PgpEnvironment env;
-  KeyringScreens screens{ui, list, tags, settings, env, dir.Path().string()};
+  Services services{ui, settings, env};
   uint64_t at = 0;
 };
 

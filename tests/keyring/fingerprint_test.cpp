@@ -27,8 +27,7 @@ TEST(ComputeFingerprint, HashesNThenE) {
     TempDir dir;
     WriteFile(dir.File("ring"), TrustPacket(1) + PublicKey(k) + UserIdPacket("u"));
     KeyList list;
-    uint16_t count = 0;
-    count = ReadKeyring(dir.File("ring"), list, "2.6.2");
+    uint16_t count = ReadKeyring(dir.File("ring"), list, "2.6.2");
     ASSERT_EQ(count, 1);
     ComputeFingerprint(dir.File("ring"), list[1]);
     EXPECT_EQ(list[1].Fingerprint, Fingerprint(k.n + k.e)) << bits;
@@ -59,8 +58,7 @@ TEST(ComputeFingerprint, OnlyWhatThePacketHoldsIsHashed) {
     TempDir dir;
     WriteFile(dir.File("ring"), c.ring);
     KeyList list;
-    uint16_t count = 0;
-    count = ReadKeyring(dir.File("ring"), list, "2.6.2");
+    uint16_t count = ReadKeyring(dir.File("ring"), list, "2.6.2");
     ASSERT_GE(count, 1);
     ComputeFingerprint(dir.File("ring"), list[1]);
     EXPECT_EQ(list[1].Fingerprint, Fingerprint(c.hashed));

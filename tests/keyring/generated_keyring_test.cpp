@@ -70,8 +70,7 @@ TEST_F(GeneratedKeyringTest, ReaderAgreesWithPgpdump) {
 // was told to write them.
 TEST_F(GeneratedKeyringTest, TrustBytesAndHeaderTypes) {
   KeyList list;
-  uint16_t count = 0;
-  count = ReadKeyring(Pub(), list, "2.6.2");
+  uint16_t count = ReadKeyring(Pub(), list, "2.6.2");
   ASSERT_EQ(count, 4);
   const Bytes bytes = ReadFile(Pub());
   const struct {
@@ -101,8 +100,7 @@ TEST_F(GeneratedKeyringTest, TrustBytesAndHeaderTypes) {
 TEST_F(GeneratedKeyringTest, ExtractsDearmorAndImportIntoAnEmptyKeyring) {
   WX_REQUIRE_TOOL("gpg1");
   KeyList list;
-  uint16_t count = 0;
-  count = ReadKeyring(Pub(), list, "2.6.2");
+  uint16_t count = ReadKeyring(Pub(), list, "2.6.2");
   TempDir out;
   ExtractSetup setup{out.Path().string(), "2.6.2", dir_};
   auto check = [&](const std::string& asc, const std::string& pgp, std::vector<uint32_t> keyIds) {

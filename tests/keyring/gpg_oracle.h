@@ -108,8 +108,7 @@ inline void ExpectAgreementWithGpg1(const std::string& keyring, bool secret = fa
   TempDir home;
   std::vector<OracleKey> oracle = Gpg1Keys(keyring, home, secret);
   KeyList list;
-  uint16_t count = 0;
-  count = ReadKeyring(keyring, list, "2.6.2");
+  uint16_t count = ReadKeyring(keyring, list, "2.6.2");
   ASSERT_EQ(count, oracle.size());
   for (uint16_t i = 1; i <= count; ++i) {
     SCOPED_TRACE("key " + std::to_string(i));
@@ -157,8 +156,7 @@ inline std::vector<OracleKey> PgpdumpKeys(const std::string& keyring) {
 inline void ExpectAgreementWithPgpdump(const std::string& keyring, bool secret = false) {
   std::vector<OracleKey> oracle = PgpdumpKeys(keyring);
   KeyList list;
-  uint16_t count = 0;
-  count = ReadKeyring(keyring, list, "2.6.2");
+  uint16_t count = ReadKeyring(keyring, list, "2.6.2");
   ASSERT_EQ(count, oracle.size());
   for (uint16_t i = 1; i <= count; ++i) {
     SCOPED_TRACE("key " + std::to_string(i));

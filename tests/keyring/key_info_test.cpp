@@ -66,8 +66,7 @@ TEST_F(KeyInfoTest, Version4KeyAlgorithmAndFingerprint) {
   };
   for (const Case& c : cases) {
     WriteFile(ring, V4PublicKey(c.body) + UserIdPacket("Vic <v@x>"));
-    uint16_t count = 0;
-    count = ReadKeyring(ring, list, "2.6.2");
+    uint16_t count = ReadKeyring(ring, list, "2.6.2");
     ASSERT_EQ(count, 1);
     Show(list[1], ring);
     EXPECT_EQ(Shown(14, 6, 5 + static_cast<int>(c.size.size())), c.size);

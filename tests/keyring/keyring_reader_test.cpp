@@ -271,10 +271,10 @@ TEST(ReadKeyring, ASecondReadWhileTheListHoldsKeysChangesNothing) {
   WriteFile(dir.File("two.pgp"),
             PublicKey(b) + UserIdPacket("x") + PublicKey(b) + UserIdPacket("y"));
   KeyList list;
-  uint16_t count = 0;
-  count = ReadKeyring(dir.File("one.pgp"), list, "2.6.2");
+  uint16_t count = ReadKeyring(dir.File("one.pgp"), list, "2.6.2");
   ASSERT_EQ(count, 1);
-  EXPECT_EQ(ReadKeyring(dir.File("two.pgp"), list, "2.6.2"), 0u);
+  const uint16_t second = ReadKeyring(dir.File("two.pgp"), list, "2.6.2");
+  EXPECT_EQ(second, 1);  // the keys the list holds, untouched
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(list[1].UserId, "first ring");
 }
@@ -305,7 +305,7 @@ TEST(ReadKeyring, NoLimitOnTheNumberOfKeys) {
 
   TempDir dir;
   WriteFile(dir.File("small.pgp"), ManyKeys(2));
-  EXPECT_EQ(ReadKeyring(dir.File("small.pgp"), list, "2.6.2"), 0u);  // the list is in use
+  EXPECT_EQ(ReadKeyring(dir.File("small.pgp"), list, "2.6.2"), 100000u);  // the list is in use
   ClearKeyList(list, count);
   EXPECT_EQ(list.Count(), 0u);
   EXPECT_FALSE(list.IsOccupied(1));

@@ -15,7 +15,7 @@ class ViewKeyringTest : public test::BrowserFixture {
     r.keyringName = name.empty() ? (secret ? dir.File("SECRING.PGP") : ring) : name;
     r.colors = BrowserColors::From(colors);
     r.isSecretRing = secret;
-    ViewKeyring(screens, r);
+    ViewKeyring(services, keyring, r);
   }
   // The viewer row of a key as the file lists it.
   std::string ViewerRow(const test::TestKey& k, uint32_t keyId, bool tagged = false) {
@@ -28,8 +28,7 @@ class ViewKeyringTest : public test::BrowserFixture {
   // Key IDs in file order, read the way the viewer reads them.
   std::vector<uint32_t> KeyIds(const std::string& file) {
     KeyList l;
-    uint16_t n = 0;
-    n = ReadKeyring(file, l, settings.PgpVersion);
+    uint16_t n = ReadKeyring(file, l, settings.PgpVersion);
     std::vector<uint32_t> ids;
     for (uint16_t i = 1; i <= n; ++i) ids.push_back(l[i].KeyId);
     ClearKeyList(l, n);
@@ -235,14 +234,14 @@ TEST_F(ViewKeyringTest, FromTheMainMenu) {
   const ScreenBuffer before = con.Screen();
   env.pubringPath.clear();
   Play({K(key::Esc)});
-  ViewKeyringFromMainMenu(ui, settings, env, list, tags, false);
+  ViewKeyringFromMainMenu(services, keyring, false);
   EXPECT_EQ(env.pubringPath, ring);  // filled in and kept
   EXPECT_EQ(Current(), "Pub key");
   EXPECT_EQ(ShownAttr(1, 1), 0x08);  // the screen above the viewer is dimmed
   EXPECT_EQ(ShownCh(1, 1), before.At(1, 1).ch);
   EXPECT_EQ(con.Screen().cells, before.cells);
   Play({K(key::Esc)});
-  ViewKeyringFromMainMenu(ui, settings, env, list, tags, true);
+  ViewKeyringFromMainMenu(services, keyring, true);
   EXPECT_EQ(Current(), "Sec key");
   EXPECT_NE(Shown(kTopEdge).find("SECRING.PGP]"), std::string::npos);
   EXPECT_EQ(list.Count(), 0);

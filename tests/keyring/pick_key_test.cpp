@@ -368,15 +368,15 @@ TEST_F(PickKeyTest, SelectUserIdSetsMyNameFromTheSecretKeyring) {
   WriteRing({{"First <a@b>", 1024, 1, true}, {"Second <c@d>", 1024, 2, true}}, "SECRING.PGP");
   env.myName = " ";
   Play({K(key::Down), Ch(' '), K(key::Enter)});
-  SelectUserId(ui, settings, env, list, tags);
+  SelectUserId(services, keyring);
   EXPECT_EQ(env.myName, "Second <c@d>");  // Space neither tagged nor moved
   EXPECT_FALSE(tags.IsTagged(2));
   EXPECT_EQ(list.Count(), 0);
   Play({K(key::Esc)});
-  SelectUserId(ui, settings, env, list, tags);
+  SelectUserId(services, keyring);
   EXPECT_EQ(env.myName, "Second <c@d>");
   EXPECT_EQ(list.Count(), 0);
-  StopWaiting([&] { SelectUserId(ui, settings, env, list, tags); });
+  StopWaiting([&] { SelectUserId(services, keyring); });
   EXPECT_NE(Shown(kTopEdge).find("Select User-ID"), std::string::npos);
   EXPECT_EQ(Shown(kBottom, 4, 11), "[2 Keys]");
 }

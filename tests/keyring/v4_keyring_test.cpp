@@ -98,8 +98,7 @@ TEST_F(Gpg1KeyringTest, ReaderAndFingerprintsAgreeWithGpg1AndPgpdump) {
     SCOPED_TRACE(ring);
     const auto dumped = PgpdumpV4Keys(ring);
     KeyList list;
-    uint16_t count = 0;
-    count = ReadKeyring(ring, list, "2.6.2");
+    uint16_t count = ReadKeyring(ring, list, "2.6.2");
     ASSERT_EQ(count, 4);  // four primary keys: subkeys are not listed
     ASSERT_EQ(dumped.size(), count);
     for (uint16_t i = 1; i <= count; ++i) {
@@ -122,8 +121,7 @@ TEST_F(Gpg1KeyringTest, ReaderAndFingerprintsAgreeWithGpg1AndPgpdump) {
 
 TEST_F(Gpg1KeyringTest, FingerprintTextIsGpg1s) {
   KeyList list;
-  uint16_t count = 0;
-  count = ReadKeyring(Pub(), list, "2.6.2");
+  uint16_t count = ReadKeyring(Pub(), list, "2.6.2");
   ASSERT_EQ(count, 4);
   for (uint16_t i = 1; i <= count; ++i) {
     KeyEntry& e = list[i];
@@ -153,8 +151,7 @@ TEST_F(Gpg1KeyringTest, MixedRingOfPgp2AndVersion4Keys) {
   WriteFile(mixed, v3a + ReadFile(Pub()) + v3b);
   ExpectAgreementWithGpg1(mixed);
   KeyList list;
-  uint16_t count = 0;
-  count = ReadKeyring(mixed, list, "2.6.2");
+  uint16_t count = ReadKeyring(mixed, list, "2.6.2");
   ASSERT_EQ(count, 6);
   EXPECT_EQ(list[1].Version, 3);
   EXPECT_EQ(list[1].Trust, 5);
@@ -173,8 +170,7 @@ TEST_F(Gpg1KeyringTest, ExtractsAreTheKeysPacketsAndImport) {
   TempDir out;
   KeyList list;
   KeyTags tags;
-  uint16_t count = 0;
-  count = ReadKeyring(Pub(), list, "2.6.2");
+  uint16_t count = ReadKeyring(Pub(), list, "2.6.2");
   ASSERT_EQ(count, 4);
   ExtractSetup setup{out.Path().string(), "2.6.3i", out.Path().string()};
   for (uint16_t i = 1; i <= count; ++i) {
@@ -210,8 +206,7 @@ TEST_F(Gpg1KeyringTest, ExtractsAreTheKeysPacketsAndImport) {
 TEST_F(Gpg1KeyringTest, TruncatedAndBitFlippedRings) {
   const Bytes ring = ReadFile(Pub());
   KeyList full;
-  uint16_t fullCount = 0;
-  fullCount = ReadKeyring(Pub(), full, "2.6.2");
+  uint16_t fullCount = ReadKeyring(Pub(), full, "2.6.2");
   ASSERT_EQ(fullCount, 4);
   TempDir dir;
   const std::string damaged = dir.File("damaged.gpg");
@@ -363,8 +358,7 @@ TEST(V4KeyringReader, TrustOnlyRightAfterTheKey) {
   for (const Case& c : cases) {
     WriteFile(dir.File("ring.gpg"), c.ring);
     KeyList list;
-    uint16_t count = 0;
-    count = ReadKeyring(dir.File("ring.gpg"), list, "2.6.2");
+    uint16_t count = ReadKeyring(dir.File("ring.gpg"), list, "2.6.2");
     ASSERT_EQ(count, 1);
     EXPECT_EQ(list[1].Trust, c.trust);
     ClearKeyList(list, count);
@@ -379,8 +373,7 @@ TEST(V4KeyringReader, FiveThousandKeysAreListedWhole) {
             UserIdPacket("Key " + std::to_string(i)) + TrustPacket(0);
   WriteFile(dir.File("pubring.gpg"), ring);
   auto list = std::make_unique<KeyList>();
-  uint16_t count = 0;
-  count = ReadKeyring(dir.File("pubring.gpg"), *list, "2.6.2");
+  uint16_t count = ReadKeyring(dir.File("pubring.gpg"), *list, "2.6.2");
   ASSERT_EQ(count, 5000);
   EXPECT_TRUE(list->Notice().empty());
   EXPECT_EQ((*list)[5000].UserId, "Key 5000");

@@ -71,7 +71,7 @@ TEST_F(ListReplayTest, ViewerScrollsByRowsAndPagesWithBarAndMarks) {
   ViewKeyringRequest r;
   r.keyringName = ring;
   r.colors = BrowserColors::From(colors);
-  ViewKeyring(screens, r);
+  ViewKeyring(services, keyring, r);
   EXPECT_EQ(firstDifference, "");
   EXPECT_GT(upScrolls, 3);
   EXPECT_GT(downScrolls, 3);

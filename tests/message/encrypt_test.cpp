@@ -51,14 +51,13 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
     message_ = cwd_.File("msgs/MSG00001.TXT");
     env.myName = "Demo User";
     env.messageFile = message_;
-    screens.extractDirectory.clear();
+    env.workDir.clear();
   }
 
   // The key IDs of the ring as the reader gives them, by key number.
   std::vector<uint32_t> Ids() {
     KeyList ids_list;
-    uint16_t count = 0;
-    count = ReadKeyring(ring, ids_list, settings.PgpVersion);
+    uint16_t count = ReadKeyring(ring, ids_list, settings.PgpVersion);
     std::vector<uint32_t> ids(count + 1, 0);
     for (uint16_t n = 1; n <= count; ++n) ids[n] = ids_list[n].KeyId;
     ClearKeyList(ids_list, count);
@@ -85,9 +84,9 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
     BoxSpy spy(ui, env.PgpProgram());
     result_ = 0;
     if (sign)
-      SignAndEncrypt(message_, result_, screens, spy);
+      SignAndEncrypt(message_, result_, services, keyring, spy);
     else
-      Encrypt(message_, result_, screens, spy);
+      Encrypt(message_, result_, services, keyring, spy);
     boxes_ = spy.boxes;
   }
   Lines Args(const std::string& flags, const Lines& tail) const {

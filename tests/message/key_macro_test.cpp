@@ -97,7 +97,7 @@ TEST_F(KeyMacroTest, Expansion) {
     settings.KeyComment = c.keyComment;
     WriteBytes(message_, DosText({"Hello", c.macro, "bye"}));
     Type(c.typed);
-    ExpandKeyMacro(message_, screens);
+    ExpandKeyMacro(message_, services, keyring);
     EXPECT_EQ(ReadBytes(message_), DosText(With({"Hello"}, Armor(c.comments), {"bye"}))) << c.name;
     EXPECT_EQ(list.Count(), 0) << c.name;
     EXPECT_FALSE(tags.IsTagged(1)) << c.name;
@@ -111,7 +111,7 @@ TEST_F(KeyMacroTest, NotTheMacro) {
   for (const std::string line : {"[PGPKEY] ", " [PGPKEY]", "see [PGPKEY] below", "[PGPKEY"}) {
     const std::string text = DosText({"Hello", line});
     WriteBytes(message_, text);
-    ExpandKeyMacro(message_, screens);
+    ExpandKeyMacro(message_, services, keyring);
     EXPECT_EQ(ReadBytes(message_), text) << line;
     EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP")));
   }
@@ -122,7 +122,7 @@ TEST_F(KeyMacroTest, EscapeRemovesTheMacroLine) {
   Type("e");
   Type("\r");
   settings.KeyComment = 0;
-  ExpandKeyMacro(message_, screens);
+  ExpandKeyMacro(message_, services, keyring);
   // Escape in the first browser leaves nothing; the second macro gets its key.
   EXPECT_EQ(ReadBytes(message_), DosText(With({"Hello", "bye"}, Armor({}), {})));
   EXPECT_EQ(term.Pending(), 0u);
@@ -134,7 +134,7 @@ TEST_F(KeyMacroTest, MessageThatCannotBeRewritten) {
   const std::string text = DosText({"Hello", "[PGPKEY]"});
   WriteBytes(message_, text);
   std::filesystem::create_directory(msgdir_.File("WENDAX.TMP"));
-  StopWaiting([&] { ExpandKeyMacro(message_, screens); });
+  StopWaiting([&] { ExpandKeyMacro(message_, services, keyring); });
   EXPECT_TRUE(ShownSomewhere("Error opening WENDAX.TMP, cannot write message"));
   EXPECT_FALSE(ShownSomewhere("Choose key to add"));
   EXPECT_EQ(ReadBytes(message_), text);
@@ -144,7 +144,7 @@ TEST_F(KeyMacroTest, MessageThatCannotBeRewritten) {
 // The browser names the keyring and starts on the last own key.
 TEST_F(KeyMacroTest, BrowserTitleAndStart) {
   WriteBytes(message_, DosText({"[PGPKEY]"}));
-  StopWaiting([&] { ExpandKeyMacro(message_, screens); });
+  StopWaiting([&] { ExpandKeyMacro(message_, services, keyring); });
   EXPECT_TRUE(ShownSomewhere("Choose key to add [" + ring + "]"));
   int bar_rows = 0;
   for (int y = 1; y <= ScreenRows; ++y) {
@@ -160,7 +160,7 @@ TEST_F(KeyMacroTest, UnreadableRingGivesTheEmptyList) {
   std::filesystem::create_directory(ring);
   WriteBytes(message_, DosText({"Hello", "[PGPKEY]", "bye"}));
   Type("\r");
-  ExpandKeyMacro(message_, screens);
+  ExpandKeyMacro(message_, services, keyring);
   EXPECT_EQ(ReadBytes(message_), DosText({"Hello", "bye"}));
 }
 
@@ -175,7 +175,7 @@ TEST_F(KeyMacroTest, KeepsTheMessagesLineEnds) {
       const std::string tail = last_has_end ? eol : "";
       WriteBytes(message_, "Hello" + eol + "[PGPKEY]" + eol + "bye" + tail);
       Type("\r");
-      ExpandKeyMacro(message_, screens);
+      ExpandKeyMacro(message_, services, keyring);
       std::string want = "Hello" + eol;
       for (const std::string& l : Armor({})) want += l + eol;
       want += "bye" + tail;
@@ -187,7 +187,7 @@ TEST_F(KeyMacroTest, KeepsTheMessagesLineEnds) {
 
 TEST_F(KeyMacroTest, MissingMessageEndsTheRun) {
   Play({K(key::Enter)});
-  EXPECT_THROW(ExpandKeyMacro(msgdir_.File("GONE.TXT"), screens), EndOfRun);
+  EXPECT_THROW(ExpandKeyMacro(msgdir_.File("GONE.TXT"), services, keyring), EndOfRun);
 }
 
 }  // namespace

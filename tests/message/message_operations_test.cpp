@@ -50,7 +50,9 @@ class RecordingUi : public OperationUi {
 
 class OperationsTest : public ::testing::Test {
  protected:
-  OperationsTest() : ctx_{cwd_.Path(), "Me <me@x>", settings_, search_} {
+  OperationsTest() {
+    env_.workDir = cwd_.Path();
+    env_.myName = "Me <me@x>";
     message_ = msgdir_.File("MSG00001.TXT");
     output_ = PgpOutputFilePath(cwd_.Path(), message_);
     ui_.work_file = WorkFilePath(cwd_.Path());
@@ -67,7 +69,7 @@ class OperationsTest : public ::testing::Test {
   TempDir cwd_, msgdir_;
   Settings settings_;
   BadSignatureSearch search_;
-  OperationContext ctx_;
+  PgpEnvironment env_;
   RecordingUi ui_;
   std::string message_, output_, seen_work_;
   int16_t result_ = 0;
@@ -88,7 +90,7 @@ const Lines kClearSigned = {"-----BEGIN PGP SIGNED MESSAGE-----",
 TEST_F(OperationsTest, ClearSignRebuildsTheMessage) {
   WriteBytes(message_, DosText(kPlain));
   PgpWrites(kClearSigned);
-  ClearSign(message_, result_, 3, ctx_, ui_);
+  ClearSign(message_, result_, 3, env_, settings_, ui_);
   EXPECT_EQ(result_, 0);
   EXPECT_EQ(seen_work_, DosText({"Hello Bob", "... tag"}));
   EXPECT_EQ(ui_.events, (Lines{"save", "clear", "pgp ClearSign message", "key", "restore"}));
@@ -104,7 +106,7 @@ TEST_F(OperationsTest, ClearSignRebuildsTheMessage) {
 TEST_F(OperationsTest, SignFailureMergesNothing) {
   WriteBytes(message_, DosText(kPlain));
   PgpWrites({"partial"}, 20);
-  Sign(message_, result_, 2, ctx_, ui_);
+  Sign(message_, result_, 2, env_, settings_, ui_);
   EXPECT_EQ(result_, 20);
   EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
   EXPECT_TRUE(testutil::Exists(output_));  // left where PGP put it
@@ -114,7 +116,7 @@ TEST_F(OperationsTest, SignFailureMergesNothing) {
 TEST_F(OperationsTest, MissingOutputIsReportedAndTheResultStaysZero) {
   WriteBytes(message_, DosText(kPlain));
   PgpWrites({}, 0);
-  ClearSignAndCollar(message_, result_, 4, ctx_, ui_);
+  ClearSignAndCollar(message_, result_, 4, env_, settings_, ui_);
   EXPECT_EQ(result_, 0);
   EXPECT_EQ(ui_.events, (Lines{"save", "clear", "pgp ClearSign message",
                                "box Error opening file " + output_, "key", "restore"}));
@@ -124,7 +126,7 @@ TEST_F(OperationsTest, MissingOutputIsReportedAndTheResultStaysZero) {
 TEST_F(OperationsTest, ClearSignAndCollarThenCheckComesBackCollared) {
   WriteBytes(message_, DosText(kPlain));
   PgpWrites(kClearSigned);
-  ClearSignAndCollar(message_, result_, 4, ctx_, ui_);
+  ClearSignAndCollar(message_, result_, 4, env_, settings_, ui_);
   ASSERT_EQ(result_, 0);
   const std::string collared = ReadBytes(message_);
   EXPECT_NE(collared.find(">PGP-Collar<"), std::string::npos);
@@ -133,7 +135,7 @@ TEST_F(OperationsTest, ClearSignAndCollarThenCheckComesBackCollared) {
   // collar's result stands in for PGP's code.
   ui_.events.clear();
   PgpWrites({}, 1);
-  CheckSignature(message_, result_, ctx_, ui_);
+  CheckSignature(message_, result_, env_, settings_, ui_);
   EXPECT_EQ(result_, 0);
   EXPECT_EQ(seen_work_, DosText(kClearSigned));
   EXPECT_EQ(ReadBytes(message_), collared);
@@ -146,7 +148,7 @@ TEST_F(OperationsTest, CheckWithoutBlock) {
   WriteBytes(message_, bytes);
   PgpWrites({});
   result_ = 7;
-  CheckSignature(message_, result_, ctx_, ui_);
+  CheckSignature(message_, result_, env_, settings_, ui_);
   EXPECT_EQ(result_, 0);
   EXPECT_EQ(ui_.events,
             (Lines{"save", "hide", "box Could not find PGP signed message...", "restore"}));
@@ -160,7 +162,7 @@ TEST_F(OperationsTest, DecryptWithBadSignatureWarning) {
   ui_.screen.replace(
       80 * 24, 80, std::string("WARNING: Bad signature from user \"Eve\".") + std::string(41, ' '));
   PgpWrites({"the plain text"});
-  Decrypt(message_, result_, ctx_, ui_);
+  Decrypt(message_, result_, env_, settings_, search_, ui_);
   EXPECT_EQ(result_, 0);
   EXPECT_EQ(ReadBytes(message_),
             DosText({"*** Wendax WARNING ***", "Bad signature from user \"Eve\".", "", "",
@@ -173,13 +175,13 @@ TEST_F(OperationsTest, DecryptEyesOnlyAndFailure) {
       DosText({"-----BEGIN PGP MESSAGE-----", "hEwD", "-----END PGP MESSAGE-----"});
   WriteBytes(message_, bytes);
   PgpWrites({});
-  Decrypt(message_, result_, ctx_, ui_);
+  Decrypt(message_, result_, env_, settings_, search_, ui_);
   EXPECT_EQ(ReadBytes(message_), bytes);
   EXPECT_EQ(ui_.events.at(2),
             "line \xFE File MSG00001.ASC not found! (Message for your eyes only?)");
 
   PgpWrites({"x"}, 3);
-  Decrypt(message_, result_, ctx_, ui_);
+  Decrypt(message_, result_, env_, settings_, search_, ui_);
   EXPECT_EQ(result_, 3);
   EXPECT_EQ(ReadBytes(message_), bytes);
   EXPECT_FALSE(testutil::Exists(ui_.work_file));
@@ -200,7 +202,7 @@ TEST_F(OperationsTest, DecryptMergesOnlyOnZeroOrBadSignatureWithOutput) {
     WriteBytes(message_, bytes);
     std::filesystem::remove(output_);
     PgpWrites(c.output ? Lines{"plain"} : Lines{}, c.code);
-    Decrypt(message_, result_, ctx_, ui_);
+    Decrypt(message_, result_, env_, settings_, search_, ui_);
     EXPECT_EQ(result_, c.code);
     if (c.merged) {
       EXPECT_EQ(ReadBytes(message_),
@@ -218,7 +220,7 @@ TEST_F(OperationsTest, DecryptMergesOnlyOnZeroOrBadSignatureWithOutput) {
 TEST_F(OperationsTest, DecryptWithoutBlock) {
   const std::string bytes = DosText({" -----BEGIN PGP MESSAGE-----", "hE"});
   WriteBytes(message_, bytes);
-  Decrypt(message_, result_, ctx_, ui_);
+  Decrypt(message_, result_, env_, settings_, search_, ui_);
   EXPECT_EQ(ui_.events, (Lines{"hide", "box Could not find PGP message...", "show"}));
   EXPECT_EQ(ReadBytes(message_), bytes);
 }
@@ -256,7 +258,9 @@ TEST_F(OperationsTest, TheOutputNameNeverCollides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir cwd, msgdir;
-    const OperationContext ctx{cwd.Path(), "Me <me@x>", settings_, search_};
+    PgpEnvironment env;
+    env.workDir = cwd.Path();
+    env.myName = "Me <me@x>";
     RecordingUi ui;
     ui.work_file = WorkFilePath(cwd.Path());
     const std::string message =
@@ -282,16 +286,16 @@ TEST_F(OperationsTest, TheOutputNameNeverCollides) {
     int16_t result = 0;
     switch (c.item) {
       case Item::Sign:
-        Sign(message, result, 2, ctx, ui);
+        Sign(message, result, 2, env, settings_, ui);
         break;
       case Item::ClearSign:
-        ClearSign(message, result, 3, ctx, ui);
+        ClearSign(message, result, 3, env, settings_, ui);
         break;
       case Item::Check:
-        CheckSignature(message, result, ctx, ui);
+        CheckSignature(message, result, env, settings_, ui);
         break;
       case Item::Decrypt:
-        Decrypt(message, result, ctx, ui);
+        Decrypt(message, result, env, settings_, search_, ui);
         break;
     }
     EXPECT_EQ(result, 0);
@@ -315,7 +319,7 @@ TEST_F(OperationsTest, TheOutputNameNeverCollides) {
 TEST_F(OperationsTest, CheckingACollaredMessageNeverRewritesIt) {
   WriteBytes(message_, DosText(kPlain));
   PgpWrites(kClearSigned);
-  ClearSignAndCollar(message_, result_, 4, ctx_, ui_);
+  ClearSignAndCollar(message_, result_, 4, env_, settings_, ui_);
   ASSERT_EQ(result_, 0);
   const std::string collared = ReadBytes(message_);
   ASSERT_NE(collared.find(">PGP-Collar<"), std::string::npos);
@@ -328,7 +332,7 @@ TEST_F(OperationsTest, CheckingACollaredMessageNeverRewritesIt) {
       seen_work_ = work;
       return code;
     };
-    CheckSignature(message_, result_, ctx_, ui_);
+    CheckSignature(message_, result_, env_, settings_, ui_);
     EXPECT_EQ(during, collared) << "while PGP runs";
     EXPECT_EQ(seen_work_, DosText(kClearSigned));
     EXPECT_EQ(ReadBytes(message_), collared);
@@ -349,7 +353,7 @@ TEST_F(OperationsTest, AnEmptyOutputCountsAsMissing) {
       WriteBytes(output_, empty);
       return 0;
     };
-    Sign(message_, result_, 2, ctx_, ui_);
+    Sign(message_, result_, 2, env_, settings_, ui_);
     EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
     EXPECT_EQ(ui_.events, (Lines{"save", "clear", "pgp Sign message",
                                  "box Error opening file " + output_, "key", "restore"}));
@@ -358,7 +362,7 @@ TEST_F(OperationsTest, AnEmptyOutputCountsAsMissing) {
                              "-----END PGP MESSAGE-----"};
     WriteBytes(message_, DosText(encrypted));
     ui_.events.clear();
-    Decrypt(message_, result_, ctx_, ui_);
+    Decrypt(message_, result_, env_, settings_, search_, ui_);
     EXPECT_EQ(ReadBytes(message_), DosText(encrypted));
     EXPECT_NE(std::find(ui_.events.begin(), ui_.events.end(),
                         "line \xFE File MSG00001.ASC not found! (Message for your eyes only?)"),

@@ -113,7 +113,7 @@ class RealPgpTest : public test::UiServicesFixture {
     }
     WatchingUi watch(ui, env_.PgpProgram());
     result_ = 0;
-    RunMessageItem(item, watch, ops_, result_, choice);
+    RunMessageItem(item, watch, services_, search_, result_, choice);
     EXPECT_EQ(term.Pending(), 0u) << "a key was left over";
     return watch;
   }
@@ -125,7 +125,7 @@ class RealPgpTest : public test::UiServicesFixture {
   PgpEnvironment env_;
   Settings settings_;
   BadSignatureSearch search_;
-  MessageOps ops_{env_, settings_, search_};
+  Services services_{ui, settings_, env_};
   fs::path old_cwd_;
   std::string old_pgppath_;
   bool had_pgppath_ = false;

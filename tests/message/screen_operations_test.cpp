@@ -75,7 +75,7 @@ class ScreenOperationsTest : public test::PgpDoubleFixture<test::UiServicesFixtu
   }
   void Run(MessageItem item, uint16_t choice = 0) {
     SpyUi spy(ui, env_.PgpProgram(), term);
-    RunMessageItem(item, spy, ops_, result_, choice);
+    RunMessageItem(item, spy, services_, search_, result_, choice);
     boxes_ = spy.boxes;
     box_screens_ = spy.box_screens;
     waits_ = spy.waits;
@@ -86,7 +86,7 @@ class ScreenOperationsTest : public test::PgpDoubleFixture<test::UiServicesFixtu
   PgpEnvironment env_;
   Settings settings_;
   BadSignatureSearch search_;
-  MessageOps ops_{env_, settings_, search_};
+  Services services_{ui, settings_, env_};
   std::string message_;
   int16_t result_ = 0;
   uint64_t next_key_ms_ = 0;

@@ -290,7 +290,7 @@ class SeedRun {
   // What the program does after the start-up gate, with the menu's actions watched; the
   // menu comes back after a Quit as long as the monkey has keys.
   void RunProgram() {
-    Session s{ui_, settings_, {}, {}, {message_}, {}, {}};
+    Session s(ui_, settings_, {message_});
     std::optional<RunTimeError> error;
     try {
       LoadSettings(settings_, colors_, home_.Path(), nullptr);
@@ -303,8 +303,7 @@ class SeedRun {
         return;
       }
       ui_.onlineHelp = [&s](const std::string& item) { ShowOnlineHelp(s, item); };
-      KeyringScreens keys{ui_, s.keys, s.tags, settings_, s.env, {}};
-      ExpandKeyMacro(s.env.messageFile, keys);
+      ExpandKeyMacro(s.env.messageFile, s.services, s.keyring);
       const MenuActions actions = Watched(BuildActions(s));
       while (term_.Pending() > 0) RunMainLoop(ui_, settings_, actions);
     } catch (const RunTimeError& e) {

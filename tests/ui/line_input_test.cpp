@@ -10,27 +10,35 @@ namespace {
 
 enum class FieldKind { Editor, GroupName, Digits };
 
-struct FieldSetup {
-  int maxLen;
-  uint8_t fill;
-  bool upCase;
-  CharSet allowed;
-};
-
-FieldSetup FieldFor(FieldKind kind) {
-  CharSet printable;
-  for (int c = 32; c <= 255; ++c) printable.set(static_cast<size_t>(c));
+// The fields of the message editor and the group name prompt, and one of digits, at (2, 2)
+// in blue and light grey.
+LineField FieldFor(FieldKind kind) {
+  LineField f;
+  f.X = 2;
+  f.Y = 2;
+  f.Back = 1;
+  f.Fore = 7;
+  f.Fill = 0xB1;
   switch (kind) {
     case FieldKind::Editor:
-      return {78, 0xB0, false, printable};
+      f.Width = 78;
+      f.Fill = 0xB0;
+      for (int c = 32; c <= 255; ++c) f.Allowed.set(static_cast<size_t>(c));
+      break;
     case FieldKind::GroupName:
-      return {10, 0xB1, true,
-              Chars("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")};
+      f.Width = 10;
+      f.UpperCase = true;
+      f.Allowed = Chars("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+      break;
     case FieldKind::Digits:
-      return {5, 0xB1, false, Chars("0123456789")};
+      f.Width = 5;
+      f.Allowed = Chars("0123456789");
+      break;
   }
-  return {};
+  return f;
 }
+
+constexpr InputEnd Enter = InputEnd::Enter, Tab = InputEnd::Tab, Esc = InputEnd::Escape;
 
 // Keys as written in the table: plain characters are typed, <Name> is a named key, and
 // keys inside [ ] are typed ahead together; all others come one by one, 20 ms apart.
@@ -71,62 +79,59 @@ TEST_F(LineInputTest, EditingRules) {
     std::string initial;
     std::string keys;
     std::string text;
-    uint16_t end;
+    InputEnd end;
   } cases[] = {
       // The old text is selected: a typed character replaces it, a movement keeps it.
-      {FieldKind::Editor, "abc", "x<Enter>", "x", 13},
-      {FieldKind::Editor, "abc", "<Right>x<Enter>", "abcx", 13},
-      {FieldKind::Editor, "abc", "<Left>x<Enter>", "abxc", 13},
-      {FieldKind::Editor, "abc", "<Home>x<End>y<Enter>", "xabcy", 13},
-      {FieldKind::Editor, "abc", "<Home><Right><Del><Enter>", "ac", 13},
-      {FieldKind::Editor, "abc", "<End><Del><Enter>", "abc", 13},
-      {FieldKind::Editor, "abc", "<BS><Enter>", "ab", 13},
-      {FieldKind::Editor, "abc", "<Home><BS><Enter>", "abc", 13},
-      {FieldKind::Editor, "abc", "<Left><BS><BS><BS>z<Enter>", "zc", 13},
-      {FieldKind::Editor, "abc", "<^Y><Enter>", "", 13},
-      {FieldKind::Editor, "abc", "<^Y>zz<BS><Enter>", "z", 13},
-      {FieldKind::Editor, "abc", "<^O><Up><F1><Enter>", "abc", 13},
-      {FieldKind::Editor, "abc", "x<Tab>", "x", 9},
-      {FieldKind::Editor, "", "ok<Tab>", "ok", 9},
+      {FieldKind::Editor, "abc", "x<Enter>", "x", Enter},
+      {FieldKind::Editor, "abc", "<Right>x<Enter>", "abcx", Enter},
+      {FieldKind::Editor, "abc", "<Left>x<Enter>", "abxc", Enter},
+      {FieldKind::Editor, "abc", "<Home>x<End>y<Enter>", "xabcy", Enter},
+      {FieldKind::Editor, "abc", "<Home><Right><Del><Enter>", "ac", Enter},
+      {FieldKind::Editor, "abc", "<End><Del><Enter>", "abc", Enter},
+      {FieldKind::Editor, "abc", "<BS><Enter>", "ab", Enter},
+      {FieldKind::Editor, "abc", "<Home><BS><Enter>", "abc", Enter},
+      {FieldKind::Editor, "abc", "<Left><BS><BS><BS>z<Enter>", "zc", Enter},
+      {FieldKind::Editor, "abc", "<^Y><Enter>", "", Enter},
+      {FieldKind::Editor, "abc", "<^Y>zz<BS><Enter>", "z", Enter},
+      {FieldKind::Editor, "abc", "<^O><Up><F1><Enter>", "abc", Enter},
+      {FieldKind::Editor, "abc", "x<Tab>", "x", Tab},
+      {FieldKind::Editor, "", "ok<Tab>", "ok", Tab},
       // Esc gives back the old text whatever was changed.
-      {FieldKind::Editor, "abc", "<Right>de<Home><Del><Esc>", "abc", 27},
-      {FieldKind::Editor, "abc", "<^Y><Esc>", "abc", 27},
+      {FieldKind::Editor, "abc", "<Right>de<Home><Del><Esc>", "abc", Esc},
+      {FieldKind::Editor, "abc", "<^Y><Esc>", "abc", Esc},
       // Keys outside the set are dropped; "+", "-", "H" and "P" are always taken.
-      {FieldKind::Editor, "", "<^A>x<Enter>", "x", 13},
-      {FieldKind::GroupName, "", "a-b!<Enter>", "A-B", 13},
-      {FieldKind::GroupName, "", "a b.c<Enter>", "ABC", 13},
-      {FieldKind::Digits, "", "1H2P+h-<Enter>", "1H2P+", 13},
+      {FieldKind::Editor, "", "<^A>x<Enter>", "x", Enter},
+      {FieldKind::GroupName, "", "a-b!<Enter>", "A-B", Enter},
+      {FieldKind::GroupName, "", "a b.c<Enter>", "ABC", Enter},
+      {FieldKind::Digits, "", "1H2P+h-<Enter>", "1H2P+", Enter},
       // The limit: characters beyond it are ignored in both modes, until one is deleted.
-      {FieldKind::GroupName, "", "abcdefghijkl<Enter>", ten, 13},
-      {FieldKind::GroupName, ten, "<Right>k<Enter>", ten, 13},
-      {FieldKind::GroupName, ten, "<Ins><Home>k<Enter>", ten, 13},
-      {FieldKind::GroupName, ten, "<Home><Del>k<Enter>", "KBCDEFGHIJ", 13},
-      {FieldKind::GroupName, ten, "<End><BS>kl<Enter>", "ABCDEFGHIK", 13},
+      {FieldKind::GroupName, "", "abcdefghijkl<Enter>", ten, Enter},
+      {FieldKind::GroupName, ten, "<Right>k<Enter>", ten, Enter},
+      {FieldKind::GroupName, ten, "<Ins><Home>k<Enter>", ten, Enter},
+      {FieldKind::GroupName, ten, "<Home><Del>k<Enter>", "KBCDEFGHIJ", Enter},
+      {FieldKind::GroupName, ten, "<End><BS>kl<Enter>", "ABCDEFGHIK", Enter},
       // Overwrite replaces, appends at the end, and does not use up the limit.
-      {FieldKind::GroupName, "ABCDEFGH", "<Ins><Home>xyz<Enter>", "XYZDEFGH", 13},
-      {FieldKind::GroupName, "ABCDEFGHI", "<Ins><Home>xy<End>z0<Enter>", "XYCDEFGHIZ", 13},
-      {FieldKind::Editor, "ab", "<Ins><End>cd<Ins><Home>e<Enter>", "eabcd", 13},
+      {FieldKind::GroupName, "ABCDEFGH", "<Ins><Home>xyz<Enter>", "XYZDEFGH", Enter},
+      {FieldKind::GroupName, "ABCDEFGHI", "<Ins><Home>xy<End>z0<Enter>", "XYCDEFGHIZ", Enter},
+      {FieldKind::Editor, "ab", "<Ins><End>cd<Ins><Home>e<Enter>", "eabcd", Enter},
       // Ins, like every extended key, ends the selection.
-      {FieldKind::Editor, "abc", "<Ins>xy<Enter>", "abcxy", 13},
+      {FieldKind::Editor, "abc", "<Ins>xy<Enter>", "abcxy", Enter},
       // An old text longer than the limit stays whole until replaced or shortened.
-      {FieldKind::GroupName, "ABCDEFGHIJKLM", "<Right>x<Enter>", "ABCDEFGHIJKLM", 13},
-      {FieldKind::GroupName, "ABCDEFGHIJKLM", "<BS>x<Enter>", "ABCDEFGHIJKL", 13},
-      {FieldKind::GroupName, "ABCDEFGHIJKLM", "x<Enter>", "X", 13},
+      {FieldKind::GroupName, "ABCDEFGHIJKLM", "<Right>x<Enter>", "ABCDEFGHIJKLM", Enter},
+      {FieldKind::GroupName, "ABCDEFGHIJKLM", "<BS>x<Enter>", "ABCDEFGHIJKL", Enter},
+      {FieldKind::GroupName, "ABCDEFGHIJKLM", "x<Enter>", "X", Enter},
       // Keys waiting behind an extended key are thrown away; the last one still counts.
-      {FieldKind::Editor, "abc", "[<Left><Left>]x<Enter>", "abxc", 13},
-      {FieldKind::Editor, "abc", "[<Right>xy<Enter>]", "abc", 13},
-      {FieldKind::Editor, "abc", "[<Home>x<Esc>]", "abc", 27},
-      {FieldKind::Editor, "abc", "[<Home>x<Tab>]", "abc", 9},
-      {FieldKind::Editor, "abc", "[<Home><End>]x<Enter>", "xabc", 13},
+      {FieldKind::Editor, "abc", "[<Left><Left>]x<Enter>", "abxc", Enter},
+      {FieldKind::Editor, "abc", "[<Right>xy<Enter>]", "abc", Enter},
+      {FieldKind::Editor, "abc", "[<Home>x<Esc>]", "abc", Esc},
+      {FieldKind::Editor, "abc", "[<Home>x<Tab>]", "abc", Tab},
+      {FieldKind::Editor, "abc", "[<Home><End>]x<Enter>", "xabc", Enter},
   };
   for (const auto& c : cases) {
-    const FieldSetup f = FieldFor(c.field);
     Script(term, clock, c.keys);
-    std::string dest = "stale";
-    const uint16_t end =
-        LineInput(ui, dest, c.initial, f.maxLen, 2, 2, 1, 7, f.fill, f.upCase, f.allowed);
-    EXPECT_EQ(dest, c.text) << c.initial << " + " << c.keys;
-    EXPECT_EQ(end, c.end) << c.initial << " + " << c.keys;
+    const LineInputResult r = LineInput(ui, FieldFor(c.field), c.initial);
+    EXPECT_EQ(r.Text, c.text) << c.initial << " + " << c.keys;
+    EXPECT_EQ(r.End, c.end) << c.initial << " + " << c.keys;
     EXPECT_EQ(term.Pending(), 0u) << c.keys;
     kbd.FlushKeyboard();
   }
@@ -135,13 +140,14 @@ TEST_F(LineInputTest, EditingRules) {
 TEST_F(LineInputTest, FieldColoursFillAndCursor) {
   con.SetRegion(1, 3, 80, 22);
   con.SetTextAttr(0x70);
-  const FieldSetup f = FieldFor(FieldKind::Editor);
+  LineField f = FieldFor(FieldKind::Editor);
+  f.X = 1;
+  f.Y = 5;
   // At the start: the old text inverted, the rest of the 78 cells filled.
   Script(term, clock, "<Right>x<Ins><Left><Left>y<Enter>");
-  std::string dest;
-  const uint16_t end = LineInput(ui, dest, "abc", f.maxLen, 1, 5, 1, 7, f.fill, false, f.allowed);
-  EXPECT_EQ(end, 13);
-  EXPECT_EQ(dest, "abyx");
+  const LineInputResult r = LineInput(ui, f, "abc");
+  EXPECT_EQ(r.End, Enter);
+  EXPECT_EQ(r.Text, "abyx");
   EXPECT_EQ(Row(7, 1, 4), "abyx");
   EXPECT_EQ(Attr(1, 7), 0x17);
   EXPECT_EQ(Attr(4, 7), 0x17);
@@ -155,8 +161,10 @@ TEST_F(LineInputTest, FieldColoursFillAndCursor) {
 }
 
 TEST_F(LineInputTest, WhatTheUserSeesAfterEachKey) {
-  const FieldSetup f = FieldFor(FieldKind::GroupName);
+  LineField f = FieldFor(FieldKind::GroupName);
   const uint8_t back = colors.BorderColor >> 4, fore = colors.HighlightColor & 15;
+  f.Back = back;
+  f.Fore = fore;
   const uint8_t normal = static_cast<uint8_t>((back << 4) | fore);
   const uint8_t inverted = static_cast<uint8_t>(((fore & 7) << 4) | back);  // 3 bits of background
   struct Step {
@@ -183,8 +191,7 @@ TEST_F(LineInputTest, WhatTheUserSeesAfterEachKey) {
     keys += s.keys;
     con.Screen() = ScreenBuffer{};
     Script(term, clock, keys + "<Enter>");
-    std::string dest;
-    LineInput(ui, dest, "OLD", f.maxLen, 2, 2, back, fore, f.fill, true, f.allowed);
+    LineInput(ui, f, "OLD");
     const ScreenBuffer& shown = term.Presented();
     std::string cells;
     for (int x = 2; x <= 11; ++x) {
@@ -202,19 +209,19 @@ TEST_F(LineInputTest, WhatTheUserSeesAfterEachKey) {
 }
 
 TEST_F(LineInputTest, AnOverLongOldTextIsShownWholeAndClearedWhole) {
-  const FieldSetup f = FieldFor(FieldKind::GroupName);
+  LineField f = FieldFor(FieldKind::GroupName);
+  f.Fore = 15;
   Script(term, clock, "<BS><BS><^Y><Enter>");
-  std::string dest;
-  EXPECT_EQ(LineInput(ui, dest, "ABCDEFGHIJKLMN", f.maxLen, 2, 2, 1, 15, f.fill, true, f.allowed),
-            13);
-  EXPECT_EQ(dest, "");
+  LineInputResult r = LineInput(ui, f, "ABCDEFGHIJKLMN");
+  EXPECT_EQ(r.End, Enter);
+  EXPECT_EQ(r.Text, "");
   // Emptied over the whole width the old text had, so none of it is left standing.
   EXPECT_EQ(Row(2, 2, 16), std::string(14, '\xB1') + " ");
   con.Screen() = ScreenBuffer{};
   Script(term, clock, "<BS><BS><Enter>");
-  EXPECT_EQ(LineInput(ui, dest, "ABCDEFGHIJKLMN", f.maxLen, 2, 2, 1, 15, f.fill, true, f.allowed),
-            13);
-  EXPECT_EQ(dest, "ABCDEFGHIJKL");
+  r = LineInput(ui, f, "ABCDEFGHIJKLMN");
+  EXPECT_EQ(r.End, Enter);
+  EXPECT_EQ(r.Text, "ABCDEFGHIJKL");
   // The two cells the text gave up show fill, not what stood there before.
   EXPECT_EQ(Row(2, 2, 16), "ABCDEFGHIJKL\xB1\xB1 ");
 }
