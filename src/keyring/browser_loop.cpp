@@ -46,18 +46,6 @@ std::string RightAligned(const std::string& s, size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
-// Whether text, with a-z upper-cased, begins with the (upper-case) prefix; compared in
-// place, as the search runs over every key.
-bool StartsUpperCase(const std::string& text, const std::string& prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 std::string Fitted(const std::string& s, size_t width) {
   std::string out = s.substr(0, width);
   PadRight(out, ' ', width);
@@ -369,13 +357,11 @@ class Browser {
   }
 
   void Find(int from) {
-    for (int j = from; j <= count_; ++j) {
-      if (StartsUpperCase(Entry(j).UserId, search_)) {
-        cursor_ = j;
-        top_ = j <= count_ - rows_ ? j : count_ - rows_ + 1;
-        return;
-      }
-    }
+    const KeyNumber j = FindUserId(keys_.list, static_cast<KeyNumber>(from),
+                                   static_cast<KeyNumber>(count_), search_);
+    if (j == 0) return;
+    cursor_ = static_cast<int>(j);
+    top_ = cursor_ <= count_ - rows_ ? cursor_ : count_ - rows_ + 1;
   }
 
   void Sort() {

@@ -110,6 +110,17 @@ bool KeyLess(const KeyEntry& a, const KeyEntry& b, SortColumn column) {
   return false;
 }
 
+KeyNumber FindUserId(const KeyList& list, KeyNumber from, KeyNumber count, const std::string& text) {
+  for (KeyNumber j = std::max<KeyNumber>(from, 1); j <= count && list.IsOccupied(j); ++j) {
+    const std::string& uid = list[j].UserId;
+    if (uid.size() < text.size()) continue;
+    size_t i = 0;
+    while (i < text.size() && Upper(uid[i]) == static_cast<uint8_t>(text[i])) ++i;
+    if (i == text.size()) return j;
+  }
+  return 0;
+}
+
 void SortKeys(KeyList& list, KeyTags& tags, KeyNumber lo, KeyNumber hi, SortColumn column) {
   if (lo < 1 || hi <= lo) return;
   for (KeyNumber k = lo; k <= hi; ++k) (void)list[k];  // an empty slot is a range check error
