@@ -1,6 +1,9 @@
 #include "keyring/key_sort.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace wx {
@@ -21,10 +24,9 @@ bool UserIdLess(const std::string& a, const std::string& b) {
   return a.size() < b.size();
 }
 
-// One key while it is sorted: its entry, its tag, and what it is compared by. For the
-// user ID column, key holds its first eight bytes upper-cased (zero-padded): keys that
-// differ there are in the same order as their user IDs, so most comparisons never touch
-// the strings.
+// One key while it is sorted: its entry, its tag, and the number it is compared by (for
+// the user ID column the rank of its upper-cased user ID among all of them), so that the
+// sort loop compares numbers only.
 struct Item {
   uint64_t key;
   KeyEntry* entry;
@@ -33,38 +35,61 @@ struct Item {
 
 uint64_t SortKey(const KeyEntry& e, SortColumn column) {
   switch (column) {
-    case SortUserId: {
-      uint64_t k = 0;
-      for (size_t i = 0; i < 8; ++i) k = k << 8 | (i < e.UserId.size() ? Upper(e.UserId[i]) : 0);
-      return k;
-    }
     case SortKeyId:
       return e.KeyId;
     case SortDate:
       return e.Created;
     case SortSize:
       return e.Bits;
+    case SortUserId:
+      break;
   }
   return 0;
 }
 
-template <bool ByUserId>
-bool Less(const Item& a, const Item& b) {
-  if (a.key != b.key || !ByUserId) return a.key < b.key;
-  return UserIdLess(a.entry->UserId, b.entry->UserId);
+// The rank of every item's user ID: equal user IDs (a-z upper-cased) share one, and the
+// ranks are in the order UserIdLess gives (unsigned bytes, a proper prefix first). Each
+// distinct user ID is compared only with others, once, in one sort of the distinct ones.
+void RankUserIds(std::vector<Item>& items) {
+  std::string arena;
+  size_t total = 0;
+  for (const Item& it : items) total += it.entry->UserId.size();
+  arena.reserve(total);
+  std::vector<std::pair<size_t, size_t>> spans(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string& uid = items[i].entry->UserId;
+    spans[i] = {arena.size(), uid.size()};
+    for (char c : uid) arena += static_cast<char>(Upper(c));
+  }
+  auto view = [&](size_t i) { return std::string_view(arena).substr(spans[i].first, spans[i].second); };
+  std::unordered_map<std::string_view, uint32_t> distinct;
+  distinct.reserve(items.size());
+  std::vector<uint32_t> id(items.size());
+  std::vector<std::string_view> names;
+  for (size_t i = 0; i < items.size(); ++i) {
+    auto [at, fresh] = distinct.try_emplace(view(i), static_cast<uint32_t>(names.size()));
+    if (fresh) names.push_back(at->first);
+    id[i] = at->second;
+  }
+  // char_traits<char> compares as unsigned bytes, and a proper prefix first.
+  std::vector<uint32_t> order(names.size());
+  for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return names[x] < names[y]; });
+  std::vector<uint32_t> rank(names.size());
+  for (uint32_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
+  for (size_t i = 0; i < items.size(); ++i) items[i].key = rank[id[i]];
 }
 
 // The quicksort of the list as it always was (middle pivot, both scans, swap and step);
 // the smaller part is sorted first by recursion and the larger one by the loop, so the
 // depth stays small on any order without changing where equal keys end up.
-template <bool ByUserId>
 void Sort(Item* items, long lo, long hi) {
   while (lo < hi) {
     long i = lo, j = hi;
     const Item pivot = items[(lo + hi) / 2];
     do {
-      while (Less<ByUserId>(items[i], pivot)) ++i;
-      while (Less<ByUserId>(pivot, items[j])) --j;
+      while (items[i].key < pivot.key) ++i;
+      while (pivot.key < items[j].key) --j;
       if (i <= j) {
         std::swap(items[i], items[j]);
         ++i;
@@ -72,10 +97,10 @@ void Sort(Item* items, long lo, long hi) {
       }
     } while (i <= j);
     if (j - lo < hi - i) {
-      if (lo < j) Sort<ByUserId>(items, lo, j);
+      if (lo < j) Sort(items, lo, j);
       lo = i;
     } else {
-      if (i < hi) Sort<ByUserId>(items, i, hi);
+      if (i < hi) Sort(items, i, hi);
       hi = j;
     }
   }
@@ -131,10 +156,8 @@ void SortKeys(KeyList& list, KeyTags& tags, KeyNumber lo, KeyNumber hi, SortColu
     KeyEntry* e = slots[i].release();
     items[i] = {SortKey(*e, column), e, tags.IsTagged(static_cast<KeyNumber>(lo + i))};
   }
-  if (column == SortUserId)
-    Sort<true>(items.data(), 0, static_cast<long>(n) - 1);
-  else
-    Sort<false>(items.data(), 0, static_cast<long>(n) - 1);
+  if (column == SortUserId) RankUserIds(items);
+  Sort(items.data(), 0, static_cast<long>(n) - 1);
   for (size_t i = 0; i < n; ++i) {
     slots[i].reset(items[i].entry);
     const auto k = static_cast<KeyNumber>(lo + i);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "keyring/keybox.h"
@@ -65,15 +66,14 @@ std::string ReadUserId(ByteReader& file, uint32_t length) {
   return std::string(text, std::min(n, MaxKeyText));
 }
 
-// Up to want bytes of the body at h, never past limit.
-std::vector<uint8_t> ReadBody(ByteReader& file, const PacketHeader& h, uint64_t limit,
-                              uint64_t want) {
+// Up to want bytes of the body at h into body (its memory kept from packet to packet),
+// never past limit.
+std::span<const uint8_t> ReadBody(ByteReader& file, const PacketHeader& h, uint64_t limit,
+                                  uint64_t want, std::vector<uint8_t>& body) {
   const uint64_t available = h.bodyPos < limit ? limit - h.bodyPos : 0;
-  std::vector<uint8_t> body(
-      static_cast<size_t>(std::min<uint64_t>({h.length, available, want})));
+  body.resize(static_cast<size_t>(std::min<uint64_t>({h.length, available, want})));
   file.Seek(h.bodyPos);
-  body.resize(file.ReadSome(body.data(), body.size()));
-  return body;
+  return {body.data(), file.ReadSome(body.data(), body.size())};
 }
 
 // What a key packet yields before it becomes an entry: nothing for a key that cannot be
@@ -133,8 +133,9 @@ class RingReader {
       // trust byte, so the next trust packet is still taken.
       entry_->Trust = file_.ReadByte();
       expectTrust_ = false;
-    } else if (h.tag == tag::Signature && entry_ && !h.partial) {
-      SignaturePacket(h);
+    } else if (h.tag == tag::Signature && entry_ && !h.partial && !afterSubkey_ &&
+               (current_ != NoUserId || !inUserIds_)) {
+      SignaturePacket(h);  // only the key's own and its user IDs' signatures tell anything
     } else if (entry_ && (h.tag == tag::PublicSubkey || h.tag == tag::SecretSubkey) &&
                entry_->Version >= 4) {
       inUserIds_ = false;
@@ -205,7 +206,7 @@ class RingReader {
   // The body of an OpenPGP key, read within the packet's own length (and the file's).
   KeyFields ReadOpenPgpFields(const PacketHeader& h, bool secret) {
     KeyFields f;
-    const std::vector<uint8_t> body = ReadBody(file_, h, Limit(), MaxV4KeyBody);
+    const auto body = ReadBody(file_, h, Limit(), MaxV4KeyBody, buffer_);
     auto key = ParseOpenPgpKey(body, secret, body.size() == h.length);
     if (!key) return f;
     f.ok = true;
@@ -259,7 +260,7 @@ class RingReader {
   }
 
   void SignaturePacket(const PacketHeader& h) {
-    const std::vector<uint8_t> body = ReadBody(file_, h, Limit(), MaxSignatureBody);
+    const auto body = ReadBody(file_, h, Limit(), MaxSignatureBody, buffer_);
     if (body.size() != h.length) return;
     const auto sig = ParseSignature(body);
     if (!sig) return;
@@ -332,7 +333,7 @@ class RingReader {
   }
 
   bool HasSecretPart(const PacketHeader& h) {
-    const std::vector<uint8_t> body = ReadBody(file_, h, Limit(), MaxV4KeyBody);
+    const auto body = ReadBody(file_, h, Limit(), MaxV4KeyBody, buffer_);
     const auto key = ParseOpenPgpKey(body, h.tag == tag::SecretSubkey, body.size() == h.length);
     return key && HasSecretPart(*key);
   }
@@ -354,6 +355,7 @@ class RingReader {
   const bool shortKeyIds_;
   const std::string secretDir_;  // private-keys-v1.d of the keybox's home; empty: no choice
   uint64_t limit_ = 0, blockEnd_ = 0;
+  std::vector<uint8_t> buffer_;  // the body being read
   KeyNumber n_ = 0;
   bool stop_ = false;
 
