@@ -1,5 +1,8 @@
-// MD5 (RFC 1321), the digest of PGP 2.x key fingerprints.
+// MD5 (RFC 1321), the digest of PGP 2.x key fingerprints: nettle's, behind the small
+// interface the fingerprint code uses.
 #pragma once
+
+#include <nettle/md5.h>
 
 #include <array>
 #include <cstddef>
@@ -17,12 +20,7 @@ class Md5 {
   Md5Digest Final();
 
  private:
-  void Transform(const uint8_t* block);
-
-  uint32_t state_[4];
-  uint64_t length_ = 0;  // bytes hashed so far
-  uint8_t buffer_[64];
-  size_t buffered_ = 0;
+  md5_ctx ctx_;
 };
 
 Md5Digest Md5Of(const void* data, size_t length);

@@ -34,8 +34,6 @@ class Renderer {
   std::string Render(const ScreenBuffer& next);
   // The terminal's contents and modes are unknown (resized, written by someone else).
   void Invalidate();
-  // The last frame rendered; nullopt before the first or after Invalidate().
-  const std::optional<ScreenBuffer>& LastFrame() const { return last_; }
 
  private:
   // What the terminal has now. An unknown column (after writing into column 80, where

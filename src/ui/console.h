@@ -76,9 +76,6 @@ class Console {
   uint8_t ScreenCharAt(int x, int y) const;
   std::string ScreenText() const;  // 2000 characters, row after row
 
-  // For tests of the memory-failure path: the next SaveScreen finds no memory.
-  void FailNextSaveForTest() { fail_next_save_ = true; }
-
  private:
   struct SavedScreen {
     ScreenBuffer cells;
@@ -98,7 +95,6 @@ class Console {
   uint8_t attr_ = 0x07;
   std::unique_ptr<SavedScreen> saved_;
   bool save_failed_ = false;
-  bool fail_next_save_ = false;
 };
 
 }  // namespace wx

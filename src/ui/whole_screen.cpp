@@ -10,10 +10,6 @@ namespace wx {
 void Console::SaveScreen() {
   save_failed_ = false;
   try {
-    if (fail_next_save_) {
-      fail_next_save_ = false;
-      throw std::bad_alloc();
-    }
     saved_ = std::make_unique<SavedScreen>(SavedScreen{screen_, cx_, cy_});
   } catch (const std::bad_alloc&) {
     saved_.reset();

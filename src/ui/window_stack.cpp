@@ -45,13 +45,6 @@ WindowStack::~WindowStack() {
   while (top_) top_ = std::move(top_->previous);
 }
 
-void WindowStack::CheckAllocation(Allocation which) {
-  if (fail_next_ == static_cast<int>(which)) {
-    fail_next_ = -1;
-    throw std::bad_alloc();
-  }
-}
-
 void WindowStack::PutScreen(int x, int y, uint8_t ch, uint8_t attr) {
   if (ScreenBuffer::OnScreen(x, y)) con_.Screen().At(x, y) = {ch, attr};
 }
@@ -61,18 +54,15 @@ bool WindowStack::OpenWindow(int x1, int y1, int x2, int y2, uint8_t titleAttr, 
   // The console would refuse such a region; a window there could only draw off the
   // screen and close the wrong area later, so it is not opened.
   if (x1 < 1 || x1 > x2 || x2 > ScreenCols || y1 < 1 || y1 > y2 || y2 > ScreenRows) {
-    fail_next_ = -1;
     return false;
   }
   std::unique_ptr<WindowRecord> w;
   try {
-    CheckAllocation(Allocation::Record);
     w = std::make_unique<WindowRecord>();
     w->saved_region = con_.GetRegion();
     w->saved_x = con_.WhereX();
     w->saved_y = con_.WhereY();
     w->saved_attr = con_.TextAttr();
-    CheckAllocation(Allocation::Title);
     w->title.assign(title.substr(0, MaxTitle));
     w->title_attr = titleAttr;
     w->frame_attr = frameAttr;
@@ -81,10 +71,8 @@ bool WindowStack::OpenWindow(int x1, int y1, int x2, int y2, uint8_t titleAttr, 
       w->area.right += 2;
       w->area.bottom += 1;
     }
-    CheckAllocation(Allocation::Cells);
     w->cells.resize(static_cast<size_t>(w->area.Width()) * static_cast<size_t>(w->area.Height()));
   } catch (const std::bad_alloc&) {
-    fail_next_ = -1;
     return false;
   }
   size_t k = 0;

@@ -46,11 +46,6 @@ class WindowStack {
   void WriteStrAt(int x, int y, std::string_view s, uint8_t attr);
   void FillCharsAt(int x, int y, int count, uint8_t ch, uint8_t attr);
 
-  // Whether attribute bit 7 blinks (on) or selects a bright background (off). The system
-  // keeps it on; the terminal shows bit 7 as blink.
-  void SetBlink(bool on) { blink_ = on; }
-  bool Blink() const { return blink_; }
-
   int Count() const { return count_; }
 
   uint8_t ExplodeDelay() const { return explode_delay_; }
@@ -61,11 +56,6 @@ class WindowStack {
   void SetShadowOn(bool on) { shadow_on_ = on; }
   static constexpr uint8_t ShadowMask = 0x07;
 
-  // For tests of the memory-failure path: the next OpenWindow finds no memory for its
-  // record, its title copy or its saved cells.
-  enum class Allocation { Record, Title, Cells };
-  void FailNextOpenForTest(Allocation which) { fail_next_ = static_cast<int>(which); }
-
  private:
   struct WindowRecord;
   void Shade(int x1, int y1, int x2, int y2);
@@ -73,7 +63,6 @@ class WindowStack {
                  uint8_t titleAttr, uint8_t frameAttr);
   void DrawWindow(int x1, int y1, int x2, int y2, const WindowRecord& w);
   void PutScreen(int x, int y, uint8_t ch, uint8_t attr);
-  void CheckAllocation(Allocation which);
 
   Console& con_;
   std::unique_ptr<WindowRecord> top_;
@@ -81,8 +70,6 @@ class WindowStack {
   bool shadow_on_ = true;
   uint8_t frame_style_ = 1;
   uint8_t explode_delay_ = 0;
-  bool blink_ = true;
-  int fail_next_ = -1;
 };
 
 }  // namespace wx

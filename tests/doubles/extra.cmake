@@ -1,7 +1,9 @@
 # The test doubles of the system's own interfaces (a terminal and a clock in memory), one
-# library for every test binary and benchmark.
+# library for every test binary and benchmark. A binary that uses FailingAllocation
+# (failing_allocation.h) gets its operator new from here.
 add_library(wx_test_doubles STATIC ${CMAKE_CURRENT_LIST_DIR}/test_terminal.cpp
-                                   ${CMAKE_CURRENT_LIST_DIR}/test_clock.cpp)
+                                   ${CMAKE_CURRENT_LIST_DIR}/test_clock.cpp
+                                   ${CMAKE_CURRENT_LIST_DIR}/failing_allocation.cpp)
 target_include_directories(wx_test_doubles PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(wx_test_doubles PUBLIC wx_platform)
 

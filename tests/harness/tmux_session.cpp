@@ -160,7 +160,7 @@ bool TmuxSession::WaitForText(const std::string& text, int timeoutMs) {
 
 VtermSnapshot TmuxSession::CaptureCells() {
   const std::string text = Tmux({"capture-pane", "-p", "-N", "-e", "-t", "wx"});
-  VtermScreen term;
+  TerminalReplay term;
   term.Feed("\x1b[?7l");
   int row = 1;
   size_t start = 0;

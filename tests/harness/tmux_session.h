@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/vterm_screen.h"
+#include "harness/terminal_replay.h"
 
 namespace wx::test {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "browser_fixture.h"
-#include "harness/vterm_screen.h"
+#include "harness/terminal_replay.h"
 #include "keyring/keyring_viewer.h"
 #include "platform/renderer.h"
 
@@ -50,7 +50,7 @@ class ListReplayTest : public test::BrowserFixture {
   }
 
   Renderer renderer;
-  test::VtermScreen emulator;
+  test::TerminalReplay emulator;
   int frames = 0, upScrolls = 0, downScrolls = 0;
   std::string firstDifference;
 };

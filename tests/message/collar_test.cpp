@@ -6,6 +6,7 @@
 #include <random>
 
 #include "testutil/temp_dir.h"
+#include "message/message_fixture.h"
 
 namespace wx {
 namespace {
@@ -14,9 +15,9 @@ using testutil::DosText;
 using testutil::ReadBytes;
 using testutil::TempDir;
 using testutil::WriteBytes;
-using Lines = std::vector<std::string>;
+using test::Lines;
 
-const std::string K = "\x01";
+const std::string& K = test::Kludge;
 
 TEST(CollarTest, CollaredFormAndBack) {
   const Lines signed_msg = {K + "MSGID: 1",

@@ -11,7 +11,7 @@
 
 #include "common/pgp_double_fixture.h"
 #include "keyring/browser_fixture.h"
-#include "pgprun/screen_operation_ui.h"
+#include "message/message_fixture.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
 #include "testutil/temp_dir.h"
@@ -22,19 +22,9 @@ namespace {
 using testutil::DosText;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
-using Lines = std::vector<std::string>;
+using test::Lines;
 
-const std::string kA = "\x01";
-
-class BoxSpy : public ScreenOperationUi {
- public:
-  using ScreenOperationUi::ScreenOperationUi;
-  void MessageBox(const std::string& text) override {
-    boxes.push_back(text);
-    ScreenOperationUi::MessageBox(text);
-  }
-  Lines boxes;
-};
+const std::string& kA = test::Kludge;
 
 // Keys 1 "Alice", 2 the own key, 3 "Bob <bob@x>", then "Key 4" ...
 std::vector<test::TestKey> Ring(int n) {
@@ -81,7 +71,7 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
     }
   }
   void Run(bool sign) {
-    BoxSpy spy(ui, env.PgpProgram());
+    test::RecordingScreen spy(ui, env.PgpProgram());
     result_ = 0;
     if (sign)
       SignAndEncrypt(message_, result_, services, keyring, spy);

@@ -15,6 +15,7 @@
 #include "support/end_of_run.h"
 #include "support/pgp_environment.h"
 #include "testutil/temp_dir.h"
+#include "message/message_fixture.h"
 
 namespace wx {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 using testutil::DosText;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
-using Lines = std::vector<std::string>;
+using test::Lines;
 
 const std::string kBegin = kBeginKeyBlock;
 const std::string kEnd = kEndKeyBlock;

@@ -12,6 +12,7 @@
 #include "keyring/key_extract.h"
 #include "support/end_of_run.h"
 #include "testutil/temp_dir.h"
+#include "message/message_fixture.h"
 
 namespace wx {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 using testutil::DosText;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
-using Lines = std::vector<std::string>;
+using test::Lines;
 
 const std::string kLongUid = std::string(80, 'L') + " <l@x.org>";  // 90 characters
 

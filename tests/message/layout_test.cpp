@@ -12,6 +12,7 @@
 #include "message/work_file.h"
 #include "support/run_time_error.h"
 #include "testutil/temp_dir.h"
+#include "message/message_fixture.h"
 
 namespace wx {
 namespace {
@@ -20,9 +21,9 @@ using testutil::DosText;
 using testutil::ReadBytes;
 using testutil::TempDir;
 using testutil::WriteBytes;
-using Lines = std::vector<std::string>;
+using test::Lines;
 
-const std::string K = "\x01";  // kludge start
+const std::string& K = test::Kludge;
 const Lines kSigned = {"-----BEGIN PGP SIGNED MESSAGE-----",
                        "",
                        "signed text",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testutil/temp_dir.h"
+#include "message/message_fixture.h"
 
 namespace wx {
 namespace {
@@ -11,9 +12,9 @@ using testutil::DosText;
 using testutil::ReadBytes;
 using testutil::TempDir;
 using testutil::WriteBytes;
-using Lines = std::vector<std::string>;
+using test::Lines;
 
-const std::string K = "\x01";
+const std::string& K = test::Kludge;
 
 // An 80 x 25 screen of blanks with text placed at a row and column (both from 1).
 class Screen {

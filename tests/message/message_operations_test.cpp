@@ -11,6 +11,7 @@
 
 #include "message/message_files.h"
 #include "testutil/temp_dir.h"
+#include "message/message_fixture.h"
 
 namespace wx {
 namespace {
@@ -19,9 +20,9 @@ using testutil::DosText;
 using testutil::ReadBytes;
 using testutil::TempDir;
 using testutil::WriteBytes;
-using Lines = std::vector<std::string>;
+using test::Lines;
 
-const std::string K = "\x01";
+const std::string& K = test::Kludge;
 
 class RecordingUi : public OperationUi {
  public:

@@ -11,7 +11,7 @@
 #include "common/ui_services_fixture.h"
 #include "doubles/pgp_double_script.h"
 #include "message/message_menu.h"
-#include "pgprun/screen_operation_ui.h"
+#include "message/message_fixture.h"
 #include "support/pgp_environment.h"
 #include "testutil/temp_dir.h"
 
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using testutil::DosText;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
-using Lines = std::vector<std::string>;
+using test::Lines;
 
 std::string WendaxPgp() {
   return std::string(WX_BINARY_DIR) + "/tools/pgp/wendax-pgp";
@@ -39,24 +39,6 @@ Lines SplitDos(const std::string& bytes) {
   }
   return lines;
 }
-
-// Records the screen at each key wait, where PGP's verdict is still to be read.
-class WatchingUi : public ScreenOperationUi {
- public:
-  WatchingUi(Ui& ui, const std::string& pgp) : ScreenOperationUi(ui, pgp), ui_(ui) {}
-  void WaitAnyKey() override {
-    waits.push_back(ui_.con.ScreenText());
-    ScreenOperationUi::WaitAnyKey();
-  }
-  void MessageBox(const std::string& text) override {
-    boxes.push_back(text);
-    ScreenOperationUi::MessageBox(text);
-  }
-  Lines waits, boxes;
-
- private:
-  Ui& ui_;
-};
 
 class RealPgpTest : public test::UiServicesFixture {
  protected:
@@ -106,12 +88,12 @@ class RealPgpTest : public test::UiServicesFixture {
   void Use(const std::string& name) { env_.messageFile = run_ + "/" + name; }
   std::string Message() const { return ReadBytes(env_.messageFile); }
   // Runs an item as the menu would, a key ready for each wait long after PGP has ended.
-  WatchingUi Run(MessageItem item, uint16_t choice, int keys) {
+  test::RecordingScreen Run(MessageItem item, uint16_t choice, int keys) {
     for (int i = 0; i < keys; ++i) {
       next_key_ms_ = std::max(next_key_ms_, clock.NowMs()) + 600'000;
       term.Push(InputEvent::Key(key::Enter), next_key_ms_);
     }
-    WatchingUi watch(ui, env_.PgpProgram());
+    test::RecordingScreen watch(ui, env_.PgpProgram());
     result_ = 0;
     RunMessageItem(item, watch, services_, search_, result_, choice);
     EXPECT_EQ(term.Pending(), 0u) << "a key was left over";
@@ -133,7 +115,7 @@ class RealPgpTest : public test::UiServicesFixture {
   uint64_t next_key_ms_ = 0;
 };
 
-bool Shows(const WatchingUi& w, const std::string& text) {
+bool Shows(const test::RecordingScreen& w, const std::string& text) {
   return !w.waits.empty() && w.waits.back().find(text) != std::string::npos;
 }
 
@@ -141,7 +123,7 @@ TEST_F(RealPgpTest, ClearSignCheckTamperDecryptCollar) {
   Use("NETMAIL.MSG");
   const Lines original = SplitDos(Message());
 
-  WatchingUi sign = Run(MessageItem::ClearSign, 3, 1);
+  test::RecordingScreen sign = Run(MessageItem::ClearSign, 3, 1);
   ASSERT_EQ(result_, 0) << sign.waits.back();
   const std::string signed_text = Message();
   const Lines lines = SplitDos(signed_text);
@@ -156,7 +138,7 @@ TEST_F(RealPgpTest, ClearSignCheckTamperDecryptCollar) {
             std::string::npos);
   EXPECT_FALSE(testutil::Exists(run_ + "/NETMAIL.asc"));
 
-  WatchingUi good = Run(MessageItem::CheckSignature, 7, 1);
+  test::RecordingScreen good = Run(MessageItem::CheckSignature, 7, 1);
   EXPECT_EQ(result_, 0);
   EXPECT_TRUE(Shows(good, "Good signature from user \"Demo User")) << good.waits.back();
   EXPECT_EQ(Message(), signed_text);
@@ -167,7 +149,7 @@ TEST_F(RealPgpTest, ClearSignCheckTamperDecryptCollar) {
   const std::string collared = Message();
   EXPECT_NE(collared.find("\r\n>PGP-Collar<\r\n"), std::string::npos);
   EXPECT_EQ(collared.find("-----BEGIN PGP"), std::string::npos);
-  WatchingUi collared_check = Run(MessageItem::CheckSignature, 7, 1);
+  test::RecordingScreen collared_check = Run(MessageItem::CheckSignature, 7, 1);
   EXPECT_EQ(result_, 0);
   EXPECT_TRUE(Shows(collared_check, "Good signature from user \"Demo User"));
   EXPECT_EQ(Message(), collared);
@@ -181,13 +163,13 @@ TEST_F(RealPgpTest, ClearSignCheckTamperDecryptCollar) {
   ASSERT_NE(word, std::string::npos);
   tampered.replace(word, 5, "PLAIN");
   WriteBytes(env_.messageFile, tampered);
-  WatchingUi bad = Run(MessageItem::CheckSignature, 7, 1);
+  test::RecordingScreen bad = Run(MessageItem::CheckSignature, 7, 1);
   EXPECT_EQ(result_, 30);
   EXPECT_TRUE(Shows(bad, "Bad signature from user \"Demo User")) << bad.waits.back();
   EXPECT_EQ(Message(), tampered);
 
   // Decrypting takes the signature off and puts PGP's warning on top.
-  WatchingUi decrypt = Run(MessageItem::Decrypt, 8, 1);
+  test::RecordingScreen decrypt = Run(MessageItem::Decrypt, 8, 1);
   EXPECT_EQ(result_, 0);
   const Lines after = SplitDos(Message());
   ASSERT_GE(after.size(), 6u);
@@ -203,7 +185,7 @@ TEST_F(RealPgpTest, ClearSignCheckTamperDecryptCollar) {
 
 TEST_F(RealPgpTest, DecryptTheEncryptedDemoMessage) {
   Use("ENCRYPTED.MSG");
-  WatchingUi decrypt = Run(MessageItem::Decrypt, 8, 1);
+  test::RecordingScreen decrypt = Run(MessageItem::Decrypt, 8, 1);
   EXPECT_EQ(result_, 0);
   EXPECT_TRUE(Shows(decrypt, "Good signature from user \"Sysop Joe")) << decrypt.waits.back();
   EXPECT_EQ(SplitDos(Message()),
@@ -232,7 +214,7 @@ TEST_F(RealPgpTest, ClearSignAndCollarChecksGood) {
   const std::string collared = Message();
   EXPECT_NE(collared.find("\r\n>PGP-Collar<\r\n"), std::string::npos);
   EXPECT_NE(collared.find("\r\n\x01PGP Version: "), std::string::npos);
-  WatchingUi check = Run(MessageItem::CheckSignature, 7, 1);
+  test::RecordingScreen check = Run(MessageItem::CheckSignature, 7, 1);
   EXPECT_EQ(result_, 0);
   EXPECT_TRUE(Shows(check, "Good signature from user \"Demo User"));
   EXPECT_EQ(Message(), collared);
@@ -253,15 +235,15 @@ TEST_F(RealPgpTest, AThousandCharacterLineSignsAndChecksGood) {
   const Lines original = {"\x01MSGID: 2:240/5 1", "To: Sysop Joe, 2:240/1", " ", paragraph, "",
                           "--- GoldED 2.50",      " * Origin: o (2:240/5)"};
   WriteBytes(env_.messageFile, DosText(original));
-  WatchingUi sign = Run(MessageItem::ClearSign, 3, 1);
+  test::RecordingScreen sign = Run(MessageItem::ClearSign, 3, 1);
   ASSERT_EQ(result_, 0) << sign.waits.back();
   const std::string signed_text = Message();
   EXPECT_NE(signed_text.find("\r\n" + paragraph + "\r\n"), std::string::npos);
-  WatchingUi check = Run(MessageItem::CheckSignature, 7, 1);
+  test::RecordingScreen check = Run(MessageItem::CheckSignature, 7, 1);
   EXPECT_EQ(result_, 0);
   EXPECT_TRUE(Shows(check, "Good signature from user \"Demo User")) << check.waits.back();
   EXPECT_EQ(Message(), signed_text);
-  WatchingUi decrypt = Run(MessageItem::Decrypt, 8, 1);
+  test::RecordingScreen decrypt = Run(MessageItem::Decrypt, 8, 1);
   EXPECT_EQ(result_, 0);
   EXPECT_TRUE(decrypt.boxes.empty());
   EXPECT_EQ(SplitDos(Message()), original);
@@ -275,14 +257,14 @@ TEST_F(RealPgpTest, ACrOnlyNetmailSignsChecksAndCollars) {
   for (const std::string& line : SplitDos(Message())) cr_only += line + "\r";
   WriteBytes(env_.messageFile, cr_only);
 
-  WatchingUi sign = Run(MessageItem::ClearSign, 3, 1);
+  test::RecordingScreen sign = Run(MessageItem::ClearSign, 3, 1);
   ASSERT_EQ(result_, 0) << sign.waits.back();
   const std::string signed_text = Message();
   EXPECT_NE(signed_text.find("\r-----BEGIN PGP SIGNED MESSAGE-----\r"), std::string::npos);
   EXPECT_NE(signed_text.find("\rSysop Joe (he is in your public keyring).\r"), std::string::npos);
   EXPECT_EQ(signed_text.find('\n'), std::string::npos) << "the CR line ends were kept";
 
-  WatchingUi good = Run(MessageItem::CheckSignature, 7, 1);
+  test::RecordingScreen good = Run(MessageItem::CheckSignature, 7, 1);
   EXPECT_EQ(result_, 0);
   EXPECT_TRUE(Shows(good, "Good signature from user \"Demo User")) << good.waits.back();
 
@@ -292,7 +274,7 @@ TEST_F(RealPgpTest, ACrOnlyNetmailSignsChecksAndCollars) {
   EXPECT_NE(collared.find("\r>PGP-Collar<\r"), std::string::npos);
   EXPECT_EQ(collared.find('\n'), std::string::npos);
   const ino_t before = Inode(env_.messageFile);
-  WatchingUi collared_check = Run(MessageItem::CheckSignature, 7, 1);
+  test::RecordingScreen collared_check = Run(MessageItem::CheckSignature, 7, 1);
   EXPECT_EQ(result_, 0);
   EXPECT_TRUE(Shows(collared_check, "Good signature from user \"Demo User"))
       << collared_check.waits.back();

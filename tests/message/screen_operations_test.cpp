@@ -11,7 +11,7 @@
 #include "message/collar.h"
 #include "message/fail_rename.h"
 #include "message/message_menu.h"
-#include "pgprun/screen_operation_ui.h"
+#include "message/message_fixture.h"
 #include "support/run_time_error.h"
 #include "testutil/temp_dir.h"
 
@@ -21,33 +21,9 @@ namespace {
 using testutil::DosText;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
-using Lines = std::vector<std::string>;
+using test::Lines;
 
-const std::string K = "\x01";
-
-// The screen UI, noting the boxes it showed and the screen as it stood at each key wait.
-class SpyUi : public ScreenOperationUi {
- public:
-  SpyUi(Ui& ui, const std::string& pgp, TestTerminal& term)
-      : ScreenOperationUi(ui, pgp), ui_(ui), term_(term) {}
-  void MessageBox(const std::string& text) override {
-    ScreenOperationUi::MessageBox(text);
-    boxes.push_back(text);
-    // The last frame presented is the one the box waited on.
-    std::string shown;
-    for (const Cell& c : term_.Presented().cells) shown.push_back(static_cast<char>(c.ch));
-    box_screens.push_back(shown);
-  }
-  void WaitAnyKey() override {
-    waits.push_back(ui_.con.ScreenText());
-    ScreenOperationUi::WaitAnyKey();
-  }
-  Lines boxes, box_screens, waits;
-
- private:
-  Ui& ui_;
-  TestTerminal& term_;
-};
+const std::string& K = test::Kludge;
 
 // The screen's characters as rows of 80.
 std::string RowOf(const std::string& screen, int row) {
@@ -74,10 +50,10 @@ class ScreenOperationsTest : public test::PgpDoubleFixture<test::UiServicesFixtu
     }
   }
   void Run(MessageItem item, uint16_t choice = 0) {
-    SpyUi spy(ui, env_.PgpProgram(), term);
+    test::RecordingScreen spy(ui, env_.PgpProgram(), &term);
     RunMessageItem(item, spy, services_, search_, result_, choice);
     boxes_ = spy.boxes;
-    box_screens_ = spy.box_screens;
+    box_screens_ = spy.boxScreens;
     waits_ = spy.waits;
   }
   std::string Rewrite() const { return cwd_.File("msgs/WENDAX.TMP"); }

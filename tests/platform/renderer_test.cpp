@@ -4,13 +4,13 @@
 
 #include <random>
 
-#include "harness/vterm_screen.h"
+#include "harness/terminal_replay.h"
 
 namespace wx {
 namespace {
 
 using test::DescribeDifference;
-using test::VtermScreen;
+using test::TerminalReplay;
 
 void RandomCursor(std::mt19937& rng, CursorState& c) {
   c.col = std::uniform_int_distribution<int>(1, ScreenCols)(rng);
@@ -84,7 +84,7 @@ void RandomChange(std::mt19937& rng, ScreenBuffer& s) {
   }
 }
 
-void ExpectShows(VtermScreen& term, const ScreenBuffer& want) {
+void ExpectShows(TerminalReplay& term, const ScreenBuffer& want) {
   const auto snap = term.Snapshot();
   EXPECT_EQ(snap.unmapped, 0);
   EXPECT_EQ(DescribeDifference(want, snap.screen), "");
@@ -103,7 +103,7 @@ class RendererReplay : public testing::TestWithParam<TerminalSize> {};
 TEST_P(RendererReplay, RandomFullScreens) {
   std::mt19937 rng(1234);
   for (int i = 0; i < 20; ++i) {
-    VtermScreen term(GetParam().cols, GetParam().rows);
+    TerminalReplay term(GetParam().cols, GetParam().rows);
     Renderer renderer;
     const ScreenBuffer screen = RandomScreen(rng);
     term.Feed(renderer.Render(screen));
@@ -114,7 +114,7 @@ TEST_P(RendererReplay, RandomFullScreens) {
 
 TEST_P(RendererReplay, IncrementalUpdates) {
   std::mt19937 rng(99);
-  VtermScreen term(GetParam().cols, GetParam().rows);
+  TerminalReplay term(GetParam().cols, GetParam().rows);
   Renderer renderer;
   ScreenBuffer screen = RandomScreen(rng);
   term.Feed(renderer.Render(screen));
@@ -163,7 +163,7 @@ TEST_P(RendererReplay, ListScrollsMoveRowsInsideTheBandOnly) {
   // (first item, bar) one frame after another: a row up, a row down, a page, five rows.
   const std::pair<int, int> frames[] = {{1, 18},  {2, 19}, {3, 20}, {2, 2}, {1, 1},
                                         {19, 19}, {1, 1},  {6, 10}, {1, 1}};
-  VtermScreen term(GetParam().cols, GetParam().rows);
+  TerminalReplay term(GetParam().cols, GetParam().rows);
   Renderer renderer;
   size_t scrolled = 0;
   for (const auto& [first, bar] : frames) {
@@ -182,7 +182,7 @@ TEST_P(RendererReplay, ListScrollsMoveRowsInsideTheBandOnly) {
 
 TEST(Renderer, BlanksAreErasedOnlyWhereTheTerminalKeepsTheBackground) {
   for (const bool erase : {true, false}) {
-    VtermScreen term;
+    TerminalReplay term;
     Renderer renderer(Renderer::CursorShapes::Decscusr, erase);
     std::string bytes;
     for (int first : {40, 1, 2, 12}) {
@@ -198,7 +198,7 @@ TEST(Renderer, BlanksAreErasedOnlyWhereTheTerminalKeepsTheBackground) {
 }
 
 TEST(Renderer, ABlankChangesOnlyWithItsBackgroundExceptUnderTheCursor) {
-  VtermScreen term;
+  TerminalReplay term;
   Renderer renderer;
   ScreenBuffer screen;
   for (Cell& c : screen.cells) c = Cell{' ', 0x17};
@@ -228,7 +228,7 @@ TEST(Renderer, UnchangedFrameSendsNothing) {
 
 TEST(Renderer, InvalidateRepaintsAGarbledTerminal) {
   std::mt19937 rng(5);
-  VtermScreen term;
+  TerminalReplay term;
   Renderer renderer;
   const ScreenBuffer screen = RandomScreen(rng);
   term.Feed(renderer.Render(screen));

@@ -1,6 +1,7 @@
 #include "ui/console.h"
 
 #include "common/ui_fixture.h"
+#include "doubles/failing_allocation.h"
 
 namespace wx {
 namespace {
@@ -123,8 +124,11 @@ TEST_F(ConsoleTest, SaveAndRestoreWithEveryWipeEffect) {
 
 TEST_F(ConsoleTest, SaveWithoutMemoryWritesTheLineAndRestoreOnlyMovesTheCursor) {
   con.GotoXY(3, 2);
-  con.FailNextSaveForTest();
-  con.SaveScreen();
+  {
+    test::FailingAllocation noMemory(1);
+    con.SaveScreen();
+    ASSERT_TRUE(noMemory.Happened());
+  }
   EXPECT_EQ(Row(2, 3, 19), "Not enough memory");
   con.GotoXY(1, 10);
   con.WriteText("after");

@@ -1,6 +1,7 @@
 #include "ui/message_box.h"
 
 #include "common/ui_services_fixture.h"
+#include "doubles/failing_allocation.h"
 #include "ui/wait_key.h"
 
 namespace wx {
@@ -101,10 +102,29 @@ TEST_F(MessageBoxTest, WithoutMemoryNothingShowsAndNothingWaits) {
   ASSERT_TRUE(windows.OpenWindow(5, 5, 30, 10, 0x1E, 0x17, ""));
   const ScreenBuffer under = con.Screen();
   term.SetIdleLimitMs(50);  // waiting for a key would throw
-  windows.FailNextOpenForTest(WindowStack::Allocation::Cells);
-  MessageBox(ui, "Not shown", 0);
-  EXPECT_EQ(con.Screen().cells, under.cells);
-  EXPECT_EQ(windows.Count(), 1);  // the caller's window stays open
+  // Each allocation in turn finds no memory, until the box has all it needs and waits:
+  // either nothing shows and nothing waits, or the failure goes on up as it is.
+  int quiet = 0;
+  for (int n = 1;; ++n) {
+    bool threw = false, happened = false;
+    {
+      test::FailingAllocation noMemory(n);
+      try {
+        MessageBox(ui, "Not shown", 0);
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      } catch (const ScriptExhausted&) {
+      }
+      happened = noMemory.Happened();
+    }
+    if (windows.Count() > 1) break;  // the box was up and waited: none of its needs failed
+    EXPECT_TRUE(happened) << n;
+    if (!threw) ++quiet;
+    EXPECT_EQ(con.Screen().cells, under.cells) << n;
+    EXPECT_EQ(windows.Count(), 1) << n;  // the caller's window stays open
+  }
+  EXPECT_GT(quiet, 0);
+  while (windows.Count() > 1) windows.CloseWindow();
   windows.CloseWindow();
   EXPECT_EQ(con.Screen().cells, before.cells);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/ui_services_fixture.h"
+#include "doubles/failing_allocation.h"
 #include "support/strings.h"
 #include "ui/ask_key.h"
 #include "ui/hot_text.h"
@@ -224,10 +225,30 @@ TEST_F(AskKeyTest, CentredQuestionBoxReturnsTheKeyUpperCased) {
 }
 
 TEST_F(AskKeyTest, WithoutMemoryNothingIsAsked) {
-  term.SetIdleLimitMs(50);
-  windows.FailNextOpenForTest(WindowStack::Allocation::Record);
-  EXPECT_EQ(AskKey(ui, "Extract all tagged keys? ~Y~es/~N~o/~C~urrent", 0x17, 0x13, 0x1B), 0);
-  EXPECT_EQ(con.Screen().cells, ScreenBuffer{}.cells);
+  term.SetIdleLimitMs(50);  // waiting for a key would throw
+  // Each allocation in turn finds no memory, until the box has all it needs and waits:
+  // either nothing is asked (no window) or the failure goes on up as it is, and the
+  // screen is untouched either way.
+  int quiet = 0;
+  for (int n = 1;; ++n) {
+    bool threw = false, happened = false;
+    {
+      test::FailingAllocation noMemory(n);
+      try {
+        EXPECT_EQ(AskKey(ui, "Extract all tagged keys? ~Y~es/~N~o/~C~urrent", 0x17, 0x13, 0x1B), 0);
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      } catch (const ScriptExhausted&) {
+      }
+      happened = noMemory.Happened();
+    }
+    if (windows.Count() > 0) break;  // the box was up and waited: none of its needs failed
+    EXPECT_TRUE(happened) << n;
+    if (!threw) ++quiet;
+    EXPECT_EQ(con.Screen().cells, ScreenBuffer{}.cells) << n;
+  }
+  while (windows.Count() > 0) windows.CloseWindow();
+  EXPECT_GT(quiet, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/window_stack.h"
 
 #include "common/ui_services_fixture.h"
+#include "doubles/failing_allocation.h"
 
 namespace wx {
 namespace {
@@ -252,7 +253,6 @@ TEST_F(WindowStackTest, WithoutShadowTheRegionIsTheOuterRectangle) {
 }
 
 TEST_F(WindowStackTest, FailedAllocationsOrABadRectangleOpenNothingAndChangeNothing) {
-  using A = WindowStack::Allocation;
   FillPattern();
   con.SetRegion(3, 3, 70, 20);
   con.GotoXY(4, 5);
@@ -262,14 +262,28 @@ TEST_F(WindowStackTest, FailedAllocationsOrABadRectangleOpenNothingAndChangeNoth
   const ScreenBuffer lower = con.Screen();
   const Region lowerRegion = con.GetRegion();
 
-  for (A which : {A::Record, A::Title, A::Cells}) {
-    windows.FailNextOpenForTest(which);
-    EXPECT_FALSE(windows.OpenWindow(20, 8, 60, 18, 0x1E, 0x4C, "Fail"));
+  // Each allocation of the open in turn finds no memory (the record, the copy of a title
+  // too long to be kept in place, the saved cells), until the open needs none that fails.
+  const std::string title = "A title longer than a short string";
+  int failures = 0;
+  for (int n = 1;; ++n) {
+    bool opened = false;
+    {
+      test::FailingAllocation noMemory(n);
+      opened = windows.OpenWindow(20, 8, 60, 18, 0x1E, 0x4C, title);
+      if (!noMemory.Happened()) break;
+    }
+    ++failures;
+    EXPECT_FALSE(opened) << n;
     EXPECT_EQ(windows.Count(), 1);
     EXPECT_EQ(con.Screen().cells, lower.cells);
     EXPECT_EQ(con.GetRegion().right, lowerRegion.right);
     EXPECT_EQ(con.WhereX(), 1);
   }
+  EXPECT_GE(failures, 3);
+  ASSERT_EQ(windows.Count(), 2);
+  windows.CloseWindow();
+  EXPECT_EQ(con.Screen().cells, lower.cells);
   // Rectangles the console would not take as a region.
   EXPECT_FALSE(windows.OpenWindow(0, 5, 10, 8, 0x1E, 0x17, ""));
   EXPECT_FALSE(windows.OpenWindow(30, 5, 20, 8, 0x1E, 0x17, ""));
@@ -279,7 +293,7 @@ TEST_F(WindowStackTest, FailedAllocationsOrABadRectangleOpenNothingAndChangeNoth
   EXPECT_EQ(con.Screen().cells, lower.cells);
   EXPECT_EQ(windows.Count(), 1);
 
-  // The failure hook is spent: the next open works, and closing unwinds to the start.
+  // Memory is there again: the next open works, and closing unwinds to the start.
   ASSERT_TRUE(windows.OpenWindow(20, 8, 60, 18, 0x1E, 0x4C, ""));
   windows.CloseWindow();
   windows.CloseWindow();
@@ -319,10 +333,7 @@ TEST_F(WindowStackTest, WriteStrAtAndFillCharsAtStayInTheRegionAndLeaveCursorAnd
   windows.CloseWindow();
 }
 
-TEST_F(WindowStackTest, BlinkIsOnFromTheStart) {
-  EXPECT_TRUE(windows.Blink());
-  windows.SetBlink(false);
-  EXPECT_FALSE(windows.Blink());
+TEST_F(WindowStackTest, SettingsFromTheStart) {
   EXPECT_EQ(WindowStack::ShadowMask, 0x07);
   EXPECT_EQ(windows.FrameStyle(), 1);
   EXPECT_EQ(windows.ExplodeDelay(), 0);

@@ -1,4 +1,4 @@
-#include "harness/vterm_screen.h"
+#include "harness/terminal_replay.h"
 
 #include <vterm.h>
 
@@ -12,7 +12,7 @@ namespace wx::test {
 
 struct VtermCallbacks {
   static int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
-    auto* self = static_cast<VtermScreen*>(user);
+    auto* self = static_cast<TerminalReplay*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = val->boolean;
     if (prop == VTERM_PROP_CURSORSHAPE)
       self->cursor_block_ = val->number == VTERM_PROP_CURSORSHAPE_BLOCK;
@@ -34,7 +34,7 @@ int DosColor(const VTermColor& c, int limit) {
 
 }  // namespace
 
-VtermScreen::VtermScreen(int cols, int rows) {
+TerminalReplay::TerminalReplay(int cols, int rows) {
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, 1);
   VTermScreen* screen = vterm_obtain_screen(vt_);
@@ -47,16 +47,16 @@ VtermScreen::VtermScreen(int cols, int rows) {
   vterm_screen_reset(screen, 1);
 }
 
-VtermScreen::~VtermScreen() {
+TerminalReplay::~TerminalReplay() {
   vterm_free(vt_);
 }
 
-void VtermScreen::Feed(std::string_view bytes) {
+void TerminalReplay::Feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(vterm_obtain_screen(vt_));
 }
 
-VtermSnapshot VtermScreen::Snapshot() const {
+VtermSnapshot TerminalReplay::Snapshot() const {
   VtermSnapshot snap;
   VTermScreen* screen = vterm_obtain_screen(vt_);
   for (int row = 1; row <= ScreenRows; ++row) {

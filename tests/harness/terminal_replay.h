@@ -1,6 +1,7 @@
-// A terminal emulator for tests (libvterm): feed it what a program sent to its terminal
-// and read back the cells as code page 437 characters with DOS attributes, and the
-// cursor. Used to check the renderer and what tmux captured.
+// A terminal replayed for tests (libvterm; not the child's screen of platform/): feed it
+// what a program sent to its terminal and read back the cells as code page 437
+// characters with DOS attributes, and the cursor. Used to check the renderer and what
+// tmux captured.
 #pragma once
 
 #include <string_view>
@@ -16,12 +17,12 @@ struct VtermSnapshot {
   int unmapped = 0;     // cells whose colour or glyph has no DOS form (default colours, ...)
 };
 
-class VtermScreen {
+class TerminalReplay {
  public:
-  explicit VtermScreen(int cols = ScreenCols, int rows = ScreenRows);
-  ~VtermScreen();
-  VtermScreen(const VtermScreen&) = delete;
-  VtermScreen& operator=(const VtermScreen&) = delete;
+  explicit TerminalReplay(int cols = ScreenCols, int rows = ScreenRows);
+  ~TerminalReplay();
+  TerminalReplay(const TerminalReplay&) = delete;
+  TerminalReplay& operator=(const TerminalReplay&) = delete;
 
   void Feed(std::string_view bytes);
   VtermSnapshot Snapshot() const;
