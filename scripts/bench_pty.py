@@ -350,9 +350,13 @@ def bench_rings(a):
                         os.remove(box)
                     shutil.copyfile(ring, box)
                     progs = {"gpg": ["gpg", "--homedir", home, "--batch", "--list-keys"]}
+                # The peers' runs of 100,000 keys take minutes (gpg's of a keybox over two),
+                # wendax's well under a second: it runs twice as often, and the peers
+                # fewer times at that size.
                 runs = a.runs if n < 100000 else max(2, (a.runs + 1) // 2)
-                for _ in range(runs):
+                for _ in range(2 * a.runs + 1):
                     tasks.append((kind, n, "wendax", ring))
+                for _ in range(runs):
                     for name, cmd in progs.items():
                         tasks.append((kind, n, name, cmd))
             if n == sizes[0]:  # gpg1's home gets its trust database before anything is timed

@@ -51,17 +51,19 @@ uint64_t SortKey(const KeyEntry& e, SortColumn column) {
 // ranks are in the order UserIdLess gives (unsigned bytes, a proper prefix first). Each
 // distinct user ID is compared only with others, once, in one sort of the distinct ones.
 void RankUserIds(std::vector<Item>& items) {
-  std::string arena;
   size_t total = 0;
   for (const Item& it : items) total += it.entry->UserId.size();
-  arena.reserve(total);
-  std::vector<std::pair<size_t, size_t>> spans(items.size());
+  std::string arena(total, '\0');
+  std::vector<size_t> start(items.size() + 1);
+  char* out = arena.data();
   for (size_t i = 0; i < items.size(); ++i) {
-    const std::string& uid = items[i].entry->UserId;
-    spans[i] = {arena.size(), uid.size()};
-    for (char c : uid) arena += static_cast<char>(Upper(c));
+    start[i] = static_cast<size_t>(out - arena.data());
+    for (char c : items[i].entry->UserId) *out++ = static_cast<char>(Upper(c));
   }
-  auto view = [&](size_t i) { return std::string_view(arena).substr(spans[i].first, spans[i].second); };
+  start[items.size()] = total;
+  auto view = [&](size_t i) {
+    return std::string_view(arena.data() + start[i], start[i + 1] - start[i]);
+  };
   std::unordered_map<std::string_view, uint32_t> distinct;
   distinct.reserve(items.size());
   std::vector<uint32_t> id(items.size());
