@@ -9,8 +9,8 @@ namespace wx {
 namespace {
 
 struct CurveOid {
-  std::vector<uint8_t> oid;
-  CurveInfo info;
+  std::vector<uint8_t> Oid;
+  CurveInfo Info;
 };
 
 // The OIDs of RFC 6637, RFC 9580 and GnuPG; X25519 and Ed25519 also by their RFC 8410
@@ -39,18 +39,18 @@ const std::array<CurveOid, 13>& Curves() {
 uint8_t CurveFromOid(std::span<const uint8_t> oid) {
   const auto& curves = Curves();
   for (size_t i = 0; i < curves.size(); ++i)
-    if (std::ranges::equal(curves[i].oid, oid)) return static_cast<uint8_t>(i + 1);
+    if (std::ranges::equal(curves[i].Oid, oid)) return static_cast<uint8_t>(i + 1);
   return 0;
 }
 
 const CurveInfo* CurveById(uint8_t id) {
   if (id < 1 || id > Curves().size()) return nullptr;
-  return &Curves()[id - 1].info;
+  return &Curves()[id - 1].Info;
 }
 
 std::string CurveName(uint8_t id) {
   const CurveInfo* c = CurveById(id);
-  return c ? c->name : "unknown curve";
+  return c ? c->Name : "unknown curve";
 }
 
 std::string DottedOid(std::span<const uint8_t> oid) {

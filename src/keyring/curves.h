@@ -10,8 +10,8 @@
 namespace wx {
 
 struct CurveInfo {
-  const char* name;
-  uint16_t bits;
+  const char* Name;
+  uint16_t Bits;
 };
 
 // The curve of an OID (its DER contents, without tag and length): a number from 1, or 0

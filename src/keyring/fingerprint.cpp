@@ -63,8 +63,8 @@ std::optional<KeyDigest> OpenPgpKeyFingerprint(const std::string& keyringFile,
   std::vector<uint8_t> body =
       ReadBounded(file, std::min(h.next, end), std::min<uint64_t>(h.length, MaxV4KeyBody));
   const auto key = ParseOpenPgpKey(body, entry.IsSecret, body.size() == h.length);
-  if (!key || key->version != entry.Version) return std::nullopt;  // the file changed
-  return key->fingerprint;
+  if (!key || key->Version != entry.Version) return std::nullopt;  // the file changed
+  return key->Fingerprint;
 }
 
 void ComputeFingerprint(const std::string& keyringFile, KeyEntry& entry) {

@@ -37,20 +37,20 @@ KeyboxScan ScanKeybox(ByteReader& file) {
     const size_t got = file.ReadSome(head, static_cast<size_t>(std::min<uint64_t>(left, sizeof head)));
     const uint64_t length = got >= 5 ? BE32(head) : 0;
     if (got < 5 || length < 5 || length > left) {
-      scan.damaged = true;
-      scan.damagedAt = pos;
+      scan.Damaged = true;
+      scan.DamagedAt = pos;
       break;
     }
     if (head[4] == OpenPgpBlob) {
       if (length < OpenPgpFields) {
-        scan.damaged = true;
-        scan.damagedAt = pos;
+        scan.Damaged = true;
+        scan.DamagedAt = pos;
         break;
       }
       const uint64_t offset = BE32(head + 8), count = BE32(head + 12);
       // The keyblock must follow the blob's fixed fields and end inside the blob.
       if (offset >= OpenPgpFields && offset <= length && count <= length - offset && count > 0)
-        scan.keyblocks.push_back({pos + offset, pos + offset + count});
+        scan.Keyblocks.push_back({pos + offset, pos + offset + count});
     }
     pos += length;
   }

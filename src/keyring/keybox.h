@@ -17,17 +17,17 @@ namespace wx {
 bool IsKeybox(ByteReader& file);
 
 struct KeyblockSpan {
-  uint64_t start = 0;  // of the keyblock's first packet, in the file
-  uint64_t end = 0;    // one past its last byte; never past its blob
+  uint64_t Start = 0;  // of the keyblock's first packet, in the file
+  uint64_t End = 0;    // one past its last byte; never past its blob
 };
 
 struct KeyboxScan {
-  std::vector<KeyblockSpan> keyblocks;
+  std::vector<KeyblockSpan> Keyblocks;
   // Where a blob's length does not fit (too small for its fields, or running past the end
   // of the file); 0 when every blob read whole. Nothing after it is read: the next blob's
   // place is not known.
-  uint64_t damagedAt = 0;
-  bool damaged = false;
+  uint64_t DamagedAt = 0;
+  bool Damaged = false;
 };
 
 // The keyblocks of every OpenPGP blob, in file order. Each blob is read within its own

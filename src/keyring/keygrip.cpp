@@ -42,15 +42,15 @@ class Mpis {
 }  // namespace
 
 std::optional<Keygrip> KeyKeygrip(const OpenPgpKey& key) {
-  if (!key.known) return std::nullopt;
+  if (!key.Known) return std::nullopt;
   InitGcrypt();
-  const KeyMaterial& m = key.material;
+  const KeyMaterial& m = key.Material;
   Mpis v;
-  for (uint8_t i = 0; i < m.mpiCount; ++i)
-    if (!v.Add(m.mpi[i])) return std::nullopt;
+  for (uint8_t i = 0; i < m.MpiCount; ++i)
+    if (!v.Add(m.Mpi[i])) return std::nullopt;
   gcry_sexp_t sexp = nullptr;
   gcry_error_t err = 1;
-  switch (key.algorithm) {
+  switch (key.Algorithm) {
     case algorithm::Rsa:
     case algorithm::RsaEncrypt:
     case algorithm::RsaSign:
@@ -69,12 +69,12 @@ std::optional<Keygrip> KeyKeygrip(const OpenPgpKey& key) {
     case algorithm::Ecdh: {
       // The curve by its OID, which libgcrypt knows as a name; EdDSA keys and the
       // Curve25519 encryption keys carry the flags that say how q is stored.
-      const std::string curve = DottedOid(m.oid);
+      const std::string curve = DottedOid(m.Oid);
       if (curve.empty()) return std::nullopt;
       const char* format = "(public-key(ecc(curve%s)(q%m)))";
-      if (key.algorithm == algorithm::EdDsa)
+      if (key.Algorithm == algorithm::EdDsa)
         format = "(public-key(ecc(curve%s)(flags eddsa)(q%m)))";
-      else if (key.algorithm == algorithm::Ecdh && CurveName(key.curve) == "Cv25519")
+      else if (key.Algorithm == algorithm::Ecdh && CurveName(key.Curve) == "Cv25519")
         format = "(public-key(ecc(curve%s)(flags djb-tweak)(q%m)))";
       err = gcry_sexp_build(&sexp, nullptr, format, curve.c_str(), v[0]);
       break;

@@ -79,22 +79,22 @@ std::span<const uint8_t> ReadBody(ByteReader& file, const PacketHeader& h, uint6
 // What a key packet yields before it becomes an entry: nothing for a key that cannot be
 // shown truthfully (a version not known here, an OpenPGP body too short for its numbers).
 struct KeyFields {
-  bool ok = false;
-  uint8_t version = 3;
-  uint32_t created = 0;
-  uint16_t validDays = 0;  // of a PGP 2.x key
-  uint16_t bits = 0;
-  uint32_t keyId = 0;
-  std::optional<OpenPgpKey> key;
+  bool Ok = false;
+  uint8_t Version = 3;
+  uint32_t Created = 0;
+  uint16_t ValidDays = 0;  // of a PGP 2.x key
+  uint16_t Bits = 0;
+  uint32_t KeyId = 0;
+  std::optional<OpenPgpKey> Key;
 };
 
 struct UserIdState {
-  std::string text;
-  uint32_t selfSigned = 0;  // creation time of its latest self-signature
-  bool hasSelfSig = false;
-  bool primary = false;     // that self-signature's primary-user-ID flag
-  bool hasKeyExpiry = false;
-  uint32_t keyExpiry = 0;
+  std::string Text;
+  uint32_t SelfSigned = 0;  // creation time of its latest self-signature
+  bool HasSelfSig = false;
+  bool Primary = false;     // that self-signature's primary-user-ID flag
+  bool HasKeyExpiry = false;
+  uint32_t KeyExpiry = 0;
 };
 
 class RingReader {
@@ -162,7 +162,7 @@ class RingReader {
     directExpiryValue_ = 0;
     directSigned_ = 0;
     KeyFields f = ReadKeyFields(h, secret);
-    if (!f.ok) return;
+    if (!f.Ok) return;
     std::unique_ptr<KeyEntry> fresh;
     try {
       fresh = std::make_unique<KeyEntry>();
@@ -177,20 +177,20 @@ class RingReader {
     entry_->BodyPos = static_cast<int64_t>(h.bodyPos);
     entry_->BlockEnd = static_cast<int64_t>(blockEnd_);
     entry_->IsSecret = secret;
-    entry_->Version = f.version;
-    entry_->Created = f.created;
-    entry_->Bits = f.bits;
-    entry_->KeyId = shortKeyIds_ ? f.keyId & 0xFFFF : f.keyId;
+    entry_->Version = f.Version;
+    entry_->Created = f.Created;
+    entry_->Bits = f.Bits;
+    entry_->KeyId = shortKeyIds_ ? f.KeyId & 0xFFFF : f.KeyId;
     entry_->Trust = secret ? 7 : 0;
-    if (f.key) {
-      entry_->Algorithm = f.key->algorithm;
-      entry_->Curve = f.key->curve;
-      keyId64_ = f.key->KeyId64();
-      fingerprint_ = f.key->fingerprint;
+    if (f.Key) {
+      entry_->Algorithm = f.Key->Algorithm;
+      entry_->Curve = f.Key->Curve;
+      keyId64_ = f.Key->KeyId64();
+      fingerprint_ = f.Key->Fingerprint;
     } else {
-      keyId64_ = f.keyId;  // of a PGP 2.x key only the low 32 bits are compared
+      keyId64_ = f.KeyId;  // of a PGP 2.x key only the low 32 bits are compared
       fingerprint_ = {};
-      if (f.validDays) entry_->Expires = f.created + uint32_t{f.validDays} * 86400;
+      if (f.ValidDays) entry_->Expires = f.Created + uint32_t{f.ValidDays} * 86400;
     }
     expectUserId_ = true;
     expectTrust_ = true;
@@ -209,17 +209,17 @@ class RingReader {
     const auto body = ReadBody(file_, h, Limit(), MaxV4KeyBody, buffer_);
     auto key = ParseOpenPgpKey(body, secret, body.size() == h.length);
     if (!key) return f;
-    f.ok = true;
-    f.version = key->version;
-    f.created = key->created;
-    f.bits = key->bits;
-    f.keyId = key->KeyId();
+    f.Ok = true;
+    f.Version = key->Version;
+    f.Created = key->Created;
+    f.Bits = key->Bits;
+    f.KeyId = key->KeyId();
     // The material points into body, which goes with this call: only a keygrip needs it,
     // and that is taken at once.
     if (!secretDir_.empty()) hasSecretNow_ = HasSecretPart(*key);
-    key->material = {};
-    key->known = false;
-    f.key = std::move(key);
+    key->Material = {};
+    key->Known = false;
+    f.Key = std::move(key);
     return f;
   }
 
@@ -228,13 +228,13 @@ class RingReader {
   KeyFields ReadV3Fields(const PacketHeader& h) {
     KeyFields f;
     if (blockEnd_ && h.length < 10) return f;
-    f.created = ReadBE32(file_);
-    f.validDays = ReadBE16(file_);
+    f.Created = ReadBE32(file_);
+    f.ValidDays = ReadBE16(file_);
     file_.Skip(1);  // algorithm
-    f.bits = ReadBE16(file_);
-    if (blockEnd_ && 10 + (uint64_t{f.bits} + 7) / 8 > h.length) return f;
-    f.keyId = ReadKeyId(file_, f.bits);
-    f.ok = true;
+    f.Bits = ReadBE16(file_);
+    if (blockEnd_ && 10 + (uint64_t{f.Bits} + 7) / 8 > h.length) return f;
+    f.KeyId = ReadKeyId(file_, f.Bits);
+    f.Ok = true;
     return f;
   }
 
@@ -266,27 +266,27 @@ class RingReader {
     if (!sig) return;
     const bool own = entry_->Version >= 4
                          ? sig->IssuedBy(keyId64_, fingerprint_)
-                         : sig->hasIssuer && static_cast<uint32_t>(sig->issuer) == uint32_t(keyId64_);
+                         : sig->HasIssuer && static_cast<uint32_t>(sig->Issuer) == uint32_t(keyId64_);
     if (!own) return;
     const bool keyArea = !inUserIds_ && !afterSubkey_ && current_ == NoUserId;
-    if (sig->type == sigtype::KeyRevocation && keyArea) {
+    if (sig->Type == sigtype::KeyRevocation && keyArea) {
       revoked_ = true;
-    } else if (sig->type == sigtype::DirectKey && keyArea) {
-      if (sig->hasKeyExpiry && sig->created >= directSigned_) {
-        directSigned_ = sig->created;
+    } else if (sig->Type == sigtype::DirectKey && keyArea) {
+      if (sig->HasKeyExpiry && sig->Created >= directSigned_) {
+        directSigned_ = sig->Created;
         directExpiry_ = true;
-        directExpiryValue_ = sig->keyExpiry;
+        directExpiryValue_ = sig->KeyExpiry;
       }
-    } else if (sig->type >= sigtype::CertFirst && sig->type <= sigtype::CertLast &&
+    } else if (sig->Type >= sigtype::CertFirst && sig->Type <= sigtype::CertLast &&
                current_ != NoUserId && entry_->Version >= 4) {
       // The latest self-signature of a user ID is the one that counts.
       UserIdState& u = uids_[current_];
-      if (!u.hasSelfSig || sig->created >= u.selfSigned) {
-        u.hasSelfSig = true;
-        u.selfSigned = sig->created;
-        u.primary = sig->primaryUserId;
-        u.hasKeyExpiry = sig->hasKeyExpiry;
-        u.keyExpiry = sig->keyExpiry;
+      if (!u.HasSelfSig || sig->Created >= u.SelfSigned) {
+        u.HasSelfSig = true;
+        u.SelfSigned = sig->Created;
+        u.Primary = sig->PrimaryUserId;
+        u.HasKeyExpiry = sig->HasKeyExpiry;
+        u.KeyExpiry = sig->KeyExpiry;
       }
     }
   }
@@ -301,18 +301,18 @@ class RingReader {
       size_t primary = 0;
       bool found = false;
       for (size_t i = 0; i < uids_.size(); ++i) {
-        if (!uids_[i].primary) continue;
-        if (!found || uids_[i].selfSigned > uids_[primary].selfSigned) primary = i;
+        if (!uids_[i].Primary) continue;
+        if (!found || uids_[i].SelfSigned > uids_[primary].SelfSigned) primary = i;
         found = true;
       }
       if (!uids_.empty()) {
-        e.UserId = uids_[primary].text;
+        e.UserId = uids_[primary].Text;
         e.ExtraCount = 0;
         for (size_t i = 0; i < uids_.size() && e.ExtraCount < MaxExtraUserIds; ++i)
-          if (i != primary) e.ExtraUserIds[e.ExtraCount++] = uids_[i].text;
+          if (i != primary) e.ExtraUserIds[e.ExtraCount++] = uids_[i].Text;
         const UserIdState& p = uids_[primary];
-        if (p.hasKeyExpiry)
-          e.Expires = p.keyExpiry ? e.Created + p.keyExpiry : 0;
+        if (p.HasKeyExpiry)
+          e.Expires = p.KeyExpiry ? e.Created + p.KeyExpiry : 0;
         else if (directExpiry_)
           e.Expires = directExpiryValue_ ? e.Created + directExpiryValue_ : 0;
       } else if (directExpiry_ && directExpiryValue_) {
@@ -400,11 +400,11 @@ KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_vi
                                     : std::string();
   RingReader reader(file, list, shortKeyIds, secretDir);
   const KeyboxScan scan = ScanKeybox(file);
-  for (const KeyblockSpan& block : scan.keyblocks) {
-    reader.ReadPackets(block.start, block.end, true);
+  for (const KeyblockSpan& block : scan.Keyblocks) {
+    reader.ReadPackets(block.Start, block.End, true);
     if (reader.Stopped()) break;
   }
-  if (scan.damaged) list.SetNotice(reader.Count() > 0 ? DamagedText : UnusableText);
+  if (scan.Damaged) list.SetNotice(reader.Count() > 0 ? DamagedText : UnusableText);
   return reader.Count();
 }
 

@@ -50,23 +50,23 @@ class FieldReader {
 // short body.
 bool PublicFields(FieldReader& r, OpenPgpKey& key, bool& known) {
   known = true;
-  KeyMaterial& m = key.material;
+  KeyMaterial& m = key.Material;
   auto mpis = [&](uint8_t n) {
     for (uint8_t i = 0; i < n; ++i)
-      if (!r.Mpi(&m.mpi[i], i == 0 ? &key.bits : nullptr)) return false;
-    m.mpiCount = n;
+      if (!r.Mpi(&m.Mpi[i], i == 0 ? &key.Bits : nullptr)) return false;
+    m.MpiCount = n;
     return true;
   };
   auto curve = [&] {
-    key.curve = CurveFromOid(m.oid);
-    const CurveInfo* c = CurveById(key.curve);
-    key.bits = c ? c->bits : 0;
+    key.Curve = CurveFromOid(m.Oid);
+    const CurveInfo* c = CurveById(key.Curve);
+    key.Bits = c ? c->Bits : 0;
   };
   auto native = [&](size_t n, uint16_t bits) {
-    key.bits = bits;
-    return r.Fixed(n, &m.native);
+    key.Bits = bits;
+    return r.Fixed(n, &m.Native);
   };
-  switch (key.algorithm) {
+  switch (key.Algorithm) {
     case algorithm::Rsa:
     case algorithm::RsaEncrypt:
     case algorithm::RsaSign:
@@ -78,13 +78,13 @@ bool PublicFields(FieldReader& r, OpenPgpKey& key, bool& known) {
       return mpis(4);
     case algorithm::Ecdsa:
     case algorithm::EdDsa:
-      if (!r.Counted(&m.oid) || !r.Mpi(&m.mpi[0])) return false;
-      m.mpiCount = 1;
+      if (!r.Counted(&m.Oid) || !r.Mpi(&m.Mpi[0])) return false;
+      m.MpiCount = 1;
       curve();
       return true;
     case algorithm::Ecdh:
-      if (!r.Counted(&m.oid) || !r.Mpi(&m.mpi[0]) || !r.Counted()) return false;
-      m.mpiCount = 1;
+      if (!r.Counted(&m.Oid) || !r.Mpi(&m.Mpi[0]) || !r.Counted()) return false;
+      m.MpiCount = 1;
       curve();
       return true;
     case algorithm::X25519:
@@ -112,10 +112,10 @@ std::optional<OpenPgpKey> ParseV4(std::span<const uint8_t> body, bool secret, bo
   size_t publicLength = 0;
   if (PublicFields(r, key, known)) {
     publicLength = 6 + r.Position();
-    key.known = true;
+    key.Known = true;
   } else if (!known && !secret && whole) {
     publicLength = body.size();  // an unknown algorithm's public key: all of it is public
-    key.bits = 0;
+    key.Bits = 0;
   } else {
     return std::nullopt;
   }
@@ -126,8 +126,8 @@ std::optional<OpenPgpKey> ParseV4(std::span<const uint8_t> body, bool secret, bo
   sha1_init(&ctx);
   sha1_update(&ctx, sizeof head, head);
   sha1_update(&ctx, publicLength, body.data());
-  sha1_digest(&ctx, SHA1_DIGEST_SIZE, key.fingerprint.bytes.data());
-  key.fingerprint.size = SHA1_DIGEST_SIZE;
+  sha1_digest(&ctx, SHA1_DIGEST_SIZE, key.Fingerprint.Bytes.data());
+  key.Fingerprint.Size = SHA1_DIGEST_SIZE;
   return key;
 }
 
@@ -140,14 +140,14 @@ std::optional<OpenPgpKey> ParseV5V6(std::span<const uint8_t> body, OpenPgpKey ke
   const size_t publicLength = static_cast<size_t>(10 + count);
   FieldReader r(body.subspan(10, static_cast<size_t>(count)));
   bool known = false;
-  key.known = PublicFields(r, key, known);
-  if (!key.known) {
-    key.bits = 0;
-    key.curve = 0;
-    key.material = {};
+  key.Known = PublicFields(r, key, known);
+  if (!key.Known) {
+    key.Bits = 0;
+    key.Curve = 0;
+    key.Material = {};
     if (known) return std::nullopt;  // a known algorithm whose numbers do not fit
   }
-  const uint8_t head[5] = {static_cast<uint8_t>(key.version == 5 ? 0x9A : 0x9B),
+  const uint8_t head[5] = {static_cast<uint8_t>(key.Version == 5 ? 0x9A : 0x9B),
                            static_cast<uint8_t>(publicLength >> 24),
                            static_cast<uint8_t>(publicLength >> 16),
                            static_cast<uint8_t>(publicLength >> 8),
@@ -156,16 +156,16 @@ std::optional<OpenPgpKey> ParseV5V6(std::span<const uint8_t> body, OpenPgpKey ke
   sha256_init(&ctx);
   sha256_update(&ctx, sizeof head, head);
   sha256_update(&ctx, publicLength, body.data());
-  sha256_digest(&ctx, SHA256_DIGEST_SIZE, key.fingerprint.bytes.data());
-  key.fingerprint.size = SHA256_DIGEST_SIZE;
+  sha256_digest(&ctx, SHA256_DIGEST_SIZE, key.Fingerprint.Bytes.data());
+  key.Fingerprint.Size = SHA256_DIGEST_SIZE;
   return key;
 }
 
 }  // namespace
 
 uint64_t OpenPgpKey::KeyId64() const {
-  const uint8_t* p = fingerprint.bytes.data();
-  if (version == 4) p += fingerprint.size - 8;
+  const uint8_t* p = Fingerprint.Bytes.data();
+  if (Version == 4) p += Fingerprint.Size - 8;
   uint64_t id = 0;
   for (int i = 0; i < 8; ++i) id = id << 8 | p[i];
   return id;
@@ -174,21 +174,21 @@ uint64_t OpenPgpKey::KeyId64() const {
 std::optional<OpenPgpKey> ParseOpenPgpKey(std::span<const uint8_t> body, bool secret, bool whole) {
   if (body.size() < 6) return std::nullopt;
   OpenPgpKey key;
-  key.version = body[0];
-  key.created = BE32(&body[1]);
-  key.algorithm = body[5];
-  if (key.version == 4) return ParseV4(body, secret, whole, key);
-  if (key.version == 5 || key.version == 6) return ParseV5V6(body, key);
+  key.Version = body[0];
+  key.Created = BE32(&body[1]);
+  key.Algorithm = body[5];
+  if (key.Version == 4) return ParseV4(body, secret, whole, key);
+  if (key.Version == 5 || key.Version == 6) return ParseV5V6(body, key);
   return std::nullopt;
 }
 
 std::string FormatKeyDigest(const KeyDigest& digest) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   std::string out;
-  for (size_t i = 0; i < digest.size; ++i) {
-    if (i % 2 == 0) out += i == 10 && digest.size == 20 ? "  " : " ";
-    out += Hex[digest.bytes[i] >> 4];
-    out += Hex[digest.bytes[i] & 15];
+  for (size_t i = 0; i < digest.Size; ++i) {
+    if (i % 2 == 0) out += i == 10 && digest.Size == 20 ? "  " : " ";
+    out += Hex[digest.Bytes[i] >> 4];
+    out += Hex[digest.Bytes[i] & 15];
   }
   return out;
 }

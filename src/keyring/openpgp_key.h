@@ -20,9 +20,9 @@ constexpr uint8_t Rsa = 1, RsaEncrypt = 2, RsaSign = 3, ElgamalEncrypt = 16, Dsa
 
 // A version 4 fingerprint is 20 bytes of SHA-1; of versions 5 and 6, 32 of SHA-256.
 struct KeyDigest {
-  std::array<uint8_t, 32> bytes{};
-  uint8_t size = 0;
-  std::span<const uint8_t> View() const { return {bytes.data(), size}; }
+  std::array<uint8_t, 32> Bytes{};
+  uint8_t Size = 0;
+  std::span<const uint8_t> View() const { return {Bytes.data(), Size}; }
   bool operator==(const KeyDigest& o) const { return View().size() == o.View().size() &&
                                                      std::equal(View().begin(), View().end(),
                                                                 o.View().begin()); }
@@ -32,21 +32,21 @@ struct KeyDigest {
 // counts, the curve OID, the KDF parameters of ECDH, the fixed-size value of algorithms
 // 25 to 28.
 struct KeyMaterial {
-  std::span<const uint8_t> oid;
-  std::array<std::span<const uint8_t>, 4> mpi{};
-  uint8_t mpiCount = 0;
-  std::span<const uint8_t> native;
+  std::span<const uint8_t> Oid;
+  std::array<std::span<const uint8_t>, 4> Mpi{};
+  uint8_t MpiCount = 0;
+  std::span<const uint8_t> Native;
 };
 
 struct OpenPgpKey {
-  uint8_t version = 4;
-  uint32_t created = 0;
-  uint8_t algorithm = 0;
-  uint16_t bits = 0;  // RSA n, DSA and Elgamal p; of a curve its size; 0 when unknown
-  uint8_t curve = 0;  // of an elliptic-curve key (curves.h); 0 when unknown
-  bool known = false;  // the algorithm's numbers were read (material is filled)
-  KeyMaterial material;
-  KeyDigest fingerprint;
+  uint8_t Version = 4;
+  uint32_t Created = 0;
+  uint8_t Algorithm = 0;
+  uint16_t Bits = 0;  // RSA n, DSA and Elgamal p; of a curve its size; 0 when unknown
+  uint8_t Curve = 0;  // of an elliptic-curve key (curves.h); 0 when unknown
+  bool Known = false;  // the algorithm's numbers were read (Material is filled)
+  KeyMaterial Material;
+  KeyDigest Fingerprint;
   uint64_t KeyId64() const;  // version 4: the last 8 fingerprint bytes; 5 and 6: the first 8
   uint32_t KeyId() const { return static_cast<uint32_t>(KeyId64()); }
 };

@@ -42,26 +42,26 @@ bool ReadSubpackets(std::span<const uint8_t> area, SignatureInfo& sig, bool hash
     const auto data = area.subspan(pos + 1, static_cast<size_t>(length - 1));
     pos += static_cast<size_t>(length);
     if (type == subpacket::Issuer && data.size() == 8) {
-      sig.hasIssuer = true;
-      sig.issuer = BE64(data.data());
+      sig.HasIssuer = true;
+      sig.Issuer = BE64(data.data());
     } else if (type == subpacket::IssuerFingerprint && data.size() >= 21) {
       const uint8_t version = data[0];
       const size_t size = data.size() - 1;
       if ((version == 4 && size == 20) || ((version == 5 || version == 6) && size == 32)) {
-        std::copy(data.begin() + 1, data.end(), sig.issuerFingerprint.bytes.begin());
-        sig.issuerFingerprint.size = static_cast<uint8_t>(size);
-        sig.hasIssuer = true;
-        sig.issuer = BE64(version == 4 ? &data[1 + 12] : &data[1]);
+        std::copy(data.begin() + 1, data.end(), sig.IssuerFingerprint.Bytes.begin());
+        sig.IssuerFingerprint.Size = static_cast<uint8_t>(size);
+        sig.HasIssuer = true;
+        sig.Issuer = BE64(version == 4 ? &data[1 + 12] : &data[1]);
       }
     } else if (!hashed) {
       continue;  // only the issuer counts where the signature does not cover it
     } else if (type == subpacket::Created && data.size() == 4) {
-      sig.created = BE32(data.data());
+      sig.Created = BE32(data.data());
     } else if (type == subpacket::KeyExpiry && data.size() == 4) {
-      sig.hasKeyExpiry = true;
-      sig.keyExpiry = BE32(data.data());
+      sig.HasKeyExpiry = true;
+      sig.KeyExpiry = BE32(data.data());
     } else if (type == subpacket::PrimaryUserId && data.size() == 1) {
-      sig.primaryUserId = data[0] != 0;
+      sig.PrimaryUserId = data[0] != 0;
     }
   }
   return true;
@@ -70,28 +70,28 @@ bool ReadSubpackets(std::span<const uint8_t> area, SignatureInfo& sig, bool hash
 }  // namespace
 
 bool SignatureInfo::IssuedBy(uint64_t keyId, const KeyDigest& fingerprint) const {
-  if (issuerFingerprint.size > 0) return issuerFingerprint == fingerprint;
-  return hasIssuer && issuer == keyId;
+  if (IssuerFingerprint.Size > 0) return IssuerFingerprint == fingerprint;
+  return HasIssuer && Issuer == keyId;
 }
 
 std::optional<SignatureInfo> ParseSignature(std::span<const uint8_t> body) {
   if (body.empty()) return std::nullopt;
   SignatureInfo sig;
-  sig.version = body[0];
-  if (sig.version == 2 || sig.version == 3) {
+  sig.Version = body[0];
+  if (sig.Version == 2 || sig.Version == 3) {
     // Version, 5 (the hashed length), type, time, issuer key ID.
     if (body.size() < 15 || body[1] != 5) return std::nullopt;
-    sig.type = body[2];
-    sig.created = BE32(&body[3]);
-    sig.hasIssuer = true;
-    sig.issuer = BE64(&body[7]);
+    sig.Type = body[2];
+    sig.Created = BE32(&body[3]);
+    sig.HasIssuer = true;
+    sig.Issuer = BE64(&body[7]);
     return sig;
   }
-  if (sig.version < 4 || sig.version > 6) return std::nullopt;
+  if (sig.Version < 4 || sig.Version > 6) return std::nullopt;
   // Version 6 counts its subpacket areas in four bytes, versions 4 and 5 in two.
-  const size_t countBytes = sig.version == 6 ? 4 : 2;
+  const size_t countBytes = sig.Version == 6 ? 4 : 2;
   if (body.size() < 4 + countBytes) return std::nullopt;
-  sig.type = body[1];
+  sig.Type = body[1];
   size_t pos = 4;
   auto area = [&](bool hashed) {
     if (pos + countBytes > body.size()) return false;

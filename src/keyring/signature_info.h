@@ -18,15 +18,15 @@ constexpr uint8_t CertFirst = 0x10, CertLast = 0x13, DirectKey = 0x1F, KeyRevoca
 }
 
 struct SignatureInfo {
-  uint8_t version = 0;
-  uint8_t type = 0;
-  uint32_t created = 0;
-  bool hasIssuer = false;
-  uint64_t issuer = 0;   // the 64-bit key ID (issuer, or the one in the issuer fingerprint)
-  KeyDigest issuerFingerprint;  // size 0 when the signature names none
-  bool primaryUserId = false;
-  bool hasKeyExpiry = false;
-  uint32_t keyExpiry = 0;  // seconds after the key's creation; 0: never
+  uint8_t Version = 0;
+  uint8_t Type = 0;
+  uint32_t Created = 0;
+  bool HasIssuer = false;
+  uint64_t Issuer = 0;   // the 64-bit key ID (issuer, or the one in the issuer fingerprint)
+  KeyDigest IssuerFingerprint;  // Size 0 when the signature names none
+  bool PrimaryUserId = false;
+  bool HasKeyExpiry = false;
+  uint32_t KeyExpiry = 0;  // seconds after the key's creation; 0: never
 
   // Whether the signature was issued by the key of this key ID and fingerprint.
   bool IssuedBy(uint64_t keyId, const KeyDigest& fingerprint) const;

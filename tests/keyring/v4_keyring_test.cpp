@@ -231,7 +231,7 @@ TEST_F(Gpg1KeyringTest, TruncatedAndBitFlippedRings) {
         const auto digest = OpenPgpKeyFingerprint(damaged, e);
         ASSERT_TRUE(digest.has_value());
         OpenPgpKey key;
-        key.fingerprint = *digest;
+        key.Fingerprint = *digest;
         EXPECT_EQ(key.KeyId(), e.KeyId);
       }
     }
