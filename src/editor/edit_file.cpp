@@ -5,6 +5,7 @@
 
 #include "editor/editor_help.h"
 #include "editor/editor_lines.h"
+#include "editor/help_search.h"
 #include "editor/key_insert.h"
 #include "ui/line_input.h"
 #include "editor/save_lines.h"
@@ -41,11 +42,21 @@ constexpr char StatusLine[] =
     "Edit ~Ins~\xFA"
     "Insert ~Del~\xFA"
     "Delete ";
+constexpr char HelpStatusLine[] =
+    "~/~\xFA"
+    "Search ~N~\xFA"
+    "Next ~Tab~\xFA"
+    "Next topic ~F1~\xFA"
+    "Keys  ~Esc~\xFA"
+    "Leave ";
 constexpr char SavePrompt[] = "Message was changed, save (y/~N~)";
+constexpr char SearchPrompt[] = "Search for: ";
+constexpr int SearchField = 40;
 constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 31, Side = 0xB3,
                   Edge = 0xC4;
 constexpr uint16_t AltA = 0x1E, AltF = 0x21, AltE = 0x12;
 constexpr uint16_t KeyE = 0x4500, KeyA = 0x4100, KeyQ = 0x5100, KeyY = 0x5900;
+constexpr uint16_t KeyN = 0x4E00, KeyS = 0x5300, Slash = 0x2F00, ShiftTab = 0x0F;
 
 // A message box line naming a file; a long path keeps its end, where the name is, so that
 // the line fits the box.
@@ -107,7 +118,9 @@ class Editor {
     con.SetTextAttr(attr);
     con.GotoXY(cx, cy);
     ui_.mouse.HideMouse();
-    if (changed_ && AskKey(ui_, SavePrompt, r_.border, r_.normal, r_.highlight) == KeyY) Save();
+    if (changed_ && !r_.ReadOnly &&
+        AskKey(ui_, SavePrompt, r_.border, r_.normal, r_.highlight) == KeyY)
+      Save();
     lines_.clear();
     ui_.windows.CloseWindow();
     con.CursorOn();
@@ -136,7 +149,7 @@ class Editor {
 
   void DrawStatus() {
     ui_.con.GotoXY(3, h_);
-    WriteHot(ui_.con, StatusLine, r_.title, r_.highlight);
+    WriteHot(ui_.con, r_.ReadOnly ? HelpStatusLine : StatusLine, r_.title, r_.highlight);
   }
 
   void Mark(int row, bool shown, uint8_t ch) {
@@ -230,6 +243,10 @@ class Editor {
 
   void Command(uint16_t event) {
     const int n = N();
+    if (r_.ReadOnly && !MovesTheBar(event)) {
+      HelpCommand(event);
+      return;
+    }
     switch (event) {
       case key::Down:
       case key::Left:
@@ -312,6 +329,88 @@ class Editor {
       default:
         break;
     }
+  }
+
+  static bool MovesTheBar(uint16_t event) {
+    switch (event) {
+      case key::Down:
+      case key::Left:
+      case key::Up:
+      case key::Right:
+      case key::Home:
+      case key::End:
+      case key::PgUp:
+      case key::PgDn:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The keys of the read-only viewer beside those that move the bar; any other key,
+  // editing keys included, does nothing.
+  void HelpCommand(uint16_t event) {
+    switch (event) {
+      case Slash:
+      case KeyS:
+        AskSearch();
+        break;
+      case KeyN:
+        if (search_.empty())
+          AskSearch();
+        else
+          SearchFrom(cur_);
+        break;
+      case key::Tab:
+      case ShiftTab:
+        if (const int line = NextTopic(lines_, cur_, event == key::Tab ? 1 : -1)) GoTo(line);
+        break;
+      case key::F1:
+        ShowHelpViewerHelp(ui_, r_.title, r_.border, r_.highlight);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The search text is typed over the bottom row, which is drawn again afterwards.
+  void AskSearch() {
+    const int x = 3, promptLen = static_cast<int>(sizeof SearchPrompt - 1);
+    LineField field;
+    field.X = x + promptLen;
+    field.Y = h_;
+    field.Width = SearchField;
+    field.Back = 1;
+    field.Fore = 7;
+    field.Fill = 0xB0;
+    for (int c = 32; c <= 255; ++c) field.Allowed.set(static_cast<size_t>(c));
+    Fill(1, h_, w_ - 1, Edge, r_.border);
+    Put(x, h_, SearchPrompt, r_.title);
+    const uint8_t attr = ui_.con.TextAttr();
+    ui_.con.CursorOn();
+    const LineInputResult typed = LineInput(ui_, field, search_);
+    ui_.con.CursorOff();
+    ui_.con.SetTextAttr(attr);
+    Fill(1, h_, w_ - 1, Edge, r_.border);
+    counterX_ = 70;
+    DrawStatus();
+    if (typed.End == InputEnd::Escape || typed.Text.empty()) return;
+    search_ = typed.Text;
+    SearchFrom(cur_);
+  }
+
+  void SearchFrom(int from) {
+    if (const int line = FindText(lines_, from, search_))
+      GoTo(line);
+    else
+      MessageBox(ui_, "Could not find `" + search_ + "'", 500);
+  }
+
+  // The bar on line, which comes to the top of the page when it was not shown.
+  void GoTo(int line) {
+    cur_ = line;
+    if (cur_ < top_ || cur_ > top_ + p_ - 1) top_ = cur_;
+    KeepInView();
   }
 
   void EditLine() {
@@ -397,6 +496,7 @@ class Editor {
   int cur_ = 0, top_ = 1, p_ = 0;
   int counterX_ = 70;
   bool changed_ = false;
+  std::string search_;  // the read-only viewer's last search text
 };
 
 }  // namespace

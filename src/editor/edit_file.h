@@ -34,6 +34,9 @@ struct EditRequest {
   uint8_t bar = 0, border = 0, title = 0, normal = 0, highlight = 0;
   int x1 = 1, y1 = 1, x2 = 80, y2 = 25;
   std::string windowTitle;
+  // Online help: only the keys that move through the text (and its search and topic
+  // keys) work; nothing can change the lines, and the file is never written.
+  bool ReadOnly = false;
   // The request of the main menu and of online help: 23 lines a page, the configured
   // colours, the whole screen.
   static EditRequest FullScreen(const std::string& file, uint16_t startLine, const ColorSet& c,
@@ -41,7 +44,9 @@ struct EditRequest {
 };
 
 // Shows the file until Q, Esc, Enter or the right button; after a change asks "Message
-// was changed, save (y/~N~)" and on Y replaces the file. A file that cannot be read, or
+// was changed, save (y/~N~)" and on Y replaces the file. A read-only request instead
+// takes "/" (or S) to search for a text, N to search again, Tab and Shift-Tab to go to
+// the next and the previous topic heading, and F1 for a box of these keys. A file that cannot be read, or
 // cannot be saved, is named in a message box and stays as it was.
 void EditFile(EditorContext& ctx, const EditRequest& request);
 

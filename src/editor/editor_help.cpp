@@ -18,4 +18,18 @@ void ShowEditorHelp(Ui& ui, uint8_t titleAttr, uint8_t frameAttr, uint8_t textAt
                  });
 }
 
+void ShowHelpViewerHelp(Ui& ui, uint8_t titleAttr, uint8_t frameAttr, uint8_t textAttr) {
+  ShowKeyHelpBox(ui, 20, 6, 60, 15, titleAttr, frameAttr, textAttr,
+                 {
+                     " Esc,Q    Leave the help",
+                     " / or S   Search for a text",
+                     " N        Search again",
+                     " Tab      Next topic",
+                     " Sh-Tab   Previous topic",
+                     " PgUp     Page up",
+                     " PgDn     Page down",
+                     " Home,End First line, last line",
+                 });
+}
+
 }  // namespace wx

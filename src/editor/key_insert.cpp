@@ -8,6 +8,7 @@
 #include "keyring/key_extract.h"
 #include "keyring/keyring_reader.h"
 #include "platform/file_lookup.h"
+#include "support/scratch_file.h"
 #include "support/text_file.h"
 #include "ui/message_box.h"
 
@@ -65,8 +66,17 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
   const int32_t picked = Pick(ctx, ring, colors, 7, "Choose key to add");
   if (picked > 0) {
     const ExtractSetup setup{ctx.s.env.workDir, ctx.s.settings.PgpVersion, ctx.s.env.pgpDir};
-    ExtractTaggedKeys(ctx.keyring.list, ctx.keyring.tags, ring.path, ring.count, static_cast<KeyNumber>(picked),
-                      setup);
+    const KeyNumber written = ExtractTaggedKeys(ctx.keyring.list, ctx.keyring.tags, ring.path,
+                                               ring.count, static_cast<KeyNumber>(picked), setup);
+    // The extracts only carry the block into the text: they go when it is read.
+    const auto extract = [&setup](const char* name) {
+      return setup.Directory.empty() ? std::string(name) : JoinPath(setup.Directory, name);
+    };
+    ScratchFile binary(extract(TmpKeysPgpName)), armor(extract(TmpKeysAscName));
+    if (written > 0) {
+      binary.Made();
+      armor.Made();
+    }
     std::vector<std::string> comments;
     bool anyTagged = false;
     for (KeyNumber i = 1; i <= ring.count; ++i) {
@@ -78,8 +88,7 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
     if (!anyTagged)
       comments = KeyCommentLines(ctx.keyring.list[static_cast<KeyNumber>(picked)], ctx.s.settings.KeyComment);
     block.changed = true;
-    const std::string asc = setup.Directory.empty() ? std::string(TmpKeysAscName)
-                                                    : JoinPath(setup.Directory, TmpKeysAscName);
+    const std::string& asc = armor.Path();
     TextReader in;
     if (!in.Open(asc)) {
       MessageBox(ctx.s.ui, "Could not find public key file!", 0);

@@ -37,8 +37,13 @@ uint16_t FindTopic(Ui& ui, const std::string& fileName, const std::string& topic
 void OnlineHelp(EditorContext& ctx, std::string_view itemText, const std::string& helpDocument) {
   const std::string topic = TopicName(itemText);
   const uint16_t line = FindTopic(ctx.s.ui, helpDocument, topic);
-  if (line != 0)
-    EditFile(ctx, EditRequest::FullScreen(helpDocument, line, ctx.s.ui.colors, "Online Help"));
+  if (line != 0) {
+    // The document is read, never written: it may be the packaged copy.
+    EditRequest request =
+        EditRequest::FullScreen(helpDocument, line, ctx.s.ui.colors, "Online Help");
+    request.ReadOnly = true;
+    EditFile(ctx, request);
+  }
   ctx.s.ui.con.CursorOff();
 }
 

@@ -19,8 +19,9 @@ std::string TopicName(std::string_view itemText);
 // cannot be read.
 uint16_t FindTopic(Ui& ui, const std::string& fileName, const std::string& topic);
 
-// Shows helpDocument, titled "Online Help", at the topic of itemText; the viewer's
-// commands all work on it. The text cursor is hidden afterwards.
+// Shows helpDocument, titled "Online Help", at the topic of itemText in the read-only
+// viewer: moving, searching and topic keys work, nothing edits or writes the document.
+// The text cursor is hidden afterwards.
 void OnlineHelp(EditorContext& ctx, std::string_view itemText, const std::string& helpDocument);
 
 }  // namespace wx

@@ -21,8 +21,11 @@ bool EncryptTo(GroupServices& g, const std::string& message_file, const std::str
     return false;
   }
   TagMembers(g, keys.count, image->Members(group));
+  if (g.s.settings.EncryptToSelf)
+    TagOwnKeys(g.keyring.list, g.keyring.tags, keys.count, g.s.env.myName);
 
-  // Neither a cursor key nor MyName: only the members, always with eight digits.
+  // Neither a cursor key nor MyName on the command line: the members (and with
+  // ENCRYPTTOSELF the own keys) by key ID, always with eight digits.
   RecipientRequest rules;
   rules.form = RecipientFormFor(g.s.settings.PgpVersion, /*eightDigits=*/true);
   const Recipients recipients = BuildRecipients(g.keyring.list, g.keyring.tags, keys.count, rules);

@@ -1,6 +1,7 @@
 // Encrypting the message to every member of a group, or signing with PGP's default user
 // ID and encrypting: the members are looked up in the public keyring by key ID and go to
-// PGP as eight-digit key IDs (or in pgpusers.lst for PGP 2.6.3), never with "-u".
+// PGP as eight-digit key IDs (or in pgpusers.lst for PGP 2.6.3), never with "-u". With
+// ENCRYPTTOSELF the keys holding MyName go with them, as they do for Encrypt.
 #pragma once
 
 #include <string>

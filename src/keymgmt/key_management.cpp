@@ -5,6 +5,7 @@
 #include "keyring/key_browser.h"
 #include "keyring/keyring_reader.h"
 #include "pgprun/program_runner.h"
+#include "pgprun/user_id_argument.h"
 #include "ui/wait_key.h"
 
 namespace wx {
@@ -16,7 +17,8 @@ void RunKeyCommand(Services& s, KeyCommand command, const std::string& userId,
   Console& con = s.ui.con;
   con.SaveScreen();
   if (AsksTheUser(command)) con.SetTextAttr(7);
-  const PgpCommand cmd = KeyPgpCommand(command, s.settings.PgpOptions, userId, s.env.myName);
+  const PgpCommand cmd = KeyPgpCommand(command, s.settings.PgpOptions, userId,
+                                       MyNameArgument(s.env, s.settings.PgpVersion));
   const int result =
       RunProgram(con, s.env.PgpProgram(), ChildCommand{cmd.Line, cmd.Args}, cmd.Title);
   if (KeepsResult(command)) pgpResult = static_cast<int16_t>(result);
@@ -43,7 +45,7 @@ void PickAndRun(Services& s, KeyringState& keys, KeyCommand command, int16_t& pg
   const int32_t picked = PickKey(s, keys, request);
   std::string userId;
   const bool chosen = picked > 0;
-  if (chosen) userId = keys.list[static_cast<KeyNumber>(picked)].UserId;
+  if (chosen) userId = UserIdArgument(keys.list[static_cast<KeyNumber>(picked)], s.settings.PgpVersion);
   ClearKeyList(keys.list, count);
   if (chosen) RunKeyCommand(s, command, userId, pgpResult);
 }

@@ -35,7 +35,6 @@ const char* const Labels[4] = {"User ID", "KeyId", "Date", "Size"};
 
 constexpr size_t BottomText = 47;  // user ID characters in the bottom edge
 constexpr size_t SearchLength = 10;
-constexpr uint8_t Line = 196;     // ─
 constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 31;
 constexpr char NoKeysText[] = "*** NO KEYS FOUND ***";
 
@@ -154,7 +153,7 @@ class Browser {
       const std::string counter = '[' + IntToStr(tagged_) + "]";
       const int at = std::min(75, w_ - static_cast<int>(counter.size()));
       counter_at_ = std::min(counter_at_, at);
-      Fill(counter_at_, 1, w_ - counter_at_, Line, c_.border);
+      ui_.windows.RestoreTopEdge(counter_at_, w_ - counter_at_);
       Put(at, 1, counter, c_.title);
     }
   }
@@ -218,7 +217,7 @@ class Browser {
 
   void ClearSearch() {
     search_.clear();
-    Fill(3, 1, static_cast<int>(SearchLength), Line, c_.border);
+    ui_.windows.RestoreTopEdge(3, static_cast<int>(SearchLength));
   }
 
   void Act(uint16_t event) {
@@ -287,7 +286,7 @@ class Browser {
       case key::Backspace:
         if (!search_.empty()) search_.pop_back();
         Put(3, 1, search_, c_.highlight);
-        Fill(3 + static_cast<int>(search_.size()), 1, 1, Line, c_.border);
+        ui_.windows.RestoreTopEdge(3 + static_cast<int>(search_.size()), 1);
         if (run_.kind == BrowserKind::Viewer && !search_.empty()) Find(1);
         return;
       case key::Enter:  // the viewer's; the pick list's ends before it gets here

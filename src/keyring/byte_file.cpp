@@ -91,8 +91,12 @@ uint8_t ByteReader::ReadByteSlow() {
 }
 
 ByteWriter::~ByteWriter() {
-  // An abandoned writer (an error unwinding) closes without reporting again.
-  if (fd_ >= 0) ::close(fd_);
+  // An abandoned writer (an error unwinding: a full disk, a keyring cut short) closes
+  // without reporting again, and takes away the part it wrote: no half extract stays.
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(name_.c_str());
+  }
 }
 
 void ByteWriter::Create(const std::string& name, mode_t mode) {
@@ -132,7 +136,11 @@ void ByteWriter::Close() {
   Flush();
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) RaiseFileError(errno, "Closing " + name_);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(name_.c_str());
+    RaiseFileError(err, "Closing " + name_);
+  }
 }
 
 }  // namespace wx

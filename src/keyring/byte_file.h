@@ -68,7 +68,8 @@ class ByteWriter {
   void Write(const void* data, size_t count);
   void WriteByte(uint8_t b) { Write(&b, 1); }
   void Write(const std::string& s) { Write(s.data(), s.size()); }
-  // Flushes and closes; a failure there is as fatal as a failed write.
+  // Flushes and closes; a failure there is as fatal as a failed write. A file not
+  // closed whole (an error on the way) is removed.
   void Close();
 
  private:

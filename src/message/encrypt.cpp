@@ -5,7 +5,9 @@
 #include "message/message_files.h"
 #include "pgprun/recipients.h"
 #include "pgprun/screen_operation_ui.h"
+#include "pgprun/user_id_argument.h"
 #include "message/work_file.h"
+#include "support/scratch_file.h"
 
 namespace wx {
 
@@ -55,16 +57,22 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
       } else {
         // One reading of TAGLINEINSIGNATURE for both halves of the operation.
         const MessageLayout layout(config.TaglineInSignature);
-        const BodySpan body =
-            ExtractBody(message_file, WorkFilePath(s.env.workDir), layout);
+        // The plain text in the WorkFile and PGP's output go when the operation ends,
+        // whatever way it ends.
+        ScratchFile work(WorkFilePath(s.env.workDir));
+        const BodySpan body = ExtractBody(message_file, work, layout);
         const RecipientList* on_line = recipients.ForCommand();
         // PGP's output never lands on the message or on a file this run did not make.
         const PgpOutput output = ChoosePgpOutput(s.env.workDir, message_file);
+        ScratchFile pgpOutput(output.Path);
+        pgpOutput.Claim();
         const PgpCommand cmd =
-            sign ? SignAndEncryptCommand(config.PgpOptions, output.Base, my_name, on_line)
+            sign ? SignAndEncryptCommand(config.PgpOptions, output.Base,
+                                         MyNameArgument(s.env, config.PgpVersion), on_line)
                  : EncryptCommand(config.PgpOptions, output.Base, on_line);
         pgp_result = static_cast<int16_t>(screen.RunPgp(cmd));
-        list_file.Remove();  // PGP has read it, whatever it returned
+        list_file.Remove();  // PGP has read them, whatever it returned
+        work.Remove();
         if (pgp_result == 0) {
           Report(MergeBack(message_file, output.Path, sign ? kOpSignAndEncrypt : kOpEncrypt, layout,
                            config.EncKludge, &body),
@@ -98,12 +106,18 @@ void EncryptToGroupMembers(const std::string& message_file, const Recipients& re
     return;
   }
   const MessageLayout layout(config.TaglineInSignature);
-  const BodySpan body = ExtractBody(message_file, WorkFilePath(env.workDir), layout);
+  // The plain text in the WorkFile and PGP's output go when the operation ends, whatever
+  // way it ends.
+  ScratchFile work(WorkFilePath(env.workDir));
+  const BodySpan body = ExtractBody(message_file, work, layout);
   // PGP's output never lands on the message or on a file this run did not make.
   const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
+  ScratchFile pgpOutput(output.Path);
+  pgpOutput.Claim();
   const int result = screen.RunPgp(
       GroupEncryptCommand(sign, config.PgpOptions, output.Base, recipients.ForCommand()));
   list_file.Remove();
+  work.Remove();
   if (result == 0)
     Report(MergeBack(message_file, output.Path, kHotkeyEncrypt, layout, config.EncKludge, &body),
            screen);

@@ -54,14 +54,19 @@ std::string CleanKeyBlockLine(std::string_view line, bool begin_line, bool dash_
 bool CopyKeyBlocks(const std::string& message_file, const std::string& work_file) {
   TextReader in;
   if (!in.Open(message_file)) RaiseFileError(in.Error(), "cannot open " + message_file);
-  return CopyKeyBlocks(in, message_file, work_file);
+  ScratchFile work(work_file);
+  const bool found = CopyKeyBlocks(in, message_file, work);
+  work.Keep();
+  return found;
 }
 
-bool CopyKeyBlocks(TextReader& in, const std::string& message_file, const std::string& work_file) {
+bool CopyKeyBlocks(TextReader& in, const std::string& message_file, ScratchFile& work) {
+  const std::string& work_file = work.Path();
   // Creating the WorkFile over the message itself would lose the message.
   if (SameFile(message_file, work_file)) RaiseFileError(EEXIST, "cannot create " + work_file);
   TextWriter out;
   if (!out.Create(work_file)) RaiseFileError(out.Error(), "cannot create " + work_file);
+  work.Made(out.Descriptor());
   bool found = false;
   std::string line;
   while (in.ReadLine(line)) {
@@ -94,15 +99,17 @@ bool GrabKeyBlocks(const std::string& message_file, int16_t& pgp_result, const s
     WaitAnyKey(ui);
     throw EndOfRun{};
   }
-  const std::string work = WorkFilePath(work_dir);
+  ScratchFile work(WorkFilePath(work_dir));
   const bool found = CopyKeyBlocks(in, message_file, work);
   in.Close();
   if (found) {
     ui.con.SaveScreen();
     pgp_result = static_cast<int16_t>(screen.RunPgp(GrabKeysCommand(options)));
+    // PGP's last words ("No new keys added") stay until the user has read them.
+    screen.WaitAnyKey();
     ui.con.RestoreScreenWiped();
   }
-  ::unlink(work.c_str());
+  work.Remove();
   return found;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "message/message_operations.h"
+#include "support/scratch_file.h"
+#include "support/text_file.h"
 #include "ui/ui.h"
 
 namespace wx {
@@ -28,12 +30,13 @@ std::string CleanKeyBlockLine(std::string_view line, bool begin_line, bool dash_
 // (created anew); a block without end line runs to the end of the message. True when
 // at least one block was found. A WorkFile that cannot be written is fatal.
 bool CopyKeyBlocks(const std::string& message_file, const std::string& work_file);
-// The same from a message already opened (message_file names it in errors).
-bool CopyKeyBlocks(TextReader& in, const std::string& message_file, const std::string& work_file);
+// The same from a message already opened (message_file names it in errors), into a
+// WorkFile that work_file removes when the operation ends.
+bool CopyKeyBlocks(TextReader& in, const std::string& message_file, ScratchFile& work_file);
 
 // The main menu's "E~x~tract public keyblock(s)": the blocks into the WorkFile (in
-// work_dir, "" the current directory), PGP run on it with PGPOPTIONS, the WorkFile
-// removed. False, and PGP not run, when the message holds no block. A message that
+// work_dir, "" the current directory), PGP run on it with PGPOPTIONS and its output kept
+// on the screen until a key, the WorkFile removed. False, and PGP not run, when the message holds no block. A message that
 // cannot be read ends the run (EndOfRun) after its line and a key.
 bool GrabKeyBlocks(const std::string& message_file, int16_t& pgp_result, const std::string& options,
                    const std::string& work_dir, Ui& ui, OperationUi& screen);

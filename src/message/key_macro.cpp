@@ -8,6 +8,7 @@
 #include "message/message_rewrite.h"
 #include "pgprun/recipients.h"
 #include "support/end_of_run.h"
+#include "support/scratch_file.h"
 #include "support/strings.h"
 #include "support/text_file.h"
 #include "ui/message_box.h"
@@ -41,11 +42,16 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
   const KeyNumber cursor = static_cast<KeyNumber>(picked);
   const ExtractSetup setup{s.env.workDir, s.settings.PgpVersion, s.env.pgpDir};
   if (ExtractTaggedKeys(keys.list, keys.tags, ring, count, cursor, setup) == 0) return;
+  // The extracts only carry the block into the message: they go when it is written.
+  const auto extract = [&s](const char* name) {
+    return s.env.workDir.empty() ? std::string(name) : s.env.workDir + "/" + name;
+  };
+  ScratchFile binary(extract(TmpKeysPgpName)), armor(extract(TmpKeysAscName));
+  binary.Made();
+  armor.Made();
 
   TextReader armored;
-  const std::string asc = s.env.workDir.empty()
-                              ? std::string(TmpKeysAscName)
-                              : s.env.workDir + "/" + TmpKeysAscName;
+  const std::string& asc = armor.Path();
   if (!armored.Open(asc)) {
     MessageBox(s.ui, "Could not find public key file!", 0);
     return;

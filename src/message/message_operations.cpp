@@ -6,9 +6,15 @@
 #include "message/merge_back.h"
 #include "message/message_files.h"
 #include "message/work_file.h"
+#include "pgprun/user_id_argument.h"
 #include "platform/file_lookup.h"
+#include "support/scratch_file.h"
 
 namespace wx {
+
+std::string DecryptedTextKeptText(const std::string& outputFile) {
+  return "\xFE Decrypted text kept in " + outputFile;
+}
 
 bool Report(const MessageResult& r, OperationUi& ui) {
   if (!r.ScreenLine.empty()) ui.WriteLine(r.ScreenLine);
@@ -26,12 +32,18 @@ bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
   const MessageLayout layout(config.TaglineInSignature);
   ui.SaveScreen();
   ui.ClearScreen();
-  const BodySpan body = ExtractBody(message_file, WorkFilePath(env.workDir), layout);
+  // The WorkFile and PGP's output go when the operation ends, whatever way it ends.
+  ScratchFile work(WorkFilePath(env.workDir));
+  const BodySpan body = ExtractBody(message_file, work, layout);
   // PGP's output never lands on the message or on a file this run did not make.
   const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
-  const PgpCommand cmd = clear ? ClearSignCommand(config.PgpOptions, output.Base, env.myName)
-                               : SignCommand(config.PgpOptions, output.Base, env.myName);
+  ScratchFile pgpOutput(output.Path);
+  pgpOutput.Claim();
+  const std::string myName = MyNameArgument(env, config.PgpVersion);
+  const PgpCommand cmd = clear ? ClearSignCommand(config.PgpOptions, output.Base, myName)
+                               : SignCommand(config.PgpOptions, output.Base, myName);
   pgp_result = static_cast<int16_t>(ui.RunPgp(cmd));
+  work.Remove();
   bool merged = false;
   if (pgp_result == 0) {
     merged = Report(
@@ -80,17 +92,22 @@ void CheckSignature(const std::string& message_file, int16_t& pgp_result,
   // A collared message is read uncollared into the WorkFile; the message itself is never
   // rewritten, so nothing can leave it uncollared.
   const bool was_collared = IsCollared(message_file);
-  pgp_result = ExtractArmor(message_file, WorkFilePath(env.workDir), was_collared);
+  ScratchFile work(WorkFilePath(env.workDir));
+  pgp_result = ExtractArmor(message_file, work, was_collared);
   if (pgp_result != 0) {
+    work.Remove();
     ui.HideCursor();
     ui.MessageBox("Could not find PGP signed message...");
     pgp_result = 0;
   } else {
     const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
+    // A free name: whatever is there now was written by this run's PGP.
+    ScratchFile pgpOutput(output.Path);
+    pgpOutput.Claim();
     pgp_result =
         static_cast<int16_t>(ui.RunPgp(CheckSignatureCommand(config.PgpOptions, output.Base)));
-    // A free name: whatever is there now was written by this run's PGP.
-    ::unlink(output.Path.c_str());
+    work.Remove();
+    pgpOutput.Remove();
     ui.WaitAnyKey();
   }
   // A collared message ends with the result of collaring it again, as it always has.
@@ -105,9 +122,10 @@ void Decrypt(const std::string& message_file, int16_t& pgp_result, const PgpEnvi
     pgp_result = uncollared.Code;
     return;
   }
-  const std::string work = WorkFilePath(env.workDir);
+  ScratchFile work(WorkFilePath(env.workDir));
   pgp_result = ExtractArmor(message_file, work);
   if (pgp_result != 0) {
+    work.Remove();
     ui.HideCursor();
     ui.MessageBox("Could not find PGP message...");
     ui.ShowCursor();
@@ -115,16 +133,24 @@ void Decrypt(const std::string& message_file, int16_t& pgp_result, const PgpEnvi
   }
   ui.SaveScreen();
   const PgpOutput chosen = ChoosePgpOutput(env.workDir, message_file);
+  ScratchFile pgpOutput(chosen.Path);
+  pgpOutput.Claim();
   pgp_result = static_cast<int16_t>(ui.RunPgp(DecryptCommand(config.PgpOptions, chosen.Base)));
+  work.Remove();
   const std::string& output = chosen.Path;
   // A signature that does not verify gives 30, but PGP has still written the plain text:
   // that is merged, so that the warning block tells the user.
   const bool bad_signature = pgp_result == kPgpSignatureCheckError && FileExists(output);
-  if (pgp_result != 0 && !bad_signature) {
-    ::unlink(work.c_str());
-  } else {
+  if (pgp_result == 0 || bad_signature) {
     const std::vector<std::string> warning = badSignature.WarningBlock(ui.ScreenText());
-    Report(MergeDecrypted(message_file, output, warning), ui);
+    const MessageResult merged = MergeDecrypted(message_file, output, warning);
+    Report(merged, ui);
+    // The plain text the user asked for could not go into the message: it stays where
+    // PGP wrote it, and the screen says where.
+    if (!merged.Box.empty() && FileExists(output)) {
+      pgpOutput.Keep();
+      ui.WriteLine(DecryptedTextKeptText(output));
+    }
   }
   ui.WaitAnyKey();
   ui.RestoreScreen();

@@ -37,8 +37,12 @@ void CheckSignature(const std::string& message_file, int16_t& pgp_result, const 
 inline constexpr int kPgpSignatureCheckError = 30;
 
 // Merges PGP's plain text when PGP returned 0, or 30 with its output file there (the
-// warning block then stands on top); any other code deletes the WorkFile and leaves the
-// message as it was. badSignature is prepared once at start-up.
+// warning block then stands on top); any other code leaves the message as it was. The
+// WorkFile and PGP's output are removed, except the output of a merge that failed (a
+// read-only message): that is the text the user asked for, kept where PGP wrote it, and
+// the screen says where (DecryptedTextKeptText). badSignature is prepared once at
+// start-up.
+std::string DecryptedTextKeptText(const std::string& outputFile);
 void Decrypt(const std::string& message_file, int16_t& pgp_result, const PgpEnvironment& env,
              const Settings& config, const BadSignatureSearch& badSignature, OperationUi& ui);
 // The menu items: the result code (0, 40, 41) goes to pgp_result; a failed rewrite is

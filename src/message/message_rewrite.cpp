@@ -49,9 +49,15 @@ bool MessageRewrite::Create() {
   out_.StartWritebackEarly();  // Commit syncs it
   created_ = true;
   partial_slot_ = partial_files::Remember(path_);
-  // The rewritten message keeps who may read it.
+  // The rewritten message keeps its owner and group where this process may give them
+  // (always as root: a message of another user's must not become root's), then who may
+  // read it; the owner first, as a change of owner clears the set-ID bits.
   struct stat st {};
-  if (::stat(target_.c_str(), &st) == 0) (void)::fchmod(out_.Descriptor(), st.st_mode & 07777);
+  if (::stat(target_.c_str(), &st) == 0) {
+    const int fd = out_.Descriptor();
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    (void)::fchmod(fd, st.st_mode & 07777);
+  }
   return true;
 }
 

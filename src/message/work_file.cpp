@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "message/collar.h"
-#include "platform/partial_files.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
 #include "support/text_file.h"
@@ -17,26 +16,23 @@ struct WorkFiles {
   TextWriter out;
   const std::string& work_file;
 
-  WorkFiles(const std::string& message_file, const std::string& work) : work_file(work) {
+  WorkFiles(const std::string& message_file, ScratchFile& work) : work_file(work.Path()) {
     if (!in.Open(message_file)) RaiseFileError(in.Error(), "cannot open " + message_file);
     // Creating the WorkFile over the message itself would lose the message.
     if (SameFile(message_file, work_file)) RaiseFileError(EEXIST, "cannot create " + work_file);
     if (!out.Create(work_file)) RaiseFileError(out.Error(), "cannot create " + work_file);
-    partial_slot = partial_files::Remember(work_file);
+    work.Made(out.Descriptor());
   }
-  ~WorkFiles() { partial_files::Forget(partial_slot); }
 
   void Finish(const std::string& message_file) {
     if (in.Failed()) RaiseFileError(in.Error(), "cannot read " + message_file);
     if (!out.Close()) RaiseFileError(out.Error(), "cannot write " + work_file);
   }
-
-  int partial_slot = -1;
 };
 
 }  // namespace
 
-BodySpan ExtractBody(const std::string& message_file, const std::string& work_file,
+BodySpan ExtractBody(const std::string& message_file, ScratchFile& work_file,
                      const MessageLayout& layout) {
   WorkFiles f(message_file, work_file);
   const FileStamp before = f.in.Stamp();
@@ -73,7 +69,7 @@ BodySpan ExtractBody(const std::string& message_file, const std::string& work_fi
   return span;
 }
 
-int16_t ExtractArmor(const std::string& message_file, const std::string& work_file, bool uncollar) {
+int16_t ExtractArmor(const std::string& message_file, ScratchFile& work_file, bool uncollar) {
   WorkFiles f(message_file, work_file);
   // The block from the first begin line on, once a line follows it, up to an end line.
   enum class State { Searching, SawBegin, Copying, Done } state = State::Searching;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "message/message_layout.h"
+#include "support/scratch_file.h"
 #include "support/text_file.h"
 
 namespace wx {
@@ -26,16 +27,33 @@ struct BodySpan {
 // Copies the body of message_file into work_file (created anew), every line whole, each
 // ending with CR LF whatever line end the message uses. A message without any body gives one empty
 // line. A message that cannot be read or a WorkFile that cannot be written is fatal (RunTimeError).
-BodySpan ExtractBody(const std::string& message_file, const std::string& work_file,
+// The WorkFile made is work_file's to remove, when the operation ends or the run is ended
+// by a signal; a WorkFile that failed to be written goes with it.
+BodySpan ExtractBody(const std::string& message_file, ScratchFile& work_file,
                      const MessageLayout& layout);
+// The same into a file that is the caller's to remove.
+inline BodySpan ExtractBody(const std::string& message_file, const std::string& work_file,
+                            const MessageLayout& layout) {
+  ScratchFile work(work_file);
+  const BodySpan span = ExtractBody(message_file, work, layout);
+  work.Keep();
+  return span;
+}
 
 // Copies the first "-----BEGIN PGP SIGNED MESSAGE-----" or "-----BEGIN PGP MESSAGE-----"
 // line (whole lines only) up to the first end line into work_file. Returns NotFound:
 // 1 when there is no such block (or the begin line is the last line), else 0. With
 // uncollar, the message is read as Uncollar would rewrite it: a collared message is
 // checked without ever being rewritten.
-int16_t ExtractArmor(const std::string& message_file, const std::string& work_file,
+int16_t ExtractArmor(const std::string& message_file, ScratchFile& work_file,
                      bool uncollar = false);
+inline int16_t ExtractArmor(const std::string& message_file, const std::string& work_file,
+                            bool uncollar = false) {
+  ScratchFile work(work_file);
+  const int16_t not_found = ExtractArmor(message_file, work, uncollar);
+  work.Keep();
+  return not_found;
+}
 
 // Armor marker lines, compared as whole lines.
 inline constexpr char kBeginSigned[] = "-----BEGIN PGP SIGNED MESSAGE-----";

@@ -51,12 +51,20 @@ std::string QuoteForShell(const std::string& name) {
 }
 
 ExpandedCommand ExpandPlaceholders(const std::string& setting, const std::string& file) {
-  ExpandedCommand out{setting, false};
-  if (const size_t f = FindNoCase(out.command, "!F"); f != std::string::npos)
-    out.command.replace(f, 2, QuoteForShell(file));
-  if (const size_t w = FindNoCase(out.command, "!W"); w != std::string::npos) {
-    out.command.erase(w, 2);
-    out.wait = true;
+  // Both placeholders are found in the setting itself: a "!w" inside the file name is
+  // part of the name, never a request to wait.
+  const size_t f = FindNoCase(setting, "!F");
+  const size_t w = FindNoCase(setting, "!W");
+  ExpandedCommand out{"", w != std::string::npos};
+  for (size_t i = 0; i < setting.size(); ++i) {
+    if (i == f) {
+      out.command += QuoteForShell(file);
+      ++i;
+    } else if (i == w) {
+      ++i;
+    } else {
+      out.command += setting[i];
+    }
   }
   return out;
 }

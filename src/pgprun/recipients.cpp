@@ -1,11 +1,15 @@
 #include "pgprun/recipients.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "pgprun/user_id_argument.h"
+#include "support/open_file.h"
 #include "support/strings.h"
 
 namespace wx {
@@ -18,6 +22,12 @@ RecipientForm RecipientFormFor(std::string_view pgpVersion, bool eightDigits) {
 
 bool IsOwnKey(const KeyEntry& key, std::string_view myName) {
   return !myName.empty() && key.UserId.find(myName) != std::string::npos;
+}
+
+void TagOwnKeys(const KeyList& list, KeyTags& tags, uint16_t count, std::string_view myName) {
+  if (myName.find_first_not_of(' ') == std::string_view::npos) return;
+  for (uint16_t n = 1; n <= count; ++n)
+    if (list.IsOccupied(n) && IsOwnKey(list[n], myName)) tags.SetTag(n, true);
 }
 
 namespace {
@@ -36,12 +46,14 @@ Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber c
   r.form = request.form;
   bool anyTagged = false;
   bool allOwn = true;  // also when nothing is tagged
+  const KeyEntry* firstOwn = nullptr;  // the first tagged key, when all are own keys
   KeyNumber taken = 0;
   for (KeyNumber n = 1; n <= count; ++n) {
     if (!tags.IsTagged(n) || !list.IsOccupied(n)) continue;
     const KeyEntry& key = list[n];
     anyTagged = true;
     if (!IsOwnKey(key, request.myName)) allOwn = false;
+    if (!firstOwn) firstOwn = &key;
     if (r.UsesListFile()) {
       r.fileLines.push_back(EntryId(key, r.form));
       continue;
@@ -66,7 +78,10 @@ Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber c
   r.commandLine = RecipientList();
   if (anyTagged) {
     r.commandLine.AddKeyId(EntryId(cursor, r.form), r.form == RecipientForm::LongIds);
-    r.commandLine.AddName(request.myName);
+    if (LooksLikeOption(request.myName))
+      r.commandLine.AddKeyId(EntryId(*firstOwn, r.form));  // never as an option
+    else
+      r.commandLine.AddName(request.myName);
   } else {
     r.commandLine.AddKeyId(EntryId(cursor, r.form));
   }
@@ -78,22 +93,53 @@ std::string TooManyUsersText(KeyNumber taken) {
 }
 
 RecipientFile::RecipientFile(const std::string& directory)
-    : path_(directory.empty() ? std::string(kRecipientListFile)
+    : file_(directory.empty() ? std::string(kRecipientListFile)
                               : directory + "/" + kRecipientListFile) {}
 
-RecipientFile::~RecipientFile() {
-  Remove();
+bool IsStaleRecipientFile(const std::string& path) {
+  constexpr off_t MostLines = 100000;
+  constexpr size_t LineSize = 12;  // "0x", eight digits, CR LF
+  const int fd = OpenRegularFile(path, /*follow_links=*/false);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool stale = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0600 &&
+               st.st_nlink == 1 && st.st_size > 0 &&
+               st.st_size % static_cast<off_t>(LineSize) == 0 &&
+               st.st_size <= MostLines * static_cast<off_t>(LineSize) &&
+               ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  std::string text(stale ? static_cast<size_t>(st.st_size) : 0, '\0');
+  size_t done = 0;
+  while (stale && done < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) stale = false;
+    else done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  for (size_t at = 0; stale && at < text.size(); at += LineSize) {
+    const std::string_view line(text.data() + at, LineSize);
+    stale = line.substr(0, 2) == "0x" && line.substr(10) == "\r\n" &&
+            line.substr(2, 8).find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+  }
+  return stale;
 }
 
 bool RecipientFile::Write(const std::vector<std::string>& lines) {
   Remove();
   error_ = 0;
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error_ = errno;
-    return false;
+  const std::string& path = file_.Path();
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  error_ = fd < 0 ? errno : 0;
+  // Left by a run that could not clean up (killed outright): ours to replace.
+  if (error_ == EEXIST && IsStaleRecipientFile(path) && ::unlink(path.c_str()) == 0) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    error_ = fd < 0 ? errno : 0;
   }
-  made_ = true;
+  if (fd < 0) return false;
+  fd_ = fd;
+  // Locked before it holds a line: to another run it never looks left behind.
+  (void)::flock(fd, LOCK_EX);
+  file_.Made(fd);
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   size_t done = 0;
@@ -106,19 +152,19 @@ bool RecipientFile::Write(const std::vector<std::string>& lines) {
     }
     done += static_cast<size_t>(n);
   }
-  if (::close(fd) != 0 && error_ == 0) error_ = errno;
   if (error_ != 0) Remove();
   return error_ == 0;
 }
 
 void RecipientFile::Remove() {
-  if (made_) ::unlink(path_.c_str());
-  made_ = false;
+  file_.Remove();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 std::string RecipientFile::FailureText() const {
-  if (error_ == EEXIST) return "Error: " + path_ + " exists already, remove it first";
-  return "Error: cannot write " + path_ + " (" + std::strerror(error_) + ")";
+  if (error_ == EEXIST) return "Error: " + Path() + " exists already, remove it first";
+  return "Error: cannot write " + Path() + " (" + std::strerror(error_) + ")";
 }
 
 }  // namespace wx

@@ -14,6 +14,7 @@
 #include "keyring/key_list.h"
 #include "keyring/key_tags.h"
 #include "pgprun/pgp_command.h"
+#include "support/scratch_file.h"
 
 namespace wx {
 
@@ -29,6 +30,11 @@ RecipientForm RecipientFormFor(std::string_view pgpVersion, bool eightDigits = f
 
 // A key whose user ID holds myName as it stands (case matters). An empty name owns nothing.
 bool IsOwnKey(const KeyEntry& key, std::string_view myName);
+
+// ENCRYPTTOSELF: tags every own key among 1..count, so that the sender can read what
+// was sent. A name of blanks only (the one blank that stands for a CONFIG.TXT without
+// MyName) tags nothing: it would make every key with a blank an own key.
+void TagOwnKeys(const KeyList& list, KeyTags& tags, uint16_t count, std::string_view myName);
 
 // The command-line forms stop once the RecipientList holds this many characters.
 inline constexpr size_t kRecipientLimit = 90;
@@ -65,11 +71,14 @@ std::string TooManyUsersText(KeyNumber taken);
 
 // pgpusers.lst in a directory ("" the current one), made by this object and removed
 // again when it goes, whatever happened in between (PGP failing, a fatal error
-// unwinding). A file of that name that this object did not make is never touched.
+// unwinding, SIGTERM, SIGHUP or SIGINT). While it exists this object holds a lock on it,
+// which the system lets go when the process ends however it ends. A file of that name
+// that this object did not make is never touched, except one left by a run that was
+// killed outright (see IsStaleRecipientFile): that is removed and made anew.
 class RecipientFile {
  public:
   explicit RecipientFile(const std::string& directory);
-  ~RecipientFile();
+  ~RecipientFile() { Remove(); }
   RecipientFile(const RecipientFile&) = delete;
   RecipientFile& operator=(const RecipientFile&) = delete;
 
@@ -78,15 +87,21 @@ class RecipientFile {
   // holds the errno.
   bool Write(const std::vector<std::string>& lines);
   void Remove();
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return file_.Path(); }
   int Error() const { return error_; }
   // The text for a file that could not be written.
   std::string FailureText() const;
 
  private:
-  std::string path_;
-  bool made_ = false;
+  ScratchFile file_;
+  int fd_ = -1;  // open while the file exists, holding the lock
   int error_ = 0;
 };
+
+// Whether path is a pgpusers.lst that a run of this program left when it was killed: a
+// regular file (not a link) of this user's, mode 0600, one link, holding one or more
+// lines of "0x" and eight upper-case hexadecimal digits, each ended by CR LF, and locked
+// by no running process (another run's list, in use, is not stale).
+bool IsStaleRecipientFile(const std::string& path);
 
 }  // namespace wx

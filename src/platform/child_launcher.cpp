@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -35,6 +36,8 @@ constexpr size_t kReadSize = 64 * 1024;
 
 // The write end of the self-pipe that SIGCHLD is noticed through.
 std::atomic<int> g_sigchld_fd{-1};
+// The child being run, for EndRunningChild; 0 when none.
+std::atomic<pid_t> g_running_child{0};
 
 void OnSigchld(int) {
   const int saved = errno;
@@ -117,6 +120,7 @@ class ChildSession {
  public:
   ChildSession() = default;
   ~ChildSession() {
+    g_running_child.store(0);
     if (pid_ > 0 && !reaped_) {
       kill(pid_, SIGKILL);
       while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
@@ -201,6 +205,31 @@ void FlushPending(int master, std::string& pending) {
 
 }  // namespace
 
+void EndRunningChild() {
+  const pid_t pid = g_running_child.exchange(0);
+  if (pid <= 0) return;
+  const int saved = errno;
+  // The child leads a session of its own on the pty: its group holds what it started.
+  kill(-pid, SIGTERM);
+  kill(pid, SIGTERM);
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    const pid_t r = waitpid(pid, nullptr, WNOHANG);
+    gone = r == pid || (r < 0 && errno != EINTR);
+    if (!gone) {
+      const timespec step = {0, 10'000'000};
+      nanosleep(&step, nullptr);
+    }
+  }
+  kill(-pid, SIGKILL);
+  if (!gone) {
+    kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  errno = saved;
+}
+
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      ScreenBuffer& screen, Terminal& terminal, const ChildOptions& options) {
   // Everything the child needs is made before fork: after it, only exec.
@@ -226,6 +255,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     ExecChild(argStrings[0].c_str(), argv.data(), envp.data(), errorPipe[1]);
   }
   const int forkError = errno;
+  if (session.pid_ > 0) g_running_child.store(session.pid_);
   close(errorPipe[1]);
   if (session.pid_ < 0) {
     close(errorPipe[0]);

@@ -34,4 +34,9 @@ struct ChildOptions {
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      ScreenBuffer& screen, Terminal& terminal, const ChildOptions& options = {});
 
+// For the handler of a signal that ends the program: ends the child that RunChild is
+// running, if any (SIGTERM to its process group, SIGKILL after a second), and reaps it,
+// so that it writes nothing more once the run's files are removed. Async-signal-safe.
+void EndRunningChild();
+
 }  // namespace wx

@@ -1,6 +1,7 @@
 #include "platform/partial_files.h"
 
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,40 +11,60 @@ namespace wx::partial_files {
 
 namespace {
 
-constexpr int kSlots = 8;
+constexpr int SlotCount = 16;
 
 // A slot is written while not in use and published by the release store, so the handler
 // sees a whole path or none.
 struct Slot {
-  std::atomic<bool> used{false};
-  std::atomic<bool> live{false};
-  char path[PATH_MAX];
+  std::atomic<bool> Used{false};
+  std::atomic<bool> Live{false};
+  bool Identified = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  char Path[PATH_MAX];
 };
-Slot g_slots[kSlots];
+Slot g_slots[SlotCount];
 
-}  // namespace
-
-int Remember(const std::string& path) {
+int Take(const std::string& path, bool identified, dev_t device, ino_t inode) {
   if (path.empty() || path.size() >= PATH_MAX) return -1;
-  for (int i = 0; i < kSlots; ++i) {
+  for (int i = 0; i < SlotCount; ++i) {
     bool expected = false;
-    if (!g_slots[i].used.compare_exchange_strong(expected, true)) continue;
-    std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
-    g_slots[i].live.store(true, std::memory_order_release);
+    if (!g_slots[i].Used.compare_exchange_strong(expected, true)) continue;
+    std::memcpy(g_slots[i].Path, path.c_str(), path.size() + 1);
+    g_slots[i].Identified = identified;
+    g_slots[i].Device = device;
+    g_slots[i].Inode = inode;
+    g_slots[i].Live.store(true, std::memory_order_release);
     return i;
   }
   return -1;
 }
 
+}  // namespace
+
+int Remember(const std::string& path) {
+  return Take(path, false, 0, 0);
+}
+
+int Remember(const std::string& path, dev_t device, ino_t inode) {
+  return Take(path, true, device, inode);
+}
+
 void Forget(int slot) {
-  if (slot < 0 || slot >= kSlots) return;
-  g_slots[slot].live.store(false, std::memory_order_release);
-  g_slots[slot].used.store(false, std::memory_order_release);
+  if (slot < 0 || slot >= SlotCount) return;
+  g_slots[slot].Live.store(false, std::memory_order_release);
+  g_slots[slot].Used.store(false, std::memory_order_release);
 }
 
 void RemoveNow() {
-  for (Slot& s : g_slots)
-    if (s.live.exchange(false, std::memory_order_acquire)) ::unlink(s.path);
+  for (Slot& s : g_slots) {
+    if (!s.Live.exchange(false, std::memory_order_acquire)) continue;
+    if (s.Identified) {
+      struct stat st;
+      if (lstat(s.Path, &st) != 0 || st.st_dev != s.Device || st.st_ino != s.Inode) continue;
+    }
+    unlink(s.Path);
+  }
 }
 
 }  // namespace wx::partial_files

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/child_launcher.h"
 #include "platform/partial_files.h"
 
 namespace wx::tty_restore {
@@ -54,9 +55,12 @@ void SetAction(int sig, void (*handler)(int)) {
 }
 
 void OnSignal(int sig) {
-  // Ended from outside: no half-written copy of a message stays behind.
-  if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT)
+  // Ended from outside: no half-written copy of a message and no scratch file stays
+  // behind. PGP is ended first, so that it writes nothing after them.
+  if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT) {
+    EndRunningChild();
     partial_files::RemoveNow();
+  }
   RestoreNow();
   ReRaise(sig);
 }
@@ -66,6 +70,10 @@ void OnCrash(int sig) {
   SetAction(sig, SIG_DFL);
   const CrashHook hook = g_crash_hook.exchange(nullptr);
   const char* note = hook ? hook(sig) : nullptr;
+  // A crash leaves no plain text behind either. The slots are plain static memory, and
+  // a file known by its inode is removed only while it is still that file.
+  EndRunningChild();
+  partial_files::RemoveNow();
   RestoreNow();
   if (note) WriteAll(g_out_fd >= 0 ? g_out_fd : STDERR_FILENO, note, std::strlen(note));
   ReRaise(sig);

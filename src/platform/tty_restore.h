@@ -2,8 +2,9 @@
 // exit(), an uncaught exception (through abort), SIGTERM, SIGHUP, SIGINT, SIGQUIT and
 // the crash signals (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT). The signal handlers
 // only write fixed byte strings and reset the terminal settings (both
-// async-signal-safe), then re-raise the signal with its default action, so that a crash
-// still dumps core.
+// async-signal-safe), end a child program still running and remove the run's partial
+// and scratch files (see partial_files), then re-raise the signal with its default
+// action, so that a crash still dumps core.
 //
 // SIGTSTP (a stop from outside; the keyboard sends none in raw mode) gives the terminal
 // back the same way before the process stops; on SIGCONT the terminal object takes its

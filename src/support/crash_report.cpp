@@ -29,6 +29,7 @@ struct Prepared {
   char tail[kSignalCount][kMaxText];  // the second SCREEN CAPTURE line to the end
   size_t tailLength[kSignalCount];
   char paths[kMaxDirs][kMaxPath];
+  char tempPaths[kMaxDirs][kMaxPath];
   char notes[kMaxDirs + 1][kMaxPath + 128];  // for the terminal; the last: none written
   int dirCount;
   const ScreenBuffer* screen;
@@ -135,8 +136,10 @@ void Prepare(const std::string& myName, const std::vector<std::string>& dirs,
   for (const std::string& dir : dirs) {
     if (p.dirCount == kMaxDirs) break;
     const std::string path = JoinPath(dir, "ERR.LOG");
-    if (path.size() >= kMaxPath) continue;
+    const std::string temp = ErrorLogTempPath(dir);
+    if (temp.size() >= kMaxPath) continue;
     Copy(p.paths[p.dirCount], kMaxPath, path);
+    Copy(p.tempPaths[p.dirCount], kMaxPath, temp);
     Copy(p.notes[p.dirCount], sizeof p.notes[0],
          "BENG! A Runtime Error occured. Please see " + path + "\r\n");
     ++p.dirCount;
@@ -153,12 +156,11 @@ const char* WriteCrashReport(int sig) {
   if (current < 0 || which < 0) return nullptr;
   const Prepared& p = g_sets[current];
   for (int d = 0; d < p.dirCount; ++d) {
-    const int fd = OpenErrorLogFile(p.paths[d]);
+    const int fd = CreateErrorLogFile(p.tempPaths[d]);
     if (fd < 0) continue;
-    const bool ok = WriteAll(fd, p.head, p.headLength) && WriteCapture(fd, p.screen) &&
-                    WriteAll(fd, p.tail[which], p.tailLength[which]);
-    close(fd);
-    if (ok) return p.notes[d];
+    const bool written = WriteAll(fd, p.head, p.headLength) && WriteCapture(fd, p.screen) &&
+                         WriteAll(fd, p.tail[which], p.tailLength[which]);
+    if (PlaceErrorLog(fd, written, p.tempPaths[d], p.paths[d])) return p.notes[d];
   }
   return p.notes[kMaxDirs];
 }

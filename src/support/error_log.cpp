@@ -64,23 +64,36 @@ std::string ErrorLogText(const ErrorReportFacts& facts) {
   return text;
 }
 
-int OpenErrorLogFile(const char* path) {
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
+int CreateErrorLogFile(const char* tempPath) {
+  // A file of that name can only be left by an earlier run with this process ID.
   struct stat st;
-  // Another user's ERR.LOG (in a shared directory such as /tmp) is not written into: the
-  // report holds the screen, and with it message text.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-      ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  if (::lstat(tempPath, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+    ::unlink(tempPath);
+  return ::open(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                0600);
+}
+
+bool PlaceErrorLog(int fd, bool written, const char* tempPath, const char* path) {
+  bool ok = written && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  // Another user's ERR.LOG (in a shared directory such as /tmp), a link or anything but
+  // a regular file is not replaced: the report holds the screen, and with it message text.
+  struct stat st;
+  if (ok && ::lstat(path, &st) == 0)
+    ok = S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+  ok = ok && ::rename(tempPath, path) == 0;
+  if (!ok) ::unlink(tempPath);
+  return ok;
+}
+
+std::string ErrorLogTempPath(const std::string& dir) {
+  return JoinPath(dir, "ERR.LOG." + std::to_string(::getpid()));
 }
 
 bool WriteErrorLog(const std::string& dir, const ErrorReportFacts& facts) {
   const std::string path = JoinPath(dir, "ERR.LOG");
-  const int fd = OpenErrorLogFile(path.c_str());
+  const std::string temp = ErrorLogTempPath(dir);
+  const int fd = CreateErrorLogFile(temp.c_str());
   if (fd < 0) return false;
   const std::string text = ErrorLogText(facts);
   size_t done = 0;
@@ -90,8 +103,7 @@ bool WriteErrorLog(const std::string& dir, const ErrorReportFacts& facts) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  const bool closed = ::close(fd) == 0;
-  return closed && done == text.size();
+  return PlaceErrorLog(fd, done == text.size(), temp.c_str(), path.c_str());
 }
 
 }  // namespace wx

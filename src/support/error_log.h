@@ -24,13 +24,21 @@ std::vector<std::string> ErrorLogLines(const ErrorReportFacts& facts);
 std::string ErrorLogText(const ErrorReportFacts& facts);
 
 // Writes ERR.LOG (CR LF line ends) in dir, replacing an older one; false on failure.
-// A link or anything but a regular file of that name is left alone (false).
+// The report is written whole into a file of its own beside it first and renamed over
+// ERR.LOG only then, so that a full disk leaves neither an empty nor a partial ERR.LOG
+// (an older one then stays as it was). A link, anything but a regular file, or another
+// user's file of that name is left alone (false).
 bool WriteErrorLog(const std::string& dir, const ErrorReportFacts& facts);
 
-// Opens dir/ERR.LOG for a new report: created with mode 0600, or an older regular file
-// truncated (only one of this user's); never through a link, never a device or FIFO.
-// -1 on failure. Only async-signal-safe calls, so the crash handler uses it too (path is
-// dir + "/ERR.LOG").
-int OpenErrorLogFile(const char* path);
+// The two halves of that, with only async-signal-safe calls, so that the crash handler
+// uses them too. CreateErrorLogFile makes tempPath (dir + "/ERR.LOG." + the process
+// ID) anew, mode 0600, never through a link; -1 on failure. PlaceErrorLog syncs and
+// closes fd and renames tempPath over path (dir + "/ERR.LOG"); on any failure, and
+// when written is false, tempPath is removed and the result is false.
+int CreateErrorLogFile(const char* tempPath);
+bool PlaceErrorLog(int fd, bool written, const char* tempPath, const char* path);
+
+// tempPath for a report in dir.
+std::string ErrorLogTempPath(const std::string& dir);
 
 }  // namespace wx

@@ -75,6 +75,8 @@ class Console {
   void DimCells(int first, int count, uint8_t attr);
   uint8_t ScreenCharAt(int x, int y) const;
   std::string ScreenText() const;  // 2000 characters, row after row
+  // The same of the screen saved and not yet restored; "" when none is.
+  std::string SavedScreenText() const;
 
  private:
   struct SavedScreen {

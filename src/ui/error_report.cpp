@@ -37,8 +37,15 @@ std::string ErrorBoxText(const std::string& path, const std::string& currentDir)
 
 int RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* error,
                    const std::vector<std::string>& logDirs) {
-  // The capture comes first: it holds the screen as it was when the error happened.
-  const std::string capture = ui.con.ScreenText();
+  // The capture comes first: it holds the screen as it was when the error happened. An
+  // operation that cleared the screen for PGP and failed before PGP wrote anything (its
+  // WorkFile refused by a full or read-only directory) left it blank: the capture is
+  // then the screen it was started from, which it saved.
+  std::string capture = ui.con.ScreenText();
+  if (capture.find_first_not_of(std::string(" \0", 2)) == std::string::npos) {
+    const std::string saved = ui.con.SavedScreenText();
+    if (!saved.empty()) capture = saved;
+  }
   if (error) {
     ErrorReportFacts facts;
     facts.myName = myName;

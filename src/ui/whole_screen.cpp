@@ -84,4 +84,11 @@ std::string Console::ScreenText() const {
   return text;
 }
 
+std::string Console::SavedScreenText() const {
+  if (!saved_) return {};
+  std::string text(ScreenCells, ' ');
+  for (size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>(saved_->cells.cells[k].ch);
+  return text;
+}
+
 }  // namespace wx

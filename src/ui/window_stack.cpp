@@ -36,6 +36,7 @@ struct WindowStack::WindowRecord {
   uint8_t title_attr = 0, frame_attr = 0;
   Region area;              // the saved area in screen coordinates, shadow included
   std::vector<Cell> cells;  // the area's cells row by row (those beyond the screen unused)
+  std::vector<Cell> TopEdge;  // the frame's top row as drawn, from the left corner
 };
 
 WindowStack::WindowStack(Console& con) : con_(con) {}
@@ -72,6 +73,7 @@ bool WindowStack::OpenWindow(int x1, int y1, int x2, int y2, uint8_t titleAttr, 
       w->area.bottom += 1;
     }
     w->cells.resize(static_cast<size_t>(w->area.Width()) * static_cast<size_t>(w->area.Height()));
+    w->TopEdge.resize(static_cast<size_t>(x2 - x1 + 1));  // filled once the frame is drawn
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -81,6 +83,7 @@ bool WindowStack::OpenWindow(int x1, int y1, int x2, int y2, uint8_t titleAttr, 
       if (ScreenBuffer::OnScreen(x, y)) w->cells[k] = con_.Screen().At(x, y);
 
   DrawWindow(x1, y1, x2, y2, *w);
+  KeepTopEdge(*w, x1, x2, y1);
   con_.SetRegionRaw(w->area, 1, 1);
   w->previous = std::move(top_);
   top_ = std::move(w);
@@ -108,6 +111,24 @@ void WindowStack::DrawWindow(int x1, int y1, int x2, int y2, const WindowRecord&
     } while (right != x2 || bottom != y2);
   }
   drawAt(x2, y2);
+}
+
+void WindowStack::KeepTopEdge(WindowRecord& w, int x1, int x2, int y) {
+  // The room was taken when the window opened: nothing is allocated once it is drawn.
+  const size_t n = std::min(w.TopEdge.size(), static_cast<size_t>(std::max(x2 - x1 + 1, 0)));
+  for (size_t i = 0; i < n; ++i) {
+    const int x = x1 + static_cast<int>(i);
+    w.TopEdge[i] = ScreenBuffer::OnScreen(x, y) ? con_.Screen().At(x, y) : Cell{};
+  }
+}
+
+void WindowStack::RestoreTopEdge(int x, int count) {
+  if (!top_) return;
+  const int left = top_->area.left, y = top_->area.top;
+  for (int i = std::max(x, 1); i < x + count && i <= static_cast<int>(top_->TopEdge.size()); ++i) {
+    const Cell& c = top_->TopEdge[static_cast<size_t>(i - 1)];
+    PutScreen(left + i - 1, y, c.ch, c.attr);
+  }
 }
 
 void WindowStack::Shade(int x1, int y1, int x2, int y2) {
@@ -161,6 +182,8 @@ void WindowStack::FrameWindow(const FrameSet& frame, std::string_view title, uin
   const int right = r.right - (shadow_on_ ? 2 : 0), bottom = r.bottom - (shadow_on_ ? 1 : 0);
   if (right < r.left || bottom < r.top) return;
   DrawFrame(r.left, r.top, right, bottom, frame, title, titleAttr, frameAttr);
+  if (top_ && top_->area.left == r.left && top_->area.top == r.top)
+    KeepTopEdge(*top_, r.left, right, r.top);
 }
 
 void WindowStack::WriteStrAt(int x, int y, std::string_view s, uint8_t attr) {

@@ -41,6 +41,10 @@ class WindowStack {
   void FrameWindow(const FrameSet& frame, std::string_view title, uint8_t titleAttr,
                    uint8_t frameAttr);
 
+  // Puts back count cells of the top window's top edge from window column x on, as its
+  // frame and title were last drawn (a field written over the edge goes, the title stays).
+  void RestoreTopEdge(int x, int count);
+
   // Cells at a region position, the cursor and the text attribute untouched; nothing when
   // the start is outside the region, cut at its right edge.
   void WriteStrAt(int x, int y, std::string_view s, uint8_t attr);
@@ -62,6 +66,7 @@ class WindowStack {
   void DrawFrame(int x1, int y1, int x2, int y2, const FrameSet& frame, std::string_view title,
                  uint8_t titleAttr, uint8_t frameAttr);
   void DrawWindow(int x1, int y1, int x2, int y2, const WindowRecord& w);
+  void KeepTopEdge(WindowRecord& w, int x1, int x2, int y);
   void PutScreen(int x, int y, uint8_t ch, uint8_t attr);
 
   Console& con_;

@@ -9,6 +9,7 @@
 #include "common/ui_services_fixture.h"
 #include "doubles/pgp_double_script.h"
 #include "platform/file_lookup.h"
+#include "testutil/full_disk.h"
 #include "ui/error_report.h"
 
 namespace wx {
@@ -154,6 +155,64 @@ TEST_F(StartupTest, NormalEndWritesNoReport) {
   EXPECT_EQ(RunExitHandler(ui, "Joe", nullptr, dir.Path()), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.File("ERR.LOG")));
   EXPECT_TRUE(con.CursorVisible());
+}
+
+// A current directory on a full disk: no empty or partial ERR.LOG is left there, the
+// report goes whole to the next directory, and the box names that one.
+TEST_F(StartupTest, FullDiskLeavesNoEmptyReportAndTheBoxNamesTheOneWritten) {
+  testutil::FullDisk full;
+  if (!full.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  full.Fill();
+  const std::string other = dir.File("other");
+  std::filesystem::create_directory(other);
+  con.GotoXY(1, 3);
+  con.WriteText("Encrypting the message");
+  term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
+  const RunTimeError e(101, 0x00010002u, "cannot write WENDAX.TMP: No space left on device");
+  EXPECT_EQ(RunExitHandler(ui, "Joe", &e, {full.Path(), other}), 0);
+  EXPECT_EQ(full.Others(), std::vector<std::string>{});
+  std::ifstream in(other + "/ERR.LOG", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("\r\nEncrypting the message\r\n"), std::string::npos);
+  EXPECT_NE(log.find(" Operation: cannot write WENDAX.TMP"), std::string::npos);
+  EXPECT_EQ(std::vector<std::string>{"ERR.LOG"},
+            [&] {
+              std::vector<std::string> names;
+              for (const auto& f : std::filesystem::directory_iterator(other))
+                names.push_back(f.path().filename().string());
+              return names;
+            }());
+  // An older report on the full disk stays as it was.
+  std::filesystem::remove(other + "/ERR.LOG");
+  std::filesystem::remove(full.File("fill"));
+  std::ofstream(full.File("ERR.LOG")) << "old\n";
+  full.Fill();
+  term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
+  EXPECT_EQ(RunExitHandler(ui, "Joe", &e, {full.Path(), other}), 0);
+  EXPECT_EQ(full.Others(), std::vector<std::string>{"ERR.LOG"});
+  std::ifstream old(full.File("ERR.LOG"));
+  std::string first;
+  std::getline(old, first);
+  EXPECT_EQ(first, "old");
+  EXPECT_TRUE(std::filesystem::exists(other + "/ERR.LOG"));
+}
+
+// An operation that cleared the screen for PGP and failed before PGP wrote anything:
+// the capture is the screen it was started from, not an empty one.
+TEST_F(StartupTest, ReportOfAnOperationThatClearedTheScreenShowsTheScreenBefore) {
+  con.GotoXY(1, 5);
+  con.WriteText("Sign message");
+  con.SaveScreen();
+  con.SetRegion(1, 1, ScreenCols, ScreenRows);
+  con.ClearRegion();
+  term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
+  const RunTimeError e(101, 0x00010002u, "cannot write WENDAX.TMP: No space left on device");
+  const std::string other = dir.File("other");
+  std::filesystem::create_directory(other);
+  EXPECT_EQ(RunExitHandler(ui, "Joe", &e, {dir.File("gone"), other}), 0);
+  std::ifstream in(other + "/ERR.LOG", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("\r\nSign message\r\n"), std::string::npos) << log;
 }
 
 }  // namespace

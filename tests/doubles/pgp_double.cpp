@@ -230,6 +230,10 @@ int Run(const std::vector<std::string>& script) {
       Log("note", Unescape(rest));
     } else if (cmd == "sleep") {
       usleep(static_cast<useconds_t>(std::atoi(rest.c_str())) * 1000);
+    } else if (cmd == "ignore-hup") {
+      signal(SIGHUP, SIG_IGN);
+    } else if (cmd == "kill-parent") {
+      kill(getppid(), std::atoi(rest.c_str()));
     } else if (cmd == "hang") {
       for (;;) pause();
     } else if (cmd == "close-tty") {

@@ -96,6 +96,10 @@ class PgpDoubleScript {
   PgpDoubleScript& Note(const std::string& text) { return Line("note " + Escape(text)); }
   PgpDoubleScript& Sleep(int ms) { return Line("sleep " + std::to_string(ms)); }
   PgpDoubleScript& Hang() { return Line("hang"); }
+  // Goes on when the terminal hangs up (as a program that catches SIGHUP would).
+  PgpDoubleScript& IgnoreHangup() { return Line("ignore-hup"); }
+  // Sends sig to the program that runs the double.
+  PgpDoubleScript& KillParent(int sig) { return Line("kill-parent " + std::to_string(sig)); }
   PgpDoubleScript& CloseTty() { return Line("close-tty"); }
   PgpDoubleScript& Grandchild(int ms) { return Line("grandchild " + std::to_string(ms)); }
   PgpDoubleScript& Exit(int code) { return Line("exit " + std::to_string(code)); }

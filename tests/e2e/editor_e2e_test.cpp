@@ -70,7 +70,7 @@ TEST(EditorInTmux, ViewMessageAddFingerprintSaveAndHelp) {
   usleep(200000);
   tmux.SendKeys({"F1"});
   ASSERT_TRUE(tmux.WaitForText("Online Help")) << tmux.Capture();
-  ASSERT_TRUE(tmux.WaitForText("Fprint  Line:")) << tmux.Capture();  // the window is open
+  ASSERT_TRUE(tmux.WaitForText("Next topic")) << tmux.Capture();  // the window is open
   const test::VtermSnapshot cells = tmux.CaptureCells();
   int barRow = 0;
   for (int y = 2; y <= 24 && !barRow; ++y) {
@@ -80,6 +80,9 @@ TEST(EditorInTmux, ViewMessageAddFingerprintSaveAndHelp) {
   }
   ASSERT_GT(barRow, 0) << tmux.Capture();
   EXPECT_EQ(cells.screen.At(1, barRow).attr, 0x70) << tmux.Capture();
+  // The help only reads: Ins and Del change nothing, so leaving asks nothing.
+  tmux.SendKeys({"IC", "DC"});
+  usleep(200000);
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(WaitForMenu(tmux)) << tmux.Capture();
   tmux.SendText("q");

@@ -154,6 +154,9 @@ TEST_F(EncryptKeysInTmux, GrabbedKeyIsAddedOnlyAfterTheQuestion) {
     EXPECT_NE(asked.find("Key fingerprint =  "), std::string::npos) << asked;
     tmux_->SendText(answer);
     tmux_->SendKeys({"Enter"});
+    // PGP's last words stay on the screen until a key.
+    ASSERT_TRUE(tmux_->WaitForText("Press any key", 30000)) << tmux_->Capture();
+    tmux_->SendText(" ");
     ASSERT_TRUE(WaitForMenu()) << tmux_->Capture();
     if (answer == "n") {
       EXPECT_EQ(ReadFile(ring), before);

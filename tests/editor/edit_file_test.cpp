@@ -281,10 +281,20 @@ TEST_F(EditFileTest, AltAInsertsTheTaggedKeysWithTheirComments) {
   EditThenLeave({K(0x1E), Ch(' '), K(key::Down), Ch(' '), K(key::Enter)}, 'y');
   const std::string saved = Message();
   std::vector<std::string> want = {"first"};
-  const std::string asc = testutil::ReadBytes(dir.File(TmpKeysAscName));
-  ASSERT_FALSE(asc.empty());
+  // The extracts only carried the block into the text: nothing of them is left.
+  EXPECT_FALSE(testutil::Exists(dir.File(TmpKeysAscName)));
+  EXPECT_FALSE(testutil::Exists(dir.File(TmpKeysPgpName)));
   std::string line;
-  ReadKeyring(ring, list, settings.PgpVersion);
+  const uint16_t count = ReadKeyring(ring, list, settings.PgpVersion);
+  // The block as the extraction writes it for these keys.
+  testutil::TempDir out;
+  KeyTags picked;
+  picked.SetTag(1, true);
+  picked.SetTag(3, true);
+  ExtractTaggedKeys(list, picked, ring, count, 3,
+                    ExtractSetup{out.Path(), settings.PgpVersion, env.pgpDir});
+  const std::string asc = testutil::ReadBytes(out.File(TmpKeysAscName));
+  ASSERT_FALSE(asc.empty());
   for (size_t pos = 0; pos < asc.size();) {
     const size_t end = asc.find('\n', pos);
     line = asc.substr(pos, end - pos);

@@ -3,9 +3,15 @@
 #include "groups/encrypt_to_group.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "groups/group_fixture.h"
+#include "platform/tty_restore.h"
 #include "pgprun/recipients.h"
+#include "testutil/leftovers.h"
 
 namespace wx {
 namespace {
@@ -67,6 +73,63 @@ TEST_F(EncryptToGroupTest, CommandLineInEveryForm) {
     EXPECT_TRUE(pgp.boxes.empty()) << c.version;
   }
   EXPECT_EQ(list.Count(), 0);
+}
+
+// ENCRYPTTOSELF adds the keys holding MyName, in key list order among the members, in
+// every form; without it, or without a MyName (the one blank of a CONFIG.TXT that names
+// none), only the members go.
+TEST_F(EncryptToGroupTest, EncryptToSelfAddsTheOwnKeys) {
+  WriteGroups({{"TEAM", {ids[4], ids[1]}}});
+  struct Case {
+    bool toSelf;
+    const char* myName;
+    const char* version;
+    std::vector<uint32_t> recipients;
+  } cases[] = {
+      {true, "Key 3", "2.6.2", {ids[1], ids[2], ids[4]}},
+      {true, "Key 3", "2.6.3", {ids[1], ids[2], ids[4]}},
+      {true, "Key 2", "2.6.2", {ids[1], ids[4]}},  // a member already: once
+      {false, "Key 3", "2.6.2", {ids[1], ids[4]}},
+      {true, " ", "2.6.2", {ids[1], ids[4]}},
+      {true, "", "2.6.2", {ids[1], ids[4]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.myName) + " " + c.version + (c.toSelf ? " to self" : ""));
+    settings.EncryptToSelf = c.toSelf;
+    settings.PgpVersion = c.version;
+    env.myName = c.myName;
+    pgp.commands.clear();
+    pgp.listFiles.clear();
+    fixtures::WriteFile(message, kMessage);
+    EncryptToGroup(g, message, "TEAM", false);
+    ASSERT_EQ(pgp.commands.size(), 1u);
+    if (std::string(c.version) == "2.6.3") {
+      std::string lines;
+      for (uint32_t id : c.recipients) lines += "0x" + HexLong(id) + "\r\n";
+      EXPECT_EQ(pgp.listFiles[0], lines);
+    } else {
+      EXPECT_EQ(pgp.commands[0].Line, " -ea WENDAX.TMP -o MSG00001.asc" + Entries(c.recipients));
+    }
+  }
+}
+
+// Members whose user IDs look like options, and an own key of that kind added by
+// ENCRYPTTOSELF, reach PGP as key IDs only.
+TEST_F(EncryptToGroupTest, UserIdsThatLookLikeOptionsGoByKeyId) {
+  const uint16_t count = Load({{"-o x"}, {"-kr"}, {"--"}, {"-u me"}});
+  std::vector<uint32_t> dashed;
+  for (uint16_t i = 1; i <= count; ++i) dashed.push_back(list[i].KeyId);
+  ClearKeyList(list, count);
+  WriteGroups({{"TEAM", {dashed[2], dashed[0], dashed[1]}}});
+  settings.EncryptToSelf = true;
+  env.myName = "-u me";
+  EncryptToGroup(g, message, "TEAM", true);
+  ASSERT_EQ(pgp.commands.size(), 1u);
+  EXPECT_EQ(pgp.commands[0].Line, " -sea WENDAX.TMP -o MSG00001.asc" + Entries(dashed));
+  const std::vector<std::string>& args = pgp.commands[0].Args;
+  EXPECT_EQ(std::vector<std::string>(args.end() - 4, args.end()),
+            (std::vector<std::string>{"0x" + HexLong(dashed[0]), "0x" + HexLong(dashed[1]),
+                                      "0x" + HexLong(dashed[2]), "0x" + HexLong(dashed[3])}));
 }
 
 TEST_F(EncryptToGroupTest, TheMessageIsRebuiltWithTheKludgeAndTheResultIsNotReported) {
@@ -146,6 +209,47 @@ TEST_F(EncryptToGroupTest, NoMemberInTheKeyringGivesPgpNoRecipients) {
   ASSERT_EQ(pgp.boxes.size(), 1u);
   EXPECT_NE(pgp.boxes[0].find("pgpusers.lst"), std::string::npos);
   EXPECT_EQ(fixtures::ReadFile(dir.File("pgpusers.lst")), "mine\r\n");
+}
+
+// Nothing of the body outlives encryption to a group: after success, after a PGP that
+// failed half-way with the plain text in its output, and when the program is ended by
+// a signal while PGP runs, no file beside the message or in $TMPDIR holds a line of it,
+// and nothing of the run is left.
+TEST_F(EncryptToGroupTest, NothingOfTheBodyIsLeft) {
+  WriteGroups({{"TEAM", {ids[2]}}});
+  const std::string secret = testutil::UniqueLine("Hello team, the secret is");
+  const std::string text = "\x01MSGID: 2:240/5 1\r\nTo: All\r\n\r\n" + secret + "\r\n--- tear\r\n";
+  const std::set<std::string> before = testutil::Names(dir.Path().string());
+  for (const char* version : {"2.6.2", "2.6.3"}) {
+    settings.PgpVersion = version;
+    for (const int how : {0, 1, SIGTERM, SIGHUP}) {
+      fixtures::WriteFile(message, text);
+      pgp.exitCode = how == 1 ? 21 : 0;
+      pgp.leavesPlainText = how != 0;
+      pgp.signal = how > 1 ? how : 0;
+      if (how > 1) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          termios none{};
+          tty_restore::Arm(-1, -1, none);  // the handlers every run of the program has
+          EncryptToGroup(g, message, "TEAM", false);
+          ::_exit(4);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == how) << how;
+        EXPECT_EQ(fixtures::ReadFile(message), text) << how;
+      } else {
+        EncryptToGroup(g, message, "TEAM", false);
+      }
+      EXPECT_EQ(testutil::FilesHolding({dir.Path().string(), testutil::TempDirectory()}, {secret},
+                                       {message}),
+                std::vector<std::string>{})
+          << version << " " << how;
+      EXPECT_EQ(testutil::Names(dir.Path().string()), before) << version << " " << how;
+    }
+  }
 }
 
 }  // namespace

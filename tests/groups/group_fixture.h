@@ -3,6 +3,8 @@
 // directory, and PGP as a recording stand-in that writes an encrypted output file.
 #pragma once
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
@@ -31,11 +33,15 @@ class RecordingPgp : public OperationUi {
     listFiles.push_back(std::filesystem::exists(dir_ + "/pgpusers.lst")
                             ? fixtures::ReadFile(dir_ + "/pgpusers.lst")
                             : "(none)");
-    if (exitCode == 0) {
-      // -o and the base name, as PGP is told.
+    if (exitCode == 0 || leavesPlainText) {
+      // -o and the base name, as PGP is told; a PGP that fails half-way may have written
+      // the text it was given.
       for (size_t i = 0; i + 1 < command.Args.size(); ++i)
-        if (command.Args[i] == "-o") fixtures::WriteFile(dir_ + "/" + command.Args[i + 1], output);
+        if (command.Args[i] == "-o")
+          fixtures::WriteFile(dir_ + "/" + command.Args[i + 1],
+                              leavesPlainText ? workFiles.back() : output);
     }
+    if (signal != 0) ::raise(signal);  // the program ended from outside while PGP runs
     return exitCode;
   }
   void MessageBox(const std::string& text) override { boxes.push_back(text); }
@@ -44,6 +50,8 @@ class RecordingPgp : public OperationUi {
   std::string ScreenText() override { return ui_.con.ScreenText(); }
 
   int exitCode = 0;
+  bool leavesPlainText = false;
+  int signal = 0;
   std::string output =
       "-----BEGIN PGP MESSAGE-----\r\nVersion: 2.6.3ia\r\n\r\nhEwDAbc=\r\n"
       "-----END PGP MESSAGE-----\r\n";

@@ -11,6 +11,7 @@
 #include "doubles/pgp_double_script.h"
 #include "keymgmt/key_management_menu.h"
 #include "keyring/browser_fixture.h"
+#include "keyring/keyring_reader.h"
 #include "ui/window_stack.h"
 
 namespace wx {
@@ -337,6 +338,60 @@ TEST_F(KeyManagementTest, SelectUserIdSetsMyNameForTheNextCertify) {
   EXPECT_EQ(runs[0].args,
             (Lines{runs[0].args[0], "-ks", "Ann <ann@example.org>", "-u", "Second <s@x>"}));
   EXPECT_EQ(env.myName, "Second <s@x>");
+}
+
+// A key's maker chooses its user ID: one that begins with "-" reaches PGP as the key's ID
+// wherever a user ID goes, and so does a MyName of that kind (the key ID of the secret
+// key that holds it). Each command runs PGP once, on the key picked.
+TEST_F(KeyManagementTest, UserIdsThatLookLikeOptionsGoByKeyId) {
+  const Lines uids = {"-o x", "-kr", "--", "-u me", "Ann <ann@example.org>"};
+  std::vector<test::TestKey> keys;
+  for (size_t i = 0; i < uids.size(); ++i)
+    keys.push_back({uids[i], 1024, static_cast<uint32_t>(700000000 + i * 86400)});
+  fixtures::WriteFile(pgpDir.File("PUBRING.PGP"), test::RingBytes(keys));
+  fixtures::WriteFile(pgpDir.File("SECRING.PGP"),
+                      test::RingBytes({{"Other <o@x>", 1024, 3, true}, {"-u me", 1024, 9, true}}));
+  auto idsOf = [&](const std::string& ring) {
+    const uint16_t count = ReadKeyring(ring, list, settings.PgpVersion);
+    Lines ids;
+    for (uint16_t n = 1; n <= count; ++n) ids.push_back("0x" + HexLong(list[n].KeyId));
+    ClearKeyList(list, count);
+    return ids;
+  };
+  const Lines pub = idsOf(Ring()), sec = idsOf(pgpDir.File("SECRING.PGP"));
+  ASSERT_EQ(pub.size(), 5u);
+  const std::string me = sec[1];
+  struct Case {
+    char letter;
+    int pick;  // 1..5, 0 for Edit
+    std::string myName;
+    Lines args;
+  } cases[] = {
+      {'c', 1, "Me", {"-ks", pub[0], "-u", "Me"}},
+      {'c', 2, "Me", {"-ks", pub[1], "-u", "Me"}},
+      {'r', 3, "Me", {"-kr", pub[2]}},
+      {'r', 4, "Me", {"-kr", pub[3]}},
+      {'i', 1, "Me", {"-krs", pub[0]}},
+      {'i', 5, "Me", {"-krs", "Ann <ann@example.org>"}},
+      {'c', 5, "-u me", {"-ks", "Ann <ann@example.org>", "-u", me}},
+      {'c', 3, "-u", {"-ks", pub[2], "-u", me}},  // held in a secret user ID
+      {'c', 5, "-nobody", {"-ks", "Ann <ann@example.org>", "-u", "-nobody"}},
+      {'e', 0, "-u me", {"-ke", me}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.letter) + " key " + std::to_string(c.pick) + " " + c.myName);
+    script.Reset();
+    script.Print("output of pgp").Exit(0);
+    env.myName = c.myName;
+    Play({Ch(c.letter)});
+    for (int i = 1; i < c.pick; ++i) Play({K(key::Down)});
+    if (c.pick) Play({K(key::Enter)});
+    Later({Ch('q')});
+    Run();
+    const auto runs = script.Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(Lines(runs[0].args.begin() + 1, runs[0].args.end()), c.args);
+  }
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "gpg_oracle.h"
 #include "keyring/armor.h"
 #include "keyring/keyring_reader.h"
 #include "packet_fixtures.h"
 #include "support/run_time_error.h"
+#include "testutil/file_size_limit.h"
 
 namespace wx {
 namespace {
@@ -202,6 +205,25 @@ TEST(ExtractTaggedKeys, UnreadableOrChangedKeyringIsAFatalError) {
     ADD_FAILURE() << "no error";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.Number(), error::DiskRead);
+  }
+  // No half extract is left behind.
+  EXPECT_FALSE(std::filesystem::exists(x.dir.File(TmpKeysPgpName)));
+  EXPECT_FALSE(std::filesystem::exists(x.dir.File(TmpKeysAscName)));
+  // Nor on a full disk: the binary extract cut short, or whole and its armor cut short.
+  const Bytes whole = key + UserIdPacket("u") + Signature();
+  WriteFile(x.Ring(), whole);
+  EXPECT_EQ(ReadKeyring(x.Ring(), x.list, "2.6.2"), 1);
+  for (const rlim_t room : {rlim_t{0}, rlim_t{10}, rlim_t{whole.size() + 10}}) {
+    EXPECT_THROW(testutil::WithFileSizeLimit(
+                     room, [&] { return ExtractTaggedKeys(x.list, x.tags, x.Ring(), 1, 1, x.setup); }),
+                 RunTimeError)
+        << room;
+    if (room < whole.size()) {
+      EXPECT_FALSE(std::filesystem::exists(x.dir.File(TmpKeysPgpName))) << room;
+    } else {
+      EXPECT_TRUE(x.Out(TmpKeysPgpName) == whole) << room;
+    }
+    EXPECT_FALSE(std::filesystem::exists(x.dir.File(TmpKeysAscName))) << room;
   }
   EXPECT_THROW(ExtractTaggedKeys(x.list, x.tags, x.dir.File("missing"), x.count, 1, x.setup),
                RunTimeError);

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "keyring/keyring_viewer.h"
 
 #include "browser_fixture.h"
@@ -71,6 +73,21 @@ TEST_F(ViewKeyringTest, LayoutOfFiveKeys) {
   EXPECT_EQ(Shown(kTopEdge, 75, 79).find('['), std::string::npos);  // no tag counter
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(windows.Count(), 0);
+}
+
+// A long keyring name, centred in the top edge, is whole again once the search text goes.
+TEST_F(ViewKeyringTest, LongTitleKeptWholeWhenTheSearchClears) {
+  const std::string name = dir.File("a-keyring-name-long-enough-to-reach-the-search.pgp");
+  std::filesystem::copy_file((WriteRing(test::NumberedKeys(3)), ring), name);
+  const std::string title = "[" + name + "]";
+  ASSERT_GT(title.size(), 56u);
+  for (const InputEvent clear : {Ch('.'), K(key::Down), K(key::Backspace)}) {
+    Play({Ch('k'), clear, K(key::Esc)});
+    View(false, name);
+    const std::string edge = Shown(kTopEdge);
+    const std::string shown = title.substr(0, 63);
+    EXPECT_NE(edge.find(shown), std::string::npos) << edge;
+  }
 }
 
 TEST_F(ViewKeyringTest, ScrollMarksAndPageDown) {

@@ -120,6 +120,36 @@ TEST_F(PickKeyTest, IncrementalSearch) {
   EXPECT_EQ(Shown(kTopEdge, 3, 12), std::string(10, '\xC4'));
 }
 
+// A centred title that reaches into the search field's columns is whole again once the
+// search text goes, whichever key clears it.
+TEST_F(PickKeyTest, LongTitleKeptWholeWhenTheSearchClears) {
+  const uint16_t count = Load({{"Alice"}, {"Smith"}});
+  const std::string title = "Choose recipient(s) [/tmp/wendax-test.q1w2e3/pgp/pubring.pgp]";
+  ASSERT_GT(title.size(), 56u);
+  ASSERT_LE(title.size(), 63u);
+  const int start = 1 + (80 - static_cast<int>(title.size())) / 2;
+  ASSERT_LE(start, 12);  // under the search field
+  for (const std::vector<InputEvent>& clear :
+       {std::vector<InputEvent>{Ch('.')}, {K(key::Down)}, {K(key::Backspace)}, {Ch(' ')}}) {
+    std::vector<InputEvent> events{Ch('s')};
+    events.insert(events.end(), clear.begin(), clear.end());
+    events.push_back(K(key::Esc));
+    Play(events);
+    PickKeyRequest r;
+    r.keyringName = ring;
+    r.rows = PickRows(count);
+    r.count = count;
+    r.colors = BrowserColors::From(colors);
+    r.title = title;
+    EXPECT_EQ(PickKey(services, keyring, r), -1);
+    EXPECT_EQ(Shown(kTopEdge, 2, start - 1), std::string(static_cast<size_t>(start - 2), '\xC4'));
+    EXPECT_EQ(Shown(kTopEdge, start, start + static_cast<int>(title.size()) - 1), title);
+    for (int x = start; x < start + static_cast<int>(title.size()); ++x)
+      EXPECT_EQ(ShownAttr(x, kTopEdge), colors.TitleColor) << x;
+    EXPECT_EQ(ShownAttr(2, kTopEdge), colors.BorderColor);
+  }
+}
+
 TEST_F(PickKeyTest, SearchStopsAtTenLetters) {
   Load({{"ABCDEFGHIJKLM"}, {"ABCDEFGHIJX"}});
   Play({Ch('a'), Ch('b'), Ch('c'), Ch('d'), Ch('e'), Ch('f'), Ch('g'), Ch('h'), Ch('i'), Ch('j'),

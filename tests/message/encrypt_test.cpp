@@ -4,7 +4,10 @@
 #include "message/encrypt.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +17,8 @@
 #include "message/message_fixture.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
+#include "platform/tty_restore.h"
+#include "testutil/leftovers.h"
 #include "testutil/temp_dir.h"
 
 namespace wx {
@@ -276,6 +281,46 @@ TEST_F(EncryptTest, RecipientRules) {
   }
 }
 
+// Keys whose user IDs look like options go to PGP by key ID, and so does a MyName of that
+// kind among the recipients and after "-u" (the key ID of its secret key).
+TEST_F(EncryptTest, UserIdsThatLookLikeOptionsGoByKeyId) {
+  WriteRing({{"-o x"}, {"-kr"}, {"--"}, {"-u me"}});
+  fixtures::WriteFile(dir.File("SECRING.PGP"), test::RingBytes({{"-u me", 1024, 5, true}}));
+  const auto ids = Ids();
+  uint32_t secretId = 0;
+  {
+    KeyList secret;
+    const uint16_t count = ReadKeyring(dir.File("SECRING.PGP"), secret, settings.PgpVersion);
+    ASSERT_EQ(count, 1);
+    secretId = secret[1].KeyId;
+    ClearKeyList(secret, count);
+  }
+  struct Case {
+    const char* name;
+    std::string typed;
+    bool toSelf, sign;
+    Lines tail;
+  } cases[] = {
+      {"all four tagged", "    \r", false, false, {Id8(ids[1]), Id8(ids[2]), Id8(ids[3]), Id8(ids[4])}},
+      {"own key pre-tagged, Enter on the first", "\r", true, false, {Id8(ids[1]), Id8(ids[4])}},
+      {"signed by MyName", "d\r", false, true, {"-u", Id8(secretId), Id8(ids[2])}},
+  };
+  env.myName = "-u me";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(message_, DosText(kPlain));
+    settings.EncryptToSelf = c.toSelf;
+    script_.Reset();
+    script_.Output("MSG00001.asc", DosText(kEncryptedBlock)).Exit(0);
+    Type(c.typed);
+    KeysLater(1);
+    Run(c.sign);
+    const auto runs = script_.Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].args, Args(c.sign ? "-sea" : "-ea", c.tail));
+  }
+}
+
 // The old encryption kludge goes; exactly one new one stands right before the block,
 // and none with ENCKLUDGE off. The screen is as it was before.
 TEST_F(EncryptTest, MergedMessageCarriesOneEncKludge) {
@@ -442,6 +487,78 @@ TEST_F(EncryptTest, TheOutputNameNeverCollides) {
     EXPECT_NE(ReadBytes(message_).find(kEncryptedBlock[3]), std::string::npos);
     EXPECT_EQ(ReadBytes(message_).find("someone else"), std::string::npos);
     EXPECT_TRUE(boxes_.empty());
+  }
+}
+
+// Nothing of the body outlives the operation: after success, a PGP failure that left a
+// half-written output, and Esc in the pick list, no file in the current directory, the
+// message's directory or $TMPDIR holds a line of it, and no file of the run is left.
+TEST_F(EncryptTest, NothingOfTheBodyIsLeft) {
+  WriteRing(Ring(4));
+  settings.PgpVersion = "2.6.3";
+  const std::string secret = testutil::UniqueLine("Hello Joe, the secret is");
+  Lines plain = kPlain;
+  plain[3] = secret;
+  for (const bool sign : {false, true}) {
+    for (const char* outcome : {"success", "failure", "escape"}) {
+      const std::string o = outcome;
+      WriteBytes(message_, DosText(plain));
+      script_.Reset();
+      if (o == "success") script_.Output("MSG00001.asc", DosText(kEncryptedBlock)).Exit(0);
+      if (o == "failure") script_.Copy("WENDAX.TMP", "MSG00001.asc").Exit(21);
+      Type(o == "escape" ? "e" : "dd\r");
+      KeysLater(1);
+      Run(sign);
+      const std::vector<std::string> left = testutil::FilesHolding(
+          {cwd_.Path(), cwd_.File("msgs"), testutil::TempDirectory()}, {secret}, {message_});
+      EXPECT_EQ(left, Lines{}) << outcome << " sign " << sign;
+      EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{"msgs"}) << outcome;
+      EXPECT_EQ(testutil::Names(cwd_.File("msgs")), std::set<std::string>{"MSG00001.TXT"})
+          << outcome;
+    }
+  }
+}
+
+// Ended by a signal while PGP runs, the program ends PGP first (one that goes on after
+// a hang-up too) and removes pgpusers.lst, the WorkFile and PGP's output; killed
+// outright, it cannot, and the next Encrypt replaces the pgpusers.lst it left and runs
+// as usual, leaving nothing behind.
+TEST_F(EncryptTest, EndedWhilePgpRuns) {
+  WriteRing(Ring(4));
+  settings.PgpVersion = "2.6.3";
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
+    WriteBytes(message_, DosText(kPlain));
+    script_.Reset();
+    script_.IgnoreHangup().KillParent(sig).Sleep(300).Copy("WENDAX.TMP", "MSG00001.asc").Exit(0);
+    Type("dd\r");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      termios none{};
+      tty_restore::Arm(-1, -1, none);  // the handlers every run of the program has
+      Run(false);
+      ::_exit(4);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+    ::usleep(600'000);  // a PGP still running would have written its output by now
+    EXPECT_EQ(ReadBytes(message_), DosText(kPlain)) << sig;
+    if (sig == SIGKILL) {
+      EXPECT_TRUE(testutil::Exists(cwd_.File("pgpusers.lst")));
+      std::filesystem::remove(cwd_.File("MSG00001.asc"));  // nobody could know it is ours
+      script_.Reset();
+      script_.Output("MSG00001.asc", DosText(kEncryptedBlock)).Exit(0);
+      Type("dd\r");
+      KeysLater(1);
+      Run(false);
+      EXPECT_EQ(result_, 0);
+      EXPECT_EQ(boxes_, Lines{});
+      ASSERT_EQ(script_.Runs().size(), 1u);
+      EXPECT_NE(ReadBytes(message_).find("hEwDxyz"), std::string::npos);
+    }
+    EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{"msgs"}) << sig;
+    EXPECT_EQ(testutil::Names(cwd_.File("msgs")), std::set<std::string>{"MSG00001.TXT"}) << sig;
   }
 }
 

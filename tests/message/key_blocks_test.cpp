@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 
@@ -14,6 +17,7 @@
 #include "pgprun/screen_operation_ui.h"
 #include "support/end_of_run.h"
 #include "support/pgp_environment.h"
+#include "platform/tty_restore.h"
 #include "testutil/temp_dir.h"
 #include "message/message_fixture.h"
 
@@ -118,15 +122,24 @@ class GrabKeyBlocksTest : public test::PgpDoubleFixture<test::UiServicesFixture>
     message_ = cwd_.File("MSG00001.TXT");
     env_.messageFile = message_;
   }
+  // The real screen, with the key wait after PGP noted: what was shown while it waited.
+  struct WaitingScreen : ScreenOperationUi {
+    using ScreenOperationUi::ScreenOperationUi;
+    void WaitAnyKey() override { ShownAtWait.push_back(ScreenText()); }
+    std::vector<std::string> ShownAtWait;
+  };
   bool Grab(const std::string& options = " ") {
-    ScreenOperationUi screen(ui, env_.PgpProgram());
-    return GrabKeyBlocks(message_, result_, options, "", ui, screen);
+    WaitingScreen screen(ui, env_.PgpProgram());
+    const bool found = GrabKeyBlocks(message_, result_, options, "", ui, screen);
+    shownAtWait_ = screen.ShownAtWait;
+    return found;
   }
 
   test::ScopedTempDir pgp_dir_;
   PgpEnvironment env_;
   std::string message_;
   int16_t result_ = 0;
+  std::vector<std::string> shownAtWait_;
 };
 
 // PGP gets PGPOPTIONS and the WorkFile alone, sees the clean blocks, and its code is
@@ -139,6 +152,9 @@ TEST_F(GrabKeyBlocksTest, PgpGetsTheBlocks) {
   const ScreenBuffer before = con.Screen();
   EXPECT_TRUE(Grab(" +batchmode=off "));
   EXPECT_EQ(result_, 12);
+  // PGP's question is still on the screen while Wendax waits for a key.
+  ASSERT_EQ(shownAtWait_.size(), 1u);
+  EXPECT_NE(shownAtWait_[0].find("Add these keys to your keyring?"), std::string::npos);
   const auto runs = script_.Runs();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].args,
@@ -150,10 +166,32 @@ TEST_F(GrabKeyBlocksTest, PgpGetsTheBlocks) {
   EXPECT_TRUE(con.Screen().cells == before.cells);  // restored, with an effect
 }
 
+// Ended by a signal while PGP looks at the blocks, the program leaves no WorkFile.
+TEST_F(GrabKeyBlocksTest, EndedWhilePgpRunsLeavesNoWorkFile) {
+  WriteBytes(message_, DosText(Joined({{"Hi"}, kBlock})));
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    script_.Reset();
+    script_.KillParent(sig).Sleep(2000).Exit(0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      termios none{};
+      tty_restore::Arm(-1, -1, none);  // the handlers every run of the program has
+      Grab();
+      ::_exit(4);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+    EXPECT_FALSE(testutil::Exists(cwd_.File("WENDAX.TMP"))) << sig;
+  }
+}
+
 TEST_F(GrabKeyBlocksTest, NoBlockRunsNothing) {
   WriteBytes(message_, DosText({"Hi", "no keys here"}));
   EXPECT_FALSE(Grab());
   EXPECT_TRUE(script_.Runs().empty());
+  EXPECT_TRUE(shownAtWait_.empty());
   EXPECT_FALSE(testutil::Exists(cwd_.File("WENDAX.TMP")));
 }
 

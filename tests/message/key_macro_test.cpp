@@ -45,19 +45,25 @@ class KeyMacroTest : public test::BrowserFixture {
                                    : Ch(c));
     Play(events);
   }
-  // tmpkeys.asc as written, with lines put after its "Version:" line.
-  Lines Armor(const Lines& comments) const {
-    Lines out;
-    std::string text = ReadBytes(dir.File(TmpKeysAscName));
+  // The armored block of keys (tagged, or the cursor key alone when none is) as the
+  // extraction writes it, with lines put after its "Version:" line.
+  Lines Armor(const Lines& comments, uint16_t cursor = 4, const std::vector<uint16_t>& tagged = {}) {
+    testutil::TempDir out;
+    KeyTags picked;
+    for (const uint16_t n : tagged) picked.SetTag(n, true);
+    ExtractTaggedKeys(ids_, picked, ring, ids_.Count(), cursor,
+                      ExtractSetup{out.Path(), settings.PgpVersion, env.pgpDir});
+    Lines lines;
+    std::string text = ReadBytes(out.File(TmpKeysAscName));
     size_t pos = 0;
     while (pos < text.size()) {
       const size_t end = text.find("\r\n", pos);
-      out.push_back(text.substr(pos, end - pos));
+      lines.push_back(text.substr(pos, end - pos));
       pos = end + 2;
-      if (out.back().rfind("Version:", 0) == 0)
-        out.insert(out.end(), comments.begin(), comments.end());
+      if (lines.back().rfind("Version:", 0) == 0)
+        lines.insert(lines.end(), comments.begin(), comments.end());
     }
-    return out;
+    return lines;
   }
   Lines With(const Lines& before, const Lines& middle, const Lines& after) const {
     Lines all = before;
@@ -81,25 +87,39 @@ TEST_F(KeyMacroTest, Expansion) {
     std::string typed;  // the cursor starts on key 4, the last own key
     uint8_t keyComment;
     Lines comments;
+    uint16_t cursor = 4;
+    std::vector<uint16_t> tagged = {};
   } cases[] = {
       {"upper case, the cursor key", "[PGPKEY]", "\r", 1, {uid(4)}},
       {"lower case", "[pgpkey]", "\r", 0, {}},
       {"mixed case, KEYCOMMENT 2", "[PgpKey]", "\r", 2, {uid(4), size(4)}},
-      {"two tagged, KEYCOMMENT 0", "[PGPKEY]", "uuu d \r", 0, {}},
-      {"two tagged, KEYCOMMENT 1", "[PGPKEY]", "uuu d \r", 1, {uid(1), uid(3)}},
-      {"two tagged, KEYCOMMENT 2", "[PGPKEY]", "uuu d \r", 2, {uid(1), size(1), uid(3), size(3)}},
+      {"two tagged, KEYCOMMENT 0", "[PGPKEY]", "uuu d \r", 0, {}, 3, {1, 3}},
+      {"two tagged, KEYCOMMENT 1", "[PGPKEY]", "uuu d \r", 1, {uid(1), uid(3)}, 3, {1, 3}},
+      {"two tagged, KEYCOMMENT 2",
+       "[PGPKEY]",
+       "uuu d \r",
+       2,
+       {uid(1), size(1), uid(3), size(3)},
+       3,
+       {1, 3}},
       {"a 90-character user ID",
        "[PGPKEY]",
        "d\r",
        1,
-       {"Comment: Key for user ID: " + kLongUid.substr(0, 49) + "..."}},
+       {"Comment: Key for user ID: " + kLongUid.substr(0, 49) + "..."},
+       5},
   };
   for (const Case& c : cases) {
     settings.KeyComment = c.keyComment;
     WriteBytes(message_, DosText({"Hello", c.macro, "bye"}));
     Type(c.typed);
     ExpandKeyMacro(message_, services, keyring);
-    EXPECT_EQ(ReadBytes(message_), DosText(With({"Hello"}, Armor(c.comments), {"bye"}))) << c.name;
+    EXPECT_EQ(ReadBytes(message_),
+              DosText(With({"Hello"}, Armor(c.comments, c.cursor, c.tagged), {"bye"})))
+        << c.name;
+    // The extracts only carried the block: nothing of them is left.
+    EXPECT_FALSE(testutil::Exists(dir.File(TmpKeysAscName))) << c.name;
+    EXPECT_FALSE(testutil::Exists(dir.File(TmpKeysPgpName))) << c.name;
     EXPECT_EQ(list.Count(), 0) << c.name;
     EXPECT_FALSE(tags.IsTagged(1)) << c.name;
     EXPECT_EQ(term.Pending(), 0u) << c.name;

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "keyring/browser_fixture.h"
+#include "keyring/keyring_reader.h"
 #include "message/message_files.h"
 #include "testutil/temp_dir.h"
 #include "message/message_fixture.h"
@@ -104,13 +106,40 @@ TEST_F(OperationsTest, ClearSignRebuildsTheMessage) {
   EXPECT_FALSE(testutil::Exists(output_));
 }
 
+// A MyName that looks like an option signs as the key ID of the secret key holding it;
+// one that no secret key holds goes as it is, after "-u".
+TEST_F(OperationsTest, MyNameThatLooksLikeAnOptionSignsByKeyId) {
+  TempDir pgp;
+  env_.pgpDir = pgp.Path();
+  fixtures::WriteFile(pgp.File("SECRING.PGP"), test::RingBytes({{"-o x", 1024, 7, true}}));
+  KeyList secret;
+  const uint16_t count = ReadKeyring(pgp.File("SECRING.PGP"), secret, settings_.PgpVersion);
+  ASSERT_EQ(count, 1);
+  const std::string id = "0x" + HexLong(secret[1].KeyId);
+  ClearKeyList(secret, count);
+  for (const auto& [myName, shown] : {std::pair<std::string, std::string>{"-o x", id},
+                                      {"-o", id},
+                                      {"-z", "-z"}}) {
+    SCOPED_TRACE(myName);
+    env_.myName = myName;
+    WriteBytes(message_, DosText(kPlain));
+    PgpWrites(kClearSigned);
+    ui_.commands.clear();
+    Sign(message_, result_, 2, env_, settings_, ui_);
+    ASSERT_EQ(ui_.commands.size(), 1u);
+    EXPECT_EQ(ui_.commands[0].Args,
+              (Lines{"-sa", "WENDAX.TMP", "-o", "MSG00001.asc", "-u", shown}));
+  }
+}
+
 TEST_F(OperationsTest, SignFailureMergesNothing) {
   WriteBytes(message_, DosText(kPlain));
   PgpWrites({"partial"}, 20);
   Sign(message_, result_, 2, env_, settings_, ui_);
   EXPECT_EQ(result_, 20);
   EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
-  EXPECT_TRUE(testutil::Exists(output_));  // left where PGP put it
+  EXPECT_FALSE(testutil::Exists(output_));  // PGP's half-done output goes with the run
+  EXPECT_FALSE(testutil::Exists(ui_.work_file));
   EXPECT_EQ(ui_.commands.at(0).Line, " -sa  WENDAX.TMP -o MSG00001.asc -u \"Me <me@x>\"");
 }
 

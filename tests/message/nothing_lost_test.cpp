@@ -20,6 +20,7 @@
 #include "platform/tty_restore.h"
 #include "support/run_time_error.h"
 #include "testutil/file_size_limit.h"
+#include "testutil/full_disk.h"
 #include "testutil/temp_dir.h"
 
 // The test binary's own rename, so that a test can make the last step fail; all other
@@ -198,6 +199,8 @@ TEST_F(NothingLostTest, WorkFileFailuresAreFatalAndLeaveTheMessage) {
   EXPECT_TRUE(body_failed);
   EXPECT_TRUE(armor_failed);
   EXPECT_EQ(ReadBytes(message_), kMessage);
+  // The part written does not stay behind taking the last free space.
+  EXPECT_FALSE(testutil::Exists(cwd_.File("WENDAX.TMP")));
 }
 
 TEST_F(NothingLostTest, PgpOutputEmpty) {
@@ -308,6 +311,46 @@ TEST_F(NothingLostTest, KilledDuringARewriteLeavesNoPartialFile) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
     EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << sig;
     EXPECT_EQ(ReadBytes(message_), kMessage) << sig;
+  }
+}
+
+// The message's own disk full during each rewrite: nothing but the message is left
+// there, byte for byte as it was, and the user is told.
+TEST_F(NothingLostTest, MessageOnAFullDisk) {
+  testutil::FullDisk full;
+  if (!full.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  message_ = full.File("MSG00001.TXT");
+  for (const Operation& op : kOperations) {
+    std::filesystem::remove(full.File("fill"));
+    Prepare(op);
+    full.Fill();
+    const MessageResult r = op.run(message_, output_);
+    ExpectUnchanged(op, r, "Error: cannot write message " + message_);
+    EXPECT_EQ(full.Others(), std::vector<std::string>{"MSG00001.TXT"}) << op.name;
+  }
+}
+
+// As root on a message of another user's, the rewritten message keeps its owner, its
+// group and its mode. The rewrite is a rename: a hard link to the message keeps the old
+// text (the README and the man page say so).
+TEST_F(NothingLostTest, RewriteKeepsOwnerGroupAndModeAndIsARename) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  for (const Operation& op : kOperations) {
+    Prepare(op);
+    ASSERT_EQ(::chown(message_.c_str(), 12345, 23456), 0);
+    ASSERT_EQ(::chmod(message_.c_str(), 0640), 0);
+    const std::string link = msgdir_.File("LINK.TXT");
+    ASSERT_EQ(::link(message_.c_str(), link.c_str()), 0);
+    const MessageResult r = op.run(message_, output_);
+    EXPECT_TRUE(r.Ok()) << op.name << ": " << r.Box;
+    struct stat st {};
+    ASSERT_EQ(::stat(message_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 12345u) << op.name;
+    EXPECT_EQ(st.st_gid, 23456u) << op.name;
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << op.name;
+    EXPECT_NE(ReadBytes(message_), Original(op)) << op.name;
+    EXPECT_EQ(ReadBytes(link), Original(op)) << op.name;
+    std::filesystem::remove(link);
   }
 }
 

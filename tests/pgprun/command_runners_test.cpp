@@ -20,6 +20,9 @@ TEST(CommandRunners, PlaceholdersAndQuoting) {
       {"vi !F", "/m/my mail;rm -rf ~.msg", "vi '/m/my mail;rm -rf ~.msg'", false},
       {"vi !F", "/m/it's", "vi '/m/it'\\''s'", false},
       {"x !F !F", "/a", "x /a !F", false},
+      {"NANO !F", "/home/joe/mail/Now!wait.msg", "NANO '/home/joe/mail/Now!wait.msg'", false},
+      {"NANO !F !W", "/m/x!W!f.msg", "NANO '/m/x!W!f.msg' ", true},
+      {"V !!WF", "/a", "V !F", true},
   };
   for (const auto& c : cases) {
     const ExpandedCommand e = ExpandPlaceholders(c.setting, c.file);

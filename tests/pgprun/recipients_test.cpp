@@ -3,7 +3,13 @@
 #include "pgprun/recipients.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace wx {
@@ -38,6 +44,68 @@ TEST(RecipientsTest, WithoutCursorKeyOnlyTaggedKeysCount) {
   r = BuildRecipients(list, tags, 3, group);
   EXPECT_EQ(r.fileLines, (std::vector<std::string>{"0x12345678", "0xABCDEF01"}));
   EXPECT_EQ(r.ForCommand(), nullptr);
+}
+
+// A pgpusers.lst left by a run that was killed outright is recognised by everything
+// about it; any other file of that name is the user's and is refused, never replaced.
+TEST(RecipientsTest, OnlyAListFileAKilledRunLeftIsReplaced) {
+  char tmpl[] = "/tmp/wx-lst-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  const std::string path = dir + "/pgpusers.lst";
+  struct Case {
+    const char* name;
+    std::string content;
+    mode_t mode;
+    bool link;
+    bool stale;
+    bool inUse = false;  // locked by a run that is still going
+  } cases[] = {
+      {"two key IDs", "0x1234ABCD\r\n0xDEADBEEF\r\n", 0600, false, true},
+      {"the list of a run still going", "0x1234ABCD\r\n", 0600, false, false, true},
+      {"empty", "", 0600, false, false},
+      {"a word", "0x1234ABCD\r\nmine\r\n", 0600, false, false},
+      {"lower-case digits", "0x1234abcd\r\n", 0600, false, false},
+      {"LF only", "0x1234ABCD\n", 0600, false, false},
+      {"a line cut short", "0x1234ABCD\r\n0x12", 0600, false, false},
+      {"readable by others", "0x1234ABCD\r\n", 0644, false, false},
+      {"a link to such a file", "0x1234ABCD\r\n", 0600, true, false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(path);
+    const std::string target = c.link ? dir + "/target" : path;
+    std::ofstream(target, std::ios::binary) << c.content;
+    ::chmod(target.c_str(), c.mode);
+    if (c.link) {
+      ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+    }
+    const int holder = c.inUse ? ::open(path.c_str(), O_RDONLY) : -1;
+    if (c.inUse) {
+      ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    }
+    EXPECT_EQ(IsStaleRecipientFile(path), c.stale) << c.name;
+    RecipientFile file(dir);
+    EXPECT_EQ(file.Write({"0x00000001"}), c.stale) << c.name;
+    if (!c.stale) {
+      EXPECT_EQ(file.FailureText(), "Error: " + path + " exists already, remove it first") << c.name;
+      std::ifstream in(target, std::ios::binary);
+      const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(kept, c.content) << c.name;
+    }
+    file.Remove();
+    EXPECT_EQ(std::filesystem::exists(path), !c.stale) << c.name;
+    if (holder >= 0) ::close(holder);
+    std::filesystem::remove(dir + "/target");
+  }
+  // Another user's file (as root, one can be made): refused.
+  if (::geteuid() == 0) {
+    std::filesystem::remove(path);
+    std::ofstream(path, std::ios::binary) << "0x1234ABCD\r\n";
+    ::chmod(path.c_str(), 0600);
+    ASSERT_EQ(::chown(path.c_str(), 12345, 12345), 0);
+    EXPECT_FALSE(IsStaleRecipientFile(path));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -213,7 +213,8 @@ TEST_P(TtyExitPaths, TerminalIsGivenBack) {
   if (c.shown) {
     EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
   }
-  for (int i = 0; i < 100 && !std::filesystem::exists(dir_ + "/after"); ++i)
+  // The shell makes the file before stty has written into it.
+  for (int i = 0; i < 100 && ReadFile(dir_ + "/after").empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(ReadFile(dir_ + "/after"), ReadFile(dir_ + "/before"));
   EXPECT_EQ(tmux.Query("#{alternate_on} #{mouse_any_flag} #{wrap_flag} #{cursor_flag}"), "0 0 1 1");

@@ -1,0 +1,48 @@
+#include "support/scratch_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/partial_files.h"
+
+namespace wx {
+
+void ScratchFile::Made(int fd) {
+  Release();
+  struct stat st {};
+  const int got = fd >= 0 ? ::fstat(fd, &st) : ::lstat(path_.c_str(), &st);
+  if (got != 0) return;
+  hold_ = Hold::Made;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  slot_ = partial_files::Remember(path_, device_, inode_);
+}
+
+void ScratchFile::Claim() {
+  Release();
+  hold_ = Hold::Claimed;
+  slot_ = partial_files::Remember(path_);
+}
+
+void ScratchFile::Keep() {
+  Release();
+}
+
+void ScratchFile::Remove() {
+  if (hold_ == Hold::Made) {
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
+      ::unlink(path_.c_str());
+  } else if (hold_ == Hold::Claimed) {
+    ::unlink(path_.c_str());
+  }
+  Release();
+}
+
+void ScratchFile::Release() {
+  partial_files::Forget(slot_);
+  slot_ = -1;
+  hold_ = Hold::Nothing;
+}
+
+}  // namespace wx

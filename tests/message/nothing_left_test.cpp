@@ -1,0 +1,218 @@
+// No plain text of a message outlives the operation on it: after Sign, ClearSign,
+// ClearSign & Collar, Check and Decrypt, whether PGP worked, failed or the program was
+// ended by a signal (or a crash) while PGP ran, no file in the current directory, the message's
+// directory or $TMPDIR holds a line of the message's body (the message itself aside).
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+
+#include "message/message_files.h"
+#include "message/message_operations.h"
+#include "platform/tty_restore.h"
+#include "testutil/leftovers.h"
+#include "testutil/temp_dir.h"
+
+namespace wx {
+namespace {
+
+using testutil::DosText;
+using testutil::ReadBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
+using Lines = std::vector<std::string>;
+
+const Lines kBody = {testutil::UniqueLine("The first secret line"),
+                     testutil::UniqueLine("The second secret line")};
+
+// PGP as the operations see it: it writes the text it was given (or, decrypting, the
+// body) to its output file, and then ends with a code or has the program ended by a
+// signal.
+class PgpStandIn : public OperationUi {
+ public:
+  explicit PgpStandIn(std::string cwd) : cwd_(std::move(cwd)) {}
+  int code = 0;
+  int signal = 0;
+  bool decrypting = false;
+  Lines lines;
+
+  void SaveScreen() override {}
+  void RestoreScreen() override {}
+  void ClearScreen() override {}
+  void HideCursor() override {}
+  void ShowCursor() override {}
+  int RunPgp(const PgpCommand& command) override {
+    const auto o = std::find(command.Args.begin(), command.Args.end(), "-o");
+    if (o != command.Args.end() && o + 1 != command.Args.end()) {
+      const std::string out = cwd_ + "/" + *(o + 1);
+      WriteBytes(out, decrypting ? DosText(kBody) : ReadBytes(cwd_ + "/WENDAX.TMP"));
+    }
+    if (signal != 0) ::raise(signal);
+    return code;
+  }
+  void MessageBox(const std::string& text) override { lines.push_back("box " + text); }
+  void WriteLine(const std::string& text) override { lines.push_back(text); }
+  void WaitAnyKey() override {}
+  std::string ScreenText() override { return std::string(2000, ' '); }
+
+ private:
+  std::string cwd_;
+};
+
+struct Operation {
+  const char* name;
+  Lines message;
+  std::function<void(const std::string&, int16_t&, const PgpEnvironment&, const Settings&,
+                     const BadSignatureSearch&, OperationUi&)>
+      run;
+};
+
+const Lines kPlain = {"\x01MSGID: 1", "To: Bob", "x", kBody[0], kBody[1], "--- tear"};
+const Lines kSigned = {"-----BEGIN PGP SIGNED MESSAGE-----",
+                       "",
+                       kBody[0],
+                       kBody[1],
+                       "-----BEGIN PGP SIGNATURE-----",
+                       "",
+                       "iQBV",
+                       "-----END PGP SIGNATURE-----"};
+const Lines kEncrypted = {"Hi", "-----BEGIN PGP MESSAGE-----", "hEwD", "-----END PGP MESSAGE-----"};
+
+const Operation kOperations[] = {
+    {"Sign", kPlain,
+     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+        const BadSignatureSearch& b, OperationUi& u) {
+       (void)b;
+       Sign(m, r, 2, e, c, u);
+     }},
+    {"ClearSign", kPlain,
+     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+        const BadSignatureSearch& b, OperationUi& u) {
+       (void)b;
+       ClearSign(m, r, 3, e, c, u);
+     }},
+    {"ClearSignAndCollar", kPlain,
+     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+        const BadSignatureSearch& b, OperationUi& u) {
+       (void)b;
+       ClearSignAndCollar(m, r, 4, e, c, u);
+     }},
+    {"Check", kSigned,
+     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+        const BadSignatureSearch& b, OperationUi& u) {
+       (void)b;
+       CheckSignature(m, r, e, c, u);
+     }},
+    {"Decrypt", kEncrypted,
+     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+        const BadSignatureSearch& b, OperationUi& u) {
+       Decrypt(m, r, e, c, b, u);
+     }},
+};
+
+class NothingLeftTest : public ::testing::Test {
+ protected:
+  NothingLeftTest() {
+    env_.workDir = cwd_.Path();
+    env_.myName = "Me";
+    message_ = msgdir_.File("MSG00001.TXT");
+  }
+  void Prepare(const Operation& op) { WriteBytes(message_, DosText(op.message)); }
+  Lines Leftovers() const {
+    return testutil::FilesHolding({cwd_.Path(), msgdir_.Path(), testutil::TempDirectory()}, kBody,
+                                  {message_});
+  }
+  // Runs op in a child process that the stand-in's signal ends while PGP runs.
+  void RunKilled(const Operation& op, int sig) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);  // a crash signal dumps no core into the directory
+      termios none{};
+      tty_restore::Arm(-1, -1, none);  // the handlers every run of the program has
+      PgpStandIn ui(cwd_.Path());
+      ui.decrypting = std::string(op.name) == "Decrypt";
+      ui.signal = sig;
+      int16_t result = 0;
+      op.run(message_, result, env_, settings_, search_, ui);
+      ::_exit(4);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << op.name << " " << sig;
+  }
+
+  TempDir cwd_, msgdir_;
+  Settings settings_;
+  BadSignatureSearch search_;
+  PgpEnvironment env_;
+  std::string message_;
+};
+
+TEST_F(NothingLeftTest, AfterSuccessAndFailure) {
+  for (const Operation& op : kOperations) {
+    for (const int code : {0, 20}) {
+      Prepare(op);
+      PgpStandIn ui(cwd_.Path());
+      ui.decrypting = std::string(op.name) == "Decrypt";
+      ui.code = code;
+      int16_t result = 0;
+      op.run(message_, result, env_, settings_, search_, ui);
+      EXPECT_EQ(Leftovers(), Lines{}) << op.name << " code " << code;
+      // Nothing else of the run is left either.
+      EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{}) << op.name << " " << code;
+      EXPECT_EQ(testutil::Names(msgdir_.Path()), std::set<std::string>{"MSG00001.TXT"})
+          << op.name << " " << code;
+    }
+  }
+}
+
+TEST_F(NothingLeftTest, AfterASignalWhilePgpRuns) {
+  for (const Operation& op : kOperations) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT}) {
+      Prepare(op);
+      RunKilled(op, sig);
+      EXPECT_EQ(Leftovers(), Lines{}) << op.name << " signal " << sig;
+      EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{}) << op.name << " " << sig;
+      EXPECT_EQ(ReadBytes(message_), DosText(op.message)) << op.name << " " << sig;
+    }
+  }
+}
+
+// A decrypted text that cannot go into the message (the message is read-only) is the
+// one file kept: it is what the user asked for, and the screen says where it is.
+TEST_F(NothingLeftTest, DecryptedTextThatCannotBeMergedIsKeptAndNamed) {
+  const Operation& decrypt = kOperations[4];
+  Prepare(decrypt);
+  ::chmod(message_.c_str(), 0444);
+  PgpStandIn ui(cwd_.Path());
+  ui.decrypting = true;
+  int16_t result = 0;
+  Decrypt(message_, result, env_, settings_, search_, ui);
+  const std::string kept = cwd_.File("MSG00001.asc");
+  EXPECT_EQ(ui.lines, (Lines{"box Error: cannot write message " + message_,
+                             "\xFE Decrypted text kept in " + kept}));
+  EXPECT_EQ(ReadBytes(kept), DosText(kBody));
+  EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{"MSG00001.asc"});
+  EXPECT_EQ(ReadBytes(message_), DosText(kEncrypted));
+  // A refused merge after signing keeps nothing: PGP's output is no result of its own.
+  for (const int op : {0, 1, 2}) {
+    ::chmod(message_.c_str(), 0644);
+    ::unlink(kept.c_str());
+    Prepare(kOperations[op]);
+    ::chmod(message_.c_str(), 0444);
+    PgpStandIn signer(cwd_.Path());
+    kOperations[op].run(message_, result, env_, settings_, search_, signer);
+    EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{}) << kOperations[op].name;
+  }
+  ::chmod(message_.c_str(), 0644);
+}
+
+}  // namespace
+}  // namespace wx
