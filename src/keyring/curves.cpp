@@ -55,13 +55,17 @@ std::string CurveName(uint8_t id) {
 
 std::string DottedOid(std::span<const uint8_t> oid) {
   if (oid.empty() || (oid[0] & 0x80) || (oid.back() & 0x80)) return {};
-  std::string out = std::to_string(oid[0] / 40) + "." + std::to_string(oid[0] % 40);
+  // Appended piece by piece: g++ 12 at -O3 warns falsely about the concatenated form.
+  std::string out = std::to_string(oid[0] / 40);
+  out += '.';
+  out += std::to_string(oid[0] % 40);
   uint64_t arc = 0;
   for (size_t i = 1; i < oid.size(); ++i) {
     if (arc > (uint64_t{1} << 56)) return {};
     arc = arc << 7 | (oid[i] & 0x7F);
     if (!(oid[i] & 0x80)) {
-      out += "." + std::to_string(arc);
+      out += '.';
+      out += std::to_string(arc);
       arc = 0;
     }
   }

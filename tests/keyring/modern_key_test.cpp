@@ -59,7 +59,10 @@ Bytes V6SelfSignature(const Bytes& fingerprint, uint32_t created, bool primary) 
 
 std::string Spaced(const std::string& compact) {
   std::string out;
-  for (size_t i = 0; i < compact.size(); i += 4) out += " " + compact.substr(i, 4);
+  for (size_t i = 0; i < compact.size(); i += 4) {
+    out += ' ';
+    out += compact.substr(i, 4);
+  }
   return out;
 }
 
