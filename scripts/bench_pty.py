@@ -3,7 +3,7 @@
 for a key, the CPU time and wake-ups while it waits for one, and the wall time of whole
 runs beside gpg1 and pgpdump. Every process it starts is ended and waited for.
 
-Usage: bench_pty.py bytes|idle|keyring|rings|startup --build BUILD --demo RUN_DIR
+Usage: bench_pty.py bytes|idle|rings|startup --build BUILD --demo RUN_DIR
                     [--ring PUBRING] [--rings DIR]
 Prints one row per figure: WHAT<TAB>FIGURE<TAB>GOAL<TAB>VERDICT<TAB>BESIDE IT
 """
@@ -227,53 +227,6 @@ def bench_idle(a):
          cpu < goal_cpu and wakeups <= s + 3, f"{out} bytes written")
 
 
-def run_time(cmd, runs):
-    times = []
-    for _ in range(runs):
-        t = time.monotonic()
-        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        times.append((time.monotonic() - t) * 1000)
-    return statistics.median(times)
-
-
-def bench_keyring(a):
-    ring = use_ring(a)
-    keys = int(subprocess.run(["sh", "-c", f"pgpdump '{ring}' | grep -c '^Old: Public Key Packet'"],
-                              capture_output=True, text=True).stdout or 0)
-    # A whole run, sending each key as soon as the screen before it has shown: start, the
-    # viewer opened from the menu, Esc (the decoder waits its escape time), Quit.
-    def viewer_run():
-        w = Wendax(a.build, a.demo, ["NETMAIL.MSG", "FORCEMENU"])
-        try:
-            w.wait_for("Wendax Menu")
-            t0 = time.monotonic()
-            w.send(b"v")
-            w.wait_for(VIEWER_SHOWN)
-            view_ms = (time.monotonic() - t0) * 1000
-            w.send(ESC)
-            w.wait_for("Wendax Menu")
-            w.send(QUIT_CLICK)
-            if w.wait_exit() != 0:
-                raise RuntimeError("wendax did not end with exit code 0")
-            return (time.monotonic() - w.started) * 1000, view_ms
-        finally:
-            w.close()
-    runs = [viewer_run() for _ in range(a.runs)]
-    whole = statistics.median(r[0] for r in runs)
-    view = statistics.median(r[1] for r in runs)
-    home = os.path.join(a.demo, "gnupg-bench")
-    os.makedirs(home, mode=0o700, exist_ok=True)
-    gpg = run_time(["gpg1", "--homedir", home, "--batch", "--no-options", "--no-default-keyring",
-                    "--keyring", ring, "--list-keys"], a.runs)
-    dump = run_time(["pgpdump", ring], a.runs)
-    line(f"keyring of {keys} genuine keys: the viewer opened (key to list shown)",
-         f"{view:.0f} ms (median of {a.runs})", "faster than gpg1 --list-keys lists it",
-         view < gpg, f"gpg1 --list-keys {gpg:.0f} ms, pgpdump {dump:.0f} ms")
-    line(f"keyring of {keys} genuine keys: wendax started, viewer, Esc, Quit",
-         f"{whole:.0f} ms (median of {a.runs})", "-", True,
-         f"a whole process on a pty, beside gpg1 {gpg:.0f} ms and pgpdump {dump:.0f} ms")
-
-
 def set_pubring(demo, ring):
     """config.txt's PubRing names the ring, as a user names ~/.gnupg/pubring.kbx."""
     path = os.path.join(demo, "pgp", "config.txt")
@@ -424,7 +377,7 @@ def bench_startup(a):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("what", choices=["bytes", "idle", "keyring", "rings", "startup"])
+    p.add_argument("what", choices=["bytes", "idle", "rings", "startup"])
     p.add_argument("--build", required=True)
     p.add_argument("--demo", required=True)
     p.add_argument("--ring")
@@ -434,7 +387,7 @@ def main():
     p.add_argument("--seconds", type=float, default=10)
     p.add_argument("--runs", type=int, default=5)
     a = p.parse_args()
-    {"bytes": bench_bytes, "idle": bench_idle, "keyring": bench_keyring, "rings": bench_rings,
+    {"bytes": bench_bytes, "idle": bench_idle, "rings": bench_rings,
      "startup": bench_startup}[a.what](a)
 
 

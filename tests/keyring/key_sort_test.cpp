@@ -113,7 +113,8 @@ void ReferenceSort(std::vector<const KeyEntry*>& v, long lo, long hi, SortColumn
 
 TEST(SortKeys, SameArrangementAsTheOriginalQuicksort) {
   std::mt19937 gen(11);
-  const char* stems[] = {"anna", "ANNA", "Anna B", "anna b", "\x81" "ber", "Z", "", "anna becker", "ann"};
+  const std::string stems[] = {"anna", "ANNA", "Anna B", "anna b", std::string(1, '\x81') + "ber",
+                               "Z",    "",     "anna becker", "ann"};
   for (int round = 0; round < 30; ++round) {
     for (SortColumn column : {SortUserId, SortKeyId, SortDate, SortSize}) {
       KeyList list;
@@ -121,7 +122,7 @@ TEST(SortKeys, SameArrangementAsTheOriginalQuicksort) {
       const KeyNumber n = 2 + gen() % 2000;
       for (KeyNumber i = 1; i <= n; ++i) {
         auto e = std::make_unique<KeyEntry>();
-        e->UserId = std::string(stems[gen() % 9]) + (gen() % 2 ? std::to_string(gen() % 3) : "");
+        e->UserId = stems[gen() % 9] + (gen() % 2 ? std::to_string(gen() % 3) : "");
         e->KeyId = gen() % 7;
         e->Created = gen() % 5;
         e->Bits = static_cast<uint16_t>(gen() % 4);
