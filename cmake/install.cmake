@@ -61,14 +61,15 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
        "program. A mail editor starts it on one FidoNet-style message, which it signs,\n"
        "clear-signs, encrypts, checks or decrypts with PGP, collars and uncollars; it\n"
        "also browses PGP 2.x keyrings and runs PGP's key commands. wendax-pgp is a\n"
-       "PGP 2.6 command line on GnuPG 1.4.")
+       "PGP 2.6 command line on GnuPG 1.4 for PGP 2.x keys and on GnuPG 2 for the\n"
+       "keys of today (a GnuPG 2 keybox).")
 set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The shared libraries (libc6, libstdc++6, libtermkey1, libvterm0, ...) come from
-# dpkg-shlibdeps; wendax-pgp runs gpg1 as a program.
+# dpkg-shlibdeps; wendax-pgp runs gpg1 and gpg as programs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnupg1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnupg1, gnupg")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_project_config.cmake)

@@ -9,7 +9,7 @@
 # - the man pages (gzip'd) are clean for groff -ww (and man --warnings where man is
 #   installed);
 # - a packager's build (-DBUILD_TESTING=OFF, so without GoogleTest or Google Benchmark),
-#   packed by cpack -G DEB, builds the programs only; the package depends on gnupg1,
+#   packed by cpack -G DEB, builds the programs only; the package depends on gnupg1, gnupg,
 #   libtermkey1, libunibilium4 and libvterm0, lintian finds neither an error nor a
 #   warning in it (pedantic), and its programs run from a scratch root it is unpacked into.
 set -euo pipefail
@@ -118,7 +118,7 @@ debs=("$scratch"/package/wendax_*.deb)
 deb=${debs[0]}
 depends=$(dpkg-deb -f "$deb" Depends)
 names=" $(sed -e 's/([^)]*)//g' -e 's/[,|]/ /g' -e 's/  */ /g' <<< "$depends") "
-for p in gnupg1 libtermkey1 libunibilium4 libvterm0 libc6 libstdc++6; do
+for p in gnupg1 gnupg libtermkey1 libunibilium4 libvterm0 libgcrypt20 libc6 libstdc++6; do
   [[ "$names" == *" $p "* ]] || fail "the package does not depend on $p: $depends"
 done
 # Every dependency is a package that this Debian has (and here is installed).

@@ -20,20 +20,20 @@ namespace {
 // whose user ID holds MyName, else the first.
 struct ReadRing {
   std::string path;
-  uint16_t count = 0;
-  uint16_t start = 1;
+  KeyNumber count = 0;
+  KeyNumber start = 1;
 };
 
 ReadRing ReadPublicRing(EditorContext& ctx) {
   ReadRing r;
   r.path = ctx.s.env.PublicRing();
   r.count = ReadKeyring(r.path, ctx.keyring.list, ctx.s.settings.PgpVersion);
-  for (uint16_t i = 1; i <= r.count; ++i)
+  for (KeyNumber i = 1; i <= r.count; ++i)
     if (ctx.keyring.list[i].UserId.find(ctx.s.env.myName) != std::string::npos) r.start = i;
   return r;
 }
 
-int16_t Pick(EditorContext& ctx, const ReadRing& ring, const EditRequest& c, int y1,
+int32_t Pick(EditorContext& ctx, const ReadRing& ring, const EditRequest& c, int y1,
              const std::string& title) {
   PickKeyRequest request;
   request.keyringName = ring.path;
@@ -63,11 +63,11 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
     return block;
   }
   const ReadRing ring = ReadPublicRing(ctx);
-  const int16_t picked = Pick(ctx, ring, colors, 7, "Choose key to add");
+  const int32_t picked = Pick(ctx, ring, colors, 7, "Choose key to add");
   if (picked > 0) {
     const ExtractSetup setup{ctx.s.env.workDir, ctx.s.settings.PgpVersion, ctx.s.env.pgpDir};
-    const uint16_t written = ExtractTaggedKeys(ctx.keyring.list, ctx.keyring.tags, ring.path,
-                                               ring.count, static_cast<uint16_t>(picked), setup);
+    const KeyNumber written = ExtractTaggedKeys(ctx.keyring.list, ctx.keyring.tags, ring.path,
+                                               ring.count, static_cast<KeyNumber>(picked), setup);
     // The extracts only carry the block into the text: they go when it is read.
     const auto extract = [&setup](const char* name) {
       return setup.Directory.empty() ? std::string(name) : JoinPath(setup.Directory, name);
@@ -79,14 +79,14 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
     }
     std::vector<std::string> comments;
     bool anyTagged = false;
-    for (uint16_t i = 1; i <= ring.count; ++i) {
+    for (KeyNumber i = 1; i <= ring.count; ++i) {
       if (!ctx.keyring.tags.IsTagged(i)) continue;
       anyTagged = true;
       for (std::string& l : KeyCommentLines(ctx.keyring.list[i], ctx.s.settings.KeyComment))
         comments.push_back(std::move(l));
     }
     if (!anyTagged)
-      comments = KeyCommentLines(ctx.keyring.list[static_cast<uint16_t>(picked)], ctx.s.settings.KeyComment);
+      comments = KeyCommentLines(ctx.keyring.list[static_cast<KeyNumber>(picked)], ctx.s.settings.KeyComment);
     block.changed = true;
     const std::string& asc = armor.Path();
     TextReader in;
@@ -95,9 +95,9 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
     } else {
       std::string_view line;
       while (in.ReadLine(line)) {
-        AppendWrapped(block.lines, line);
+        block.lines.emplace_back(line);
         if (line.starts_with("Version:"))
-          for (const std::string& c : comments) AppendWrapped(block.lines, c);
+          block.lines.insert(block.lines.end(), comments.begin(), comments.end());
       }
       if (in.Failed()) {
         // A block read only in part would be a broken key: insert none of it.
@@ -112,12 +112,19 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
 
 std::optional<std::string> FingerprintLine(EditorContext& ctx, const EditRequest& colors) {
   const ReadRing ring = ReadPublicRing(ctx);
-  const int16_t picked = Pick(ctx, ring, colors, 8, "Fingerprint to add [" + ring.path + "]");
+  const int32_t picked = Pick(ctx, ring, colors, 8, "Fingerprint to add [" + ring.path + "]");
   std::optional<std::string> line;
   if (picked > 0) {
-    KeyEntry& entry = ctx.keyring.list[static_cast<uint16_t>(picked)];
+    KeyEntry& entry = ctx.keyring.list[static_cast<KeyNumber>(picked)];
     ComputeFingerprint(ring.path, entry);
-    line = (" Fingerprint:" + entry.Fingerprint).substr(0, 80);
+    line = " Fingerprint:" + entry.Fingerprint;
+    if (line->size() > 80) {
+      // 64 digits in groups do not fit a line: they go without the blanks between groups.
+      line = " Fingerprint: ";
+      for (char ch : entry.Fingerprint)
+        if (ch != ' ') *line += ch;
+    }
+    *line = line->substr(0, 80);
   }
   EmptyKeys(ctx, ring);
   return line;

@@ -33,7 +33,7 @@ void RunKeyCommand(Services& s, KeyCommand command, const std::string& userId,
 // Certify, Remove and Remove signature: the key from the public keyring, then PGP on it.
 void PickAndRun(Services& s, KeyringState& keys, KeyCommand command, int16_t& pgpResult) {
   const std::string& pubring = s.env.PublicRing();
-  uint16_t count = ReadKeyring(pubring, keys.list, s.settings.PgpVersion);
+  KeyNumber count = ReadKeyring(pubring, keys.list, s.settings.PgpVersion);
   PickKeyRequest request;
   request.keyringName = pubring;
   request.rows = PickRows(count);
@@ -42,10 +42,10 @@ void PickAndRun(Services& s, KeyringState& keys, KeyCommand command, int16_t& pg
   request.colors = BrowserColors::From(s.ui.colors);
   request.title = KeyPickTitle(command) + pubring + "]";
   request.noTagging = true;
-  const int16_t picked = PickKey(s, keys, request);
+  const int32_t picked = PickKey(s, keys, request);
   std::string userId;
   const bool chosen = picked > 0;
-  if (chosen) userId = UserIdArgument(keys.list[static_cast<uint16_t>(picked)], s.settings.PgpVersion);
+  if (chosen) userId = UserIdArgument(keys.list[static_cast<KeyNumber>(picked)], s.settings.PgpVersion);
   ClearKeyList(keys.list, count);
   if (chosen) RunKeyCommand(s, command, userId, pgpResult);
 }

@@ -14,7 +14,7 @@ enum class BrowserKind { Pick, Viewer };
 struct BrowserRun {
   BrowserKind kind = BrowserKind::Pick;
   std::string keyringName;
-  uint16_t rows = 0, count = 0, start = 1;
+  KeyNumber rows = 0, count = 0, start = 1;
   BrowserColors colors{};
   int x1 = 1, y1 = 8, x2 = 80, y2 = 22;
   std::string title;      // the pick list's title; the viewer frames the keyring name
@@ -23,6 +23,6 @@ struct BrowserRun {
 };
 
 // Runs the browser from opening its window to closing it; the result as PickKey gives it.
-int16_t RunKeyBrowser(Services& s, KeyringState& keys, const BrowserRun& run);
+int32_t RunKeyBrowser(Services& s, KeyringState& keys, const BrowserRun& run);
 
 }  // namespace wx

@@ -5,7 +5,7 @@
 
 namespace wx {
 
-int16_t PickKey(Services& s, KeyringState& keys, const PickKeyRequest& request) {
+int32_t PickKey(Services& s, KeyringState& keys, const PickKeyRequest& request) {
   BrowserRun run;
   run.kind = BrowserKind::Pick;
   run.keyringName = request.keyringName;
@@ -28,16 +28,17 @@ void SelectUserId(Services& s, KeyringState& keys) {
   PgpEnvironment& env = s.env;
   KeyList& list = keys.list;
   PickKeyRequest request;
-  request.keyringName = env.SecretRing();
-  uint16_t count = ReadKeyring(request.keyringName, list, s.settings.PgpVersion);
+  request.keyringName = SecretKeyring(env);
+  const KeyNumber count =
+      ReadKeyring(request.keyringName, list, s.settings.PgpVersion, KeySelection::SecretInHome);
   request.rows = PickRows(count);
   request.count = count;
   request.start = 1;
   request.colors = BrowserColors::From(ui.colors);
   request.title = "Select User-ID";
   request.noTagging = true;
-  const int16_t picked = PickKey(s, keys, request);
-  if (picked > 0) env.myName = list[static_cast<uint16_t>(picked)].UserId;
+  const int32_t picked = PickKey(s, keys, request);
+  if (picked > 0) env.myName = list[static_cast<KeyNumber>(picked)].UserId;
   ClearKeyList(list, count);
   if (ui.mouse.MouseStatus().left) ui.mouse.MouseClicked();
 }

@@ -8,11 +8,13 @@
 namespace wx {
 
 void ViewKeyring(Services& s, KeyringState& keys, const ViewKeyringRequest& request) {
-  uint16_t count = ReadKeyring(request.keyringName, keys.list, s.settings.PgpVersion);
+  const KeyNumber count =
+      ReadKeyring(request.keyringName, keys.list, s.settings.PgpVersion,
+                  request.isSecretRing ? KeySelection::SecretInHome : KeySelection::All);
   BrowserRun run;
   run.kind = BrowserKind::Viewer;
   run.keyringName = request.keyringName;
-  run.rows = std::min(request.rows, count);
+  run.rows = std::min<KeyNumber>(request.rows, count);
   run.count = count;
   run.start = 1;
   run.colors = request.colors;
@@ -31,7 +33,7 @@ void ViewKeyringFromMainMenu(Services& s, KeyringState& keys, bool secretRing) {
   ui.con.SaveScreen();
   ui.con.DimCells(0, ScreenCells, 0x08);
   ViewKeyringRequest request;
-  request.keyringName = secretRing ? s.env.SecretRing() : s.env.PublicRing();
+  request.keyringName = secretRing ? SecretKeyring(s.env) : s.env.PublicRing();
   request.colors = BrowserColors::From(ui.colors);
   request.isSecretRing = secretRing;
   ViewKeyring(s, keys, request);

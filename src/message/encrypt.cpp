@@ -21,13 +21,16 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
   s.ui.con.DimCells(0, ScreenCells, 0x08);
   {
     const std::string ring = s.env.PublicRing();
-    uint16_t count = 0;
+    KeyNumber count = 0;
     KeyListRelease release{keys.list, keys.tags, count};
     keys.tags.ClearAll();
     count = ReadKeyring(ring, keys.list, config.PgpVersion);
     if (config.EncryptToSelf && !my_name.empty()) {
-      for (uint16_t n = 1; n <= count; ++n)
-        if (IsOwnKey(keys.list[n], my_name)) keys.tags.SetTag(n, true);
+      for (KeyNumber n = 1; n <= count; ++n)
+        // In a GnuPG 2 keybox one's own keys are those whose secret part the home holds.
+        if (IsOwnKey(keys.list[n], my_name) &&
+            (keys.list[n].BlockEnd == 0 || HasSecretInHome(ring, keys.list[n])))
+          keys.tags.SetTag(n, true);
     }
     PickKeyRequest request;
     request.keyringName = ring;
@@ -36,13 +39,13 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
     request.start = 1;
     request.colors = BrowserColors::From(s.ui.colors);
     request.title = "Choose recipient(s) [" + ring + "]";
-    const int16_t picked = PickKey(s, keys, request);
+    const int32_t picked = PickKey(s, keys, request);
     if (picked < 0) {
       pgp_result = -1;
     } else {
       RecipientRequest rules;
       rules.form = RecipientFormFor(config.PgpVersion);
-      rules.cursorKey = static_cast<uint16_t>(picked);
+      rules.cursorKey = static_cast<KeyNumber>(picked);
       rules.myName = my_name;
       const Recipients recipients = BuildRecipients(keys.list, keys.tags, count, rules);
       if (recipients.limitStoppedAt != 0)

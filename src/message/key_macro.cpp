@@ -18,18 +18,21 @@
 namespace wx {
 
 bool IsKeyMacroLine(std::string_view line) {
-  return UpperCase(line) == "[PGPKEY]";
+  // Only a line of the macro's length is upper-cased: a large message is looked through
+  // at start-up without a string made for each of its lines.
+  constexpr std::string_view Macro = "[PGPKEY]";
+  return line.size() == Macro.size() && UpperCase(line) == Macro;
 }
 
 void InsertKeyBlock(Services& s, KeyringState& keys,
                     const std::function<void(std::string_view)>& write) {
   const std::string ring = s.env.PublicRing();
-  uint16_t count = 0;
+  KeyNumber count = 0;
   KeyListRelease release{keys.list, keys.tags, count};
   keys.tags.ClearAll();
   count = ReadKeyring(ring, keys.list, s.settings.PgpVersion);
-  uint16_t start = 1;
-  for (uint16_t n = 1; n <= count; ++n)
+  KeyNumber start = 1;
+  for (KeyNumber n = 1; n <= count; ++n)
     if (IsOwnKey(keys.list[n], s.env.myName)) start = n;
   PickKeyRequest request;
   request.keyringName = ring;
@@ -38,9 +41,9 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
   request.start = start;
   request.colors = BrowserColors::From(s.ui.colors);
   request.title = "Choose key to add [" + ring + "]";
-  const int16_t picked = PickKey(s, keys, request);
+  const int32_t picked = PickKey(s, keys, request);
   if (picked < 0) return;
-  const uint16_t cursor = static_cast<uint16_t>(picked);
+  const KeyNumber cursor = static_cast<KeyNumber>(picked);
   const ExtractSetup setup{s.env.workDir, s.settings.PgpVersion, s.env.pgpDir};
   if (ExtractTaggedKeys(keys.list, keys.tags, ring, count, cursor, setup) == 0) return;
   // The extracts only carry the block into the message: they go when it is written.
@@ -58,12 +61,12 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
     return;
   }
   bool any_tagged = false;
-  for (uint16_t n = 1; n <= count; ++n) any_tagged = any_tagged || keys.tags.IsTagged(n);
+  for (KeyNumber n = 1; n <= count; ++n) any_tagged = any_tagged || keys.tags.IsTagged(n);
   std::string_view line;
   while (armored.ReadLine(line)) {
     write(line);
     if (line.substr(0, 8) != "Version:") continue;
-    for (uint16_t n = 1; n <= count; ++n) {
+    for (KeyNumber n = 1; n <= count; ++n) {
       if (any_tagged ? !keys.tags.IsTagged(n) : n != cursor) continue;
       for (const std::string& c : KeyCommentLines(keys.list[n], s.settings.KeyComment)) write(c);
     }

@@ -231,11 +231,17 @@ void Renderer::Scroll(std::string& out, const RowScroll& scroll) {
   // the margins keep the rows outside the band where they are. Every VT100-like terminal
   // (xterm, tmux, screen, the Linux console) knows DECSTBM, DL and IL, and DECSTBM homes
   // the cursor. The rows opened are blank in a colour the terminal chooses: unknown.
-  // The margins are set even for all 25 rows: the terminal may have more.
+  // The margins are set even for all 25 rows: the terminal may have more. A band of
+  // fewer columns has left and right margins as well (DECSLRM, which homes the cursor
+  // too), on a terminal that has them: DL and IL then move only its columns.
+  const bool columns = scroll.left != 1 || scroll.right != ScreenCols;
   out += "\x1b[" + std::to_string(scroll.top) + ";" + std::to_string(scroll.bottom) + "r";
-  out += Cup(1, scroll.top);
+  if (columns)
+    out += "\x1b[" + std::to_string(scroll.left) + ";" + std::to_string(scroll.right) + "s";
+  out += Cup(scroll.left, scroll.top);
   out += CsiCount(scroll.by > 0 ? scroll.by : -scroll.by, scroll.by > 0 ? 'M' : 'L');
   out += "\x1b[r";
+  if (columns) out += "\x1b[s";
   cur_col_ = cur_row_ = 0;
 }
 
@@ -246,25 +252,33 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     // Default pen, autowrap off (the bottom-right cell must not scroll), and a clear
     // screen: the terminal may be larger than 80 x 25.
     out += "\x1b[0m\x1b[?7l\x1b[2J";
+    margins_on_ = false;
     pen_ = {};
     cur_col_ = cur_row_ = 0;
   }
-  std::array<bool, ScreenRows + 1> opened{};  // rows a scroll left blank, to be written whole
+  std::array<bool, ScreenRows + 1> opened{};     // rows a scroll left blank, to be written whole
+  int openedLeft = 1, openedRight = ScreenCols;  // in these columns
   if (full) {
     shown_ = next;
     fg_unknown_.fill(false);
   } else {
     shown_ = *last_;
-    const auto scroll = scrollRows_ ? FindRowScroll(shown_, next) : std::nullopt;
+    const auto scroll = scrollRows_ ? FindRowScroll(shown_, next, margins_) : std::nullopt;
     if (scroll) {
+      if (scroll->left != 1 || scroll->right != ScreenCols) {
+        if (!margins_on_) out += "\x1b[?69h";  // CSI s now sets margins (DECLRMM)
+        margins_on_ = true;
+      }
       Scroll(out, *scroll);
       ApplyRowScroll(shown_, *scroll);
       const int n = scroll->by > 0 ? scroll->by : -scroll->by;
       const int first = scroll->by > 0 ? scroll->bottom - n + 1 : scroll->top;
       for (int r = first; r < first + n; ++r) opened[static_cast<size_t>(r)] = true;
+      openedLeft = scroll->left;
+      openedRight = scroll->right;
       // What was moved is not told apart here; the cursor's cell is written again.
       for (int r = scroll->top; r <= scroll->bottom; ++r)
-        for (int c = 1; c <= ScreenCols; ++c)
+        for (int c = scroll->left; c <= scroll->right; ++c)
           fg_unknown_[static_cast<size_t>((r - 1) * ScreenCols + c - 1)] = true;
     }
   }
@@ -272,7 +286,7 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     for (int col = 1; col <= ScreenCols; ++col) {
       const Cell& cell = next.At(col, row);
       auto differs = [&](int c) {
-        return full || opened[static_cast<size_t>(row)] ||
+        return full || (opened[static_cast<size_t>(row)] && c >= openedLeft && c <= openedRight) ||
                !LooksSame(next, c, row, shown_.At(c, row));
       };
       if (!differs(col)) continue;

@@ -48,6 +48,10 @@ class Renderer {
   std::string Render(const ScreenBuffer& next);
   // The terminal's contents and modes are unknown (resized, written by someone else).
   void Invalidate();
+  // The terminal has left and right margins (DECLRMM and DECSLRM, as xterm has): a list
+  // between a frame's sides, or beside a column of marks, scrolls without them. Scrolls
+  // that use them turn DECLRMM on, which the caller turns off when it leaves.
+  void UseMargins(bool on) { margins_ = on; }
 
  private:
   // What the terminal has now. An unknown column (after writing into column 80, where
@@ -76,6 +80,8 @@ class Renderer {
   ColorMode colors_;
   bool dim_;
   std::array<std::string, 256> glyphs_;
+  bool margins_ = false;
+  bool margins_on_ = false;  // DECLRMM set on the terminal
   std::optional<ScreenBuffer> last_;            // what the terminal shows, as far as it is known
   ScreenBuffer shown_;                          // the same while a frame is being rendered
   std::array<bool, ScreenCells> fg_unknown_{};  // erased or moved: the foreground unknown

@@ -29,6 +29,7 @@ constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr char MouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr char AlternateOn[] = "\x1b[?1049h";
 constexpr char AlternateOff[] = "\x1b[?1049l";
+constexpr char MarginsOff[] = "\x1b[?69l";  // no left and right margins (DECLRMM)
 // Leaving plain mode (the start-up gate hides the cursor during its countdown).
 constexpr char kLeavePlain[] = "\x1b[0m\x1b[?25h";
 
@@ -100,7 +101,8 @@ TtyTerminal::TtyTerminal(const TerminalCaps& caps)
              (caps.Mouse ? MouseOn : "")),
       // Default colours, autowrap on, the terminal's own cursor shape (the Linux console
       // has a sequence of its own) and the cursor shown.
-      leave_(std::string(caps.Mouse ? MouseOff : "") + "\x1b[0m\x1b[?7h" +
+      leave_(std::string(caps.Mouse ? MouseOff : "") + (OnLinuxConsole() ? "" : MarginsOff) +
+             "\x1b[0m\x1b[?7h" +
              (OnLinuxConsole() ? "\x1b[?0c" : "\x1b[0 q") + "\x1b[?25h" +
              (caps.AlternateScreen ? AlternateOff : "")),
       glyphs_(GlyphsForCharset(LocaleCharset())),
@@ -169,6 +171,11 @@ void TtyTerminal::EnterFullScreen() {
   // Armed before the bytes go out, so a signal in between still leaves the mode.
   tty_restore::SetLeaveSequence(leave_.c_str());
   Write(enter_);
+  // Whether the terminal has left and right margins: xterm answers, terminals that do
+  // not know the question say nothing, and the Linux console is not asked (it has none),
+  // nor a terminal whose rows cannot be moved anyway.
+  if (!margins_asked_ && !OnLinuxConsole() && caps_.ScrollRows) Write(InputDecoder::MarginsQuery);
+  margins_asked_ = true;
   renderer_.Invalidate();
   too_small_ = false;
   CheckSize();
@@ -288,12 +295,14 @@ void TtyTerminal::TakeKeysAtNotice() {
     const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
     if (got <= 0) return;  // a hang-up is noticed by the next wait
     KeysAtNotice(std::string_view(buf, static_cast<size_t>(got)));
+    explicit_bzero(buf, static_cast<size_t>(got));
   }
 }
 
 void TtyTerminal::Present(const ScreenBuffer& screen) {
   HandleSignals();
   if (full_screen_ && too_small_) TakeKeysAtNotice();
+  if (const auto margins = decoder_.Margins()) renderer_.UseMargins(*margins);
   if (screen_ && *screen_ == screen) return;  // nothing changed: nothing to render
   screen_ = screen;
   if (!full_screen_ || too_small_) return;
@@ -314,9 +323,11 @@ void TtyTerminal::FillDecoder(int waitMs) {
     if (got > 0) {
       if (too_small_) {
         KeysAtNotice(std::string_view(buf, static_cast<size_t>(got)));
-        return;
+      } else {
+        decoder_.Push(buf, static_cast<size_t>(got));
       }
-      decoder_.Push(buf, static_cast<size_t>(got));
+      // Keys may be a pass phrase on its way to a child: no copy stays on the stack.
+      explicit_bzero(buf, static_cast<size_t>(got));
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The terminal has gone (closed window, dropped ssh): end as on a hang-up.
       raise(SIGHUP);

@@ -92,6 +92,7 @@ class TtyTerminal : public Terminal {
   void TakeKeysAtNotice();
   int wake_pipe_[2] = {-1, -1};
   Renderer renderer_;
+  bool margins_asked_ = false;
   InputDecoder decoder_;
   std::optional<ScreenBuffer> screen_;
   std::optional<uint64_t> escape_deadline_ms_;  // when a pending lone Esc becomes a key

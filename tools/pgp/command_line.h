@@ -21,6 +21,7 @@ enum class Operation {
   kKeySign,             // -ks
   kKeyEdit,             // -ke
   kHelp,
+  kVersion,  // --version
 };
 
 struct CommandLine {
@@ -32,16 +33,26 @@ struct CommandLine {
   bool more = false;          // -kvm, -kcm: the listing a screenful at a time
   bool batchmode = false;
   bool force = false;
+  bool Filter = false;  // -f: the message from stdin, the result to stdout
   int verbose = 1;
   std::optional<std::string> passphrase;     // -z
+  int PassPhraseArg = -1;                    // its index in argv (counted from argv[1])
   std::optional<std::string> user;           // -u
   std::optional<std::string> output;         // -o
   std::vector<std::string> recipient_files;  // -@
   std::optional<std::string> pubring;        // +pubring=
   std::optional<std::string> secring;        // +secring=
   std::optional<std::string> myname;         // +myname=
-  std::vector<std::string> args;             // file, then recipients / user ID / keyring
+  // The file (for -f a stand-in, FilterInput), then recipients / user ID / keyring. User
+  // IDs are taken by position: one that looks like an option ("-kr", "-o x") is a user ID.
+  std::vector<std::string> args;
 };
+
+// args[0] of a -f run: the message comes from stdin.
+inline constexpr char FilterInput[] = "-";
+
+// Whether the result goes to stdout (-f, or -o -): then the talk goes to stderr.
+bool OutputToStdout(const CommandLine& c);
 
 // Throws PgpFailure(kBadArguments) with PGP's kind of message on anything it does not know.
 CommandLine ParseCommandLine(const std::vector<std::string>& argv);

@@ -30,6 +30,10 @@ enum ExitCode : int {
   kSignatureCheckError = 30,
   kRsaDecryptError = 31,
   kDecryptError = 32,
+  // The GnuPG 2 engine's own.
+  kMixedKeys = 24,       // recipients need both gpg1 and gpg: neither can encrypt to all
+  kGnupg2Missing = 40,   // the keybox needs gpg, which is not installed
+  kGnupg2Failed = 41,    // gpg refused the home or keybox, hung, or died
 };
 
 // Ends an operation early with a code; main() prints the text and cleans up.

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,27 @@ namespace {
 
 constexpr const char kGpgProgram[] = "gpg1";
 constexpr const char kStatusPrefix[] = "[GNUPG:] ";
+
+}  // namespace
+
+void WriteLine(int fd, std::string_view bytes) {
+  iovec parts[2] = {{const_cast<char*>(bytes.data()), bytes.size()}, {const_cast<char*>("\n"), 1}};
+  size_t total = bytes.size() + 1, done = 0;
+  while (done < total) {
+    ssize_t n = writev(fd, parts, 2);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // gpg1 has gone; its status says what it made of it
+    done += static_cast<size_t>(n);
+    for (iovec& part : parts) {
+      size_t used = std::min(part.iov_len, static_cast<size_t>(n));
+      part.iov_base = static_cast<char*>(part.iov_base) + used;
+      part.iov_len -= used;
+      n -= static_cast<ssize_t>(used);
+    }
+  }
+}
+
+namespace {
 
 std::vector<std::string> ChildEnvironment() {
   std::vector<std::string> env;
@@ -145,9 +168,7 @@ GpgResult Gpg::Run(const GpgRun& run) {
   close(status_pipe[1]);
   if (run.passphrase) {
     close(pass_pipe[0]);
-    std::string line = *run.passphrase + "\n";
-    (void)!write(pass_pipe[1], line.data(), line.size());
-    WipeString(line);
+    WriteLine(pass_pipe[1], run.passphrase->View());
     close(pass_pipe[1]);
   }
   if (!run.interactive) {
@@ -191,16 +212,14 @@ GpgResult Gpg::Run(const GpgRun& run) {
         std::string line = status_text.substr(answered_upto, eol - answered_upto);
         answered_upto = eol + 1;
         if (command_fd < 0 || !line.starts_with(kStatusPrefix)) continue;
-        std::optional<std::string> answer = run.converse(line.substr(sizeof kStatusPrefix - 1));
+        std::optional<Answer> answer = run.converse(line.substr(sizeof kStatusPrefix - 1));
         if (!line.starts_with(std::string(kStatusPrefix) + "GET_")) continue;
         if (!answer) {
           close(command_fd);
           command_fd = -1;
           continue;
         }
-        *answer += "\n";
-        (void)!write(command_fd, answer->data(), answer->size());
-        WipeString(*answer);
+        WriteLine(command_fd, answer->PassPhrase ? answer->PassPhrase->View() : answer->Text);
       }
     }
   }

@@ -189,7 +189,7 @@ int Interactive(Session& s, std::vector<std::string> args, ExitCode failure, boo
 // A key command that wendax-pgp carries out with gpg1 over its command channel, on the
 // copies; afterwards both copies must hold exactly the keys they held before.
 int Conversation(Session& s, std::vector<std::string> args, ExitCode failure,
-                 std::function<std::optional<std::string>(const std::string&)> answer) {
+                 std::function<std::optional<Answer>(const std::string&)> answer) {
   std::set<std::string> pub_before = KeyIds(s.PublicKeys());
   std::set<std::string> sec_before = KeyIds(s.SecretKeys());
   GpgRun run;
@@ -269,9 +269,9 @@ int Certify(Session& s) {
   if (key->IsVersion3() && signer->IsVersion3()) args.push_back("--force-v3-sigs");
   args.insert(args.end(), {"--sign-key", key->fingerprint});
   int asked = 0;
-  std::string pass;
-  int code = Conversation(
-      s, args, kKeySignatureError, [&](const std::string& q) -> std::optional<std::string> {
+  Secret pass;
+  int code =
+      Conversation(s, args, kKeySignatureError, [&](const std::string& q) -> std::optional<Answer> {
         // The user has said yes to the key as shown, with all its user IDs.
         if (q == "GET_BOOL keyedit.sign_all.okay") return std::string("y");
         if (q.starts_with("GET_BOOL sign_uid.")) return std::string("y");
@@ -279,13 +279,12 @@ int Certify(Session& s) {
         if (q == "GET_HIDDEN passphrase.enter") {
           if (++asked > 3) return std::nullopt;
           if (asked > 1) Say("\nError:  Bad pass phrase.\n");
-          WipeString(pass);
-          pass = s.PassPhraseFor(signer->FirstUserId(), asked > 1);
+          s.PassPhraseFor(signer->FirstUserId(), asked > 1, pass);
           return pass;
         }
-        return q.starts_with("GET_") ? std::nullopt : std::optional<std::string>("");
+        return q.starts_with("GET_") ? std::nullopt : std::optional<Answer>("");
       });
-  WipeString(pass);
+  pass.Wipe();
   if (uncertified(ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kSignatures)) !=
       0) {
     throw PgpFailure{kKeySignatureError, "Key signature error; the keyring is unchanged."};
@@ -308,15 +307,14 @@ void SplitUserId(const std::string& uid, std::string& name, std::string& email) 
   }
 }
 
-std::string AskNewPassPhrase(const CommandLine& c) {
+void AskNewPassPhrase(const CommandLine& c, Secret& into) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     Say("\nEnter pass phrase: ");
-    std::string first = AskPassPhrase(c, "");
-    std::string second = AskPassPhrase(c, "Enter same pass phrase again: ");
-    bool same = first == second;
-    WipeString(second);
-    if (same) return first;
-    WipeString(first);
+    AskPassPhrase(c, "", into);
+    Secret second;
+    AskPassPhrase(c, "Enter same pass phrase again: ", second);
+    if (into == second) return;
+    into.Wipe();
     Say("\n\aError: Pass phrases were different.  Try again.\n");
   }
   throw PgpFailure{kKeyEditError, "Pass phrase unchanged."};
@@ -350,7 +348,8 @@ int Edit(Session& s) {
     Say("\nSecret key ring unchanged.\n");
     return kOk;
   }
-  std::string new_pass = change ? AskNewPassPhrase(c) : "";
+  Secret new_pass;
+  if (change) AskNewPassPhrase(c, new_pass);
   std::vector<std::string> commands;
   if (!new_uid.empty()) commands.push_back("adduid");
   if (change) commands.push_back("passwd");
@@ -360,7 +359,7 @@ int Edit(Session& s) {
   size_t next_command = 0;
   int old_asked = 0;
   bool new_wanted = false;  // gpg1 asks for the new pass phrase after NEED_PASSPHRASE_SYM
-  std::string old_pass;
+  Secret old_pass;
   GpgRun run;
   run.pubring = s.PublicCopy();
   run.secring = s.SecretCopy();
@@ -372,7 +371,7 @@ int Edit(Session& s) {
                      "--s2k-mode", "0", "--simple-sk-checksum"});
   }
   run.args.insert(run.args.end(), {"--edit-key", key->fingerprint});
-  run.converse = [&](const std::string& q) -> std::optional<std::string> {
+  run.converse = [&](const std::string& q) -> std::optional<Answer> {
     // gpg1 tells which pass phrase it wants next only on its status channel.
     if (q.starts_with("NEED_PASSPHRASE_SYM")) new_wanted = true;
     if (q.starts_with("NEED_PASSPHRASE ")) new_wanted = false;
@@ -391,8 +390,7 @@ int Edit(Session& s) {
       if (new_wanted) return new_pass;
       if (++old_asked > 3) return std::nullopt;
       if (old_asked > 1) Say("\nError:  Bad pass phrase.\n");
-      WipeString(old_pass);
-      old_pass = s.PassPhraseFor(key->FirstUserId(), old_asked > 1);
+      s.PassPhraseFor(key->FirstUserId(), old_asked > 1, old_pass);
       return old_pass;
     }
     return std::nullopt;  // a question this dialogue does not know: gpg1 gives up
@@ -400,8 +398,8 @@ int Edit(Session& s) {
   std::set<std::string> pub_before = KeyIds(s.PublicKeys());
   std::set<std::string> sec_before = KeyIds(secret);
   GpgResult r = s.gpg().Run(run);
-  WipeString(old_pass);
-  WipeString(new_pass);
+  old_pass.Wipe();
+  new_pass.Wipe();
   std::vector<Key> pub_after_keys = s.PublicKeys();
   std::set<std::string> pub_after = KeyIds(pub_after_keys);
   std::set<std::string> sec_after = KeyIds(s.SecretKeys());
@@ -464,23 +462,22 @@ int RemoveSignature(Session& s) {
   std::vector<std::string> commands = {"uid " + std::to_string(uid_index + 1), "delsig", "save"};
   size_t next = 0, asked = 0;
   bool last_answer = false;
-  int code =
-      Conversation(s, {"--edit-key", key->fingerprint}, kSignatureRemoveError,
-                   [&](const std::string& q) -> std::optional<std::string> {
-                     if (q == "GET_LINE keyedit.prompt") {
-                       if (next >= commands.size()) return std::nullopt;
-                       return commands[next++];
-                     }
-                     if (q == "GET_BOOL keyedit.delsig.selfsig")
-                       return std::string(last_answer ? "y" : "n");
-                     if (q.starts_with("GET_BOOL keyedit.delsig.")) {
-                       last_answer = asked < remove.size() && remove[asked];
-                       ++asked;
-                       return std::string(last_answer ? "y" : "n");
-                     }
-                     if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
-                     return q.starts_with("GET_") ? std::nullopt : std::optional<std::string>("");
-                   });
+  int code = Conversation(s, {"--edit-key", key->fingerprint}, kSignatureRemoveError,
+                          [&](const std::string& q) -> std::optional<Answer> {
+                            if (q == "GET_LINE keyedit.prompt") {
+                              if (next >= commands.size()) return std::nullopt;
+                              return commands[next++];
+                            }
+                            if (q == "GET_BOOL keyedit.delsig.selfsig")
+                              return std::string(last_answer ? "y" : "n");
+                            if (q.starts_with("GET_BOOL keyedit.delsig.")) {
+                              last_answer = asked < remove.size() && remove[asked];
+                              ++asked;
+                              return std::string(last_answer ? "y" : "n");
+                            }
+                            if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
+                            return q.starts_with("GET_") ? std::nullopt : std::optional<Answer>("");
+                          });
   Install(s);
   Say("\n" + std::to_string(removing) + " key signature(s) removed.\n");
   return code;

@@ -50,17 +50,17 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
 
 Session::Session(const CommandLine& c, PgpEnv env) : c_(c), env_(std::move(env)), gpg_(c.verbose) {
   if (c_.passphrase) {
-    passphrase_ = *c_.passphrase;
+    passphrase_.Assign(*c_.passphrase);
     have_passphrase_ = true;
-  } else if (const char* p = std::getenv("PGPPASS")) {
-    passphrase_ = p;
+  } else if (char* p = std::getenv("PGPPASS")) {
+    passphrase_.Assign(p);
     have_passphrase_ = true;
+    // The environment's copy goes; gpg1 never sees PGPPASS anyway.
+    WipeBytes(p, std::strlen(p));
   }
 }
 
-Session::~Session() {
-  WipeString(passphrase_);
-}
+Session::~Session() = default;
 
 std::string Session::CopyRing(const std::string& path, const std::string& name, bool required) {
   std::string copy = gpg_.Scratch(name);
@@ -106,15 +106,18 @@ std::vector<Key> Session::SecretKeys() {
 
 GpgResult Session::RunWithPassPhrase(GpgRun run, bool& bad_passphrase) {
   bad_passphrase = false;
-  std::string empty;
+  const Secret empty;
   for (int attempt = 0;; ++attempt) {
     run.passphrase = have_passphrase_ ? &passphrase_ : &empty;
     GpgResult r = gpg_.Run(run);
     bool needed = r.Has("NEED_PASSPHRASE");
     bool refused = r.Has("BAD_PASSPHRASE") || r.Has("MISSING_PASSPHRASE");
-    if (!needed || !refused) return r;
-    if (attempt >= 3 || c_.batchmode) {  // +batchmode asks nothing: no pass phrase, no signature
-      bad_passphrase = true;
+    if (!needed || !refused || attempt >= 3 || c_.batchmode) {
+      // Handed on: this run is the only one of the operation that needs it.
+      passphrase_.Wipe();
+      have_passphrase_ = false;
+      // +batchmode asks nothing: no pass phrase, no signature.
+      bad_passphrase = needed && refused;
       return r;
     }
     if (have_passphrase_) Say("\nError:  Bad pass phrase.\n");
@@ -123,18 +126,25 @@ GpgResult Session::RunWithPassPhrase(GpgRun run, bool& bad_passphrase) {
     user = blank == std::string::npos ? "" : user.substr(blank + 1);
     Say("\nYou need a pass phrase to unlock your RSA secret key.\nKey for user ID \"" + user +
         "\"\n\n");
-    WipeString(passphrase_);
-    passphrase_ = AskPassPhrase(c_, "Enter pass phrase: ");
+    AskPassPhrase(c_, "Enter pass phrase: ", passphrase_);
     have_passphrase_ = true;
   }
 }
 
-std::string Session::PassPhraseFor(const std::string& user_id, bool retry) {
-  if (have_passphrase_ && !retry) return passphrase_;
-  if (c_.batchmode) return std::string();
+void Session::PassPhraseFor(const std::string& user_id, bool retry, Secret& into) {
+  into.Wipe();
+  if (have_passphrase_) {
+    have_passphrase_ = false;
+    if (!retry) {
+      into = std::move(passphrase_);
+      return;
+    }
+    passphrase_.Wipe();
+  }
+  if (c_.batchmode) return;
   Say("\nYou need a pass phrase to unlock your RSA secret key.\nKey for user ID \"" + user_id +
       "\"\n\n");
-  return AskPassPhrase(c_, "Enter pass phrase: ");
+  AskPassPhrase(c_, "Enter pass phrase: ", into);
 }
 
 void Session::InstallKeyring(const std::string& copy, const std::string& target) {
