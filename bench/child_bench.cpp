@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr size_t kFileBytes = 10 * 1024 * 1024;
+constexpr size_t FileBytes = 10 * 1024 * 1024;
 
 // Lines of text of mixed length, as a long PGP listing or a big message would be; the
 // second kind gives every line colours, as a colourful directory listing does. Both lie
@@ -42,7 +42,7 @@ class TenMegabyteFiles {
     const std::string p = (dir_ / (colours ? "colours.txt" : "plain.txt")).string();
     std::ofstream out(p, std::ios::binary);
     size_t written = 0;
-    for (int i = 0; written < kFileBytes; ++i) {
+    for (int i = 0; written < FileBytes; ++i) {
       std::string line = colours ? "\x1b[3" + std::to_string(i % 8) + "m" : "";
       line += "line " + std::to_string(i) + ": ";
       line.append(static_cast<size_t>(i % 70), static_cast<char>('a' + i % 26));
@@ -110,7 +110,7 @@ void BM_CatOnPtyReadRaw(benchmark::State& state) {
     waitpid(pid, nullptr, 0);
     benchmark::DoNotOptimize(total);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes));
 }
 BENCHMARK(BM_CatOnPtyReadRaw)
     ->ArgName("coloured")
@@ -128,7 +128,7 @@ void BM_CatThroughLauncher(benchmark::State& state) {
     const wx::ChildResult r = wx::RunChild("/bin/cat", {file}, screen, terminal);
     if (r.status != 0) state.SkipWithError("cat failed");
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes));
   state.counters["frames"] = benchmark::Counter(static_cast<double>(terminal.Frames()),
                                                 benchmark::Counter::kAvgIterations);
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Wendax twice (plain, and with AddressSanitizer and
+# Installs what is missing, checks that no include runs against the layers and that every
+# name follows the convention (clang-tidy), builds Wendax twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer), runs every test of both builds, fuzzes the keyring reader,
 # the group file reader and the message layout for a bounded time, and builds the programs once more as a Release, which is installed
 # into a scratch prefix; a packager's build (BUILD_TESTING=OFF) is packed as a .deb and
@@ -17,6 +18,8 @@ for variant in build:OFF build-asan:ON; do
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
+# The naming convention over src/ and tools/ (clang-tidy, through build/'s compile database).
+scripts/tidy.sh build
 # The keyring reader, the group file reader, the message layout and the WENDAX.CFG
 # reader under libFuzzer, each for a bounded time.
 scripts/fuzz.sh fuzz_read_keyring 20

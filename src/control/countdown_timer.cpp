@@ -11,7 +11,7 @@ void StartTimer(Clock& clock, CountdownTimer& timer, uint32_t seconds) {
 
 namespace {
 
-constexpr double kTicksPerSecond = 18.20648;
+constexpr double CountdownTicksPerSecond = 18.20648;
 
 uint32_t ElapsedTicks(Clock& clock, const CountdownTimer& timer) {
   const uint32_t now = clock.TicksSinceMidnight();
@@ -21,18 +21,18 @@ uint32_t ElapsedTicks(Clock& clock, const CountdownTimer& timer) {
 }  // namespace
 
 uint32_t ElapsedSeconds(Clock& clock, const CountdownTimer& timer) {
-  return static_cast<uint32_t>(std::lround(ElapsedTicks(clock, timer) / kTicksPerSecond));
+  return static_cast<uint32_t>(std::lround(ElapsedTicks(clock, timer) / CountdownTicksPerSecond));
 }
 
 uint32_t MsUntilNextSecond(Clock& clock, const CountdownTimer& timer) {
   const uint32_t ticks = ElapsedTicks(clock, timer);
-  const double seconds = std::lround(ticks / kTicksPerSecond);
+  const double seconds = std::lround(ticks / CountdownTicksPerSecond);
   // The first tick count that rounds to the next second.
-  auto next = static_cast<uint32_t>(std::ceil((seconds + 0.5) * kTicksPerSecond));
-  while (std::lround(next / kTicksPerSecond) <= seconds) ++next;
+  auto next = static_cast<uint32_t>(std::ceil((seconds + 0.5) * CountdownTicksPerSecond));
+  while (std::lround(next / CountdownTicksPerSecond) <= seconds) ++next;
   const uint32_t ticksLeft = next > ticks ? next - ticks : 1;
   // The counter advances ticksLeft in that many tick lengths, whatever its phase now.
-  return static_cast<uint32_t>(std::ceil(ticksLeft * 1000.0 / TicksPerSecond));
+  return static_cast<uint32_t>(std::ceil(ticksLeft * 1000.0 / CountdownTicksPerSecond));
 }
 
 bool TimerExpired(Clock& clock, const CountdownTimer& timer) {

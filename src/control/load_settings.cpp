@@ -113,7 +113,7 @@ std::optional<long long> ParseConfigNumber(std::string_view text) {
   }
   if (i >= text.size()) return std::nullopt;
   long long v = 0;
-  constexpr long long kCap = 1LL << 40;  // far beyond a byte; keeps the sum from overflowing
+  constexpr long long Cap = 1LL << 40;  // far beyond a byte; keeps the sum from overflowing
   for (; i < text.size(); ++i) {
     const char c = text[i];
     int d;
@@ -125,7 +125,7 @@ std::optional<long long> ParseConfigNumber(std::string_view text) {
       d = c - 'A' + 10;
     else
       return std::nullopt;
-    if (v < kCap) v = v * base + d;
+    if (v < Cap) v = v * base + d;
   }
   return negative ? -v : v;
 }

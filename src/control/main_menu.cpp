@@ -10,8 +10,8 @@ namespace wx {
 
 namespace {
 
-constexpr uint16_t kQuitKey = 0x5100, kEsc = 0x1B00, kQuitItem = 18;
-constexpr uint16_t kZ = 0x5A00, kAltZ = 0x002C, kAltJ = 0x0024, kCtrlZ = 0x1A00, kAltS = 0x001F;
+constexpr uint16_t QuitKey = 0x5100, Esc = 0x1B00, QuitItem = 18;
+constexpr uint16_t Z = 0x5A00, AltZ = 0x002C, AltJ = 0x0024, CtrlZ = 0x1A00, AltS = 0x001F;
 
 std::string Padded(std::string text) {
   text.resize(28, ' ');  // 28 columns with the two tildes: one bar length for all
@@ -21,7 +21,7 @@ std::string Padded(std::string text) {
 }  // namespace
 
 const std::array<std::string, MainMenuItems>& MainMenuTexts() {
-  static const std::array<std::string, MainMenuItems> kItems = {
+  static const std::array<std::string, MainMenuItems> Items = {
       Padded("Edi~t~ message"),
       Padded("~S~ign message"),
       Padded("~C~learSign message"),
@@ -41,21 +41,21 @@ const std::array<std::string, MainMenuItems>& MainMenuTexts() {
       Padded("View ~m~essage"),
       Padded("~Q~uit"),
   };
-  return kItems;
+  return Items;
 }
 
 const std::array<uint16_t, 23>& MainMenuHotkeys() {
-  static const std::array<uint16_t, 23> kKeys = {
+  static const std::array<uint16_t, 23> Keys = {
       0x5400, 0x5300, 0x4300, 0x4C00, 0x4500, 0x4E00, 0x4800, 0x4400, 0x4700, 0x5800, 0x4900, 0x5600,
-      0x5200, 0x4B00, 0x4F00, 0x5500, 0x4D00, 0x5100, kZ,     kAltZ,  kAltJ,  kCtrlZ, kAltS};
-  return kKeys;
+      0x5200, 0x4B00, 0x4F00, 0x5500, 0x4D00, 0x5100, Z,     AltZ,  AltJ,  CtrlZ, AltS};
+  return Keys;
 }
 
 uint16_t ShowMainMenu(Ui& ui) {
   const ColorSet& c = ui.colors;
   std::array<uint16_t, MaxMenuKeys> keys{};
   std::copy(MainMenuHotkeys().begin(), MainMenuHotkeys().end(), keys.begin());
-  if (!ui.windows.OpenWindow(40, 5, 70, 24, c.TitleColor, c.BorderColor, "")) return kEsc;
+  if (!ui.windows.OpenWindow(40, 5, 70, 24, c.TitleColor, c.BorderColor, "")) return Esc;
   ui.windows.FrameWindow(FrameSetFor(4), "Wendax Menu", c.TitleColor, c.BorderColor);
   ui.mouse.ShowMouse();
   const uint16_t choice = PickMenu(ui, MainMenuTexts(), 1, c.NormalColor, c.BarColor,
@@ -112,17 +112,17 @@ void DispatchChoice(Ui& ui, const Settings& settings, const MenuActions& a, uint
     default: break;
   }
   switch (choice) {
-    case kZ:
+    case Z:
       withEditor(a.editConfig);
       run(a.reloadConfig);  // also when there was no editor to run
       return;
-    case kAltZ: withEditor(a.editPgpConfig); return;
-    case kAltJ:
-    case kCtrlZ:
+    case AltZ: withEditor(a.editPgpConfig); return;
+    case AltJ:
+    case CtrlZ:
       run(a.dosShell);
       result = 0;
       return;
-    case kAltS: run(a.selectUserId); return;
+    case AltS: run(a.selectUserId); return;
     default: return;
   }
 }
@@ -132,7 +132,7 @@ void RunMainLoop(Ui& ui, const Settings& settings, const MenuActions& actions) {
   while (!quit) {
     int16_t result = 0;
     const uint16_t choice = ShowMainMenu(ui);
-    if (choice == kQuitKey || choice == kEsc || choice == kQuitItem) {
+    if (choice == QuitKey || choice == Esc || choice == QuitItem) {
       quit = true;
     } else {
       ui.con.SetForeground(7);

@@ -7,10 +7,10 @@
 namespace wx {
 
 namespace {
-constexpr size_t kMaxKey = 20;
-constexpr size_t kMaxSection = 20;
-constexpr size_t kMaxValue = 40;
-const CharSet kBlank = Chars(" ");
+constexpr size_t MaxKey = 20;
+constexpr size_t MaxSection = 20;
+constexpr size_t MaxValue = 40;
+const CharSet Blank = Chars(" ");
 }  // namespace
 
 bool PairFile::OpenPairFile(const std::string& name) {
@@ -29,23 +29,23 @@ bool PairFile::NextPair(KeyValuePair& pair) {
     if (line.empty() || line[0] == ';') continue;
     if (line.size() >= 7 && UpperCase(line.substr(0, 7)) == "SECTION") {
       std::string rest = line.substr(7);
-      TrimLeftSet(rest, kBlank);
+      TrimLeftSet(rest, Blank);
       if (!rest.empty() && rest[0] == '=') {
         rest.erase(0, 1);
-        TrimLeftSet(rest, kBlank);
-        section_ = rest.substr(0, kMaxSection);
+        TrimLeftSet(rest, Blank);
+        section_ = rest.substr(0, MaxSection);
       }
       continue;
     }
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     std::string key = line.substr(0, eq);
-    TrimRightSet(key, kBlank);
+    TrimRightSet(key, Blank);
     std::string value = line.substr(eq + 1);
-    TrimSet(value, kBlank);
-    pair.Key = key.substr(0, kMaxKey);
+    TrimSet(value, Blank);
+    pair.Key = key.substr(0, MaxKey);
     pair.Section = section_;
-    pair.Value = value.substr(0, kMaxValue);
+    pair.Value = value.substr(0, MaxValue);
     return true;
   }
   return false;

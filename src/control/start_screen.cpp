@@ -8,7 +8,7 @@ namespace wx {
 namespace {
 
 // Eight rows of 72 columns spelling the program's name; '#' is a full block.
-constexpr const char* kLogo[8] = {
+constexpr const char* Logo[8] = {
     "##       ##                                 ##                          ",
     "##       ##                                 ##                          ",
     "##       ##  #########  ## ######    #########   #########  ##      ##  ",
@@ -26,7 +26,7 @@ struct TitlePiece {
 };
 // The title line, in nine pieces; the third is right-aligned in a field of 76 columns
 // less the two pieces before it, so the version lands at the right edge.
-constexpr TitlePiece kTitle[9] = {
+constexpr TitlePiece Title[9] = {
     {Role::Border, " "},      {Role::Highlight, "Wendax"},
     {Role::Title, "PGP front-end for FidoNet mail "},
     {Role::Border, ""},       {Role::Title, "v"},
@@ -47,19 +47,19 @@ uint8_t AttrOf(Role role, const ColorSet& c) {
 void DrawTitleAndLogo(Console& con, const ColorSet& colors) {
   con.GotoXY(1, 1);
   for (int i = 0; i < 9; ++i) {
-    con.SetTextAttr(AttrOf(kTitle[i].role, colors));
+    con.SetTextAttr(AttrOf(Title[i].role, colors));
     if (i == 2) {
-      const int field = 76 - static_cast<int>(std::char_traits<char>::length(kTitle[0].text) +
-                                              std::char_traits<char>::length(kTitle[1].text));
-      con.WriteText(kTitle[i].text, field);
+      const int field = 76 - static_cast<int>(std::char_traits<char>::length(Title[0].text) +
+                                              std::char_traits<char>::length(Title[1].text));
+      con.WriteText(Title[i].text, field);
     } else {
-      con.WriteText(kTitle[i].text);
+      con.WriteText(Title[i].text);
     }
   }
   con.SetTextAttr(0x07);
   con.GotoXY(5, 15);
   con.WriteLine();
-  for (const char* row : kLogo) {
+  for (const char* row : Logo) {
     std::string line(row);
     for (char& ch : line)
       if (ch == '#') ch = static_cast<char>(0xDB);

@@ -7,7 +7,7 @@
 namespace wx {
 
 namespace {
-constexpr int kLightGrey = 7, kLightBlue = 9, kLightCyan = 11, kYellow = 14, kWhite = 15;
+constexpr int LightGrey = 7, LightBlue = 9, LightCyan = 11, Yellow = 14, White = 15;
 }  // namespace
 
 bool GateArgs::WantsHelp() const {
@@ -27,7 +27,7 @@ bool GateArgs::Bypass() const {
 }
 
 void WriteUsage(GateIo& io) {
-  static const char* const kUsage[] = {
+  static const char* const Usage[] = {
       "Wendax, a front-end for PGP that works on one mail message at a time.",
       "",
       "Usage:  wendax MESSAGEFILE [FORCEMENU]   work on a message",
@@ -38,7 +38,7 @@ void WriteUsage(GateIo& io) {
       "Without FORCEMENU, hold Shift, Ctrl or Alt (or press a key with one of them)",
       "when asked, to start; DELAY in WENDAX.CFG gives you time for it.",
   };
-  for (const char* line : kUsage) {
+  for (const char* line : Usage) {
     io.Write(line);
     io.EndLine();
   }
@@ -64,16 +64,16 @@ GateOutcome RunStartupGate(const GateArgs& args, Settings& settings, GateIo& io,
   if (bypass) return GateOutcome::Start;
 
   io.Write("Press ");
-  io.Write("Shift", kLightCyan);
-  io.Write(", ", kLightGrey);
-  io.Write("Ctrl", kLightCyan);
-  io.Write(" or ", kLightGrey);
-  io.Write("Alt", kLightCyan);
-  io.Write(" to start ", kLightGrey);
-  io.Write("Wendax", kLightBlue);
-  io.Write(", any other key to quit.", kLightGrey);
+  io.Write("Shift", LightCyan);
+  io.Write(", ", LightGrey);
+  io.Write("Ctrl", LightCyan);
+  io.Write(" or ", LightGrey);
+  io.Write("Alt", LightCyan);
+  io.Write(" to start ", LightGrey);
+  io.Write("Wendax", LightBlue);
+  io.Write(", any other key to quit.", LightGrey);
   io.EndLine();
-  io.Write("Wendax: ", kLightGrey);
+  io.Write("Wendax: ", LightGrey);
 
   if (settings.Delay == 0) {
     if (io.ModifierHeld()) {
@@ -93,8 +93,8 @@ GateOutcome RunStartupGate(const GateArgs& args, Settings& settings, GateIo& io,
   for (;;) {
     const uint32_t remaining = RemainingSeconds(clock, timer);
     if (remaining != shown) {
-      io.Write('(' + IntToStr(static_cast<int32_t>(remaining)) + ")", kYellow);
-      io.Write("", kWhite);
+      io.Write('(' + IntToStr(static_cast<int32_t>(remaining)) + ")", Yellow);
+      io.Write("", White);
       io.ToColumn(9);
       shown = remaining;
     }

@@ -12,12 +12,12 @@ bool EncryptTo(GroupServices& g, const std::string& message_file, const std::str
   OperationUi& screen = g.pgp;
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (!image) {
-    screen.MessageBox(kNoGroupFileText);
+    screen.MessageBox(NoGroupFileText);
     return true;
   }
   const HeldKeys keys(g);
   if (image->groups.empty()) {
-    screen.MessageBox(kNoGroupsText);
+    screen.MessageBox(NoGroupsText);
     return false;
   }
   TagMembers(g, keys.count, image->Members(group));

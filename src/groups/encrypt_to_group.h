@@ -15,6 +15,6 @@ namespace wx {
 void EncryptToGroup(GroupServices& g, const std::string& message_file, const std::string& group,
                     bool sign);
 
-inline constexpr char kNoGroupFileText[] = "Error in groupfile";
+inline constexpr char NoGroupFileText[] = "Error in groupfile";
 
 }  // namespace wx

@@ -10,9 +10,9 @@ namespace wx {
 
 namespace {
 
-constexpr int kX1 = 30, kY1 = 10, kX2 = 45;
-constexpr char kTitle[] = "Select Group";
-constexpr uint16_t kPageKeys[] = {key::PgDn, key::PgUp, 0};
+constexpr int X1 = 30, Y1 = 10, X2 = 45;
+constexpr char Title[] = "Select Group";
+constexpr uint16_t PageKeys[] = {key::PgDn, key::PgUp, 0};
 
 }  // namespace
 
@@ -30,28 +30,28 @@ GroupChooser::~GroupChooser() {
 }
 
 int GroupChooser::Pages() const {
-  return std::max(1, (static_cast<int>(names_.size()) + kGroupPageRows - 1) / kGroupPageRows);
+  return std::max(1, (static_cast<int>(names_.size()) + GroupPageRows - 1) / GroupPageRows);
 }
 
 int GroupChooser::PageRows() const {
-  return std::min(static_cast<int>(names_.size()), kGroupPageRows);
+  return std::min(static_cast<int>(names_.size()), GroupPageRows);
 }
 
 bool GroupChooser::Open() {
   const ColorSet& c = ui_.colors;
   page_ = 0;
-  open_ = ui_.windows.OpenWindow(kX1, kY1, kX2, kY1 + 1 + std::max(PageRows(), 1), c.TitleColor,
-                                 c.BorderColor, kTitle);
+  open_ = ui_.windows.OpenWindow(X1, Y1, X2, Y1 + 1 + std::max(PageRows(), 1), c.TitleColor,
+                                 c.BorderColor, Title);
   if (open_ && Pages() > 1) DrawPage();
   return open_;
 }
 
 void GroupChooser::DrawPage() {
   const ColorSet& c = ui_.colors;
-  const int width = kX2 - kX1 + 1, bottom = PageRows() + 2;
+  const int width = X2 - X1 + 1, bottom = PageRows() + 2;
   for (int row = 2; row < bottom; ++row)
     ui_.windows.FillCharsAt(2, row, width - 2, ' ', c.BorderColor);
-  ui_.windows.FrameWindow(FrameSetFor(ui_.windows.FrameStyle()), kTitle, c.TitleColor,
+  ui_.windows.FrameWindow(FrameSetFor(ui_.windows.FrameStyle()), Title, c.TitleColor,
                           c.BorderColor);
   if (page_ > 0) ui_.windows.WriteStrAt(2, bottom, "PgUp", c.TitleColor);
   if (page_ + 1 < Pages()) ui_.windows.WriteStrAt(width - 5, bottom, "PgDn", c.TitleColor);
@@ -61,15 +61,15 @@ int GroupChooser::Pick() {
   if (!open_ || names_.empty()) return -1;
   const ColorSet& c = ui_.colors;
   for (;;) {
-    const int first = page_ * kGroupPageRows;
-    const int shown = std::min(kGroupPageRows, static_cast<int>(names_.size()) - first);
+    const int first = page_ * GroupPageRows;
+    const int shown = std::min(GroupPageRows, static_cast<int>(names_.size()) - first);
     std::vector<std::string> items;
     for (int i = 0; i < shown; ++i)
       items.push_back(GroupListText(names_[static_cast<size_t>(first + i)]));
     // The item rows in mouse cells, which count from 0: row 11 on the screen is row 10.
-    const MouseArea area{kX1, kY1, kX2 - 1, kY1 + shown - 1};
+    const MouseArea area{X1, Y1, X2 - 1, Y1 + shown - 1};
     const uint16_t choice =
-        PickMenu(ui_, items, 1, c.NormalColor, c.BarColor, c.HighlightColor, area, kPageKeys);
+        PickMenu(ui_, items, 1, c.NormalColor, c.BarColor, c.HighlightColor, area, PageKeys);
     if (choice == key::PgDn || choice == key::PgUp) {
       const int next = choice == key::PgDn ? page_ + 1 : page_ - 1;
       if (next >= 0 && next < Pages()) {

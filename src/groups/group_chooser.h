@@ -12,7 +12,7 @@
 
 namespace wx {
 
-inline constexpr int kGroupPageRows = 14;
+inline constexpr int GroupPageRows = 14;
 
 class GroupChooser {
  public:

@@ -16,9 +16,9 @@ namespace wx {
 
 namespace {
 
-constexpr char kNameChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-constexpr uint8_t kNameFill = 0xB1;
-constexpr char kWholeKeyIds[] = "2.6.2";
+constexpr char NameChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr uint8_t NameFill = 0xB1;
+constexpr char WholeKeyIds[] = "2.6.2";
 
 void Box(GroupServices& g, const std::string& text) {
   MessageBox(g.s.ui, text, 0);
@@ -44,7 +44,7 @@ bool PickMembers(GroupServices& g, KeyNumber count, const std::string& name) {
 void StoreMembers(GroupServices& g, const std::string& name, const std::vector<uint32_t>& ids) {
   std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (!image || !image->ReplaceMembers(name, ids)) {
-    Box(g, kNoGroupsText);
+    Box(g, NoGroupsText);
     return;
   }
   SaveGroupFile(g, *image);
@@ -65,7 +65,7 @@ std::optional<GroupFileImage> OpenGroupFile(GroupServices& g) {
     case GroupFileCheck::BadName:
       break;
   }
-  Box(g, kDamagedGroupFileText);
+  Box(g, DamagedGroupFileText);
   throw EndOfRun{exit_status::DamagedFile, g.store.Path() + ": damaged; it was left as it is"};
 }
 
@@ -81,7 +81,7 @@ KeyNumber ReadPublicKeys(GroupServices& g) {
   KeyNumber count = 0;
   // Groups keep whole 32-bit key IDs and hand them to PGP with eight digits: read as
   // PGP 2.3 the keyring would give only the low 16 bits, and no member would match.
-  count = ReadKeyring(g.s.env.PublicRing(), g.keyring.list, kWholeKeyIds);
+  count = ReadKeyring(g.s.env.PublicRing(), g.keyring.list, WholeKeyIds);
   g.keyring.tags.ClearAll();
   return count;
 }
@@ -114,9 +114,9 @@ void CreateGroup(GroupServices& g) {
   field.Width = 10;
   field.Back = static_cast<uint8_t>(c.BorderColor >> 4);
   field.Fore = static_cast<uint8_t>(c.HighlightColor & 0x0F);
-  field.Fill = kNameFill;
+  field.Fill = NameFill;
   field.UpperCase = true;
-  field.Allowed = Chars(kNameChars);
+  field.Allowed = Chars(NameChars);
   const LineInputResult input = LineInput(g.s.ui, field, "");
   const std::string& name = input.Text;
   g.s.ui.mouse.HideMouse();
@@ -153,7 +153,7 @@ void EditGroups(GroupServices& g) {
     return;
   }
   if (image->groups.empty()) {
-    Box(g, kNoGroupsText);
+    Box(g, NoGroupsText);
     return;
   }
   GroupChooser chooser(g.s.ui, image->Names());
@@ -172,7 +172,7 @@ void EditGroup(GroupServices& g, const std::string& name) {
   {
     const HeldKeys keys(g);
     if (image->groups.empty()) {
-      Box(g, kNoGroupsText);
+      Box(g, NoGroupsText);
       return;
     }
     TagMembers(g, keys.count, image->Members(name));
@@ -185,7 +185,7 @@ void EditGroup(GroupServices& g, const std::string& name) {
 void RemoveGroupCommand(GroupServices& g) {
   g.s.ui.con.SaveScreen();
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
-  if (image && image->groups.empty()) Box(g, kNoGroupsText);
+  if (image && image->groups.empty()) Box(g, NoGroupsText);
   if (image && !image->groups.empty()) {
     GroupChooser chooser(g.s.ui, image->Names());
     int picked = -1;
@@ -199,7 +199,7 @@ void RemoveGroupCommand(GroupServices& g) {
       GroupFileImage now;
       if (g.store.Read(check, now)) {
         if (check != GroupFileCheck::Ok) {
-          Box(g, kRemoveReadErrorText);
+          Box(g, RemoveReadErrorText);
         } else {
           now.RemoveGroup(name);
           SaveGroupFile(g, now);

@@ -29,9 +29,9 @@ struct GroupServices {
       encryptToMembers;
 };
 
-inline constexpr char kNoGroupsText[] = "No groups defined";
-inline constexpr char kDamagedGroupFileText[] = "Error in group file!";
-inline constexpr char kRemoveReadErrorText[] = "Error in Group file";
+inline constexpr char NoGroupsText[] = "No groups defined";
+inline constexpr char DamagedGroupFileText[] = "Error in group file!";
+inline constexpr char RemoveReadErrorText[] = "Error in Group file";
 
 // GROUPS.DAT read and checked: nothing when it does not exist. A header that is not the
 // group file's, or a record with an impossible name, shows "Error in group file!" and

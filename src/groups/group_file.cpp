@@ -6,8 +6,8 @@ namespace wx {
 
 namespace {
 
-constexpr size_t kNameOffset = 0, kMemberCountOffset = 11;
-constexpr size_t kMaxCount = 0xFFFF;
+constexpr size_t NameOffset = 0, MemberCountOffset = 11;
+constexpr size_t MaxCount = 0xFFFF;
 
 uint16_t Le16(std::string_view b, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
@@ -23,39 +23,39 @@ void AppendLe32(std::string& b, uint32_t v) {
 }
 
 std::string_view Cut(std::string_view name) {
-  return name.substr(0, kGroupNameMax);
+  return name.substr(0, GroupNameMax);
 }
 
 }  // namespace
 
 std::string Group::Name() const {
-  const size_t len = std::min<size_t>(static_cast<uint8_t>(record[kNameOffset]), kGroupNameMax);
-  return record.substr(kNameOffset + 1, len);
+  const size_t len = std::min<size_t>(static_cast<uint8_t>(record[NameOffset]), GroupNameMax);
+  return record.substr(NameOffset + 1, len);
 }
 
 std::string GroupRecordFor(std::string_view name, uint16_t memberCount) {
   const std::string_view cut = Cut(name);
-  std::string record(kGroupRecordSize, '\0');
-  record[kNameOffset] = static_cast<char>(cut.size());
-  std::copy(cut.begin(), cut.end(), record.begin() + kNameOffset + 1);
-  PutLe16(record, kMemberCountOffset, memberCount);
+  std::string record(GroupRecordSize, '\0');
+  record[NameOffset] = static_cast<char>(cut.size());
+  std::copy(cut.begin(), cut.end(), record.begin() + NameOffset + 1);
+  PutLe16(record, MemberCountOffset, memberCount);
   return record;
 }
 
 GroupFileImage GroupFileImage::Empty() {
   GroupFileImage image;
-  image.header.assign(kGroupFileSignature);
-  image.header.resize(kGroupHeaderSize, '\0');
-  image.countBlock.assign(kGroupCountBlockSize, '\0');
+  image.header.assign(GroupFileSignature);
+  image.header.resize(GroupHeaderSize, '\0');
+  image.countBlock.assign(GroupCountBlockSize, '\0');
   return image;
 }
 
 std::string GroupFileImage::Bytes() const {
   std::string out = header + countBlock;
-  PutLe16(out, kGroupHeaderSize, static_cast<uint16_t>(groups.size()));
+  PutLe16(out, GroupHeaderSize, static_cast<uint16_t>(groups.size()));
   for (const Group& g : groups) {
     std::string record = g.record;
-    PutLe16(record, kMemberCountOffset, static_cast<uint16_t>(g.members.size()));
+    PutLe16(record, MemberCountOffset, static_cast<uint16_t>(g.members.size()));
     out += record;
     for (uint32_t id : g.members) AppendLe32(out, id);
   }
@@ -81,13 +81,13 @@ std::vector<uint32_t> GroupFileImage::Members(std::string_view name) const {
 }
 
 bool GroupFileImage::AppendGroup(std::string_view name, const std::vector<uint32_t>& members) {
-  if (groups.size() >= kMaxCount || members.size() > kMaxCount) return false;
+  if (groups.size() >= MaxCount || members.size() > MaxCount) return false;
   groups.push_back({GroupRecordFor(name, 0), members});
   return true;
 }
 
 bool GroupFileImage::ReplaceMembers(std::string_view name, const std::vector<uint32_t>& members) {
-  if (members.size() > kMaxCount) return false;
+  if (members.size() > MaxCount) return false;
   for (Group& g : groups) {
     if (g.Name() == name) {
       g.members = members;
@@ -108,26 +108,26 @@ size_t GroupFileImage::RemoveGroup(std::string_view name) {
 
 GroupFileCheck ParseGroupFile(std::string_view bytes, GroupFileImage& image) {
   image = GroupFileImage{};
-  if (bytes.size() < kGroupFileSignature.size()) {
+  if (bytes.size() < GroupFileSignature.size()) {
     // Too short to hold the header text: tell a foreign file from a cut one.
-    return bytes == kGroupFileSignature.substr(0, bytes.size()) ? GroupFileCheck::Truncated
+    return bytes == GroupFileSignature.substr(0, bytes.size()) ? GroupFileCheck::Truncated
                                                                 : GroupFileCheck::BadHeader;
   }
-  if (bytes.substr(0, kGroupFileSignature.size()) != kGroupFileSignature)
+  if (bytes.substr(0, GroupFileSignature.size()) != GroupFileSignature)
     return GroupFileCheck::BadHeader;
-  if (bytes.size() < kGroupsStart) return GroupFileCheck::Truncated;
-  image.header.assign(bytes.substr(0, kGroupHeaderSize));
-  image.countBlock.assign(bytes.substr(kGroupHeaderSize, kGroupCountBlockSize));
-  const size_t count = Le16(bytes, kGroupHeaderSize);
-  size_t pos = kGroupsStart;
+  if (bytes.size() < GroupsStart) return GroupFileCheck::Truncated;
+  image.header.assign(bytes.substr(0, GroupHeaderSize));
+  image.countBlock.assign(bytes.substr(GroupHeaderSize, GroupCountBlockSize));
+  const size_t count = Le16(bytes, GroupHeaderSize);
+  size_t pos = GroupsStart;
   for (size_t i = 0; i < count; ++i) {
-    if (bytes.size() - pos < kGroupRecordSize) return GroupFileCheck::Truncated;
+    if (bytes.size() - pos < GroupRecordSize) return GroupFileCheck::Truncated;
     Group g;
-    g.record.assign(bytes.substr(pos, kGroupRecordSize));
-    const uint8_t nameLength = static_cast<uint8_t>(g.record[kNameOffset]);
-    if (nameLength == 0 || nameLength > kGroupNameMax) return GroupFileCheck::BadName;
-    pos += kGroupRecordSize;
-    const size_t members = Le16(g.record, kMemberCountOffset);
+    g.record.assign(bytes.substr(pos, GroupRecordSize));
+    const uint8_t nameLength = static_cast<uint8_t>(g.record[NameOffset]);
+    if (nameLength == 0 || nameLength > GroupNameMax) return GroupFileCheck::BadName;
+    pos += GroupRecordSize;
+    const size_t members = Le16(g.record, MemberCountOffset);
     if ((bytes.size() - pos) / 4 < members) return GroupFileCheck::Truncated;
     g.members.reserve(members);
     for (size_t m = 0; m < members; ++m, pos += 4) {

@@ -13,16 +13,16 @@
 
 namespace wx {
 
-inline constexpr char kGroupFileName[] = "GROUPS.DAT";
-inline constexpr char kGroupTempName[] = "TMPGRP.DAT";
+inline constexpr char GroupFileName[] = "GROUPS.DAT";
+inline constexpr char GroupTempName[] = "TMPGRP.DAT";
 
-inline constexpr size_t kGroupHeaderSize = 100;
-inline constexpr size_t kGroupCountBlockSize = 30;
-inline constexpr size_t kGroupsStart = kGroupHeaderSize + kGroupCountBlockSize;  // 130
-inline constexpr size_t kGroupRecordSize = 41;
-inline constexpr size_t kGroupNameMax = 10;
+inline constexpr size_t GroupHeaderSize = 100;
+inline constexpr size_t GroupCountBlockSize = 30;
+inline constexpr size_t GroupsStart = GroupHeaderSize + GroupCountBlockSize;  // 130
+inline constexpr size_t GroupRecordSize = 41;
+inline constexpr size_t GroupNameMax = 10;
 // The header text and its Ctrl-Z: the part of the header that is compared.
-inline constexpr std::string_view kGroupFileSignature =
+inline constexpr std::string_view GroupFileSignature =
     "Wendax Group file. Please do not edit.\x1A";
 
 struct Group {

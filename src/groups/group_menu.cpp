@@ -13,7 +13,7 @@ namespace wx {
 
 namespace {
 
-constexpr uint16_t kQuit = 0x5100;
+constexpr uint16_t Quit = 0x5100;
 
 std::string Padded(std::string text) {
   text.resize(28, ' ');  // 28 columns with the two tildes: one bar length for all
@@ -23,17 +23,17 @@ std::string Padded(std::string text) {
 }  // namespace
 
 const std::array<std::string, 5>& GroupMenuTexts() {
-  static const std::array<std::string, 5> kItems = {
+  static const std::array<std::string, 5> Items = {
       Padded("~E~ncrypt to group"), Padded("~S~ign and encrypt to group"),
       Padded("~C~reate group"),     Padded("E~d~it group"),
       Padded("~R~emove group"),
   };
-  return kItems;
+  return Items;
 }
 
 const std::array<uint16_t, 6>& GroupMenuHotkeys() {
-  static const std::array<uint16_t, 6> kKeys = {0x4500, 0x5300, 0x4300, 0x4400, 0x5200, kQuit};
-  return kKeys;
+  static const std::array<uint16_t, 6> Keys = {0x4500, 0x5300, 0x4300, 0x4400, 0x5200, Quit};
+  return Keys;
 }
 
 void GroupMenu(GroupServices& g, const std::string& message_file) {
@@ -71,7 +71,7 @@ void ChooseGroup(GroupServices& g, const std::string& message_file, bool sign) {
   Ui& ui = g.s.ui;
   ui.con.SaveScreen();
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
-  if (image && image->groups.empty()) MessageBox(ui, kNoGroupsText, 0);
+  if (image && image->groups.empty()) MessageBox(ui, NoGroupsText, 0);
   if (image && !image->groups.empty()) {
     GroupChooser chooser(ui, image->Names());
     int picked = -1;

@@ -47,11 +47,11 @@ GroupStore GroupStore::InProgramDirectory() {
 }
 
 std::string GroupStore::Path() const {
-  return FindFileNoCase(dir_, kGroupFileName);
+  return FindFileNoCase(dir_, GroupFileName);
 }
 
 std::string GroupStore::TempPath() const {
-  return JoinPath(dir_, kGroupTempName);
+  return JoinPath(dir_, GroupTempName);
 }
 
 bool GroupStore::Read(GroupFileCheck& check, GroupFileImage& image) const {
@@ -103,7 +103,7 @@ int GroupStore::Write(const GroupFileImage& image) const {
 }
 
 std::string GroupWriteFailureText(int err) {
-  return std::string("Error writing ") + kGroupFileName + ": " + std::strerror(err);
+  return std::string("Error writing ") + GroupFileName + ": " + std::strerror(err);
 }
 
 }  // namespace wx

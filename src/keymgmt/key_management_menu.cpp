@@ -9,7 +9,7 @@ namespace wx {
 
 namespace {
 
-constexpr uint16_t kEsc = 0x1B00, kQ = 0x5100;
+constexpr uint16_t Esc = 0x1B00, Q = 0x5100;
 
 std::string Padded(std::string text) {
   text.resize(28, ' ');
@@ -19,20 +19,20 @@ std::string Padded(std::string text) {
 }  // namespace
 
 const std::array<std::string, KeyMenuItems>& KeyManagementMenuTexts() {
-  static const std::array<std::string, KeyMenuItems> kItems = {
+  static const std::array<std::string, KeyMenuItems> Items = {
       Padded("~G~enerate keypair"),         Padded("~C~ertify (sign) a key"),
       Padded("~E~dit User-ID/Passphrase"),  Padded("~R~emove a key (or User-ID)"),
       Padded("~V~iew keyring contents"),    Padded("View ~f~ingerprints"),
       Padded("C~h~eck keyring signatures"), Padded("Remove s~i~g. from a User-ID"),
       Padded("~S~elect User-ID"),
   };
-  return kItems;
+  return Items;
 }
 
 const std::array<uint16_t, 10>& KeyManagementMenuKeys() {
-  static const std::array<uint16_t, 10> kKeys = {0x4300, 0x4500, kQ,     0x5200, 0x5600,
+  static const std::array<uint16_t, 10> Keys = {0x4300, 0x4500, Q,     0x5200, 0x5600,
                                                  0x4800, 0x4700, 0x4900, 0x5300, 0x4600};
-  return kKeys;
+  return Keys;
 }
 
 uint16_t KeyMenuCommand(uint16_t r) {
@@ -56,8 +56,8 @@ uint16_t KeyMenuCommand(uint16_t r) {
       return 8;  // I
     case 0x5300:
       return 9;  // S
-    case kEsc:
-    case kQ:
+    case Esc:
+    case Q:
       return KeyMenuQuit;
     default:
       return 0;

@@ -10,10 +10,10 @@ namespace wx {
 
 namespace {
 
-constexpr char kHiddenPrefix[] = "\x01PGP";
+constexpr char HiddenPrefix[] = "\x01PGP";
 
 bool IsHiddenLine(std::string_view line) {
-  return line.starts_with(kHiddenPrefix);
+  return line.starts_with(HiddenPrefix);
 }
 
 // Runs transform over the whole message into the RewriteFile; transform returns
@@ -49,12 +49,12 @@ bool CollarLines(TextReader& in, MessageRewrite& out) {
   bool found = false;
   std::string line;
   while (in.ReadLine(line)) {
-    if (line == kBeginSigned) {
-      out.WriteLine(kCollarMarker);
+    if (line == BeginSigned) {
+      out.WriteLine(CollarMarker);
       found = true;
-    } else if (line == kBeginSignature) {
-      while (in.ReadLine(line) && line != kEndSignature)
-        out.WriteLine(line.empty() ? std::string(kHiddenPrefix) : kHiddenPrefix + (" " + line));
+    } else if (line == BeginSignature) {
+      while (in.ReadLine(line) && line != EndSignature)
+        out.WriteLine(line.empty() ? std::string(HiddenPrefix) : HiddenPrefix + (" " + line));
     } else {
       out.WriteLine(line);
     }
@@ -78,15 +78,15 @@ void Uncollaring::Take(std::string_view line) {
       sink_(line.size() > 5 ? line.substr(5) : std::string_view());
       return;
     }
-    sink_(kEndSignature);
+    sink_(EndSignature);
     in_block_ = false;
     // the line that ended the block is handled like any other
   }
-  if (line == kCollarMarker) {
-    sink_(kBeginSigned);
+  if (line == CollarMarker) {
+    sink_(BeginSigned);
     found_ = true;
   } else if (IsHiddenLine(line)) {
-    sink_(kBeginSignature);
+    sink_(BeginSignature);
     sink_(line.size() > 5 ? line.substr(5) : std::string_view());
     in_block_ = true;
   } else {
@@ -95,7 +95,7 @@ void Uncollaring::Take(std::string_view line) {
 }
 
 void Uncollaring::Finish() {
-  if (in_block_) sink_(kEndSignature);
+  if (in_block_) sink_(EndSignature);
   in_block_ = false;
 }
 
@@ -104,25 +104,25 @@ bool IsCollared(const std::string& message_file) {
   if (!in.Open(message_file)) return false;
   std::string_view line;
   while (in.ReadLine(line))
-    if (line == kCollarMarker) return true;
+    if (line == CollarMarker) return true;
   return false;
 }
 
 MessageResult Collar(const std::string& message_file) {
-  return Rewrite(message_file, kCollarNoClearsig, kBeginSigned, CollarLines);
+  return Rewrite(message_file, CollarNoClearsig, BeginSigned, CollarLines);
 }
 
 MessageResult Uncollar(const std::string& message_file) {
-  return Rewrite(message_file, kCollarNotCollared, kCollarMarker, UncollarLines);
+  return Rewrite(message_file, CollarNotCollared, CollarMarker, UncollarLines);
 }
 
 bool IsSignedMessage(const std::string& file) {
   TextReader in;
   if (!in.Open(file)) return false;
-  const std::string begin = kBeginSigned;
+  const std::string begin = BeginSigned;
   std::string line;
   while (in.ReadLine(line))
-    if (line.starts_with(begin) || line.starts_with(kCollarMarker)) return true;
+    if (line.starts_with(begin) || line.starts_with(CollarMarker)) return true;
   return false;
 }
 

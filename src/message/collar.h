@@ -12,9 +12,9 @@
 
 namespace wx {
 
-inline constexpr int16_t kCollarNoClearsig = 40;   // nothing to collar
-inline constexpr int16_t kCollarNotCollared = 41;  // nothing to uncollar
-inline constexpr char kCollarMarker[] = ">PGP-Collar<";
+inline constexpr int16_t CollarNoClearsig = 40;   // nothing to collar
+inline constexpr int16_t CollarNotCollared = 41;  // nothing to uncollar
+inline constexpr char CollarMarker[] = ">PGP-Collar<";
 
 // Code 0 when the message was rewritten, 40 / 41 when there was nothing to do (the
 // message untouched). A failed rewrite leaves the message as it was and carries the

@@ -53,7 +53,7 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
       RecipientFile list_file(s.env.workDir);
       if (recipients.UsesListFile() && !list_file.Write(recipients.fileLines)) {
         screen.MessageBox(list_file.FailureText());
-        pgp_result = kReportedByItself;
+        pgp_result = ReportedByItself;
       } else {
         // One reading of TAGLINEINSIGNATURE for both halves of the operation.
         const MessageLayout layout(config.TaglineInSignature);
@@ -74,7 +74,7 @@ void EncryptWith(bool sign, const std::string& message_file, int16_t& pgp_result
         list_file.Remove();  // PGP has read them, whatever it returned
         work.Remove();
         if (pgp_result == 0) {
-          Report(MergeBack(message_file, output.Path, sign ? kOpSignAndEncrypt : kOpEncrypt, layout,
+          Report(MergeBack(message_file, output.Path, sign ? OpSignAndEncrypt : OpEncrypt, layout,
                            config.EncKludge, &body),
                  screen);
         }
@@ -119,7 +119,7 @@ void EncryptToGroupMembers(const std::string& message_file, const Recipients& re
   list_file.Remove();
   work.Remove();
   if (result == 0)
-    Report(MergeBack(message_file, output.Path, kHotkeyEncrypt, layout, config.EncKludge, &body),
+    Report(MergeBack(message_file, output.Path, HotkeyEncrypt, layout, config.EncKludge, &body),
            screen);
 }
 

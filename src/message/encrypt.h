@@ -15,7 +15,7 @@ namespace wx {
 // PGP runs in s.env.workDir (the WorkFile, its output and pgpusers.lst go there);
 // s.env.pubringPath is filled in when empty. On
 // Escape in the browser pgp_result is -1 and nothing runs; else it is PGP's exit code,
-// or kReportedByItself when pgpusers.lst could not be made. The key list and the tags
+// or ReportedByItself when pgpusers.lst could not be made. The key list and the tags
 // are empty again afterwards, and pgpusers.lst is gone whatever happened.
 void Encrypt(const std::string& message_file, int16_t& pgp_result, Services& s,
              KeyringState& keys, OperationUi& screen);

@@ -71,17 +71,17 @@ bool CopyKeyBlocks(TextReader& in, const std::string& message_file, ScratchFile&
   bool found = false;
   std::string line;
   while (in.ReadLine(line)) {
-    if (Has(line, kBeginKeyBlock)) {
+    if (Has(line, BeginKeyBlock)) {
       found = true;
       line = CleanKeyBlockLine(line, true, true);
-      CopyBlock(in, out, line, kEndKeyBlock, true);
+      CopyBlock(in, out, line, EndKeyBlock, true);
     }
     // The same line may begin the other form (it is the end line of a block just copied).
-    if (Has(line, kBeginKeyBlockBang)) {
+    if (Has(line, BeginKeyBlockBang)) {
       found = true;
       line = CleanKeyBlockLine(line, true, false);
-      Unbang(line, kBeginKeyBlockBang);
-      CopyBlock(in, out, line, kEndKeyBlockBang, false);
+      Unbang(line, BeginKeyBlockBang);
+      CopyBlock(in, out, line, EndKeyBlockBang, false);
     }
   }
   if (in.Failed()) RaiseFileError(in.Error(), "cannot read " + message_file);
@@ -123,7 +123,7 @@ void GrabKeyBlocksFromMenu(Ui& ui, const PgpEnvironment& env, const std::string&
   ScreenOperationUi screen(ui, env.PgpProgram());
   if (GrabKeyBlocks(env.messageFile, pgp_result, options, "", ui, screen)) return;
   ui.con.CursorOff();
-  MessageBox(ui, kNoKeyBlocksText, 0);
+  MessageBox(ui, NoKeyBlocksText, 0);
 }
 
 }  // namespace wx

@@ -16,10 +16,10 @@ namespace wx {
 
 class TextReader;
 
-inline constexpr char kBeginKeyBlock[] = "-----BEGIN PGP PUBLIC KEY BLOCK-----";
-inline constexpr char kEndKeyBlock[] = "-----END PGP PUBLIC KEY BLOCK-----";
-inline constexpr char kBeginKeyBlockBang[] = "-!---BEGIN PGP PUBLIC KEY BLOCK-----";
-inline constexpr char kEndKeyBlockBang[] = "-!---END PGP PUBLIC KEY BLOCK-----";
+inline constexpr char BeginKeyBlock[] = "-----BEGIN PGP PUBLIC KEY BLOCK-----";
+inline constexpr char EndKeyBlock[] = "-----END PGP PUBLIC KEY BLOCK-----";
+inline constexpr char BeginKeyBlockBang[] = "-!---BEGIN PGP PUBLIC KEY BLOCK-----";
+inline constexpr char EndKeyBlockBang[] = "-!---END PGP PUBLIC KEY BLOCK-----";
 
 // One line of a key block made clean: the quote prefix up to the first ">" (for lines
 // after the begin line only when that ">" stands in the first 14 characters), then
@@ -41,7 +41,7 @@ bool CopyKeyBlocks(TextReader& in, const std::string& message_file, ScratchFile&
 bool GrabKeyBlocks(const std::string& message_file, int16_t& pgp_result, const std::string& options,
                    const std::string& work_dir, Ui& ui, OperationUi& screen);
 
-inline constexpr char kNoKeyBlocksText[] = "Error: No public keyblocks found in message!";
+inline constexpr char NoKeyBlocksText[] = "Error: No public keyblocks found in message!";
 
 }  // namespace wx
 
@@ -50,7 +50,7 @@ namespace wx {
 struct PgpEnvironment;
 
 // The menu item on the real screen, in the current directory: no block found shows
-// kNoKeyBlocksText until a key.
+// NoKeyBlocksText until a key.
 void GrabKeyBlocksFromMenu(Ui& ui, const PgpEnvironment& env, const std::string& options,
                            int16_t& pgp_result);
 

@@ -32,8 +32,8 @@ bool SkipBody(TextReader& message, const MessageLayout& layout, const BodySpan* 
 }  // namespace
 
 bool IsEncryptOperation(uint16_t operation) {
-  return operation == kOpEncrypt || operation == kOpSignAndEncrypt || operation == kHotkeyEncrypt ||
-         operation == kHotkeySignAndEncrypt;
+  return operation == OpEncrypt || operation == OpSignAndEncrypt || operation == HotkeyEncrypt ||
+         operation == HotkeySignAndEncrypt;
 }
 
 std::string EncKludgeLine(const std::string& pgp_output_file) {

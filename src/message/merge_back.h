@@ -15,10 +15,10 @@ class MessageRewrite;
 struct BodySpan;
 
 // The main menu's Encrypt and Sign & Encrypt, by item number or hotkey code.
-inline constexpr uint16_t kOpEncrypt = 5;
-inline constexpr uint16_t kOpSignAndEncrypt = 6;
-inline constexpr uint16_t kHotkeyEncrypt = 0x4500;
-inline constexpr uint16_t kHotkeySignAndEncrypt = 0x4E00;
+inline constexpr uint16_t OpEncrypt = 5;
+inline constexpr uint16_t OpSignAndEncrypt = 6;
+inline constexpr uint16_t HotkeyEncrypt = 0x4500;
+inline constexpr uint16_t HotkeySignAndEncrypt = 0x4E00;
 bool IsEncryptOperation(uint16_t operation);
 
 // The MessageFile is replaced only when everything worked; on any failure it is left

@@ -11,31 +11,31 @@
 namespace wx {
 
 namespace {
-constexpr size_t kCols = 80;
-constexpr size_t kRows = 25;
-const CharSet kBlank = Chars(" ");
+constexpr size_t Cols = 80;
+constexpr size_t Rows = 25;
+const CharSet Blank = Chars(" ");
 
 std::string Trimmed(std::string_view text) {
   std::string s(text);
-  TrimSet(s, kBlank);
+  TrimSet(s, Blank);
   return s;
 }
 }  // namespace
 
 std::vector<std::string> BadSignatureSearch::WarningBlock(std::string_view screen) const {
-  screen = screen.substr(0, kCols * kRows);
-  const size_t p = Search(screen, 1, screen.size(), kBadSignaturePhrase, table_);
+  screen = screen.substr(0, Cols * Rows);
+  const size_t p = Search(screen, 1, screen.size(), BadSignaturePhrase, table_);
   if (p == 0) return {};
-  const size_t row = (p - 1) / kCols;  // 0-based
-  const size_t col = (p - 1) % kCols;
-  const size_t row_start = row * kCols;
+  const size_t row = (p - 1) / Cols;  // 0-based
+  const size_t col = (p - 1) % Cols;
+  const size_t row_start = row * Cols;
   // Column 80 is left out: on DOS it may hold the first character of a wrapped line.
-  const size_t first_end = std::min(row_start + kCols - 1, screen.size());
+  const size_t first_end = std::min(row_start + Cols - 1, screen.size());
   std::vector<std::string> block{"*** Wendax WARNING ***"};
-  block.push_back(col < kCols - 1 ? Trimmed(screen.substr(p - 1, first_end - (p - 1))) : "");
-  const size_t next = row_start + kCols;
-  block.push_back(row + 1 < kRows && next < screen.size()
-                      ? Trimmed(screen.substr(next, std::min(kCols - 1, screen.size() - next)))
+  block.push_back(col < Cols - 1 ? Trimmed(screen.substr(p - 1, first_end - (p - 1))) : "");
+  const size_t next = row_start + Cols;
+  block.push_back(row + 1 < Rows && next < screen.size()
+                      ? Trimmed(screen.substr(next, std::min(Cols - 1, screen.size() - next)))
                       : "");
   block.push_back("");
   return block;
@@ -57,7 +57,7 @@ MessageResult MergeDecrypted(const std::string& message_file, const std::string&
   TextReader output;
   // An empty output is no output: the armored block must not be replaced with nothing.
   if (!output.Open(pgp_output_file) || output.Empty()) {
-    result.Code = kReportedByItself;
+    result.Code = ReportedByItself;
     result.ScreenLine = "\xFE File " + UpperCase(SplitMessageName(message_file).Base) + ".ASC" +
                         " not found! (Message for your eyes only?)";
     return result;  // rewrite removes the RewriteFile; the message keeps its content

@@ -12,12 +12,12 @@
 
 namespace wx {
 
-inline constexpr char kBadSignaturePhrase[] = "Bad signature from";
+inline constexpr char BadSignaturePhrase[] = "Bad signature from";
 
 // The phrase and its skip table, prepared once for the run.
 class BadSignatureSearch {
  public:
-  BadSignatureSearch() { PrepareSearch(kBadSignaturePhrase, table_); }
+  BadSignatureSearch() { PrepareSearch(BadSignaturePhrase, table_); }
   // The warning block for the screen's characters (80 x 25, row by row): the title, the
   // rest of the row from the phrase on up to column 79, the next row's columns 1 to 79
   // (empty on the last row), and an empty line; no lines when the phrase is absent.

@@ -25,7 +25,7 @@ MessageName SplitMessageName(const std::string& path) {
 }
 
 std::string WorkFilePath(const std::string& current_dir) {
-  return JoinPath(current_dir, kWorkFileName);
+  return JoinPath(current_dir, WorkFileName);
 }
 
 std::string PgpOutputFileName(const std::string& message_file) {
@@ -51,7 +51,7 @@ PgpOutput ChoosePgpOutput(const std::string& current_dir, const std::string& mes
 
 std::string RewriteFilePath(const std::string& message_file) {
   const std::string dir = SplitMessageName(message_file).Dir;
-  return dir.empty() ? kWorkFileName : dir + kWorkFileName;
+  return dir.empty() ? WorkFileName : dir + WorkFileName;
 }
 
 }  // namespace wx

@@ -34,11 +34,11 @@ PgpOutput ChoosePgpOutput(const std::string& current_dir, const std::string& mes
 std::string RewriteFilePath(const std::string& message_file);
 
 // The PgpResult of an operation that has already told the user what went wrong.
-inline constexpr int16_t kReportedByItself = 100;
+inline constexpr int16_t ReportedByItself = 100;
 
 // What a message operation reports. Ok() when there is nothing to tell; otherwise Box
 // goes into a MessageBox that waits for a key, ScreenLine is written as a plain line,
-// and Code is kReportedByItself. Collaring leaves 0, 40 or 41 in Code.
+// and Code is ReportedByItself. Collaring leaves 0, 40 or 41 in Code.
 struct MessageResult {
   int16_t Code = 0;
   std::string Box;

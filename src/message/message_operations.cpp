@@ -140,7 +140,7 @@ void Decrypt(const std::string& message_file, int16_t& pgp_result, const PgpEnvi
   const std::string& output = chosen.Path;
   // A signature that does not verify gives 30, but PGP has still written the plain text:
   // that is merged, so that the warning block tells the user.
-  const bool bad_signature = pgp_result == kPgpSignatureCheckError && FileExists(output);
+  const bool bad_signature = pgp_result == PgpSignatureCheckError && FileExists(output);
   if (pgp_result == 0 || bad_signature) {
     const std::vector<std::string> warning = badSignature.WarningBlock(ui.ScreenText());
     const MessageResult merged = MergeDecrypted(message_file, output, warning);

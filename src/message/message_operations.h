@@ -34,7 +34,7 @@ void CheckSignature(const std::string& message_file, int16_t& pgp_result, const 
                     const Settings& config, OperationUi& ui);
 // PGP's exit code when a signature does not verify; while decrypting it still writes the
 // plain text.
-inline constexpr int kPgpSignatureCheckError = 30;
+inline constexpr int PgpSignatureCheckError = 30;
 
 // Merges PGP's plain text when PGP returned 0, or 30 with its output file there (the
 // warning block then stands on top); any other code leaves the message as it was. The

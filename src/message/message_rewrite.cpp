@@ -92,7 +92,7 @@ std::string MessageRewrite::FailureText() const {
 
 MessageResult ReportedFailure(std::string box) {
   MessageResult result;
-  result.Code = kReportedByItself;
+  result.Code = ReportedByItself;
   result.Box = std::move(box);
   return result;
 }

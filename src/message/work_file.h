@@ -56,17 +56,17 @@ inline int16_t ExtractArmor(const std::string& message_file, const std::string& 
 }
 
 // Armor marker lines, compared as whole lines.
-inline constexpr char kBeginSigned[] = "-----BEGIN PGP SIGNED MESSAGE-----";
-inline constexpr char kBeginMessage[] = "-----BEGIN PGP MESSAGE-----";
-inline constexpr char kBeginSignature[] = "-----BEGIN PGP SIGNATURE-----";
-inline constexpr char kEndSignature[] = "-----END PGP SIGNATURE-----";
-inline constexpr char kEndMessage[] = "-----END PGP MESSAGE-----";
+inline constexpr char BeginSigned[] = "-----BEGIN PGP SIGNED MESSAGE-----";
+inline constexpr char BeginMessage[] = "-----BEGIN PGP MESSAGE-----";
+inline constexpr char BeginSignature[] = "-----BEGIN PGP SIGNATURE-----";
+inline constexpr char EndSignature[] = "-----END PGP SIGNATURE-----";
+inline constexpr char EndMessage[] = "-----END PGP MESSAGE-----";
 
 inline bool IsArmorBegin(std::string_view line) {
-  return line == kBeginSigned || line == kBeginMessage;
+  return line == BeginSigned || line == BeginMessage;
 }
 inline bool IsArmorEnd(std::string_view line) {
-  return line == kEndSignature || line == kEndMessage;
+  return line == EndSignature || line == EndMessage;
 }
 
 }  // namespace wx

@@ -45,11 +45,11 @@ ArgLineBuilder& ArgLineBuilder::Recipients(const RecipientList& list) {
 
 namespace {
 
-const std::string kWork = kWorkFileName;
+const std::string Work = WorkFileName;
 
 // The common part "O WENDAX.TMP -o B.asc" after the operation's options.
 ArgLineBuilder& FilePart(ArgLineBuilder& b, std::string_view options, std::string_view base) {
-  return b.Fixed(options).Fixed(kWork + " -o ").Whole(std::string(base) + ".asc");
+  return b.Fixed(options).Fixed(Work + " -o ").Whole(std::string(base) + ".asc");
 }
 
 PgpCommand Encrypting(std::string title, std::string_view flags, std::string_view options,
@@ -59,7 +59,7 @@ PgpCommand Encrypting(std::string title, std::string_view flags, std::string_vie
   if (recipients)
     b.Fixed(" ").Recipients(*recipients);
   else
-    b.Fixed(std::string(" -@") + kRecipientListFile);
+    b.Fixed(std::string(" -@") + RecipientListFile);
   return b.Build();
 }
 
@@ -90,7 +90,7 @@ PgpCommand SignAndEncryptCommand(std::string_view options, std::string_view base
   if (recipients)
     b.Recipients(*recipients);
   else
-    b.Fixed(std::string(" -@") + kRecipientListFile + " ");
+    b.Fixed(std::string(" -@") + RecipientListFile + " ");
   return b.Build();
 }
 
@@ -112,7 +112,7 @@ PgpCommand DecryptCommand(std::string_view options, std::string_view base) {
 }
 
 PgpCommand GrabKeysCommand(std::string_view options) {
-  return ArgLineBuilder("Grab keyblock").Fixed(options).Fixed(kWork).Build();
+  return ArgLineBuilder("Grab keyblock").Fixed(options).Fixed(Work).Build();
 }
 
 PgpCommand GenerateKeyCommand(std::string_view options) {

@@ -78,9 +78,9 @@ PgpCommand ViewFingerprintsCommand();
 
 // The WorkFile and the RewriteFile: one spelling, both where it is created and where
 // it is handed to PGP.
-inline constexpr char kWorkFileName[] = "WENDAX.TMP";
+inline constexpr char WorkFileName[] = "WENDAX.TMP";
 
 // The recipient list file of PGP 2.6.3, in the current directory.
-inline constexpr char kRecipientListFile[] = "pgpusers.lst";
+inline constexpr char RecipientListFile[] = "pgpusers.lst";
 
 }  // namespace wx

@@ -24,12 +24,12 @@ int LaunchErrorCode(int err) {
 }
 
 void WriteRuler(Console& con) {
-  static constexpr uint8_t kEnds[3] = {11, 3, 9};
+  static constexpr uint8_t Ends[3] = {11, 3, 9};
   const std::string dash(1, static_cast<char>(0xC4));
   for (int i = 0; i < 80; ++i) {
     uint8_t color = 9;
-    if (i < 3) color = kEnds[i];
-    if (i >= 77) color = kEnds[79 - i];
+    if (i < 3) color = Ends[i];
+    if (i >= 77) color = Ends[79 - i];
     con.SetTextAttr(color);
     con.WriteText(dash);
   }

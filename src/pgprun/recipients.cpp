@@ -60,7 +60,7 @@ Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber c
     }
     r.commandLine.AddKeyId(EntryId(key, r.form));
     ++taken;
-    if (r.commandLine.Length() >= kRecipientLimit) {
+    if (r.commandLine.Length() >= RecipientLimit) {
       r.limitStoppedAt = taken;
       break;
     }
@@ -93,8 +93,8 @@ std::string TooManyUsersText(KeyNumber taken) {
 }
 
 RecipientFile::RecipientFile(const std::string& directory)
-    : file_(directory.empty() ? std::string(kRecipientListFile)
-                              : directory + "/" + kRecipientListFile) {}
+    : file_(directory.empty() ? std::string(RecipientListFile)
+                              : directory + "/" + RecipientListFile) {}
 
 bool IsStaleRecipientFile(const std::string& path) {
   constexpr off_t MostLines = 100000;

@@ -37,7 +37,7 @@ bool IsOwnKey(const KeyEntry& key, std::string_view myName);
 void TagOwnKeys(const KeyList& list, KeyTags& tags, uint16_t count, std::string_view myName);
 
 // The command-line forms stop once the RecipientList holds this many characters.
-inline constexpr size_t kRecipientLimit = 90;
+inline constexpr size_t RecipientLimit = 90;
 
 struct RecipientRequest {
   RecipientForm form = RecipientForm::LongIds;

@@ -25,14 +25,14 @@ namespace {
 
 // How long one idle pass waits for the child's output, then for a key: short, so that
 // keys reach the child at once, and no pass spins.
-constexpr int kOutputWaitMs = 5;
-constexpr int kKeyWaitMs = 2;
+constexpr int OutputWaitMs = 5;
+constexpr int KeyWaitMs = 2;
 // Keys the child does not read are kept up to this much, then dropped.
-constexpr size_t kPendingLimit = 64 * 1024;
+constexpr size_t PendingLimit = 64 * 1024;
 // Output is gathered for up to a frame's time or this much before it is shown.
-constexpr int kBurstMs = 10;
-constexpr size_t kBurstLimit = 4 * 1024 * 1024;
-constexpr size_t kReadSize = 64 * 1024;
+constexpr int BurstMs = 10;
+constexpr size_t BurstLimit = 4 * 1024 * 1024;
+constexpr size_t ReadSize = 64 * 1024;
 
 // The write end of the self-pipe that SIGCHLD is noticed through.
 std::atomic<int> g_sigchld_fd{-1};
@@ -193,7 +193,7 @@ class ChildSession {
 // freed memory) and every byte is wiped as soon as the pty has taken it.
 class PendingKeys {
  public:
-  PendingKeys() : bytes_(kPendingLimit) {}
+  PendingKeys() : bytes_(PendingLimit) {}
   ~PendingKeys() { explicit_bzero(bytes_.data(), bytes_.size()); }
   PendingKeys(const PendingKeys&) = delete;
   PendingKeys& operator=(const PendingKeys&) = delete;
@@ -311,7 +311,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
                     [&pending](const char* bytes, size_t len) { pending.Append(bytes, len); });
   terminal.Present(screen);
 
-  std::vector<char> buf(kReadSize);
+  std::vector<char> buf(ReadSize);
   std::string burst;
   bool masterOpen = true;
   bool busy = false;
@@ -320,8 +320,8 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   // kilobytes. Returns whether anything came.
   auto readMaster = [&] {
     using SteadyClock = std::chrono::steady_clock;
-    const auto until = SteadyClock::now() + std::chrono::milliseconds(kBurstMs);
-    while (burst.size() < kBurstLimit) {
+    const auto until = SteadyClock::now() + std::chrono::milliseconds(BurstMs);
+    while (burst.size() < BurstLimit) {
       const ssize_t n = read(master, buf.data(), buf.size());
       if (n > 0) {
         burst.append(buf.data(), static_cast<size_t>(n));
@@ -356,7 +356,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     if (masterOpen)
       fds.push_back({master, static_cast<short>(POLLIN | (pending.Empty() ? 0 : POLLOUT)), 0});
     for (int fd : inputFds) fds.push_back({fd, POLLIN, 0});
-    const int wait = busy ? 0 : sleeps ? terminal.InputDueMs() : kOutputWaitMs;
+    const int wait = busy ? 0 : sleeps ? terminal.InputDueMs() : OutputWaitMs;
     const int r = poll(fds.data(), static_cast<nfds_t>(fds.size()), wait);
     busy = false;
     if (r > 0) {
@@ -364,7 +364,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
       if (masterOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) busy = readMaster();
     }
     InputEvent event;
-    for (int timeout = busy || sleeps ? 0 : kKeyWaitMs; terminal.ReadEvent(event, timeout);
+    for (int timeout = busy || sleeps ? 0 : KeyWaitMs; terminal.ReadEvent(event, timeout);
          timeout = 0) {
       vterm.SendKey(event);
     }

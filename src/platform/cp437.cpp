@@ -8,12 +8,12 @@ namespace wx {
 
 namespace {
 
-constexpr char32_t kLow[32] = {
+constexpr char32_t Low[32] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
     0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
 
-constexpr char32_t kHigh[128] = {
+constexpr char32_t High[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
     0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
     0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1,
@@ -32,9 +32,9 @@ const std::array<std::pair<char32_t, uint8_t>, 160>& ReverseTable() {
   static const auto table = [] {
     std::array<std::pair<char32_t, uint8_t>, 160> t{};
     size_t n = 0;
-    for (int b = 1; b < 32; ++b) t[n++] = {kLow[b], static_cast<uint8_t>(b)};
+    for (int b = 1; b < 32; ++b) t[n++] = {Low[b], static_cast<uint8_t>(b)};
     t[n++] = {0x2302, 127};
-    for (int b = 128; b < 256; ++b) t[n++] = {kHigh[b - 128], static_cast<uint8_t>(b)};
+    for (int b = 128; b < 256; ++b) t[n++] = {High[b - 128], static_cast<uint8_t>(b)};
     std::sort(t.begin(), t.end());
     return t;
   }();
@@ -44,10 +44,10 @@ const std::array<std::pair<char32_t, uint8_t>, 160>& ReverseTable() {
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t byte) {
-  if (byte < 32) return kLow[byte];
+  if (byte < 32) return Low[byte];
   if (byte < 127) return byte;
   if (byte == 127) return 0x2302;
-  return kHigh[byte - 128];
+  return High[byte - 128];
 }
 
 int UnicodeToCp437(char32_t ch) {

@@ -151,9 +151,9 @@ void InputDecoder::WipeDecoded() {
   if (termkey_get_buffer_remaining(tk_) != size) return;  // undecoded bytes are still there
   // With nothing left in it, libtermkey's buffer takes new bytes from its start: that many
   // NULs in one push cover every byte it held, and are decoded and dropped at once.
-  static const char kZeros[BufferSize] = {};
-  const size_t n = std::min({pushedSinceWipe_, size, sizeof kZeros});
-  termkey_push_bytes(tk_, kZeros, n);
+  static const char Zeros[BufferSize] = {};
+  const size_t n = std::min({pushedSinceWipe_, size, sizeof Zeros});
+  termkey_push_bytes(tk_, Zeros, n);
   TermKeyKey k;
   while (termkey_getkey_force(tk_, &k) == TERMKEY_RES_KEY) {
   }
@@ -277,7 +277,7 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
         if (termkey_interpret_mouse(tk_, &k, &what, &button, &line, &col) != TERMKEY_RES_KEY)
           continue;
         // libtermkey counts left, middle, right; the system left, right, middle.
-        static constexpr int kButton[] = {0, 1, 3, 2};
+        static constexpr int Button[] = {0, 1, 3, 2};
         if (button < 0 || button > 3) continue;  // the wheel
         InputEvent::Type type;
         if (what == TERMKEY_MOUSE_PRESS) {
@@ -290,7 +290,7 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
           continue;
         }
         event =
-            InputEvent::Mouse(type, kButton[button], std::max(col - 1, 0), std::max(line - 1, 0));
+            InputEvent::Mouse(type, Button[button], std::max(col - 1, 0), std::max(line - 1, 0));
         event.shift = shift;
         event.ctrl = ctrl;
         event.alt = alt;

@@ -66,8 +66,8 @@ std::string SgrChange(int from, uint8_t to) {
 }  // namespace
 
 int DosToAnsiColor(int dos) {
-  static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kMap[dos & 7];
+  static constexpr int Map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return Map[dos & 7];
 }
 
 std::string AttributeSgr(uint8_t attr) {
@@ -297,7 +297,7 @@ std::string Renderer::Render(const ScreenBuffer& next) {
         int end = col, changed = 1;
         while (end < ScreenCols && next.At(end + 1, row) == cell && !CursorAt(next, end + 1, row))
           changed += differs(++end);
-        if (changed >= kMinErase) {
+        if (changed >= MinErase) {
           MoveTo(out, next, col, row);
           SetPen(out, cell.attr);
           out += CsiCount(end - col + 1, 'X');

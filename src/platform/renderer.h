@@ -72,7 +72,7 @@ class Renderer {
 
   void AppendGlyph(std::string& out, uint8_t ch) const { out += glyphs_[ch]; }
 
-  static constexpr int kMinErase = 6;  // blanks that make erasing cheaper than writing
+  static constexpr int MinErase = 6;  // blanks that make erasing cheaper than writing
   CursorShapes shapes_;
   bool erase_blanks_;
   bool scrollRows_;

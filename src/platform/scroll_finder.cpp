@@ -11,7 +11,7 @@ namespace {
 
 // What the scroll itself costs: margins, a cursor move, the line deletion or insertion,
 // margins reset and an absolute move afterwards.
-constexpr int kScrollCost = 24;
+constexpr int ScrollCost = 24;
 
 // Bytes that writing a cell takes, at least: its glyph in UTF-8.
 int CellCost(const Cell& cell) {
@@ -26,18 +26,18 @@ int CellCost(const Cell& cell) {
 // opened, the cells in [left, right] are blank and unknown: all of them are written.
 int RowDiffCost(const ScreenBuffer& from, int s, const ScreenBuffer& to, int r, int left = 1,
                 int right = ScreenCols, bool opened = false) {
-  constexpr int kRowMove = 5, kGapMove = 4, kSgr = 6;
+  constexpr int RowMove = 5, GapMove = 4, Sgr = 6;
   int cost = 0, lastWritten = 0, attr = -1;
   for (int c = 1; c <= ScreenCols; ++c) {
     const Cell& cell = to.At(c, r);
     const bool inBand = c >= left && c <= right;
     if (!(inBand && opened) && cell == from.At(c, inBand ? s : r)) continue;
     if (lastWritten == 0) {
-      cost += kRowMove;
+      cost += RowMove;
     } else if (c - lastWritten > 1) {
-      cost += std::min(kGapMove, c - lastWritten - 1);
+      cost += std::min(GapMove, c - lastWritten - 1);
     }
-    if (cell.attr != attr) cost += kSgr;
+    if (cell.attr != attr) cost += Sgr;
     attr = cell.attr;
     cost += CellCost(cell);
     lastWritten = c;
@@ -95,12 +95,12 @@ std::optional<RowScroll> FindRowScroll(const ScreenBuffer& from, const ScreenBuf
 
   std::optional<RowScroll> best;
   int bestSaving = 0;
-  BestScroll(from, to, stay, 1, ScreenCols, kScrollCost, bestSaving, best);
+  BestScroll(from, to, stay, 1, ScreenCols, ScrollCost, bestSaving, best);
   if (margins) {
     // Between a frame's sides, or beside a column of marks.
     constexpr int MarginsCost = 12;
-    BestScroll(from, to, stay, 1, ScreenCols - 1, kScrollCost + MarginsCost, bestSaving, best);
-    BestScroll(from, to, stay, 2, ScreenCols - 1, kScrollCost + MarginsCost, bestSaving, best);
+    BestScroll(from, to, stay, 1, ScreenCols - 1, ScrollCost + MarginsCost, bestSaving, best);
+    BestScroll(from, to, stay, 2, ScreenCols - 1, ScrollCost + MarginsCost, bestSaving, best);
   }
   return best;
 }

@@ -29,16 +29,16 @@ class Terminal {
   virtual ~Terminal() = default;
   // Shows the buffer (cells and cursor); a real terminal sends only what changed.
   virtual void Present(const ScreenBuffer& screen) = 0;
-  // Waits at most timeoutMs (kForever: until one comes) for the next event; false when
+  // Waits at most timeoutMs (Forever: until one comes) for the next event; false when
   // none came.
   virtual bool ReadEvent(InputEvent& event, int timeoutMs) = 0;
-  static constexpr int kForever = -1;
+  static constexpr int Forever = -1;
   // For a caller that waits on descriptors of its own as well (a child program's output):
   // descriptors that become readable when ReadEvent may have something, and how long it
-  // may wait on them before calling ReadEvent(0) again (kForever: no limit). No
+  // may wait on them before calling ReadEvent(0) again (Forever: no limit). No
   // descriptors: the terminal cannot be waited on, so it is asked every few milliseconds.
   virtual std::vector<int> InputFds() const { return {}; }
-  virtual int InputDueMs() { return kForever; }
+  virtual int InputDueMs() { return Forever; }
   // Drops every decoded event and every pending undecoded byte.
   virtual void DiscardInput() = 0;
   // Whether a mouse can report (an interactive terminal with mouse reporting).

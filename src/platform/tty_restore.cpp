@@ -23,8 +23,8 @@ int g_tty_fd = -1;
 int g_out_fd = -1;
 termios g_original;
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+constexpr int EndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 void WriteAll(int fd, const char* bytes, size_t length) {
   while (length > 0) {
@@ -113,8 +113,8 @@ void Arm(int ttyFd, int outFd, const termios& original) {
   if (installed) return;
   installed = true;
   std::atexit(AtExit);
-  for (int sig : kEndSignals) SetAction(sig, OnSignal);
-  for (int sig : kCrashSignals) SetAction(sig, OnCrash);
+  for (int sig : EndSignals) SetAction(sig, OnSignal);
+  for (int sig : CrashSignals) SetAction(sig, OnCrash);
   SetAction(SIGTSTP, OnStop);
 }
 

@@ -31,7 +31,7 @@ constexpr char AlternateOn[] = "\x1b[?1049h";
 constexpr char AlternateOff[] = "\x1b[?1049l";
 constexpr char MarginsOff[] = "\x1b[?69l";  // no left and right margins (DECLRMM)
 // Leaving plain mode (the start-up gate hides the cursor during its countdown).
-constexpr char kLeavePlain[] = "\x1b[0m\x1b[?25h";
+constexpr char LeavePlain[] = "\x1b[0m\x1b[?25h";
 
 bool OnLinuxConsole() {
   const char* term = std::getenv("TERM");
@@ -128,7 +128,7 @@ TtyTerminal::TtyTerminal(const TerminalCaps& caps)
   sigaction(SIGWINCH, &sa, nullptr);
   sigaction(SIGCONT, &sa, nullptr);
   tty_restore::Arm(STDIN_FILENO, STDOUT_FILENO, original_);
-  tty_restore::SetLeaveSequence(kLeavePlain);
+  tty_restore::SetLeaveSequence(LeavePlain);
   ApplyMode();
 }
 
@@ -185,7 +185,7 @@ void TtyTerminal::EnterFullScreen() {
 void TtyTerminal::LeaveFullScreen() {
   if (!full_screen_) return;
   Write(leave_);
-  tty_restore::SetLeaveSequence(kLeavePlain);
+  tty_restore::SetLeaveSequence(LeavePlain);
   full_screen_ = false;
   too_small_ = false;
   ApplyMode();
@@ -378,7 +378,7 @@ bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
 }
 
 int TtyTerminal::InputDueMs() {
-  if (!escape_deadline_ms_) return kForever;  // a lone Esc waits to be told from Alt+key
+  if (!escape_deadline_ms_) return Forever;  // a lone Esc waits to be told from Alt+key
   const uint64_t now = MonotonicMs();
   return *escape_deadline_ms_ > now ? static_cast<int>(*escape_deadline_ms_ - now) : 0;
 }

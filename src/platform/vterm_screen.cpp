@@ -16,13 +16,13 @@ namespace {
 
 // DOS colour numbers and ANSI's differ in the order of blue and red; the map is its own
 // inverse.
-constexpr uint8_t kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr uint8_t Ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The 16 colours of the VGA text mode, for the nearest match of any other colour.
 struct Rgb {
   int r, g, b;
 };
-constexpr Rgb kDosRgb[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+constexpr Rgb DosRgb[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
                              {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
                              {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
                              {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
@@ -31,7 +31,7 @@ uint8_t NearestDosColor(int r, int g, int b) {
   int best = 0;
   long bestDistance = LONG_MAX;
   for (int i = 0; i < 16; ++i) {
-    const long dr = r - kDosRgb[i].r, dg = g - kDosRgb[i].g, db = b - kDosRgb[i].b;
+    const long dr = r - DosRgb[i].r, dg = g - DosRgb[i].g, db = b - DosRgb[i].b;
     const long d = dr * dr + dg * dg + db * db;
     if (d < bestDistance) {
       bestDistance = d;
@@ -44,9 +44,9 @@ uint8_t NearestDosColor(int r, int g, int b) {
 void AppendSgr(std::string& out, uint8_t attr) {
   const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
   out += "\x1b[0;";
-  out += std::to_string(fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8]);
+  out += std::to_string(fg < 8 ? 30 + Ansi[fg] : 90 + Ansi[fg - 8]);
   out += ';';
-  out += std::to_string(40 + kAnsi[bg]);
+  out += std::to_string(40 + Ansi[bg]);
   if (attr & 0x80) out += ";5";
   out += 'm';
 }
@@ -72,7 +72,7 @@ VTermKey FunctionKey(int n) {
 }
 
 TerminalKey KeyOfScanCode(uint8_t scan) {
-  constexpr int kShift = VTERM_MOD_SHIFT, kCtrl = VTERM_MOD_CTRL, kAlt = VTERM_MOD_ALT;
+  constexpr int Shift = VTERM_MOD_SHIFT, Ctrl = VTERM_MOD_CTRL, Alt = VTERM_MOD_ALT;
   switch (scan) {
     case key::Up:
       return {VTERM_KEY_UP};
@@ -95,60 +95,60 @@ TerminalKey KeyOfScanCode(uint8_t scan) {
     case key::Del:
       return {VTERM_KEY_DEL};
     case 0x0F:
-      return {VTERM_KEY_TAB, 0, kShift};
+      return {VTERM_KEY_TAB, 0, Shift};
     case 0x73:
-      return {VTERM_KEY_LEFT, 0, kCtrl};
+      return {VTERM_KEY_LEFT, 0, Ctrl};
     case 0x74:
-      return {VTERM_KEY_RIGHT, 0, kCtrl};
+      return {VTERM_KEY_RIGHT, 0, Ctrl};
     case 0x75:
-      return {VTERM_KEY_END, 0, kCtrl};
+      return {VTERM_KEY_END, 0, Ctrl};
     case 0x76:
-      return {VTERM_KEY_PAGEDOWN, 0, kCtrl};
+      return {VTERM_KEY_PAGEDOWN, 0, Ctrl};
     case 0x77:
-      return {VTERM_KEY_HOME, 0, kCtrl};
+      return {VTERM_KEY_HOME, 0, Ctrl};
     case 0x84:
-      return {VTERM_KEY_PAGEUP, 0, kCtrl};
+      return {VTERM_KEY_PAGEUP, 0, Ctrl};
     case 0x8D:
-      return {VTERM_KEY_UP, 0, kCtrl};
+      return {VTERM_KEY_UP, 0, Ctrl};
     case 0x91:
-      return {VTERM_KEY_DOWN, 0, kCtrl};
+      return {VTERM_KEY_DOWN, 0, Ctrl};
     case 0x92:
-      return {VTERM_KEY_INS, 0, kCtrl};
+      return {VTERM_KEY_INS, 0, Ctrl};
     case 0x93:
-      return {VTERM_KEY_DEL, 0, kCtrl};
+      return {VTERM_KEY_DEL, 0, Ctrl};
     case 0x85:
       return {FunctionKey(11)};
     case 0x86:
       return {FunctionKey(12)};
     case 0x87:
-      return {FunctionKey(11), 0, kShift};
+      return {FunctionKey(11), 0, Shift};
     case 0x88:
-      return {FunctionKey(12), 0, kShift};
+      return {FunctionKey(12), 0, Shift};
     case 0x89:
-      return {FunctionKey(11), 0, kCtrl};
+      return {FunctionKey(11), 0, Ctrl};
     case 0x8A:
-      return {FunctionKey(12), 0, kCtrl};
+      return {FunctionKey(12), 0, Ctrl};
     case 0x8B:
-      return {FunctionKey(11), 0, kAlt};
+      return {FunctionKey(11), 0, Alt};
     case 0x8C:
-      return {FunctionKey(12), 0, kAlt};
+      return {FunctionKey(12), 0, Alt};
     case 0x81:
-      return {VTERM_KEY_NONE, '0', kAlt};
+      return {VTERM_KEY_NONE, '0', Alt};
     case 0x82:
-      return {VTERM_KEY_NONE, '-', kAlt};
+      return {VTERM_KEY_NONE, '-', Alt};
     case 0x83:
-      return {VTERM_KEY_NONE, '=', kAlt};
+      return {VTERM_KEY_NONE, '=', Alt};
     default:
       break;
   }
   if (scan >= 0x3B && scan <= 0x44) return {FunctionKey(scan - 0x3B + 1)};
-  if (scan >= 0x54 && scan <= 0x5D) return {FunctionKey(scan - 0x54 + 1), 0, kShift};
-  if (scan >= 0x5E && scan <= 0x67) return {FunctionKey(scan - 0x5E + 1), 0, kCtrl};
-  if (scan >= 0x68 && scan <= 0x71) return {FunctionKey(scan - 0x68 + 1), 0, kAlt};
+  if (scan >= 0x54 && scan <= 0x5D) return {FunctionKey(scan - 0x54 + 1), 0, Shift};
+  if (scan >= 0x5E && scan <= 0x67) return {FunctionKey(scan - 0x5E + 1), 0, Ctrl};
+  if (scan >= 0x68 && scan <= 0x71) return {FunctionKey(scan - 0x68 + 1), 0, Alt};
   if (scan >= 0x78 && scan <= 0x80)
-    return {VTERM_KEY_NONE, static_cast<uint32_t>('1' + scan - 0x78), kAlt};
+    return {VTERM_KEY_NONE, static_cast<uint32_t>('1' + scan - 0x78), Alt};
   for (char letter = 'a'; letter <= 'z'; ++letter) {
-    if (key::Alt(letter) == scan) return {VTERM_KEY_NONE, static_cast<uint32_t>(letter), kAlt};
+    if (key::Alt(letter) == scan) return {VTERM_KEY_NONE, static_cast<uint32_t>(letter), Alt};
   }
   return {};
 }
@@ -170,7 +170,7 @@ struct VtermScreen::Callbacks {
     if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&color)) return (self.text_attr_ >> 4) & 0x07;
     if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 16) {
       const int i = color.indexed.idx;
-      return i < 8 ? kAnsi[i] : static_cast<uint8_t>(8 + kAnsi[i - 8]);
+      return i < 8 ? Ansi[i] : static_cast<uint8_t>(8 + Ansi[i - 8]);
     }
     vterm_state_convert_color_to_rgb(self.state_, &color);
     return NearestDosColor(color.rgb.red, color.rgb.green, color.rgb.blue);
@@ -202,10 +202,10 @@ namespace {
 // 25 more make every row a fresh one, written only by what follows. Cutting after CR LF
 // puts the cursor in column 1 both ways, and the colour changes left out are still
 // applied, so the screen comes out cell for cell the same.
-constexpr int kLineFeedsThatRenewTheScreen = 2 * ScreenRows;
+constexpr int LineFeedsThatRenewTheScreen = 2 * ScreenRows;
 // A colour change cut at the end of one piece waits for the next; one longer than this
 // is no colour change we know.
-constexpr size_t kCarryLimit = 256;
+constexpr size_t CarryLimit = 256;
 
 bool IsPlainByte(unsigned char c, unsigned char previous) {
   if (c == '\r' || c == '\n' || c == '\t' || c == '\b' || c == '\a') return true;
@@ -232,7 +232,7 @@ size_t PlainTextToSkip(std::string_view text, size_t end) {
   int lineFeeds = 0;
   for (size_t i = end; i-- > 1;) {
     if (text[i] != '\n') continue;
-    if (lineFeeds >= kLineFeedsThatRenewTheScreen && text[i - 1] == '\r') return i + 1;
+    if (lineFeeds >= LineFeedsThatRenewTheScreen && text[i - 1] == '\r') return i + 1;
     ++lineFeeds;
   }
   return 0;
@@ -246,9 +246,9 @@ VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output out
   vterm_set_utf8(vt_, 1);
   state_ = vterm_obtain_state(vt_);
   screen_ = vterm_obtain_screen(vt_);
-  static const VTermScreenCallbacks kScreenCallbacks = {
+  static const VTermScreenCallbacks ScreenCallbacks = {
       nullptr, nullptr, nullptr, &Callbacks::TermProp, nullptr, nullptr, nullptr, nullptr};
-  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  vterm_screen_set_callbacks(screen_, &ScreenCallbacks, this);
   // A full-screen child (an editor) that switches to the alternate screen leaves ours
   // as it found it.
   vterm_screen_enable_altscreen(screen_, 1);
@@ -284,7 +284,7 @@ void VtermScreen::Feed(const char* bytes, size_t len) {
     const unsigned char c = static_cast<unsigned char>(text[end]);
     if (c == 0x1B) {
       const size_t n = SgrLength(text, end);
-      if (n == std::string_view::npos) cutInSequence = text.size() - end <= kCarryLimit;
+      if (n == std::string_view::npos) cutInSequence = text.size() - end <= CarryLimit;
       if (n == 0 || n == std::string_view::npos) break;
       colourChanges.emplace_back(end, n);
       end += n;

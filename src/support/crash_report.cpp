@@ -16,23 +16,23 @@ namespace wx::crash_report {
 
 namespace {
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
-constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
-constexpr int kMaxDirs = 4;
-constexpr size_t kMaxPath = 4096 + 16;
-constexpr size_t kMaxText = 4096;
+constexpr int Signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+constexpr int SignalCount = sizeof Signals / sizeof Signals[0];
+constexpr int MaxDirs = 4;
+constexpr size_t MaxPath = 4096 + 16;
+constexpr size_t MaxText = 4096;
 
 // Made outside any signal; the handler only reads. Two sets, so that a new Prepare never
 // changes the set a handler may be reading.
 struct Prepared {
-  char head[kMaxText];  // the report up to the first SCREEN CAPTURE line, CR LF ended
+  char head[MaxText];  // the report up to the first SCREEN CAPTURE line, CR LF ended
   size_t headLength;
-  char tail[kSignalCount][kMaxText];  // the second SCREEN CAPTURE line to the end
-  size_t tailLength[kSignalCount];
-  char paths[kMaxDirs][kMaxPath];
-  char tempPaths[kMaxDirs][kMaxPath];
+  char tail[SignalCount][MaxText];  // the second SCREEN CAPTURE line to the end
+  size_t tailLength[SignalCount];
+  char paths[MaxDirs][MaxPath];
+  char tempPaths[MaxDirs][MaxPath];
   // The standard-error lines, per signal: one per directory, the last for none written.
-  char notes[kSignalCount][kMaxDirs + 1][kMaxPath + 64];
+  char notes[SignalCount][MaxDirs + 1][MaxPath + 64];
   int dirCount;
   const ScreenBuffer* screen;
 };
@@ -41,8 +41,8 @@ Prepared g_sets[2];
 std::atomic<int> g_current{-1};
 
 int SignalIndex(int sig) {
-  for (int i = 0; i < kSignalCount; ++i)
-    if (kSignals[i] == sig) return i;
+  for (int i = 0; i < SignalCount; ++i)
+    if (Signals[i] == sig) return i;
   return -1;
 }
 
@@ -123,12 +123,12 @@ void Prepare(const std::string& myName, const std::vector<std::string>& dirs,
   std::string head;
   for (size_t i = 0; i < 16; ++i) head += lines[i] + "\r\n";
   Copy(p.head, sizeof p.head, head, &p.headLength);
-  for (int i = 0; i < kSignalCount; ++i) {
-    facts.number = CrashErrorNumber(kSignals[i]);
+  for (int i = 0; i < SignalCount; ++i) {
+    facts.number = CrashErrorNumber(Signals[i]);
     facts.segment = 0xFFFF;  // no code address from a signal; the signal number instead
-    facts.offset = static_cast<unsigned>(kSignals[i]);
+    facts.offset = static_cast<unsigned>(Signals[i]);
     facts.operation =
-        std::string("signal ") + SignalName(kSignals[i]) + " (" + strsignal(kSignals[i]) + ")";
+        std::string("signal ") + SignalName(Signals[i]) + " (" + strsignal(Signals[i]) + ")";
     const std::vector<std::string> all = ErrorLogLines(facts);
     std::string tail;
     for (size_t l = 41; l < all.size(); ++l) tail += all[l] + "\r\n";
@@ -136,20 +136,20 @@ void Prepare(const std::string& myName, const std::vector<std::string>& dirs,
   }
   p.dirCount = 0;
   for (const std::string& dir : dirs) {
-    if (p.dirCount == kMaxDirs) break;
+    if (p.dirCount == MaxDirs) break;
     const std::string path = JoinPath(dir, "ERR.LOG");
     const std::string temp = ErrorLogTempPath(dir);
-    if (temp.size() >= kMaxPath) continue;
-    Copy(p.paths[p.dirCount], kMaxPath, path);
-    Copy(p.tempPaths[p.dirCount], kMaxPath, temp);
-    for (int i = 0; i < kSignalCount; ++i)
+    if (temp.size() >= MaxPath) continue;
+    Copy(p.paths[p.dirCount], MaxPath, path);
+    Copy(p.tempPaths[p.dirCount], MaxPath, temp);
+    for (int i = 0; i < SignalCount; ++i)
       Copy(p.notes[i][p.dirCount], sizeof p.notes[0][0],
-           RunEndLine({0, FatalErrorReason(CrashErrorNumber(kSignals[i]), path)}) + "\n");
+           RunEndLine({0, FatalErrorReason(CrashErrorNumber(Signals[i]), path)}) + "\n");
     ++p.dirCount;
   }
-  for (int i = 0; i < kSignalCount; ++i)
-    Copy(p.notes[i][kMaxDirs], sizeof p.notes[0][0],
-         RunEndLine({0, FatalErrorReason(CrashErrorNumber(kSignals[i]), "")}) + "\n");
+  for (int i = 0; i < SignalCount; ++i)
+    Copy(p.notes[i][MaxDirs], sizeof p.notes[0][0],
+         RunEndLine({0, FatalErrorReason(CrashErrorNumber(Signals[i]), "")}) + "\n");
   p.screen = screen;
   g_current.store(next);
 }
@@ -166,7 +166,7 @@ const char* WriteCrashReport(int sig) {
                          WriteAll(fd, p.tail[which], p.tailLength[which]);
     if (PlaceErrorLog(fd, written, p.tempPaths[d], p.paths[d])) return p.notes[which][d];
   }
-  return p.notes[which][kMaxDirs];
+  return p.notes[which][MaxDirs];
 }
 
 }  // namespace wx::crash_report

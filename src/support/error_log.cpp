@@ -13,10 +13,10 @@
 namespace wx {
 
 namespace {
-const char* const kCaptureLine =
+const char* const CaptureLine =
     "-------------------------SCREEN CAPTURE----------------------------------------";
 // Where reports go: the project, not a person.
-const char* const kContactLines[3] = {
+const char* const ContactLines[3] = {
     "The Wendax project maintainers",
     "Report it on the Wendax project's issue tracker",
     "Or by netmail to the Wendax support echo",
@@ -36,9 +36,9 @@ std::vector<std::string> ErrorLogLines(const ErrorReportFacts& f) {
   lines.push_back(std::string(79, '-'));
   lines.push_back("Please send this file to:");
   lines.push_back("");
-  for (const char* c : kContactLines) lines.push_back(c);
+  for (const char* c : ContactLines) lines.push_back(c);
   lines.push_back("");
-  lines.push_back(kCaptureLine);
+  lines.push_back(CaptureLine);
   std::string capture = f.screenCapture;
   capture.resize(2000, ' ');
   for (int row = 0; row < 25; ++row) {
@@ -48,7 +48,7 @@ std::vector<std::string> ErrorLogLines(const ErrorReportFacts& f) {
     TrimRightSet(line, Chars(" "));
     lines.push_back(line);
   }
-  lines.push_back(kCaptureLine);
+  lines.push_back(CaptureLine);
   lines.push_back("A runtime error " + IntToStr(f.number) + " occured at $" +
                   HexWord(static_cast<uint16_t>(f.segment)) + ":" +
                   HexWord(static_cast<uint16_t>(f.offset)));

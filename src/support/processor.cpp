@@ -13,10 +13,10 @@ int ProcessorClassForFamily(unsigned family) {
 }
 
 const char* ProcessorClassName(int processorClass) {
-  static constexpr const char* kNames[] = {"8088",  "8086",    "80286", "80386",
+  static constexpr const char* Names[] = {"8088",  "8086",    "80286", "80386",
                                            "80486", "Pentium", "Future"};
-  if (processorClass < 0 || processorClass > 6) return kNames[6];
-  return kNames[processorClass];
+  if (processorClass < 0 || processorClass > 6) return Names[6];
+  return Names[processorClass];
 }
 
 namespace {

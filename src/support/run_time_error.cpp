@@ -14,7 +14,7 @@
 namespace wx {
 
 namespace {
-uint32_t PlaceOf(const std::source_location& where) {
+uint32_t PlaceOf(const SourcePlace& where) {
   // FNV-1a of file and line: stable for a build, different for each raising place.
   uint32_t h = 2166136261u;
   for (const char* p = where.file_name(); *p; ++p)
@@ -70,11 +70,11 @@ RunTimeError CurrentExceptionAsRunTimeError() {
   }
 }
 
-void RaiseRunTimeError(int number, const std::string& what, std::source_location where) {
+void RaiseRunTimeError(int number, const std::string& what, SourcePlace where) {
   throw RunTimeError(number, PlaceOf(where), what.empty() ? "run-time error" : what);
 }
 
-void RaiseFileError(int err, const std::string& what, std::source_location where) {
+void RaiseFileError(int err, const std::string& what, SourcePlace where) {
   throw RunTimeError(DosErrorFromErrno(err), PlaceOf(where), what + ": " + std::strerror(err));
 }
 

@@ -4,11 +4,33 @@
 #pragma once
 
 #include <cstdint>
+#include <version>
+#if defined(__cpp_lib_source_location)
 #include <source_location>
+#endif
 #include <stdexcept>
 #include <string>
 
 namespace wx {
+
+// The place in the source that raised an error. clang 14 with libstdc++ 12 has no
+// std::source_location; its builtins give the same two facts.
+#if defined(__cpp_lib_source_location)
+using SourcePlace = std::source_location;
+#else
+struct SourcePlace {
+  // NOLINTBEGIN(readability-identifier-naming): the names of std::source_location
+  static constexpr SourcePlace current(const char* file = __builtin_FILE(),
+                                       unsigned line = __builtin_LINE()) noexcept {
+    return SourcePlace{file, line};
+  }
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr unsigned line() const noexcept { return line_; }
+  const char* file_;
+  unsigned line_;
+  // NOLINTEND(readability-identifier-naming)
+};
+#endif
 
 namespace error {
 constexpr int GeneralFailure = 31;
@@ -33,10 +55,10 @@ class RunTimeError : public std::runtime_error {
 
 // Raises a RunTimeError whose address is derived from the place that raised it.
 [[noreturn]] void RaiseRunTimeError(int number, const std::string& what = "",
-                                    std::source_location where = std::source_location::current());
+                                    SourcePlace where = SourcePlace::current());
 // The same for a failed system call: errno mapped to the DOS error number.
 [[noreturn]] void RaiseFileError(int err, const std::string& what,
-                                 std::source_location where = std::source_location::current());
+                                 SourcePlace where = SourcePlace::current());
 
 // The exception that is being handled (inside a catch block), whatever its type, as the
 // fatal run-time error it ends the run with: a RunTimeError as it is; std::bad_alloc the

@@ -4,8 +4,8 @@ namespace wx {
 
 namespace {
 // The letters a packed text stores in four bits, most frequent first.
-constexpr char kLetterTable[] = "etaoinsrhld";
-constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char LetterTable[] = "etaoinsrhld";
+constexpr char Hex[] = "0123456789ABCDEF";
 }  // namespace
 
 CharSet Chars(std::string_view members) {
@@ -14,7 +14,7 @@ CharSet Chars(std::string_view members) {
   return set;
 }
 
-std::string HexByte(uint8_t b) { return {kHex[b >> 4], kHex[b & 15]}; }
+std::string HexByte(uint8_t b) { return {Hex[b >> 4], Hex[b & 15]}; }
 
 std::string HexWord(uint16_t w) {
   return HexByte(static_cast<uint8_t>(w >> 8)) + HexByte(static_cast<uint8_t>(w));
@@ -80,7 +80,7 @@ std::string UnpackText(std::string_view packed) {
         }
         ch = static_cast<unsigned char>(b);
       } else {
-        ch = static_cast<unsigned char>(kLetterTable[v - 4]);
+        ch = static_cast<unsigned char>(LetterTable[v - 4]);
       }
     }
     if (ch == 0) break;
@@ -104,7 +104,7 @@ std::string PackText(std::string_view text) {
     }
     bool table = false;
     for (unsigned i = 0; i < 11; ++i)
-      if (static_cast<unsigned char>(kLetterTable[i]) == c) {
+      if (static_cast<unsigned char>(LetterTable[i]) == c) {
         emit((i + 4) >> 2);
         emit((i + 4) & 3u);
         table = true;

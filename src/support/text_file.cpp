@@ -23,13 +23,13 @@
 namespace wx {
 
 namespace {
-constexpr size_t kChunk = 1 << 18;
-constexpr char kCtrlZ = 26;
-constexpr std::string_view kLf = "\n";
-constexpr std::string_view kCr = "\r";
-constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+constexpr size_t Chunk = 1 << 18;
+constexpr char CtrlZ = 26;
+constexpr std::string_view Lf = "\n";
+constexpr std::string_view Cr = "\r";
+constexpr uint64_t Never = std::numeric_limits<uint64_t>::max();
 // A file written for a sync goes to the disk in steps of this size as it is written.
-constexpr size_t kWritebackStep = 1 << 20;
+constexpr size_t WritebackStep = 1 << 20;
 
 #if defined(__x86_64__) && defined(__GNUC__)
 bool ProcessorHasAvx2() {
@@ -54,9 +54,9 @@ class RunScan {
       : text_(text), n_(n), line_end_(line_end) {
     for (const char c : stop_starts) stops_[static_cast<unsigned char>(c)] = true;
 #if defined(__SSE2__)
-    if (stop_starts.size() <= kFewStops) {
+    if (stop_starts.size() <= FewStops) {
       few_stops_ = static_cast<int>(stop_starts.size());
-      for (size_t j = 0; j < kFewStops && few_stops_ > 0; ++j)
+      for (size_t j = 0; j < FewStops && few_stops_ > 0; ++j)
         stop_vec_[j] = _mm_set1_epi8(stop_starts[j % stop_starts.size()]);
     } else {
       many_stops_ = true;
@@ -74,17 +74,17 @@ class RunScan {
     // tell the line ends that are wrong and the line starts, of which only a few (one
     // per line) need a look at their first byte.
     const size_t hit = Blocks(i, limit);
-    if (hit != kNone) return hit;
+    if (hit != None) return hit;
     for (; i < limit; ++i)
       if (StopsAt(a, i)) return i;
     return limit;
   }
 
  private:
-  static constexpr size_t kNone = static_cast<size_t>(-1);
+  static constexpr size_t None = static_cast<size_t>(-1);
 
   // The whole blocks of 64 from i on that lie before limit (and leave a byte after them
-  // to look at): the first position in them that ends the run, or kNone with i moved
+  // to look at): the first position in them that ends the run, or None with i moved
   // past them.
   size_t Blocks(size_t& i, size_t limit) const {
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -96,7 +96,7 @@ class RunScan {
       if (const uint64_t hits = Hits(i, cr, lf, first))
         return i + static_cast<size_t>(__builtin_ctzll(hits));
     }
-    return kNone;
+    return None;
   }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -104,7 +104,7 @@ class RunScan {
   __attribute__((target("avx2"))) size_t BlocksAvx2(size_t& i, size_t limit) const {
     const __m256i vcr = _mm256_set1_epi8('\r');
     const __m256i vlf = _mm256_set1_epi8('\n');
-    const __m256i s[kFewStops] = {
+    const __m256i s[FewStops] = {
         _mm256_broadcastsi128_si256(stop_vec_[0]), _mm256_broadcastsi128_si256(stop_vec_[1]),
         _mm256_broadcastsi128_si256(stop_vec_[2]), _mm256_broadcastsi128_si256(stop_vec_[3])};
     for (; i + 65 <= n_ && i + 64 <= limit; i += 64) {
@@ -116,7 +116,7 @@ class RunScan {
       if (const uint64_t hits = Hits(i, cr, lf, first))
         return i + static_cast<size_t>(__builtin_ctzll(hits));
     }
-    return kNone;
+    return None;
   }
   __attribute__((target("avx2"))) static uint64_t Bits(__m256i lo, __m256i hi) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(lo)) |
@@ -207,10 +207,10 @@ class RunScan {
   size_t n_;
   std::string_view line_end_;
   bool stops_[256] = {};
-  // Up to kFewStops stop bytes are compared 16 at a time; more are looked up line by line.
-  static constexpr size_t kFewStops = 4;
+  // Up to FewStops stop bytes are compared 16 at a time; more are looked up line by line.
+  static constexpr size_t FewStops = 4;
 #if defined(__SSE2__)
-  __m128i stop_vec_[kFewStops] = {};
+  __m128i stop_vec_[FewStops] = {};
 #endif
   int few_stops_ = 0;
   bool many_stops_ = false;
@@ -256,9 +256,9 @@ bool TextReader::Open(const std::string& path) {
   at_end_ = false;
   last_had_end_ = false;
   last_end_ = {};
-  line_end_ = kCrLf;
+  line_end_ = CrLf;
   run_out_ = nullptr;
-  run_start_ = kNoRun;
+  run_start_ = NoRun;
   pos_ = end_ = 0;
   buf_offset_ = 0;
   line_offset_ = 0;
@@ -269,18 +269,18 @@ bool TextReader::Open(const std::string& path) {
   }
   // A small file needs no large buffer; a large one is read a chunk at a time.
   struct stat st {};
-  const size_t size = ::fstat(fd_, &st) == 0 ? static_cast<size_t>(st.st_size) : kChunk;
-  const size_t want = std::clamp<size_t>(size + 1, 4096, kChunk);
+  const size_t size = ::fstat(fd_, &st) == 0 ? static_cast<size_t>(st.st_size) : Chunk;
+  const size_t want = std::clamp<size_t>(size + 1, 4096, Chunk);
   if (buf_.size() < want) buf_.resize(want);
   // The first line end tells how the file ends its lines; the text read stays buffered.
   const size_t at = FindLineEnd(0);
   if (at < end_) {
     if (buf_[at] == '\n')
-      line_end_ = kLf;
+      line_end_ = Lf;
     else if (at + 1 < end_ && buf_[at + 1] == '\n')
-      line_end_ = kCrLf;
+      line_end_ = CrLf;
     else
-      line_end_ = kCr;
+      line_end_ = Cr;
   }
   return !Failed();
 }
@@ -293,7 +293,7 @@ void TextReader::Close() {
 
 bool TextReader::CopyRun(TextWriter* out, std::string_view stop_starts) {
   if (error_ || fd_ < 0) {
-    run_from_ = kNever;
+    run_from_ = Never;
     return false;
   }
   const std::string_view line_end = out ? out->LineEnd() : std::string_view();
@@ -343,14 +343,14 @@ bool TextReader::CopyRun(TextWriter* out, std::string_view stop_starts) {
     // No whole line is left in the buffer: read on (a line longer than it grows it).
     Fill();
   }
-  run_from_ = kNever;
+  run_from_ = Never;
   return moved;
 }
 
 void TextReader::FlushRun() {
-  if (run_out_ && run_start_ != kNoRun)
+  if (run_out_ && run_start_ != NoRun)
     run_out_->Write(std::string_view(buf_.data() + run_start_, run_end_ - run_start_));
-  run_start_ = kNoRun;
+  run_start_ = NoRun;
 }
 
 bool TextReader::Fill() {
@@ -363,7 +363,7 @@ bool TextReader::Fill() {
     end_ -= pos_;
     pos_ = 0;
   }
-  if (buf_.size() - end_ < std::min(kChunk, buf_.size()) / 2) buf_.resize(buf_.size() * 2);
+  if (buf_.size() - end_ < std::min(Chunk, buf_.size()) / 2) buf_.resize(buf_.size() * 2);
   ssize_t n;
   do {
     n = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
@@ -372,7 +372,7 @@ bool TextReader::Fill() {
     if (n < 0) error_ = errno;
     at_end_ = true;
     // Ctrl-Z bytes at the very end are the DOS end-of-file mark, not text.
-    while (end_ > pos_ && buf_[end_ - 1] == kCtrlZ) --end_;
+    while (end_ > pos_ && buf_[end_ - 1] == CtrlZ) --end_;
     return false;
   }
   end_ += static_cast<size_t>(n);
@@ -413,12 +413,12 @@ bool TextReader::ReadLine(std::string_view& line) {
   line = std::string_view(base + pos_, at - pos_);
   pos_ = at + 1;
   if (base[at] == '\n') {
-    last_end_ = kLf;
+    last_end_ = Lf;
   } else if (pos_ < end_ && base[pos_] == '\n') {
     ++pos_;
-    last_end_ = kCrLf;
+    last_end_ = CrLf;
   } else {
-    last_end_ = kCr;
+    last_end_ = Cr;
   }
   last_had_end_ = true;
   return true;
@@ -430,7 +430,7 @@ bool TextReader::SeekTo(uint64_t offset) {
     error_ = errno;
     return false;
   }
-  run_start_ = kNoRun;
+  run_start_ = NoRun;
   at_end_ = false;
   pos_ = end_ = 0;
   buf_offset_ = offset;
@@ -477,7 +477,7 @@ bool TextWriter::Create(const std::string& path) {
   early_writeback_ = false;
   written_ = handed_ = 0;
   buf_.clear();
-  buf_.reserve(kChunk + kChunk / 4);
+  buf_.reserve(Chunk + Chunk / 4);
   fd_ = CreateFreshFile(path);
   if (fd_ < 0) {
     error_ = errno;
@@ -488,14 +488,14 @@ bool TextWriter::Create(const std::string& path) {
 
 void TextWriter::Write(std::string_view text) {
   if (fd_ < 0 || error_) return;
-  if (buf_.size() + text.size() < kChunk) {
+  if (buf_.size() + text.size() < Chunk) {
     buf_.append(text);
     return;
   }
   // The buffer and as much of text as ends at a whole step of the file go out in one
   // call; only the rest of text is copied into the buffer.
   const uint64_t total = written_ + buf_.size() + text.size();
-  uint64_t end = total / kChunk * kChunk;
+  uint64_t end = total / Chunk * Chunk;
   if (end <= written_ + buf_.size()) end = total;
   const size_t take = static_cast<size_t>(end - written_ - buf_.size());
   WriteOut(buf_, text.substr(0, take));
@@ -504,7 +504,7 @@ void TextWriter::Write(std::string_view text) {
 
 void TextWriter::WriteLine(std::string_view line) {
   if (fd_ < 0 || error_) return;
-  if (buf_.size() + line.size() + line_end_.size() >= kChunk) {
+  if (buf_.size() + line.size() + line_end_.size() >= Chunk) {
     Write(line);
     Write(line_end_);
     return;
@@ -543,7 +543,7 @@ void TextWriter::WriteOut(std::string_view first, std::string_view second) {
 
 void TextWriter::Wrote(size_t size) {
   written_ += size;
-  if (!early_writeback_ || written_ - handed_ < kWritebackStep) return;
+  if (!early_writeback_ || written_ - handed_ < WritebackStep) return;
   // Only a start: whether the data reached the disk is for the sync at the end to tell.
   (void)::sync_file_range(fd_, static_cast<off_t>(handed_), static_cast<off_t>(written_ - handed_),
                           SYNC_FILE_RANGE_WRITE);

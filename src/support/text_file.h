@@ -21,7 +21,7 @@ bool SameFile(const std::string& a, const std::string& b);
 // narrower ones every x86-64 has are used (for tests: both must find the same).
 void UseWideLineScan(bool on);
 
-inline constexpr std::string_view kCrLf = "\r\n";
+inline constexpr std::string_view CrLf = "\r\n";
 
 // What tells one state of a file from another: which file it is, its size and the times
 // of its last change. Any write to it, by anyone, moves the change time.
@@ -129,11 +129,11 @@ class TextReader {
   bool at_end_ = false;
   bool last_had_end_ = false;
   std::string_view last_end_;  // how the line read last ended ("" for none)
-  std::string_view line_end_ = kCrLf;
+  std::string_view line_end_ = CrLf;
   // The lines of a copy not yet written: [run_start_, run_end_) of the buffer.
-  static constexpr size_t kNoRun = static_cast<size_t>(-1);
+  static constexpr size_t NoRun = static_cast<size_t>(-1);
   TextWriter* run_out_ = nullptr;
-  size_t run_start_ = kNoRun;
+  size_t run_start_ = NoRun;
   size_t run_end_ = 0;
   std::string buf_;  // the text read and not yet handed out lies in [pos_, end_)
   size_t pos_ = 0;
@@ -182,7 +182,7 @@ class TextWriter {
   bool early_writeback_ = false;
   uint64_t written_ = 0;  // bytes written so far
   uint64_t handed_ = 0;   // of them, handed to the disk early
-  std::string_view line_end_ = kCrLf;
+  std::string_view line_end_ = CrLf;
   std::string buf_;
 };
 
@@ -190,7 +190,7 @@ template <class Stop>
 bool TextReader::CopyOrSkip(TextWriter* out, const Stop& stop, std::string_view& stopped,
                             const std::string_view* stop_starts) {
   run_out_ = out;
-  run_start_ = kNoRun;
+  run_start_ = NoRun;
   run_from_ = 0;
   std::string_view line;
   bool found = false;
@@ -204,7 +204,7 @@ bool TextReader::CopyOrSkip(TextWriter* out, const Stop& stop, std::string_view&
     if (!out) continue;
     if (SameLineEnd(last_end_, out->LineEnd())) {
       // Still in the buffer as it is to be written: the run grows by this line.
-      if (run_start_ == kNoRun) run_start_ = static_cast<size_t>(line.data() - buf_.data());
+      if (run_start_ == NoRun) run_start_ = static_cast<size_t>(line.data() - buf_.data());
       run_end_ = pos_;
     } else {
       FlushRun();

@@ -11,8 +11,8 @@
 namespace wx {
 
 namespace {
-constexpr size_t kBoxRoom = ScreenCols - 5;  // what the message box shows of a text
-const char kBeng[] = "BENG! A Runtime Error occured. ";
+constexpr size_t BoxRoom = ScreenCols - 5;  // what the message box shows of a text
+const char Beng[] = "BENG! A Runtime Error occured. ";
 }  // namespace
 
 std::vector<std::string> ErrorLogDirectories() {
@@ -27,12 +27,12 @@ std::vector<std::string> ErrorLogDirectories() {
 }
 
 std::string ErrorBoxText(const std::string& path, const std::string& currentDir) {
-  if (path.empty()) return std::string(kBeng) + "No ERR.LOG could be written";
+  if (path.empty()) return std::string(Beng) + "No ERR.LOG could be written";
   std::string where = path == JoinPath(currentDir, "ERR.LOG") ? "ERR.LOG" : path;
-  const size_t room = kBoxRoom - (sizeof kBeng - 1) - (sizeof "Please see " - 1);
+  const size_t room = BoxRoom - (sizeof Beng - 1) - (sizeof "Please see " - 1);
   // A long path keeps its end, where the file's name is.
   if (where.size() > room) where = "..." + where.substr(where.size() - (room - 3));
-  return std::string(kBeng) + "Please see " + where;
+  return std::string(Beng) + "Please see " + where;
 }
 
 RunEnd RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* error,

@@ -9,9 +9,9 @@ void InputPump::WakeAt(uint64_t atMs) {
 }
 
 int InputPump::IdleWaitMs() {
-  if (!nothing_came_) return kPollMs;
+  if (!nothing_came_) return PollMs;
   for (int b = 1; b <= 3; ++b)
-    if (mouse_.held[b]) return kPollMs;
+    if (mouse_.held[b]) return PollMs;
   if (wake_at_) {
     const uint64_t now = con_.Time().NowMs();
     if (now >= *wake_at_) {
@@ -20,14 +20,14 @@ int InputPump::IdleWaitMs() {
     }
     return static_cast<int>(std::min<uint64_t>(*wake_at_ - now, 24ull * 3600 * 1000));
   }
-  return Terminal::kForever;
+  return Terminal::Forever;
 }
 
 bool InputPump::PumpOne(int waitMs) {
   InputEvent e;
   if (!con_.Term().ReadEvent(e, 0)) {
     if (waitMs == 0) return false;
-    const bool idle = waitMs == kIdle;
+    const bool idle = waitMs == Idle;
     if (idle) waitMs = IdleWaitMs();
     con_.Flush();
     if (waitMs == 0 || !con_.Term().ReadEvent(e, waitMs)) {

@@ -30,9 +30,9 @@ class InputPump {
   explicit InputPump(Console& con) : con_(con) {}
 
   // Reads one event: at once when one is there, otherwise the screen is presented and
-  // it waits up to waitMs, or with kIdle as described above. Returns whether an event
+  // it waits up to waitMs, or with Idle as described above. Returns whether an event
   // came.
-  bool PumpOne(int waitMs = kIdle);
+  bool PumpOne(int waitMs = Idle);
   // The next idle wait ends by this time of the clock (NowMs) at the latest: for a
   // routine that watches the clock while it waits for a key. Earlier calls count too;
   // the deadline is forgotten once it has passed.
@@ -44,8 +44,8 @@ class InputPump {
   MouseState& Mouse() { return mouse_; }
   Console& Con() { return con_; }
 
-  static constexpr int kIdle = -2;
-  static constexpr int kPollMs = 5;  // the first look, and passes while a button is held
+  static constexpr int Idle = -2;
+  static constexpr int PollMs = 5;  // the first look, and passes while a button is held
 
  private:
   int IdleWaitMs();

@@ -6,18 +6,18 @@ namespace wx {
 
 namespace {
 
-constexpr uint8_t kBackspace = 8, kTab = 9, kEnter = 13, kCtrlO = 15, kCtrlY = 25, kEsc = 27;
-constexpr uint8_t kHome = 71, kLeft = 75, kRight = 77, kEnd = 79, kIns = 82, kDel = 83;
+constexpr uint8_t Backspace = 8, Tab = 9, Enter = 13, CtrlO = 15, CtrlY = 25, Esc = 27;
+constexpr uint8_t Home = 71, Left = 75, Right = 77, End = 79, Ins = 82, Del = 83;
 
 bool AlwaysAccepted(uint8_t ch) {
   switch (ch) {
     case 0:  // the first half of an extended key
-    case kBackspace:
-    case kTab:
-    case kEnter:
-    case kCtrlO:
-    case kCtrlY:
-    case kEsc:
+    case Backspace:
+    case Tab:
+    case Enter:
+    case CtrlO:
+    case CtrlY:
+    case Esc:
     case '+':
     case '-':
     case 'H':
@@ -91,7 +91,7 @@ LineInputResult LineInput(Ui& ui, const LineField& where, std::string_view initi
     selected = false;
   };
 
-  while (key != kEnter && key != kEsc && key != kTab) {
+  while (key != Enter && key != Esc && key != Tab) {
     bool special = false;
     uint8_t ch;
     for (;;) {
@@ -107,19 +107,19 @@ LineInputResult LineInput(Ui& ui, const LineField& where, std::string_view initi
         const uint8_t scan = kbd.ReadChar();
         const int len = static_cast<int>(text.size());
         switch (scan) {
-          case kHome:
+          case Home:
             pos = 0;
             break;
-          case kLeft:
+          case Left:
             if (pos > 0) --pos;
             break;
-          case kRight:
+          case Right:
             if (pos < len) ++pos;
             break;
-          case kEnd:
+          case End:
             pos = len;
             break;
-          case kIns:
+          case Ins:
             insert = !insert;
             if (insert) {
               con.CursorUnderline();
@@ -127,7 +127,7 @@ LineInputResult LineInput(Ui& ui, const LineField& where, std::string_view initi
               con.CursorBlock();
             }
             break;
-          case kDel:
+          case Del:
             if (pos < len) {
               text.erase(static_cast<size_t>(pos), 1);
               field.Draw(text, pos, len);  // the text from the cursor on and one fill
@@ -142,7 +142,7 @@ LineInputResult LineInput(Ui& ui, const LineField& where, std::string_view initi
         while (kbd.KeyPressed()) key = kbd.ReadChar();
         break;
       }
-      case kBackspace:
+      case Backspace:
         if (pos >= 1) {
           unselect();
           const int before = shown();
@@ -152,26 +152,26 @@ LineInputResult LineInput(Ui& ui, const LineField& where, std::string_view initi
           special = true;
         }
         break;
-      case kTab:
-      case kCtrlO:
-      case kEnter:
+      case Tab:
+      case CtrlO:
+      case Enter:
         special = true;
         break;
-      case kCtrlY:
+      case CtrlY:
         special = true;
         field.Clear(shown());
         text.clear();
         selected = false;
         pos = 0;
         break;
-      case kEsc:
+      case Esc:
         special = true;
         text = initial;
         break;
       default:
         break;
     }
-    if (!special && ch != kBackspace && (static_cast<int>(text.size()) < maxLen || selected)) {
+    if (!special && ch != Backspace && (static_cast<int>(text.size()) < maxLen || selected)) {
       if (selected) {
         field.Clear(shown());
         text.clear();
@@ -192,8 +192,8 @@ LineInputResult LineInput(Ui& ui, const LineField& where, std::string_view initi
 
   con.SetBackground(0);
   con.CursorUnderline();
-  if (key == kEsc) return {initial, InputEnd::Escape};
-  return {text, key == kTab ? InputEnd::Tab : InputEnd::Enter};
+  if (key == Esc) return {initial, InputEnd::Escape};
+  return {text, key == Tab ? InputEnd::Tab : InputEnd::Enter};
 }
 
 }  // namespace wx

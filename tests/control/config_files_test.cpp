@@ -20,7 +20,7 @@ struct SpecialFile {
   const char* name;
   void (*make)(const std::string& path);
 };
-const SpecialFile kSpecialFiles[] = {
+const SpecialFile SpecialFiles[] = {
     {"link to /dev/zero",
      [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
     {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
@@ -33,7 +33,7 @@ const SpecialFile kSpecialFiles[] = {
 };
 
 TEST(ConfigFiles, WendaxCfgThatIsNoRegularFileIsRefused) {
-  for (const SpecialFile& special : kSpecialFiles) {
+  for (const SpecialFile& special : SpecialFiles) {
     TempDir dir;
     special.make(dir.File("WENDAX.CFG"));
     Settings s;
@@ -49,7 +49,7 @@ TEST(ConfigFiles, WendaxCfgThatIsNoRegularFileIsRefused) {
 }
 
 TEST(ConfigFiles, ConfigTxtThatIsNoRegularFileIsNotRead) {
-  for (const SpecialFile& special : kSpecialFiles) {
+  for (const SpecialFile& special : SpecialFiles) {
     TempDir dir;
     special.make(dir.File("config.txt"));
     const PgpConfig config = ReadPgpConfig(dir.File("config.txt"));

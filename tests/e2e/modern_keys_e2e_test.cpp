@@ -20,11 +20,11 @@ namespace {
 using test::ReadFile;
 using test::Shell;
 
-const char kPass[] = "modern demo";
-const char kHeader[] =
+const char Pass[] = "modern demo";
+const char Header[] =
     "\x01INTL 2:240/7 2:240/2\r\n\x01MSGID: 2:240/2 6a01c3e2\r\n\x01PID: GoldED+ 1.1.5\r\n"
     "To: Demo Modern, 2:240/7\r\n \r\n";
-const char kTrailer[] = "\r\n--- GoldED+ 1.1.5\r\n * Origin: Jane's Modern Point (2:240/2)\r\n";
+const char Trailer[] = "\r\n--- GoldED+ 1.1.5\r\n * Origin: Jane's Modern Point (2:240/2)\r\n";
 
 class ModernKeysInTmux : public ::testing::Test {
  protected:
@@ -64,7 +64,7 @@ class ModernKeysInTmux : public ::testing::Test {
     for (int i = 0; i < 600; ++i) {
       screen = tmux_->Capture();
       if (!typed && screen.find("Enter pass phrase:") != std::string::npos) {
-        tmux_->SendText(kPass);
+        tmux_->SendText(Pass);
         tmux_->SendKeys({"Enter"});
         typed = true;
       }
@@ -114,8 +114,8 @@ TEST_F(ModernKeysInTmux, SignClearSignCollarCheckUncollarWithTheAgentsCache) {
   Item("s", &asked);
   EXPECT_TRUE(asked);
   const std::string signed_msg = ReadFile(message);
-  EXPECT_EQ(signed_msg.rfind(kHeader, 0), 0u) << signed_msg;
-  EXPECT_NE(signed_msg.find(kTrailer), std::string::npos) << signed_msg;
+  EXPECT_EQ(signed_msg.rfind(Header, 0), 0u) << signed_msg;
+  EXPECT_NE(signed_msg.find(Trailer), std::string::npos) << signed_msg;
   ExpectBothVerify(Armored(signed_msg, "MESSAGE"), "signed.asc");
   std::string said = Item("h");
   EXPECT_NE(said.find("Good signature from user \"Demo Modern"), std::string::npos) << said;
@@ -125,8 +125,8 @@ TEST_F(ModernKeysInTmux, SignClearSignCollarCheckUncollarWithTheAgentsCache) {
   said = Item("c", &asked);
   EXPECT_FALSE(asked) << said;
   const std::string clear = ReadFile(message);
-  EXPECT_EQ(clear.rfind(kHeader, 0), 0u) << clear;
-  EXPECT_NE(clear.find(kTrailer), std::string::npos) << clear;
+  EXPECT_EQ(clear.rfind(Header, 0), 0u) << clear;
+  EXPECT_NE(clear.find(Trailer), std::string::npos) << clear;
   EXPECT_NE(clear.find("\r\n-----BEGIN PGP SIGNED MESSAGE-----\r\n"), std::string::npos);
   ExpectBothVerify(Armored(clear, "SIGNED MESSAGE"), "clear.asc");
 
@@ -148,7 +148,7 @@ TEST_F(ModernKeysInTmux, SignClearSignCollarCheckUncollarWithTheAgentsCache) {
   EXPECT_FALSE(asked);
   const std::string both = ReadFile(message);
   EXPECT_NE(both.find("\r\n>PGP-Collar<\r\n"), std::string::npos) << both;
-  EXPECT_EQ(both.rfind(kHeader, 0), 0u) << both;
+  EXPECT_EQ(both.rfind(Header, 0), 0u) << both;
   said = Item("h");
   EXPECT_NE(said.find("Good signature from user \"Demo Modern"), std::string::npos) << said;
 
@@ -165,10 +165,10 @@ TEST_F(ModernKeysInTmux, DecryptWhatGpgMade) {
   EXPECT_TRUE(asked);
   EXPECT_NE(said.find("Good signature from user \"Sysop Jane"), std::string::npos) << said;
   const std::string plain = ReadFile(message);
-  EXPECT_EQ(plain.rfind(kHeader, 0), 0u) << plain;
+  EXPECT_EQ(plain.rfind(Header, 0), 0u) << plain;
   EXPECT_NE(plain.find("your key is an Ed25519 one"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("-----BEGIN PGP"), std::string::npos) << plain;
-  EXPECT_NE(plain.find(kTrailer), std::string::npos) << plain;
+  EXPECT_NE(plain.find(Trailer), std::string::npos) << plain;
   tmux_->SendText("q");
   EXPECT_TRUE(tmux_->WaitForText("EXIT=0"));
 }
@@ -218,7 +218,7 @@ class ModernEncryptInTmux : public ModernKeysInTmux {
     for (int i = 0; i < 600; ++i) {
       screen = tmux_->Capture();
       if (!typed && screen.find("Enter pass phrase:") != std::string::npos) {
-        tmux_->SendText(kPass);
+        tmux_->SendText(Pass);
         tmux_->SendKeys({"Enter"});
         typed = true;
       }
@@ -250,12 +250,12 @@ TEST_F(ModernEncryptInTmux, EncryptAndSignEncryptReadByGpgSqAndWendax) {
   std::string said = RunToMenu();
   const std::string encrypted = ReadFile(message);
   // gpg writes no Version line: the kludge names no version.
-  EXPECT_EQ(encrypted.rfind(std::string(kHeader) + "\x01"
+  EXPECT_EQ(encrypted.rfind(std::string(Header) + "\x01"
                                                    "ENC: PGP\r\n-----BEGIN PGP MESSAGE-----\r\n",
                             0),
             0u)
       << encrypted;
-  EXPECT_NE(encrypted.find(kTrailer), std::string::npos) << encrypted;
+  EXPECT_NE(encrypted.find(Trailer), std::string::npos) << encrypted;
   EXPECT_EQ(encrypted.find("Ed25519 one"), std::string::npos);
   int status = -1;
   std::string plain = SqDecrypt(Armored(encrypted, "MESSAGE"), "", &status);
@@ -268,12 +268,12 @@ TEST_F(ModernEncryptInTmux, EncryptAndSignEncryptReadByGpgSqAndWendax) {
   ASSERT_TRUE(PickRsaReader("n"));
   RunToMenu();
   const std::string sealed = ReadFile(message);
-  EXPECT_EQ(sealed.rfind(std::string(kHeader) + "\x01"
+  EXPECT_EQ(sealed.rfind(std::string(Header) + "\x01"
                                                 "ENC: PGP\r\n",
                          0),
             0u)
       << sealed;
-  EXPECT_NE(sealed.find(kTrailer), std::string::npos) << sealed;
+  EXPECT_NE(sealed.find(Trailer), std::string::npos) << sealed;
   plain = SqDecrypt(Armored(sealed, "MESSAGE"), "--signer-cert '" + demo_.Dir() + "/modern.pgp'",
                     &status);
   EXPECT_EQ(status, 0);  // decrypted, and the signature is good

@@ -47,7 +47,7 @@ TEST_F(EditFileTest, FiveLinesLayoutMarksAndCounter) {
   EXPECT_EQ(ShownCh(80, 1), 0xBF);
   EXPECT_EQ(ShownCh(80, 25), 0xD9);
   // The status line, hot letters in the highlight colour.
-  EXPECT_EQ(Shown(25, 3, 67), kStatusKeys);
+  EXPECT_EQ(Shown(25, 3, 67), StatusKeys);
   EXPECT_EQ(ShownAttr(3, 25), colors.TitleColor);
   EXPECT_EQ(ShownAttr(7, 25), colors.HighlightColor);
   EXPECT_EQ(ShownAttr(70, 25), colors.TitleColor);

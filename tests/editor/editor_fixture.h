@@ -48,7 +48,7 @@ class EditorFixture : public BrowserFixture {
   }
   std::string Counter() const { return Shown(25, 70, 76); }
   // The keys on the bottom frame line, columns 3 to 67, the hot letters' dots included.
-  static constexpr const char* kStatusKeys =
+  static constexpr const char* StatusKeys =
       "Alt A\xFA"
       "Add key F\xFA"
       "Fprint  Line: A\xFA"

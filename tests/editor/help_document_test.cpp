@@ -13,10 +13,10 @@
 namespace wx {
 namespace {
 
-const std::string kDoc = std::string(WX_SOURCE_DIR) + "/doc/WENDAX.DOC";
+const std::string Doc = std::string(WX_SOURCE_DIR) + "/doc/WENDAX.DOC";
 
 std::vector<std::string> DocLines() {
-  const std::string bytes = testutil::ReadBytes(kDoc);
+  const std::string bytes = testutil::ReadBytes(Doc);
   std::vector<std::string> lines;
   for (size_t pos = 0; pos < bytes.size();) {
     size_t end = bytes.find("\r\n", pos);
@@ -60,7 +60,7 @@ TEST(HelpDocumentTest, EveryMenuItemHasAHeading) {
 }
 
 TEST(HelpDocumentTest, PlainDosTextTheViewerShowsUnwrapped) {
-  const std::string bytes = testutil::ReadBytes(kDoc);
+  const std::string bytes = testutil::ReadBytes(Doc);
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   EXPECT_EQ(bytes.find('\t'), std::string::npos);
@@ -76,7 +76,7 @@ TEST(HelpDocumentTest, PlainDosTextTheViewerShowsUnwrapped) {
 
 TEST(HelpDocumentTest, TheBuildPutsItBesideTheProgram) {
   EXPECT_EQ(testutil::ReadBytes(std::string(WX_BINARY_DIR) + "/WENDAX.DOC"),
-            testutil::ReadBytes(kDoc));
+            testutil::ReadBytes(Doc));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(EditorNothingLostTest, TheCounterOfAHugeTextKeepsToTheBottomEdge) {
   const std::string back = Shown(25);
   EXPECT_EQ(back.substr(69), "  1/123456\xD9") << back;
   EXPECT_EQ(back.substr(67, 2), "\xC4\xC4") << back;
-  EXPECT_EQ(back.substr(2, 65), kStatusKeys) << back;
+  EXPECT_EQ(back.substr(2, 65), StatusKeys) << back;
 }
 
 TEST_F(EditorNothingLostTest, ALongLineWithoutBlanksKeepsEveryCharacter) {

@@ -18,13 +18,13 @@ namespace {
 
 using test::GroupFileBytes;
 
-const std::string kMessage = "\x01MSGID: 2:240/5 1\r\nTo: All\r\n\r\nHello team\r\n--- tear\r\n";
+const std::string Message = "\x01MSGID: 2:240/5 1\r\nTo: All\r\n\r\nHello team\r\n--- tear\r\n";
 
 class EncryptToGroupTest : public test::GroupFixture {
  protected:
   EncryptToGroupTest() {
     message = dir.File("MSG00001.TXT");
-    fixtures::WriteFile(message, kMessage);
+    fixtures::WriteFile(message, Message);
     ids = WriteKeys(12);
     env.myName = "Key 1";
   }
@@ -62,7 +62,7 @@ TEST_F(EncryptToGroupTest, CommandLineInEveryForm) {
     settings.PgpVersion = c.version;
     pgp.commands.clear();
     pgp.listFiles.clear();
-    fixtures::WriteFile(message, kMessage);
+    fixtures::WriteFile(message, Message);
     EncryptToGroup(g, message, "TEAM", c.sign);
     ASSERT_EQ(pgp.commands.size(), 1u) << c.version;
     EXPECT_EQ(pgp.commands[0].Title, "Encrypt") << c.version;
@@ -100,7 +100,7 @@ TEST_F(EncryptToGroupTest, EncryptToSelfAddsTheOwnKeys) {
     env.myName = c.myName;
     pgp.commands.clear();
     pgp.listFiles.clear();
-    fixtures::WriteFile(message, kMessage);
+    fixtures::WriteFile(message, Message);
     EncryptToGroup(g, message, "TEAM", false);
     ASSERT_EQ(pgp.commands.size(), 1u);
     if (std::string(c.version) == "2.6.3") {
@@ -135,7 +135,7 @@ TEST_F(EncryptToGroupTest, UserIdsThatLookLikeOptionsGoByKeyId) {
 TEST_F(EncryptToGroupTest, TheMessageIsRebuiltWithTheKludgeAndTheResultIsNotReported) {
   WriteGroups({{"TEAM", {ids[2]}}});
   for (bool kludge : {true, false}) {
-    fixtures::WriteFile(message, kMessage);
+    fixtures::WriteFile(message, Message);
     settings.EncKludge = kludge;
     pgp.waits = 0;
     EncryptToGroup(g, message, "TEAM", false);
@@ -150,11 +150,11 @@ TEST_F(EncryptToGroupTest, TheMessageIsRebuiltWithTheKludgeAndTheResultIsNotRepo
     EXPECT_EQ(pgp.waits, 1);
   }
   // PGP failing: the message stays, nothing is shown but PGP's screen and the key wait.
-  fixtures::WriteFile(message, kMessage);
+  fixtures::WriteFile(message, Message);
   pgp.exitCode = 22;
   pgp.waits = 0;
   EncryptToGroup(g, message, "TEAM", true);
-  EXPECT_EQ(fixtures::ReadFile(message), kMessage);
+  EXPECT_EQ(fixtures::ReadFile(message), Message);
   EXPECT_TRUE(pgp.boxes.empty());
   EXPECT_EQ(pgp.waits, 1);
 }
@@ -184,7 +184,7 @@ TEST_F(EncryptToGroupTest, TheNinetyCharacterLimit) {
   // The list file has no limit.
   settings.PgpVersion = "2.6.3";
   pgp.boxes.clear();
-  fixtures::WriteFile(message, kMessage);
+  fixtures::WriteFile(message, Message);
   EncryptToGroup(g, message, "BIG", false);
   EXPECT_TRUE(pgp.boxes.empty());
   std::string lines;
@@ -198,7 +198,7 @@ TEST_F(EncryptToGroupTest, NoMemberInTheKeyringGivesPgpNoRecipients) {
   ASSERT_EQ(pgp.commands.size(), 1u);
   EXPECT_EQ(pgp.commands[0].Line, " -ea WENDAX.TMP -o MSG00001.asc ");
   // Two records of one name: the members of both.
-  fixtures::WriteFile(message, kMessage);
+  fixtures::WriteFile(message, Message);
   EncryptToGroup(g, message, "DUP", false);
   EXPECT_EQ(pgp.commands[1].Line, " -ea WENDAX.TMP -o MSG00001.asc" + Entries({ids[0], ids[3]}));
   // A pgpusers.lst of the user's is not overwritten: told, and PGP does not run.

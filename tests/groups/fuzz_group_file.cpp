@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (again != bytes) abort();
   const auto names = image.Names();
   for (const std::string& name : names) {
-    if (name.empty() || name.size() > wx::kGroupNameMax) abort();
+    if (name.empty() || name.size() > wx::GroupNameMax) abort();
     (void)image.Members(name);
     if (!image.FindGroup(name)) abort();
   }

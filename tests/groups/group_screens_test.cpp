@@ -16,13 +16,13 @@ namespace {
 using test::GroupFileBytes;
 using test::GroupSpec;
 
-constexpr uint16_t kSpace = 0x2000;
-constexpr char kMessage[] = "MSG00001.TXT";
+constexpr uint16_t Space = 0x2000;
+constexpr char Message[] = "MSG00001.TXT";
 
 class GroupScreensTest : public test::GroupFixture {
  protected:
   GroupScreensTest() {
-    message = dir.File(kMessage);
+    message = dir.File(Message);
     fixtures::WriteFile(message, "\x01MSGID: 1\r\nTo: All\r\n\r\nHello\r\n--- tear\r\n");
   }
   // The name typed in the "Group name" field, then Enter.
@@ -225,7 +225,7 @@ TEST_F(GroupScreensTest, CreateAGroupOfTwoKeys) {
   const std::vector<uint32_t> ids = WriteKeys(3);
   TypeName("fidomod");
   // Tag the second and the first key (Space tags and moves down), Enter.
-  Keys({key::Down, kSpace, key::Home, kSpace});
+  Keys({key::Down, Space, key::Home, Space});
   StopWaiting([&] { CreateGroup(g); });
   EXPECT_TRUE(ShownSomewhere("Choose group recipient(s) [FIDOMOD]"));
   // The group is on the disk already, without members, while the browser is open.
@@ -233,7 +233,7 @@ TEST_F(GroupScreensTest, CreateAGroupOfTwoKeys) {
 
   std::filesystem::remove(GroupPath());
   TypeName("fidomod");
-  Keys({key::Down, kSpace, key::Home, kSpace, key::Enter});
+  Keys({key::Down, Space, key::Home, Space, key::Enter});
   CreateGroup(g);
   const std::string bytes = GroupBytesOnDisk();
   ASSERT_EQ(bytes.size(), 179u);
@@ -275,7 +275,7 @@ TEST_F(GroupScreensTest, TheExistsQuestion) {
 
   // Y, tag the first key too, Enter: the members replaced, the other group kept.
   TypeName("mods");
-  Keys({key::Char('Y'), kSpace, key::Enter});
+  Keys({key::Char('Y'), Space, key::Enter});
   CreateGroup(g);
   EXPECT_EQ(GroupBytesOnDisk(), GroupFileBytes({{"OTHER", {ids[0]}}, {"MODS", {ids[0], ids[2]}}}));
 }
@@ -307,8 +307,8 @@ TEST_F(GroupScreensTest, EditGroupsUntilEscape) {
   std::vector<GroupSpec> groups = NumberedGroups(21, 100);
   WriteGroups(groups);
   // The 21st (second page, 7th row): tag key 2, Enter; then the first: key 1; Esc.
-  Keys({key::PgDn, key::End, key::Enter, key::Down, kSpace, key::Enter});
-  Keys({key::PgUp, key::Enter, kSpace, key::Enter, key::Esc});
+  Keys({key::PgDn, key::End, key::Enter, key::Down, Space, key::Enter});
+  Keys({key::PgUp, key::Enter, Space, key::Enter, key::Esc});
   EditGroups(g);
   groups[20].ids = {ids[1]};
   groups[0].ids = {ids[0]};

@@ -52,14 +52,14 @@ using testutil::ReadBytes;
 using testutil::TempDir;
 using testutil::WriteBytes;
 
-const std::string kOld = GroupFileBytes({{"FIRST", {1, 2}}, {"SECOND", {3}}, {"THIRD", {}}});
+const std::string Old = GroupFileBytes({{"FIRST", {1, 2}}, {"SECOND", {3}}, {"THIRD", {}}});
 
 struct Change {
   const char* name;
   std::function<void(GroupFileImage&)> apply;
 };
 
-const Change kChanges[] = {
+const Change Changes[] = {
     {"Append",
      [](GroupFileImage& i) {
        i.AppendGroup("FOURTH", {4, 5, 6});
@@ -73,7 +73,7 @@ const Change kChanges[] = {
 
 class GroupStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { WriteBytes(path_, kOld); }
+  void SetUp() override { WriteBytes(path_, Old); }
   void TearDown() override { test::g_rename_mode = RenameMode::Normal; }
 
   // The file as read, changed.
@@ -104,8 +104,8 @@ class GroupStoreTest : public ::testing::Test {
 };
 
 TEST_F(GroupStoreTest, EveryChangeIsWrittenWhole) {
-  for (const Change& c : kChanges) {
-    WriteBytes(path_, kOld);
+  for (const Change& c : Changes) {
+    WriteBytes(path_, Old);
     const std::string expected = NewBytes(c);
     EXPECT_EQ(store_.Write(Changed(c)), 0) << c.name;
     EXPECT_EQ(ReadBytes(path_), expected) << c.name;
@@ -115,11 +115,11 @@ TEST_F(GroupStoreTest, EveryChangeIsWrittenWhole) {
 
 TEST_F(GroupStoreTest, FullDiskLeavesTheOldFile) {
   // Files may not grow beyond 150 bytes while writing.
-  for (const Change& c : kChanges) {
+  for (const Change& c : Changes) {
     const GroupFileImage image = Changed(c);
     const int err = testutil::WithFileSizeLimit(150, [&] { return store_.Write(image); });
     EXPECT_EQ(err, EFBIG) << c.name;
-    EXPECT_EQ(ReadBytes(path_), kOld) << c.name;
+    EXPECT_EQ(ReadBytes(path_), Old) << c.name;
     EXPECT_FALSE(testutil::Exists(temp_)) << c.name << ": partial TMPGRP.DAT left";
   }
 }
@@ -128,14 +128,14 @@ TEST_F(GroupStoreTest, ReadOnlyDirectoryLeavesTheOldFile) {
   // As an ordinary user: root would write into a read-only directory anyway.
   ::chmod(dir_.Path().c_str(), 0555);
   ::chmod(path_.c_str(), 0644);
-  for (const Change& c : kChanges) {
+  for (const Change& c : Changes) {
     const GroupFileImage image = Changed(c);
     const int status = InChild([&] {
       if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 99;
       return store_.Write(image) == EACCES ? 0 : 1;
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << " " << status;
-    EXPECT_EQ(ReadBytes(path_), kOld) << c.name;
+    EXPECT_EQ(ReadBytes(path_), Old) << c.name;
     EXPECT_FALSE(testutil::Exists(temp_)) << c.name;
   }
   ::chmod(dir_.Path().c_str(), 0700);
@@ -144,26 +144,26 @@ TEST_F(GroupStoreTest, ReadOnlyDirectoryLeavesTheOldFile) {
 TEST_F(GroupStoreTest, TempFileThatCannotBeMadeLeavesTheOldFile) {
   // A directory in TMPGRP.DAT's place can be neither removed as a file nor created.
   std::filesystem::create_directory(temp_);
-  for (const Change& c : kChanges) {
+  for (const Change& c : Changes) {
     EXPECT_NE(store_.Write(Changed(c)), 0) << c.name;
-    EXPECT_EQ(ReadBytes(path_), kOld) << c.name;
+    EXPECT_EQ(ReadBytes(path_), Old) << c.name;
   }
 }
 
 TEST_F(GroupStoreTest, FailedRenameLeavesTheOldFile) {
-  for (const Change& c : kChanges) {
+  for (const Change& c : Changes) {
     const GroupFileImage image = Changed(c);
     test::g_rename_mode = RenameMode::Fail;
     EXPECT_EQ(store_.Write(image), EBUSY) << c.name;
     test::g_rename_mode = RenameMode::Normal;
-    EXPECT_EQ(ReadBytes(path_), kOld) << c.name;
+    EXPECT_EQ(ReadBytes(path_), Old) << c.name;
     EXPECT_FALSE(testutil::Exists(temp_)) << c.name;
   }
 }
 
 TEST_F(GroupStoreTest, KilledAroundTheRenameLeavesTheOldFileOrTheWholeNewOne) {
-  for (const Change& c : kChanges) {
-    WriteBytes(path_, kOld);
+  for (const Change& c : Changes) {
+    WriteBytes(path_, Old);
     const GroupFileImage image = Changed(c);
     const std::string expected = image.Bytes();
 
@@ -172,7 +172,7 @@ TEST_F(GroupStoreTest, KilledAroundTheRenameLeavesTheOldFileOrTheWholeNewOne) {
       return store_.Write(image);
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
-    EXPECT_EQ(ReadBytes(path_), kOld) << c.name;
+    EXPECT_EQ(ReadBytes(path_), Old) << c.name;
     // The stale TMPGRP.DAT is complete, and the next write does not trip over it.
     EXPECT_EQ(ReadBytes(temp_), expected) << c.name;
 
@@ -190,15 +190,15 @@ TEST_F(GroupStoreTest, AStaleTempFileLinkIsNotFollowed) {
   const std::string victim = dir_.File("victim");
   WriteBytes(victim, "keep me");
   ASSERT_EQ(::symlink(victim.c_str(), temp_.c_str()), 0);
-  const std::string expected = NewBytes(kChanges[0]);
-  EXPECT_EQ(store_.Write(Changed(kChanges[0])), 0);
+  const std::string expected = NewBytes(Changes[0]);
+  EXPECT_EQ(store_.Write(Changed(Changes[0])), 0);
   EXPECT_EQ(ReadBytes(victim), "keep me");
   EXPECT_EQ(ReadBytes(path_), expected);
 }
 
 TEST_F(GroupStoreTest, PermissionsAreKept) {
   ::chmod(path_.c_str(), 0640);
-  ASSERT_EQ(store_.Write(Changed(kChanges[1])), 0);
+  ASSERT_EQ(store_.Write(Changed(Changes[1])), 0);
   struct stat st {};
   ASSERT_EQ(::stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -221,9 +221,9 @@ TEST_F(GroupStoreTest, ANewFileIsMadePrivate) {
 TEST_F(GroupStoreTest, AnyLetterCaseIsFoundAndKept) {
   std::filesystem::rename(path_, dir_.File("groups.dat"));
   EXPECT_EQ(store_.Path(), dir_.File("groups.dat"));
-  ASSERT_EQ(store_.Write(Changed(kChanges[2])), 0);
+  ASSERT_EQ(store_.Write(Changed(Changes[2])), 0);
   EXPECT_FALSE(testutil::Exists(path_));
-  EXPECT_EQ(ReadBytes(dir_.File("groups.dat")), NewBytes(kChanges[2]));
+  EXPECT_EQ(ReadBytes(dir_.File("groups.dat")), NewBytes(Changes[2]));
 }
 
 TEST_F(GroupStoreTest, OnlyARegularFileIsRead) {

@@ -9,7 +9,7 @@ namespace wx {
 namespace {
 
 // The viewer from (1, 4) to (80, 25): window row r is screen row 3 + r.
-constexpr int kTopEdge = 4, kHeader = 5, kListTop = 6, kBottom = 25;
+constexpr int TopEdge = 4, Header = 5, ListTop = 6, Bottom = 25;
 
 class ViewKeyringTest : public test::BrowserFixture {
  protected:
@@ -39,7 +39,7 @@ class ViewKeyringTest : public test::BrowserFixture {
   }
   // The user ID in the bottom edge: the current key.
   std::string Current() {
-    std::string s = Shown(kBottom, 19, 65);
+    std::string s = Shown(Bottom, 19, 65);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   }
@@ -54,23 +54,23 @@ TEST_F(ViewKeyringTest, LayoutOfFiveKeys) {
   Play({K(key::Down), K(key::Esc)});
   View();
   const std::string title = "[" + ring + "]";
-  EXPECT_NE(Shown(kTopEdge).find(title), std::string::npos);
-  EXPECT_EQ(ShownAttr(static_cast<int>(Shown(kTopEdge).find(title)) + 1, kTopEdge),
+  EXPECT_NE(Shown(TopEdge).find(title), std::string::npos);
+  EXPECT_EQ(ShownAttr(static_cast<int>(Shown(TopEdge).find(title)) + 1, TopEdge),
             colors.TitleColor);
-  EXPECT_EQ(ShownCh(1, kListTop), 186);  // frame set 2
-  EXPECT_EQ(Shown(kHeader, 2, 79), " Type Size KeyId    Date       User ID" + std::string(40, ' '));
+  EXPECT_EQ(ShownCh(1, ListTop), 186);  // frame set 2
+  EXPECT_EQ(Shown(Header, 2, 79), " Type Size KeyId    Date       User ID" + std::string(40, ' '));
   for (int i = 0; i < 5; ++i)
-    EXPECT_EQ(Shown(kListTop + i, 2, 79), ViewerRow(keys[i], ids[i], i == 2)) << i;
-  EXPECT_EQ(ShownAttr(2, kListTop + 1), colors.BarColor);
-  EXPECT_EQ(ShownAttr(2, kListTop + 2), colors.HighlightColor);
-  EXPECT_EQ(Shown(kListTop + 5, 2, 79), std::string(78, ' '));       // 5 rows, not 18
+    EXPECT_EQ(Shown(ListTop + i, 2, 79), ViewerRow(keys[i], ids[i], i == 2)) << i;
+  EXPECT_EQ(ShownAttr(2, ListTop + 1), colors.BarColor);
+  EXPECT_EQ(ShownAttr(2, ListTop + 2), colors.HighlightColor);
+  EXPECT_EQ(Shown(ListTop + 5, 2, 79), std::string(78, ' '));       // 5 rows, not 18
   for (int y : {6, 7, 22, 23}) EXPECT_EQ(ShownCh(80, y), 186) << y;  // no scroll marks
-  EXPECT_EQ(ShownCh(18, kBottom), 0xB4);
+  EXPECT_EQ(ShownCh(18, Bottom), 0xB4);
   EXPECT_EQ(Current(), "Key 2");
-  EXPECT_EQ(ShownAttr(19, kBottom), colors.HighlightColor);
-  EXPECT_EQ(ShownCh(66, kBottom), 0xC3);
-  EXPECT_EQ(Shown(kBottom, 69, 75), "F1\xFAHelp");
-  EXPECT_EQ(Shown(kTopEdge, 75, 79).find('['), std::string::npos);  // no tag counter
+  EXPECT_EQ(ShownAttr(19, Bottom), colors.HighlightColor);
+  EXPECT_EQ(ShownCh(66, Bottom), 0xC3);
+  EXPECT_EQ(Shown(Bottom, 69, 75), "F1\xFAHelp");
+  EXPECT_EQ(Shown(TopEdge, 75, 79).find('['), std::string::npos);  // no tag counter
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(windows.Count(), 0);
 }
@@ -84,7 +84,7 @@ TEST_F(ViewKeyringTest, LongTitleKeptWholeWhenTheSearchClears) {
   for (const InputEvent clear : {Ch('.'), K(key::Down), K(key::Backspace)}) {
     Play({Ch('k'), clear, K(key::Esc)});
     View(false, name);
-    const std::string edge = Shown(kTopEdge);
+    const std::string edge = Shown(TopEdge);
     const std::string shown = title.substr(0, 63);
     EXPECT_NE(edge.find(shown), std::string::npos) << edge;
   }
@@ -109,7 +109,7 @@ TEST_F(ViewKeyringTest, ScrollMarksAndPageDown) {
     Play(events);
     View();
     EXPECT_EQ(Current(), c.current);
-    EXPECT_EQ(Shown(kListTop, 33, 38),
+    EXPECT_EQ(Shown(ListTop, 33, 38),
               std::string(c.firstRow) + std::string(6 - strlen(c.firstRow), ' '));
     const bool last = std::string(c.current) == "Key 40";
     EXPECT_EQ(ShownCh(80, 6), 24);
@@ -125,13 +125,13 @@ TEST_F(ViewKeyringTest, SecretKeyringTagsOnlyWithPlusMinusStarAndExtractsNothing
   View(true);
   EXPECT_FALSE(tags.IsTagged(1));
   EXPECT_EQ(Current(), "Me <me@example.org>");  // Space did not move either
-  EXPECT_EQ(Shown(kListTop, 3, 5), "sec");
+  EXPECT_EQ(Shown(ListTop, 3, 5), "sec");
   EXPECT_FALSE(std::filesystem::exists(dir.File("key.asc")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("tmpkeys.asc")));
   Play({Ch('*'), K(key::Esc)});
   View(true);
   EXPECT_TRUE(tags.IsTagged(1) && tags.IsTagged(2));
-  EXPECT_EQ(ShownCh(2, kListTop), 0xFE);
+  EXPECT_EQ(ShownCh(2, ListTop), 0xFE);
   Play({Ch('-'), K(key::Esc)});
   View(true);
   EXPECT_FALSE(tags.IsTagged(1));
@@ -225,7 +225,7 @@ TEST_F(ViewKeyringTest, BackspaceSearchesAgainFromTheFirstKey) {
   Play({Ch('s'), Ch('m'), K(key::Backspace), K(key::Esc)});
   View();
   EXPECT_EQ(Current(), "Sam");
-  EXPECT_EQ(Shown(kTopEdge, 3, 4), "S\xC4");
+  EXPECT_EQ(Shown(TopEdge, 3, 4), "S\xC4");
   // Down to Sue, then s, u, Backspace, Backspace: the empty text finds nothing.
   Play({K(key::End), Ch('x'), K(key::Backspace), K(key::Esc)});
   View();
@@ -239,7 +239,7 @@ TEST_F(ViewKeyringTest, EmptyOrMissingKeyring) {
     View();
     EXPECT_EQ(Shown(13, 30, 50), "*** NO KEYS FOUND ***");
     EXPECT_EQ(Current(), "");
-    EXPECT_EQ(Shown(kBottom, 4, 11), "[0 Keys]");
+    EXPECT_EQ(Shown(Bottom, 4, 11), "[0 Keys]");
     EXPECT_EQ(term.Pending(), 0u);
     EXPECT_FALSE(std::filesystem::exists(dir.File("key.asc")));
   }
@@ -261,7 +261,7 @@ TEST_F(ViewKeyringTest, FromTheMainMenu) {
   Play({K(key::Esc)});
   ViewKeyringFromMainMenu(services, keyring, true);
   EXPECT_EQ(Current(), "Sec key");
-  EXPECT_NE(Shown(kTopEdge).find("SECRING.PGP]"), std::string::npos);
+  EXPECT_NE(Shown(TopEdge).find("SECRING.PGP]"), std::string::npos);
   EXPECT_EQ(list.Count(), 0);
 }
 

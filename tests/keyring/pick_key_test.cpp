@@ -9,7 +9,7 @@ namespace wx {
 namespace {
 
 // The pick list from (1, 8) to (80, 22): window row r is screen row 7 + r.
-constexpr int kListTop = 10, kBottom = 22, kTopEdge = 8;
+constexpr int ListTop = 10, Bottom = 22, TopEdge = 8;
 
 class PickKeyTest : public test::BrowserFixture {};
 
@@ -19,22 +19,22 @@ TEST_F(PickKeyTest, FiveKeysLayoutAndMoves) {
   Play({K(key::Down), K(key::End), K(key::Down), K(key::Esc)});
   EXPECT_EQ(Pick(count), -1);
   // Five rows, the fifth current; no scroll marks.
-  for (uint16_t i = 1; i <= 5; ++i) EXPECT_EQ(Shown(kListTop - 1 + i, 2, 79), PickRow(i)) << i;
-  EXPECT_EQ(ShownAttr(2, kListTop + 4), colors.BarColor);
-  EXPECT_EQ(ShownAttr(5, kListTop + 4), colors.BarColor);
-  EXPECT_EQ(ShownAttr(5, kListTop), colors.NormalColor);
-  EXPECT_EQ(Shown(kListTop + 5, 2, 79), std::string(78, ' '));
-  for (int y = kListTop; y <= kListTop + 3; ++y) EXPECT_EQ(ShownCh(80, y), 179) << y;
-  EXPECT_EQ(Shown(kTopEdge + 1, 2, 75),
+  for (uint16_t i = 1; i <= 5; ++i) EXPECT_EQ(Shown(ListTop - 1 + i, 2, 79), PickRow(i)) << i;
+  EXPECT_EQ(ShownAttr(2, ListTop + 4), colors.BarColor);
+  EXPECT_EQ(ShownAttr(5, ListTop + 4), colors.BarColor);
+  EXPECT_EQ(ShownAttr(5, ListTop), colors.NormalColor);
+  EXPECT_EQ(Shown(ListTop + 5, 2, 79), std::string(78, ' '));
+  for (int y = ListTop; y <= ListTop + 3; ++y) EXPECT_EQ(ShownCh(80, y), 179) << y;
+  EXPECT_EQ(Shown(TopEdge + 1, 2, 75),
             "  Size KeyId    Date       User ID" + std::string(40, ' '));
-  EXPECT_EQ(Shown(kBottom, 4, 12), "[5 Keys]\xC4");
-  EXPECT_EQ(ShownCh(19, kBottom), 0xB4);
-  EXPECT_EQ(Shown(kBottom, 20, 66), "Key 5" + std::string(42, ' '));
-  EXPECT_EQ(ShownAttr(20, kBottom), colors.HighlightColor);
-  EXPECT_EQ(ShownAttr(30, kBottom), colors.BorderColor);
-  EXPECT_EQ(ShownCh(67, kBottom), 0xC3);
-  EXPECT_EQ(Shown(kBottom, 70, 76), "F1\xFAHelp");
-  EXPECT_EQ(Shown(kTopEdge, 75, 79), "[0]\xC4\xC4");
+  EXPECT_EQ(Shown(Bottom, 4, 12), "[5 Keys]\xC4");
+  EXPECT_EQ(ShownCh(19, Bottom), 0xB4);
+  EXPECT_EQ(Shown(Bottom, 20, 66), "Key 5" + std::string(42, ' '));
+  EXPECT_EQ(ShownAttr(20, Bottom), colors.HighlightColor);
+  EXPECT_EQ(ShownAttr(30, Bottom), colors.BorderColor);
+  EXPECT_EQ(ShownCh(67, Bottom), 0xC3);
+  EXPECT_EQ(Shown(Bottom, 70, 76), "F1\xFAHelp");
+  EXPECT_EQ(Shown(TopEdge, 75, 79), "[0]\xC4\xC4");
 
   // Down from the fifth changes nothing; Enter gives the key under the bar.
   Play({K(key::End), K(key::Down), K(key::Down), K(key::Enter)});
@@ -49,7 +49,7 @@ TEST_F(PickKeyTest, KeyCounterForOneKey) {
   Load({{"Only <only@example.org>"}});
   Play({K(key::Esc)});
   EXPECT_EQ(Pick(1), -1);
-  EXPECT_EQ(Shown(kBottom, 4, 10), "[1 Key]");
+  EXPECT_EQ(Shown(Bottom, 4, 10), "[1 Key]");
 }
 
 // 40 keys in 11 rows: paging, End, and the scroll marks that come and go with the cursor.
@@ -78,12 +78,12 @@ TEST_F(PickKeyTest, FortyKeysPagesAndMarks) {
     events.push_back(K(key::Enter));
     Play(events);
     EXPECT_EQ(Pick(count), c.cursor) << c.keys.size() << " keys";
-    std::string first = Shown(kListTop, 2, 79);
+    std::string first = Shown(ListTop, 2, 79);
     for (uint16_t i = 1; i <= 40; ++i)
       if (PickRow(i) == first) {
         EXPECT_EQ(i, c.top) << c.keys.size() << " keys";
       }
-    EXPECT_EQ(ShownAttr(5, kListTop + c.cursor - c.top), colors.BarColor);
+    EXPECT_EQ(ShownAttr(5, ListTop + c.cursor - c.top), colors.BarColor);
     EXPECT_EQ(ShownCh(80, 10), c.upper ? 24 : 179);
     EXPECT_EQ(ShownCh(80, 11), c.upper ? 30 : 179);
     EXPECT_EQ(ShownCh(80, 19), c.lower ? 31 : 179);
@@ -99,25 +99,25 @@ TEST_F(PickKeyTest, IncrementalSearch) {
   // s finds Smith (2); m then looks after it and finds smolensky (5), not Smith itself.
   Play({Ch('s'), Ch('m'), K(key::Enter)});
   EXPECT_EQ(Pick(6), 5);
-  EXPECT_EQ(Shown(kTopEdge, 3, 4), "SM");
-  EXPECT_EQ(ShownAttr(3, kTopEdge), colors.HighlightColor);
+  EXPECT_EQ(Shown(TopEdge, 3, 4), "SM");
+  EXPECT_EQ(ShownAttr(3, TopEdge), colors.HighlightColor);
   Play({Ch('S'), K(key::Enter)});
   EXPECT_EQ(Pick(6), 2);
   // No match: only the text changes.
   Play({Ch('b'), Ch('x'), K(key::Enter)});
   EXPECT_EQ(Pick(6), 3);
-  EXPECT_EQ(Shown(kTopEdge, 3, 5), "BX\xC4");
+  EXPECT_EQ(Shown(TopEdge, 3, 5), "BX\xC4");
   // A movement key clears the text; the next letter searches from key 1 again.
   Play({Ch('s'), K(key::Down), Ch('a'), K(key::Enter)});
   EXPECT_EQ(Pick(6), 1);
-  EXPECT_EQ(Shown(kTopEdge, 3, 12), "A" + std::string(9, '\xC4'));
+  EXPECT_EQ(Shown(TopEdge, 3, 12), "A" + std::string(9, '\xC4'));
   // "." clears it too; Backspace takes the last letter away.
   Play({Ch('s'), Ch('m'), K(key::Backspace), K(key::Esc)});
   Pick(6);
-  EXPECT_EQ(Shown(kTopEdge, 3, 5), "S\xC4\xC4");
+  EXPECT_EQ(Shown(TopEdge, 3, 5), "S\xC4\xC4");
   Play({Ch('s'), Ch('.'), K(key::Esc)});
   Pick(6);
-  EXPECT_EQ(Shown(kTopEdge, 3, 12), std::string(10, '\xC4'));
+  EXPECT_EQ(Shown(TopEdge, 3, 12), std::string(10, '\xC4'));
 }
 
 // A centred title that reaches into the search field's columns is whole again once the
@@ -142,11 +142,11 @@ TEST_F(PickKeyTest, LongTitleKeptWholeWhenTheSearchClears) {
     r.colors = BrowserColors::From(colors);
     r.title = title;
     EXPECT_EQ(PickKey(services, keyring, r), -1);
-    EXPECT_EQ(Shown(kTopEdge, 2, start - 1), std::string(static_cast<size_t>(start - 2), '\xC4'));
-    EXPECT_EQ(Shown(kTopEdge, start, start + static_cast<int>(title.size()) - 1), title);
+    EXPECT_EQ(Shown(TopEdge, 2, start - 1), std::string(static_cast<size_t>(start - 2), '\xC4'));
+    EXPECT_EQ(Shown(TopEdge, start, start + static_cast<int>(title.size()) - 1), title);
     for (int x = start; x < start + static_cast<int>(title.size()); ++x)
-      EXPECT_EQ(ShownAttr(x, kTopEdge), colors.TitleColor) << x;
-    EXPECT_EQ(ShownAttr(2, kTopEdge), colors.BorderColor);
+      EXPECT_EQ(ShownAttr(x, TopEdge), colors.TitleColor) << x;
+    EXPECT_EQ(ShownAttr(2, TopEdge), colors.BorderColor);
   }
 }
 
@@ -155,7 +155,7 @@ TEST_F(PickKeyTest, SearchStopsAtTenLetters) {
   Play({Ch('a'), Ch('b'), Ch('c'), Ch('d'), Ch('e'), Ch('f'), Ch('g'), Ch('h'), Ch('i'), Ch('j'),
         Ch('k'), K(key::Esc)});
   Pick(2);
-  EXPECT_EQ(Shown(kTopEdge, 3, 13), "ABCDEFGHIJ\xC4");
+  EXPECT_EQ(Shown(TopEdge, 3, 13), "ABCDEFGHIJ\xC4");
 }
 
 // Alt-S steps User ID -> Size -> KeyId -> Date -> User ID, marks the label of each, and
@@ -181,10 +181,10 @@ TEST_F(PickKeyTest, SortColumnsInTurnWithTagsKept) {
     for (uint16_t i = 1; i < count; ++i)
       EXPECT_FALSE(KeyLess(list[i + 1], list[i], s.column)) << n << " " << i;
     for (int j = 0; j < 4; ++j)
-      EXPECT_EQ(ShownAttr(steps[j].labelCol, kTopEdge + 1),
+      EXPECT_EQ(ShownAttr(steps[j].labelCol, TopEdge + 1),
                 j == n - 1 ? colors.HighlightColor : colors.TitleColor)
           << n << " " << steps[j].label;
-    EXPECT_EQ(Shown(kTopEdge + 1, s.labelCol, s.labelCol + int(strlen(s.label)) - 1), s.label);
+    EXPECT_EQ(Shown(TopEdge + 1, s.labelCol, s.labelCol + int(strlen(s.label)) - 1), s.label);
     for (uint16_t i = 1; i <= count; ++i) {
       const bool shouldBe = list[i].UserId == "Key 3" || list[i].UserId == "Key 7";
       EXPECT_EQ(tags.IsTagged(i), shouldBe) << n << " " << list[i].UserId;
@@ -203,17 +203,17 @@ TEST_F(PickKeyTest, TagKeysAndCounter) {
   for (uint16_t n : {5, 50, 99}) tags.SetTag(n, true);
   Play({Ch('*'), K(key::Esc)});
   Pick(count);
-  EXPECT_EQ(Shown(kTopEdge, 75, 79), "[97]\xC4");
+  EXPECT_EQ(Shown(TopEdge, 75, 79), "[97]\xC4");
   for (uint16_t n = 1; n <= 100; ++n) EXPECT_EQ(tags.IsTagged(n), n != 5 && n != 50 && n != 99);
   EXPECT_FALSE(tags.IsTagged(101));
 
   Play({Ch('+'), K(key::Esc)});
   Pick(count);
-  EXPECT_EQ(Shown(kTopEdge, 75, 79), "[100]");
+  EXPECT_EQ(Shown(TopEdge, 75, 79), "[100]");
   // From three digits back to one: nothing of the longer number is left.
   Play({Ch('-'), K(key::Esc)});
   Pick(count);
-  EXPECT_EQ(Shown(kTopEdge, 75, 79), "[0]\xC4\xC4");
+  EXPECT_EQ(Shown(TopEdge, 75, 79), "[0]\xC4\xC4");
   EXPECT_FALSE(tags.IsTagged(1));
 
   // Space toggles the current key's tag and moves down; the mark shows on the row.
@@ -222,12 +222,12 @@ TEST_F(PickKeyTest, TagKeysAndCounter) {
   EXPECT_TRUE(tags.IsTagged(1));
   EXPECT_FALSE(tags.IsTagged(2));  // tagged and untagged again
   EXPECT_TRUE(tags.IsTagged(3));
-  EXPECT_EQ(Shown(kTopEdge, 75, 79), "[2]\xC4\xC4");
-  EXPECT_EQ(Shown(kListTop, 2, 79), PickRow(1, true));
-  EXPECT_EQ(ShownAttr(2, kListTop), colors.HighlightColor);
-  EXPECT_EQ(Shown(kListTop + 1, 2, 79), PickRow(2));
-  EXPECT_EQ(Shown(kListTop + 2, 2, 79), PickRow(3, true));
-  EXPECT_EQ(ShownAttr(2, kListTop + 2), colors.BarColor);  // the mark in the bar
+  EXPECT_EQ(Shown(TopEdge, 75, 79), "[2]\xC4\xC4");
+  EXPECT_EQ(Shown(ListTop, 2, 79), PickRow(1, true));
+  EXPECT_EQ(ShownAttr(2, ListTop), colors.HighlightColor);
+  EXPECT_EQ(Shown(ListTop + 1, 2, 79), PickRow(2));
+  EXPECT_EQ(Shown(ListTop + 2, 2, 79), PickRow(3, true));
+  EXPECT_EQ(ShownAttr(2, ListTop + 2), colors.BarColor);  // the mark in the bar
 }
 
 TEST_F(PickKeyTest, TagsAlreadySetAreCountedWhenItOpens) {
@@ -235,7 +235,7 @@ TEST_F(PickKeyTest, TagsAlreadySetAreCountedWhenItOpens) {
   for (uint16_t n : {2, 4, 25}) tags.SetTag(n, true);  // 25 is not in the list
   Play({K(key::Esc)});
   Pick(count);
-  EXPECT_EQ(Shown(kTopEdge, 75, 78), "[2]\xC4");
+  EXPECT_EQ(Shown(TopEdge, 75, 78), "[2]\xC4");
 }
 
 TEST_F(PickKeyTest, NoTaggingSpaceOnlyClearsTheSearch) {
@@ -243,8 +243,8 @@ TEST_F(PickKeyTest, NoTaggingSpaceOnlyClearsTheSearch) {
   Play({Ch('s'), Ch(' '), K(key::Enter)});
   EXPECT_EQ(Pick(count, 1, true), 1);
   EXPECT_FALSE(tags.IsTagged(1));
-  EXPECT_EQ(Shown(kTopEdge, 3, 12), std::string(10, '\xC4'));
-  EXPECT_EQ(Shown(kTopEdge, 75, 78), "[0]\xC4");
+  EXPECT_EQ(Shown(TopEdge, 3, 12), std::string(10, '\xC4'));
+  EXPECT_EQ(Shown(TopEdge, 75, 78), "[0]\xC4");
   // "+" still tags with NoTagging.
   Play({Ch('+'), K(key::Enter)});
   Pick(count, 1, true);
@@ -257,9 +257,9 @@ TEST_F(PickKeyTest, LongUserIdInRowAndBottomEdge) {
   Load({{uid}});
   Play({K(key::Esc)});
   Pick(1);
-  EXPECT_EQ(Shown(kListTop, 29, 79), uid.substr(0, 51));
-  EXPECT_EQ(ShownCh(80, kListTop), 179);
-  EXPECT_EQ(Shown(kBottom, 20, 67), uid.substr(0, 47) + "\xC3");
+  EXPECT_EQ(Shown(ListTop, 29, 79), uid.substr(0, 51));
+  EXPECT_EQ(ShownCh(80, ListTop), 179);
+  EXPECT_EQ(Shown(Bottom, 20, 67), uid.substr(0, 47) + "\xC3");
 }
 
 TEST_F(PickKeyTest, EscAndRightClickGiveMinusOne) {
@@ -277,10 +277,10 @@ TEST_F(PickKeyTest, MouseOnRowsAndMarks) {
   const uint16_t count = Load(test::NumberedKeys(30));
   // A click on the third list row picks the key there (mouse rows count from 0).
   // The list ends on the press; like its callers, the test waits for the release.
-  Play({Press(1, 40, kListTop + 1), Release(1, 40, kListTop + 1)});
+  Play({Press(1, 40, ListTop + 1), Release(1, 40, ListTop + 1)});
   EXPECT_EQ(Pick(count), 3);
   mouse.MouseClicked();
-  Play({K(key::PgDn), Press(1, 5, kListTop), Release(1, 5, kListTop)});
+  Play({K(key::PgDn), Press(1, 5, ListTop), Release(1, 5, ListTop)});
   EXPECT_EQ(Pick(count), 13);
   mouse.MouseClicked();
   // The marks: ▼ is End, ↓ is Down, ▲ Home, ↑ Up.
@@ -307,7 +307,7 @@ TEST_F(PickKeyTest, MouseOnRowsAndMarks) {
 
 TEST_F(PickKeyTest, ClickBelowTheLastKeyDoesNothing) {
   const uint16_t count = Load(test::NumberedKeys(4));
-  Play({Press(1, 40, kListTop + 4), Release(1, 40, kListTop + 4), K(key::Down), K(key::Enter)});
+  Play({Press(1, 40, ListTop + 4), Release(1, 40, ListTop + 4), K(key::Down), K(key::Enter)});
   EXPECT_EQ(Pick(count), 2);
 }
 
@@ -317,10 +317,10 @@ TEST_F(PickKeyTest, EmptyListShowsItselfAndGivesNoKey) {
   EXPECT_EQ(Pick(0), -1);
   EXPECT_EQ(term.Pending(), 0u);
   EXPECT_EQ(Shown(15, 30, 50), "*** NO KEYS FOUND ***");
-  EXPECT_EQ(Shown(kBottom, 4, 11), "[0 Keys]");
-  EXPECT_EQ(Shown(kBottom, 20, 66), std::string(47, ' '));
+  EXPECT_EQ(Shown(Bottom, 4, 11), "[0 Keys]");
+  EXPECT_EQ(Shown(Bottom, 20, 66), std::string(47, ' '));
   EXPECT_FALSE(std::filesystem::exists(dir.File("key.asc")));
-  Play({Press(1, 40, kListTop), Release(1, 40, kListTop), K(key::Esc)});
+  Play({Press(1, 40, ListTop), Release(1, 40, ListTop), K(key::Esc)});
   EXPECT_EQ(Pick(0), -1);
 }
 
@@ -407,8 +407,8 @@ TEST_F(PickKeyTest, SelectUserIdSetsMyNameFromTheSecretKeyring) {
   EXPECT_EQ(env.myName, "Second <c@d>");
   EXPECT_EQ(list.Count(), 0);
   StopWaiting([&] { SelectUserId(services, keyring); });
-  EXPECT_NE(Shown(kTopEdge).find("Select User-ID"), std::string::npos);
-  EXPECT_EQ(Shown(kBottom, 4, 11), "[2 Keys]");
+  EXPECT_NE(Shown(TopEdge).find("Select User-ID"), std::string::npos);
+  EXPECT_EQ(Shown(Bottom, 4, 11), "[2 Keys]");
 }
 
 }  // namespace

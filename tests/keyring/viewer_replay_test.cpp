@@ -15,12 +15,12 @@ namespace {
 
 // Keys with user IDs of every length, so that moved rows differ from their neighbours.
 std::vector<test::TestKey> VariedKeys(int n) {
-  static const char* const kNames[] = {"Ann Lee",      "Bartholomew Quixote-Vandermeer", "Cy",
+  static const char* const Names[] = {"Ann Lee",      "Bartholomew Quixote-Vandermeer", "Cy",
                                        "Dora Fenwick", "Eustace P. Harrington III",      "Flo",
                                        "Gregor Samsa", "Hildegard von Bingen",           "Io Tan"};
   std::vector<test::TestKey> keys = test::NumberedKeys(n);
   for (int i = 0; i < n; ++i) {
-    const std::string name = kNames[i % 9];
+    const std::string name = Names[i % 9];
     keys[static_cast<size_t>(i)].uid = name + " <" + std::to_string(i * 7919 % 1000) + "@" +
                                        std::string(static_cast<size_t>(i % 5 + 1), 'x') + ".org>";
   }

@@ -180,8 +180,8 @@ TEST(CollarTest, NothingToDoWritesNothing) {
   const std::string bytes = DosText({"> -----BEGIN PGP SIGNED MESSAGE-----", K + "PGP hidden?"});
   WriteBytes(m, bytes);
   std::filesystem::create_directory(dir.File("WENDAX.TMP"));
-  EXPECT_EQ(Collar(m).Code, kCollarNoClearsig);
-  EXPECT_EQ(Uncollar(m).Code, kCollarNotCollared);
+  EXPECT_EQ(Collar(m).Code, CollarNoClearsig);
+  EXPECT_EQ(Uncollar(m).Code, CollarNotCollared);
   EXPECT_EQ(ReadBytes(m), bytes);
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("WENDAX.TMP")));
 }

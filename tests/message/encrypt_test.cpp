@@ -29,7 +29,7 @@ using testutil::ReadBytes;
 using testutil::WriteBytes;
 using test::Lines;
 
-const std::string& kA = test::Kludge;
+const std::string& A = test::Kludge;
 
 // Keys 1 "Alice", 2 the own key, 3 "Bob <bob@x>", then "Key 4" ...
 std::vector<test::TestKey> Ring(int n) {
@@ -95,9 +95,9 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
   Lines boxes_;
 };
 
-const Lines kPlain = {kA + "MSGID: 2:240/5 1",     "To: Joe", " ", "Hello Joe,", "--- GoldED",
+const Lines Plain = {A + "MSGID: 2:240/5 1",     "To: Joe", " ", "Hello Joe,", "--- GoldED",
                       " * Origin: Point (2:240/5)"};
-const Lines kEncryptedBlock = {"-----BEGIN PGP MESSAGE-----", "Version: 2.6.3i", "", "hEwDxyz",
+const Lines EncryptedBlock = {"-----BEGIN PGP MESSAGE-----", "Version: 2.6.3i", "", "hEwDxyz",
                                "-----END PGP MESSAGE-----"};
 
 std::string Id8(uint32_t id) {
@@ -255,13 +255,13 @@ TEST_F(EncryptTest, RecipientRules) {
   };
   for (const Case& c : cases) {
     write_ring(c.keys);
-    WriteBytes(message_, DosText(kPlain));
+    WriteBytes(message_, DosText(Plain));
     settings.PgpVersion = c.version;
     settings.EncryptToSelf = c.toSelf;
     env.myName = c.myName;
     script_.Reset();
     if (!c.listFile.empty()) script_.Copy("pgpusers.lst", cwd_.File("users.copy"));
-    script_.Output("MSG00001.asc", DosText(kEncryptedBlock)).Exit(0);
+    script_.Output("MSG00001.asc", DosText(EncryptedBlock)).Exit(0);
     Type(c.typed);
     KeysLater(static_cast<int>(c.boxes.size()) + 1);
     Run(c.sign);
@@ -308,10 +308,10 @@ TEST_F(EncryptTest, UserIdsThatLookLikeOptionsGoByKeyId) {
   env.myName = "-u me";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(message_, DosText(kPlain));
+    WriteBytes(message_, DosText(Plain));
     settings.EncryptToSelf = c.toSelf;
     script_.Reset();
-    script_.Output("MSG00001.asc", DosText(kEncryptedBlock)).Exit(0);
+    script_.Output("MSG00001.asc", DosText(EncryptedBlock)).Exit(0);
     Type(c.typed);
     KeysLater(1);
     Run(c.sign);
@@ -325,21 +325,21 @@ TEST_F(EncryptTest, UserIdsThatLookLikeOptionsGoByKeyId) {
 // and none with ENCKLUDGE off. The screen is as it was before.
 TEST_F(EncryptTest, MergedMessageCarriesOneEncKludge) {
   WriteRing(Ring(4));
-  const Lines message = {kA + "MSGID: 1", kA + "ENC: PGP 2.6.2", "To: Joe", " ", "Hello",
+  const Lines message = {A + "MSGID: 1", A + "ENC: PGP 2.6.2", "To: Joe", " ", "Hello",
                          "--- tear",      " * Origin: o"};
   for (bool kludge : {true, false}) {
     settings.EncKludge = kludge;
     WriteBytes(message_, DosText(message));
     script_.Reset();
-    script_.Output("MSG00001.asc", DosText(kEncryptedBlock)).Exit(0);
+    script_.Output("MSG00001.asc", DosText(EncryptedBlock)).Exit(0);
     FillPattern();
     const ScreenBuffer before = con.Screen();
     Type("\r");
     KeysLater(1);
     Run(false);
-    Lines want = {kA + "MSGID: 1", "To: Joe", " "};
-    if (kludge) want.push_back(kA + "ENC: PGP 2.6.3i");
-    want.insert(want.end(), kEncryptedBlock.begin(), kEncryptedBlock.end());
+    Lines want = {A + "MSGID: 1", "To: Joe", " "};
+    if (kludge) want.push_back(A + "ENC: PGP 2.6.3i");
+    want.insert(want.end(), EncryptedBlock.begin(), EncryptedBlock.end());
     want.insert(want.end(), {"--- tear", " * Origin: o"});
     EXPECT_EQ(ReadBytes(message_), DosText(want)) << kludge;
     EXPECT_FALSE(testutil::Exists(cwd_.File("MSG00001.asc")));
@@ -351,7 +351,7 @@ TEST_F(EncryptTest, MergedMessageCarriesOneEncKludge) {
 // the browser names the keyring. Escape runs nothing and leaves -1.
 TEST_F(EncryptTest, DimmedScreenBrowserAndEscape) {
   WriteRing(Ring(4));
-  WriteBytes(message_, DosText(kPlain));
+  WriteBytes(message_, DosText(Plain));
   FillPattern();
   const uint8_t corner = con.Screen().At(1, 1).ch;
   script_.Reset();
@@ -370,7 +370,7 @@ TEST_F(EncryptTest, DimmedScreenBrowserAndEscape) {
   Run(false);
   EXPECT_EQ(result_, -1);
   EXPECT_TRUE(script_.Runs().empty());
-  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+  EXPECT_EQ(ReadBytes(message_), DosText(Plain));
   EXPECT_TRUE(con.Screen().cells == before.cells);
 }
 
@@ -398,9 +398,9 @@ TEST_F(EncryptTest, NothingLost) {
        0},
   };
   for (const Case& c : cases) {
-    WriteBytes(message_, DosText(kPlain));
+    WriteBytes(message_, DosText(Plain));
     script_.Reset();
-    if (c.output) script_.Output("MSG00001.asc", DosText(kEncryptedBlock));
+    if (c.output) script_.Output("MSG00001.asc", DosText(EncryptedBlock));
     script_.Exit(c.code);
     if (c.blockRewrite) std::filesystem::create_directory(rewrite);
     Type("dd\r");
@@ -408,7 +408,7 @@ TEST_F(EncryptTest, NothingLost) {
     Run(false);
     if (c.blockRewrite) std::filesystem::remove(rewrite);
     EXPECT_EQ(result_, c.result) << c.name;
-    EXPECT_EQ(ReadBytes(message_), DosText(kPlain)) << c.name;
+    EXPECT_EQ(ReadBytes(message_), DosText(Plain)) << c.name;
     EXPECT_EQ(boxes_, c.boxes) << c.name;
     EXPECT_FALSE(testutil::Exists(cwd_.File("pgpusers.lst"))) << c.name;
     std::filesystem::remove(cwd_.File("MSG00001.asc"));
@@ -420,7 +420,7 @@ TEST_F(EncryptTest, NothingLost) {
 TEST_F(EncryptTest, FatalErrorLeavesNoListFile) {
   WriteRing(Ring(4));
   settings.PgpVersion = "2.6.3";
-  WriteBytes(message_, DosText(kPlain));
+  WriteBytes(message_, DosText(Plain));
   std::filesystem::create_directory(cwd_.File("WENDAX.TMP"));
   script_.Reset();
   script_.Exit(0);
@@ -429,7 +429,7 @@ TEST_F(EncryptTest, FatalErrorLeavesNoListFile) {
   EXPECT_FALSE(testutil::Exists(cwd_.File("pgpusers.lst")));
   EXPECT_TRUE(script_.Runs().empty());
   EXPECT_EQ(list.Count(), 0);
-  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+  EXPECT_EQ(ReadBytes(message_), DosText(Plain));
 }
 
 // A pgpusers.lst the run did not make is neither used nor removed; a keyring that
@@ -437,14 +437,14 @@ TEST_F(EncryptTest, FatalErrorLeavesNoListFile) {
 TEST_F(EncryptTest, ForeignListFileAndUnreadableRing) {
   WriteRing(Ring(4));
   settings.PgpVersion = "2.6.3";
-  WriteBytes(message_, DosText(kPlain));
+  WriteBytes(message_, DosText(Plain));
   WriteBytes(cwd_.File("pgpusers.lst"), "mine\r\n");
   script_.Reset();
   script_.Exit(0);
   Type("\r");
   KeysLater(1);
   Run(false);
-  EXPECT_EQ(result_, kReportedByItself);
+  EXPECT_EQ(result_, ReportedByItself);
   EXPECT_EQ(boxes_, Lines{"Error: pgpusers.lst exists already, remove it first"});
   EXPECT_EQ(ReadBytes(cwd_.File("pgpusers.lst")), "mine\r\n");
   EXPECT_TRUE(script_.Runs().empty());
@@ -456,7 +456,7 @@ TEST_F(EncryptTest, ForeignListFileAndUnreadableRing) {
   Run(false);
   EXPECT_EQ(result_, -1);
   EXPECT_TRUE(script_.Runs().empty());
-  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+  EXPECT_EQ(ReadBytes(message_), DosText(Plain));
 }
 
 // A file named as PGP's output would be (here another user's MSG00001.asc in the current
@@ -467,10 +467,10 @@ TEST_F(EncryptTest, TheOutputNameNeverCollides) {
   const std::string stranger = "someone else's file\r\n";
   for (bool sign : {false, true}) {
     SCOPED_TRACE(sign ? "sign and encrypt" : "encrypt");
-    WriteBytes(message_, DosText(kPlain));
+    WriteBytes(message_, DosText(Plain));
     WriteBytes(cwd_.File("MSG00001.asc"), stranger);
     script_.Reset();
-    script_.Output("MSG00001_1.asc", DosText(kEncryptedBlock)).Exit(0);
+    script_.Output("MSG00001_1.asc", DosText(EncryptedBlock)).Exit(0);
     Type("\r");
     KeysLater(1);
     Run(sign);
@@ -484,7 +484,7 @@ TEST_F(EncryptTest, TheOutputNameNeverCollides) {
     EXPECT_EQ(*(o + 1), "MSG00001_1.asc");
     EXPECT_EQ(ReadBytes(cwd_.File("MSG00001.asc")), stranger);
     EXPECT_FALSE(testutil::Exists(cwd_.File("MSG00001_1.asc")));
-    EXPECT_NE(ReadBytes(message_).find(kEncryptedBlock[3]), std::string::npos);
+    EXPECT_NE(ReadBytes(message_).find(EncryptedBlock[3]), std::string::npos);
     EXPECT_EQ(ReadBytes(message_).find("someone else"), std::string::npos);
     EXPECT_TRUE(boxes_.empty());
   }
@@ -497,14 +497,14 @@ TEST_F(EncryptTest, NothingOfTheBodyIsLeft) {
   WriteRing(Ring(4));
   settings.PgpVersion = "2.6.3";
   const std::string secret = testutil::UniqueLine("Hello Joe, the secret is");
-  Lines plain = kPlain;
+  Lines plain = Plain;
   plain[3] = secret;
   for (const bool sign : {false, true}) {
     for (const char* outcome : {"success", "failure", "escape"}) {
       const std::string o = outcome;
       WriteBytes(message_, DosText(plain));
       script_.Reset();
-      if (o == "success") script_.Output("MSG00001.asc", DosText(kEncryptedBlock)).Exit(0);
+      if (o == "success") script_.Output("MSG00001.asc", DosText(EncryptedBlock)).Exit(0);
       if (o == "failure") script_.Copy("WENDAX.TMP", "MSG00001.asc").Exit(21);
       Type(o == "escape" ? "e" : "dd\r");
       KeysLater(1);
@@ -527,7 +527,7 @@ TEST_F(EncryptTest, EndedWhilePgpRuns) {
   WriteRing(Ring(4));
   settings.PgpVersion = "2.6.3";
   for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
-    WriteBytes(message_, DosText(kPlain));
+    WriteBytes(message_, DosText(Plain));
     script_.Reset();
     script_.IgnoreHangup().KillParent(sig).Sleep(300).Copy("WENDAX.TMP", "MSG00001.asc").Exit(0);
     Type("dd\r");
@@ -543,12 +543,12 @@ TEST_F(EncryptTest, EndedWhilePgpRuns) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
     ::usleep(600'000);  // a PGP still running would have written its output by now
-    EXPECT_EQ(ReadBytes(message_), DosText(kPlain)) << sig;
+    EXPECT_EQ(ReadBytes(message_), DosText(Plain)) << sig;
     if (sig == SIGKILL) {
       EXPECT_TRUE(testutil::Exists(cwd_.File("pgpusers.lst")));
       std::filesystem::remove(cwd_.File("MSG00001.asc"));  // nobody could know it is ours
       script_.Reset();
-      script_.Output("MSG00001.asc", DosText(kEncryptedBlock)).Exit(0);
+      script_.Output("MSG00001.asc", DosText(EncryptedBlock)).Exit(0);
       Type("dd\r");
       KeysLater(1);
       Run(false);

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string work = dir + "/WORK.TMP";
   const std::string output = dir + "/MSG00001.asc";
   const wx::MessageLayout layout((flags & 1) != 0);
-  static const char* const kEnds[] = {"\r\n", "\n", "\r", "\r\n"};
+  static const char* const Ends[] = {"\r\n", "\n", "\r", "\r\n"};
 
   Put(message, bytes);
   const std::vector<std::string> before = Lines(message);
@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // empty body, a header followed by the trailer at once, gives an empty output, which
   // is no output at all.)
   if (!body.empty()) {
-    Put(output, WithLineEnd(body, kEnds[(flags >> 1) & 3]));
+    Put(output, WithLineEnd(body, Ends[(flags >> 1) & 3]));
     const wx::MessageResult merged =
-        wx::MergeBack(message, output, wx::kOpSignAndEncrypt, layout, (flags & 8) != 0,
+        wx::MergeBack(message, output, wx::OpSignAndEncrypt, layout, (flags & 8) != 0,
                       (flags & 16) != 0 ? &span : nullptr);
     if (!merged.Ok()) abort();
     const std::vector<std::string> after = Lines(message);

@@ -29,9 +29,9 @@ using testutil::ReadBytes;
 using testutil::WriteBytes;
 using test::Lines;
 
-const std::string kBegin = kBeginKeyBlock;
-const std::string kEnd = kEndKeyBlock;
-const Lines kBlock = {kBegin, "Version: 2.6.3i", "", "mQCNAi7x", "=Ab3x", kEnd};
+const std::string Begin = BeginKeyBlock;
+const std::string End = EndKeyBlock;
+const Lines Block = {Begin, "Version: 2.6.3i", "", "mQCNAi7x", "=Ab3x", End};
 
 Lines Joined(std::initializer_list<Lines> parts) {
   Lines all;
@@ -47,8 +47,8 @@ Lines Prefixed(const std::string& prefix, const Lines& lines) {
 TEST(KeyBlocksTest, BlocksReachTheWorkFileClean) {
   testutil::TempDir dir;
   const Lines commented = {
-      kBegin, "Version: 2.6.3i", "Comment: Key for user ID: Joe - the one <joe@x>",
-      "",     "mQCNAi7x",        kEnd};
+      Begin, "Version: 2.6.3i", "Comment: Key for user ID: Joe - the one <joe@x>",
+      "",     "mQCNAi7x",        End};
   struct Case {
     const char* name;
     Lines message;
@@ -56,31 +56,31 @@ TEST(KeyBlocksTest, BlocksReachTheWorkFileClean) {
     Lines work;
   } cases[] = {
       {"quoted with initials",
-       Joined({{"JD> Here is my key:"}, Prefixed(" JD> ", kBlock), {" JD> bye"}}), true, kBlock},
-      {"quoted twice", Prefixed("JD>> ", kBlock), true, kBlock},
+       Joined({{"JD> Here is my key:"}, Prefixed(" JD> ", Block), {" JD> bye"}}), true, Block},
+      {"quoted twice", Prefixed("JD>> ", Block), true, Block},
       {"dash-escaped in a clear-signed message",
        Joined(
-           {{"-----BEGIN PGP SIGNED MESSAGE-----", "", "My key:", "- " + kBegin},
-            Lines(kBlock.begin() + 1, kBlock.end() - 1),
-            {"- " + kEnd, "-----BEGIN PGP SIGNATURE-----", "iQCV", "-----END PGP SIGNATURE-----"}}),
-       true, kBlock},
+           {{"-----BEGIN PGP SIGNED MESSAGE-----", "", "My key:", "- " + Begin},
+            Lines(Block.begin() + 1, Block.end() - 1),
+            {"- " + End, "-----BEGIN PGP SIGNATURE-----", "iQCV", "-----END PGP SIGNATURE-----"}}),
+       true, Block},
       {"the -!--- form",
        Joined({{"-!---BEGIN PGP PUBLIC KEY BLOCK-----"},
-               Lines(kBlock.begin() + 1, kBlock.end() - 1),
+               Lines(Block.begin() + 1, Block.end() - 1),
                {"-!---END PGP PUBLIC KEY BLOCK-----", "after"}}),
-       true, kBlock},
+       true, Block},
       {"-!--- keeps a leading \"- \"",
        {"-!---BEGIN PGP PUBLIC KEY BLOCK-----", "- x", "-!---END PGP PUBLIC KEY BLOCK-----"},
        true,
-       {kBegin, "- x", kEnd}},
-      {"two blocks", Joined({{"one"}, kBlock, {"two"}, Prefixed("> ", commented), {"end"}}), true,
-       Joined({kBlock, commented})},
+       {Begin, "- x", End}},
+      {"two blocks", Joined({{"one"}, Block, {"two"}, Prefixed("> ", commented), {"end"}}), true,
+       Joined({Block, commented})},
       {"a comment holding \" - \" and \">\" late in the line", commented, true, commented},
-      {"a quoted begin line with nothing after it", {"text", "JD> " + kBegin}, true, {kBegin}},
+      {"a quoted begin line with nothing after it", {"text", "JD> " + Begin}, true, {Begin}},
       {"no end line: everything to the end",
-       {"x", kBegin, "Version: 2.6.3i", "", "mQCN", "-- ", "--- GoldED"},
+       {"x", Begin, "Version: 2.6.3i", "", "mQCN", "-- ", "--- GoldED"},
        true,
-       {kBegin, "Version: 2.6.3i", "", "mQCN", "-- ", "--- GoldED"}},
+       {Begin, "Version: 2.6.3i", "", "mQCN", "-- ", "--- GoldED"}},
       {"a signed message only",
        {"-----BEGIN PGP SIGNED MESSAGE-----", "", "hi", "-----END PGP SIGNATURE-----"},
        false,
@@ -106,7 +106,7 @@ TEST(KeyBlocksTest, LineCleaning) {
       {"AB> - - x", false, false, "- - x"},
       {"0123456789abc> x", false, true, "x"},                   // ">" at the 14th character
       {"0123456789abcd> x", false, true, "0123456789abcd> x"},  // the 15th: no quote
-      {"0123456789abcd> " + kBegin, true, true, kBegin},        // the begin line: any ">"
+      {"0123456789abcd> " + Begin, true, true, Begin},        // the begin line: any ">"
       {"  >> > text", false, true, "text"},
       {"", false, true, ""},
   };
@@ -145,7 +145,7 @@ class GrabKeyBlocksTest : public test::PgpDoubleFixture<test::UiServicesFixture>
 // PGP gets PGPOPTIONS and the WorkFile alone, sees the clean blocks, and its code is
 // the result; the WorkFile is gone after, and the message is only read.
 TEST_F(GrabKeyBlocksTest, PgpGetsTheBlocks) {
-  const std::string text = DosText(Joined({{"Hi"}, Prefixed("JD> ", kBlock), {"--- x"}}));
+  const std::string text = DosText(Joined({{"Hi"}, Prefixed("JD> ", Block), {"--- x"}}));
   WriteBytes(message_, text);
   script_.Print("Add these keys to your keyring? (y/N) ").Exit(12);
   FillPattern();
@@ -160,7 +160,7 @@ TEST_F(GrabKeyBlocksTest, PgpGetsTheBlocks) {
   EXPECT_EQ(runs[0].args,
             (Lines{env_.PgpProgram(), std::string("+batchmode=off"), std::string("WENDAX.TMP")}));
   ASSERT_EQ(runs[0].files.size(), 1u);
-  EXPECT_EQ(runs[0].files[0].second, DosText(kBlock));
+  EXPECT_EQ(runs[0].files[0].second, DosText(Block));
   EXPECT_FALSE(testutil::Exists(cwd_.File("WENDAX.TMP")));
   EXPECT_EQ(ReadBytes(message_), text);
   EXPECT_TRUE(con.Screen().cells == before.cells);  // restored, with an effect
@@ -168,7 +168,7 @@ TEST_F(GrabKeyBlocksTest, PgpGetsTheBlocks) {
 
 // Ended by a signal while PGP looks at the blocks, the program leaves no WorkFile.
 TEST_F(GrabKeyBlocksTest, EndedWhilePgpRunsLeavesNoWorkFile) {
-  WriteBytes(message_, DosText(Joined({{"Hi"}, kBlock})));
+  WriteBytes(message_, DosText(Joined({{"Hi"}, Block})));
   for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
     script_.Reset();
     script_.KillParent(sig).Sleep(2000).Exit(0);
@@ -201,14 +201,14 @@ TEST_F(GrabKeyBlocksTest, LargeMessages) {
   std::string half;
   while (half.size() < 10'000'000) half += filler;
   for (bool with_block : {true, false}) {
-    WriteBytes(message_, half + (with_block ? DosText(kBlock) : "") + half);
+    WriteBytes(message_, half + (with_block ? DosText(Block) : "") + half);
     script_.Reset();
     script_.Exit(0);
     EXPECT_EQ(Grab(), with_block);
     const auto runs = script_.Runs();
     ASSERT_EQ(runs.size(), with_block ? 1u : 0u);
     if (with_block) {
-      EXPECT_EQ(runs[0].files.at(0).second, DosText(kBlock));
+      EXPECT_EQ(runs[0].files.at(0).second, DosText(Block));
     }
   }
 }

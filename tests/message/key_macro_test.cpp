@@ -22,7 +22,7 @@ using testutil::ReadBytes;
 using testutil::WriteBytes;
 using test::Lines;
 
-const std::string kLongUid = std::string(80, 'L') + " <l@x.org>";  // 90 characters
+const std::string LongUid = std::string(80, 'L') + " <l@x.org>";  // 90 characters
 
 class KeyMacroTest : public test::BrowserFixture {
  protected:
@@ -30,7 +30,7 @@ class KeyMacroTest : public test::BrowserFixture {
     message_ = msgdir_.File("MSG00001.TXT");
     env.myName = "Demo User";
     WriteRing(
-        {{"Alice"}, {"Demo User <old@x>"}, {"Bob <bob@x>"}, {"Demo User <new@x>"}, {kLongUid}});
+        {{"Alice"}, {"Demo User <old@x>"}, {"Bob <bob@x>"}, {"Demo User <new@x>"}, {LongUid}});
     ReadKeyring(ring, ids_, settings.PgpVersion);
   }
   ~KeyMacroTest() override { ClearKeyList(ids_, ids_.Count()); }
@@ -106,7 +106,7 @@ TEST_F(KeyMacroTest, Expansion) {
        "[PGPKEY]",
        "d\r",
        1,
-       {"Comment: Key for user ID: " + kLongUid.substr(0, 49) + "..."},
+       {"Comment: Key for user ID: " + LongUid.substr(0, 49) + "..."},
        5},
   };
   for (const Case& c : cases) {

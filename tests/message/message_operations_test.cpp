@@ -78,9 +78,9 @@ class OperationsTest : public ::testing::Test {
   int16_t result_ = 0;
 };
 
-const Lines kPlain = {K + "MSGID: 1", "To: Bob",  "x",           "Hello Bob",
+const Lines Plain = {K + "MSGID: 1", "To: Bob",  "x",           "Hello Bob",
                       "... tag",      "--- tear", " * Origin: o"};
-const Lines kClearSigned = {"-----BEGIN PGP SIGNED MESSAGE-----",
+const Lines ClearSigned = {"-----BEGIN PGP SIGNED MESSAGE-----",
                             "",
                             "Hello Bob",
                             "... tag",
@@ -91,8 +91,8 @@ const Lines kClearSigned = {"-----BEGIN PGP SIGNED MESSAGE-----",
                             "-----END PGP SIGNATURE-----"};
 
 TEST_F(OperationsTest, ClearSignRebuildsTheMessage) {
-  WriteBytes(message_, DosText(kPlain));
-  PgpWrites(kClearSigned);
+  WriteBytes(message_, DosText(Plain));
+  PgpWrites(ClearSigned);
   ClearSign(message_, result_, 3, env_, settings_, ui_);
   EXPECT_EQ(result_, 0);
   EXPECT_EQ(seen_work_, DosText({"Hello Bob", "... tag"}));
@@ -100,7 +100,7 @@ TEST_F(OperationsTest, ClearSignRebuildsTheMessage) {
   EXPECT_EQ(ui_.commands.at(0).Args,
             (Lines{"-sat", "+clearsig=on", "WENDAX.TMP", "-o", "MSG00001.asc", "-u", "Me <me@x>"}));
   Lines want = {K + "MSGID: 1", "To: Bob", "x"};
-  want.insert(want.end(), kClearSigned.begin(), kClearSigned.end());
+  want.insert(want.end(), ClearSigned.begin(), ClearSigned.end());
   want.insert(want.end(), {"--- tear", " * Origin: o"});
   EXPECT_EQ(ReadBytes(message_), DosText(want));
   EXPECT_FALSE(testutil::Exists(output_));
@@ -122,8 +122,8 @@ TEST_F(OperationsTest, MyNameThatLooksLikeAnOptionSignsByKeyId) {
                                       {"-z", "-z"}}) {
     SCOPED_TRACE(myName);
     env_.myName = myName;
-    WriteBytes(message_, DosText(kPlain));
-    PgpWrites(kClearSigned);
+    WriteBytes(message_, DosText(Plain));
+    PgpWrites(ClearSigned);
     ui_.commands.clear();
     Sign(message_, result_, 2, env_, settings_, ui_);
     ASSERT_EQ(ui_.commands.size(), 1u);
@@ -133,29 +133,29 @@ TEST_F(OperationsTest, MyNameThatLooksLikeAnOptionSignsByKeyId) {
 }
 
 TEST_F(OperationsTest, SignFailureMergesNothing) {
-  WriteBytes(message_, DosText(kPlain));
+  WriteBytes(message_, DosText(Plain));
   PgpWrites({"partial"}, 20);
   Sign(message_, result_, 2, env_, settings_, ui_);
   EXPECT_EQ(result_, 20);
-  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+  EXPECT_EQ(ReadBytes(message_), DosText(Plain));
   EXPECT_FALSE(testutil::Exists(output_));  // PGP's half-done output goes with the run
   EXPECT_FALSE(testutil::Exists(ui_.work_file));
   EXPECT_EQ(ui_.commands.at(0).Line, " -sa  WENDAX.TMP -o MSG00001.asc -u \"Me <me@x>\"");
 }
 
 TEST_F(OperationsTest, MissingOutputIsReportedAndTheResultStaysZero) {
-  WriteBytes(message_, DosText(kPlain));
+  WriteBytes(message_, DosText(Plain));
   PgpWrites({}, 0);
   ClearSignAndCollar(message_, result_, 4, env_, settings_, ui_);
   EXPECT_EQ(result_, 0);
   EXPECT_EQ(ui_.events, (Lines{"save", "clear", "pgp ClearSign message",
                                "box Error opening file " + output_, "key", "restore"}));
-  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+  EXPECT_EQ(ReadBytes(message_), DosText(Plain));
 }
 
 TEST_F(OperationsTest, ClearSignAndCollarThenCheckComesBackCollared) {
-  WriteBytes(message_, DosText(kPlain));
-  PgpWrites(kClearSigned);
+  WriteBytes(message_, DosText(Plain));
+  PgpWrites(ClearSigned);
   ClearSignAndCollar(message_, result_, 4, env_, settings_, ui_);
   ASSERT_EQ(result_, 0);
   const std::string collared = ReadBytes(message_);
@@ -167,7 +167,7 @@ TEST_F(OperationsTest, ClearSignAndCollarThenCheckComesBackCollared) {
   PgpWrites({}, 1);
   CheckSignature(message_, result_, env_, settings_, ui_);
   EXPECT_EQ(result_, 0);
-  EXPECT_EQ(seen_work_, DosText(kClearSigned));
+  EXPECT_EQ(seen_work_, DosText(ClearSigned));
   EXPECT_EQ(ReadBytes(message_), collared);
   EXPECT_EQ(ui_.events, (Lines{"save", "pgp Check signature", "key", "restore"}));
   EXPECT_EQ(ui_.commands.back().Args, (Lines{"WENDAX.TMP", "-o", "MSG00001.asc"}));
@@ -297,10 +297,10 @@ TEST_F(OperationsTest, TheOutputNameNeverCollides) {
         c.message_in_cwd ? cwd.File("MSG00001.asc") : msgdir.File("MSG00001.TXT");
     const std::string taken = cwd.File("MSG00001.asc");
     const bool check_or_decrypt = c.item == Item::Check || c.item == Item::Decrypt;
-    Lines original = kPlain;
+    Lines original = Plain;
     if (check_or_decrypt) {
       original = {"x"};
-      original.insert(original.end(), kClearSigned.begin(), kClearSigned.end());
+      original.insert(original.end(), ClearSigned.begin(), ClearSigned.end());
       original.push_back("--- t");
     }
     WriteBytes(message, DosText(original));
@@ -310,7 +310,7 @@ TEST_F(OperationsTest, TheOutputNameNeverCollides) {
     ui.pgp = [&](const PgpCommand& cmd, const std::string&) {
       for (size_t i = 0; i + 1 < cmd.Args.size(); ++i)
         if (cmd.Args[i] == "-o") written = cwd.File(cmd.Args[i + 1]);
-      WriteBytes(written, DosText(c.item == Item::Decrypt ? Lines{"plain"} : kClearSigned));
+      WriteBytes(written, DosText(c.item == Item::Decrypt ? Lines{"plain"} : ClearSigned));
       return 0;
     };
     int16_t result = 0;
@@ -347,8 +347,8 @@ TEST_F(OperationsTest, TheOutputNameNeverCollides) {
 // Checking a collared message: PGP sees the uncollared text in the WorkFile, and the
 // message stays exactly as it is on the disk, at every instant (no rewrite at all).
 TEST_F(OperationsTest, CheckingACollaredMessageNeverRewritesIt) {
-  WriteBytes(message_, DosText(kPlain));
-  PgpWrites(kClearSigned);
+  WriteBytes(message_, DosText(Plain));
+  PgpWrites(ClearSigned);
   ClearSignAndCollar(message_, result_, 4, env_, settings_, ui_);
   ASSERT_EQ(result_, 0);
   const std::string collared = ReadBytes(message_);
@@ -364,7 +364,7 @@ TEST_F(OperationsTest, CheckingACollaredMessageNeverRewritesIt) {
     };
     CheckSignature(message_, result_, env_, settings_, ui_);
     EXPECT_EQ(during, collared) << "while PGP runs";
-    EXPECT_EQ(seen_work_, DosText(kClearSigned));
+    EXPECT_EQ(seen_work_, DosText(ClearSigned));
     EXPECT_EQ(ReadBytes(message_), collared);
     struct stat after {};
     ASSERT_EQ(::stat(message_.c_str(), &after), 0);
@@ -377,14 +377,14 @@ TEST_F(OperationsTest, CheckingACollaredMessageNeverRewritesIt) {
 // PGP said 0 but its output file is empty: that is no output, the message stays.
 TEST_F(OperationsTest, AnEmptyOutputCountsAsMissing) {
   for (const std::string& empty : {std::string(), std::string("\x1A")}) {
-    WriteBytes(message_, DosText(kPlain));
+    WriteBytes(message_, DosText(Plain));
     ui_.events.clear();
     ui_.pgp = [&](const PgpCommand&, const std::string&) {
       WriteBytes(output_, empty);
       return 0;
     };
     Sign(message_, result_, 2, env_, settings_, ui_);
-    EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+    EXPECT_EQ(ReadBytes(message_), DosText(Plain));
     EXPECT_EQ(ui_.events, (Lines{"save", "clear", "pgp Sign message",
                                  "box Error opening file " + output_, "key", "restore"}));
     std::filesystem::remove(output_);

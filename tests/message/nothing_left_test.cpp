@@ -27,7 +27,7 @@ using testutil::TempDir;
 using testutil::WriteBytes;
 using Lines = std::vector<std::string>;
 
-const Lines kBody = {testutil::UniqueLine("The first secret line"),
+const Lines Body = {testutil::UniqueLine("The first secret line"),
                      testutil::UniqueLine("The second secret line")};
 
 // PGP as the operations see it: it writes the text it was given (or, decrypting, the
@@ -50,7 +50,7 @@ class PgpStandIn : public OperationUi {
     const auto o = std::find(command.Args.begin(), command.Args.end(), "-o");
     if (o != command.Args.end() && o + 1 != command.Args.end()) {
       const std::string out = cwd_ + "/" + *(o + 1);
-      WriteBytes(out, decrypting ? DosText(kBody) : ReadBytes(cwd_ + "/WENDAX.TMP"));
+      WriteBytes(out, decrypting ? DosText(Body) : ReadBytes(cwd_ + "/WENDAX.TMP"));
     }
     if (signal != 0) ::raise(signal);
     return code;
@@ -72,43 +72,43 @@ struct Operation {
       run;
 };
 
-const Lines kPlain = {"\x01MSGID: 1", "To: Bob", "x", kBody[0], kBody[1], "--- tear"};
-const Lines kSigned = {"-----BEGIN PGP SIGNED MESSAGE-----",
+const Lines Plain = {"\x01MSGID: 1", "To: Bob", "x", Body[0], Body[1], "--- tear"};
+const Lines Signed = {"-----BEGIN PGP SIGNED MESSAGE-----",
                        "",
-                       kBody[0],
-                       kBody[1],
+                       Body[0],
+                       Body[1],
                        "-----BEGIN PGP SIGNATURE-----",
                        "",
                        "iQBV",
                        "-----END PGP SIGNATURE-----"};
-const Lines kEncrypted = {"Hi", "-----BEGIN PGP MESSAGE-----", "hEwD", "-----END PGP MESSAGE-----"};
+const Lines Encrypted = {"Hi", "-----BEGIN PGP MESSAGE-----", "hEwD", "-----END PGP MESSAGE-----"};
 
-const Operation kOperations[] = {
-    {"Sign", kPlain,
+const Operation Operations[] = {
+    {"Sign", Plain,
      [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
         const BadSignatureSearch& b, OperationUi& u) {
        (void)b;
        Sign(m, r, 2, e, c, u);
      }},
-    {"ClearSign", kPlain,
+    {"ClearSign", Plain,
      [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
         const BadSignatureSearch& b, OperationUi& u) {
        (void)b;
        ClearSign(m, r, 3, e, c, u);
      }},
-    {"ClearSignAndCollar", kPlain,
+    {"ClearSignAndCollar", Plain,
      [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
         const BadSignatureSearch& b, OperationUi& u) {
        (void)b;
        ClearSignAndCollar(m, r, 4, e, c, u);
      }},
-    {"Check", kSigned,
+    {"Check", Signed,
      [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
         const BadSignatureSearch& b, OperationUi& u) {
        (void)b;
        CheckSignature(m, r, e, c, u);
      }},
-    {"Decrypt", kEncrypted,
+    {"Decrypt", Encrypted,
      [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
         const BadSignatureSearch& b, OperationUi& u) {
        Decrypt(m, r, e, c, b, u);
@@ -124,7 +124,7 @@ class NothingLeftTest : public ::testing::Test {
   }
   void Prepare(const Operation& op) { WriteBytes(message_, DosText(op.message)); }
   Lines Leftovers() const {
-    return testutil::FilesHolding({cwd_.Path(), msgdir_.Path(), testutil::TempDirectory()}, kBody,
+    return testutil::FilesHolding({cwd_.Path(), msgdir_.Path(), testutil::TempDirectory()}, Body,
                                   {message_});
   }
   // Runs op in a child process that the stand-in's signal ends while PGP runs.
@@ -156,7 +156,7 @@ class NothingLeftTest : public ::testing::Test {
 };
 
 TEST_F(NothingLeftTest, AfterSuccessAndFailure) {
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : Operations) {
     for (const int code : {0, 20}) {
       Prepare(op);
       PgpStandIn ui(cwd_.Path());
@@ -174,7 +174,7 @@ TEST_F(NothingLeftTest, AfterSuccessAndFailure) {
 }
 
 TEST_F(NothingLeftTest, AfterASignalWhilePgpRuns) {
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : Operations) {
     for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT}) {
       Prepare(op);
       RunKilled(op, sig);
@@ -188,7 +188,7 @@ TEST_F(NothingLeftTest, AfterASignalWhilePgpRuns) {
 // A decrypted text that cannot go into the message (the message is read-only) is the
 // one file kept: it is what the user asked for, and the screen says where it is.
 TEST_F(NothingLeftTest, DecryptedTextThatCannotBeMergedIsKeptAndNamed) {
-  const Operation& decrypt = kOperations[4];
+  const Operation& decrypt = Operations[4];
   Prepare(decrypt);
   ::chmod(message_.c_str(), 0444);
   PgpStandIn ui(cwd_.Path());
@@ -198,18 +198,18 @@ TEST_F(NothingLeftTest, DecryptedTextThatCannotBeMergedIsKeptAndNamed) {
   const std::string kept = cwd_.File("MSG00001.asc");
   EXPECT_EQ(ui.lines, (Lines{"box Error: cannot write message " + message_,
                              "\xFE Decrypted text kept in " + kept}));
-  EXPECT_EQ(ReadBytes(kept), DosText(kBody));
+  EXPECT_EQ(ReadBytes(kept), DosText(Body));
   EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{"MSG00001.asc"});
-  EXPECT_EQ(ReadBytes(message_), DosText(kEncrypted));
+  EXPECT_EQ(ReadBytes(message_), DosText(Encrypted));
   // A refused merge after signing keeps nothing: PGP's output is no result of its own.
   for (const int op : {0, 1, 2}) {
     ::chmod(message_.c_str(), 0644);
     ::unlink(kept.c_str());
-    Prepare(kOperations[op]);
+    Prepare(Operations[op]);
     ::chmod(message_.c_str(), 0444);
     PgpStandIn signer(cwd_.Path());
-    kOperations[op].run(message_, result, env_, settings_, search_, signer);
-    EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{}) << kOperations[op].name;
+    Operations[op].run(message_, result, env_, settings_, search_, signer);
+    EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{}) << Operations[op].name;
   }
   ::chmod(message_.c_str(), 0644);
 }

@@ -43,7 +43,7 @@ using testutil::WriteBytes;
 // A message that every operation would change: a header, a clear-signed block with an
 // encryption kludge before it, and a trailer. LF only and no last line end, so any
 // rewrite would show.
-const std::string kMessage =
+const std::string Message =
     "\x01MSGID: 1\n\x01"
     "ENC: PGP\nTo: A\nx\nHello\n-----BEGIN PGP SIGNED MESSAGE-----\n\ntext\n"
     "-----BEGIN PGP SIGNATURE-----\nVersion: 2.6.2\n\niQ\n-----END PGP SIGNATURE-----\n"
@@ -55,10 +55,10 @@ struct Operation {
   std::function<MessageResult(const std::string& message, const std::string& output)> run;
 };
 
-const Operation kOperations[] = {
+const Operation Operations[] = {
     {"MergeBack",
      [](const std::string& m, const std::string& o) {
-       return MergeBack(m, o, kOpEncrypt, MessageLayout(true), true);
+       return MergeBack(m, o, OpEncrypt, MessageLayout(true), true);
      }},
     {"Collar", [](const std::string& m, const std::string&) { return Collar(m); }},
     {"Uncollar",
@@ -80,8 +80,8 @@ class NothingLostTest : public ::testing::Test {
   }
   // The message as the operation expects it.
   std::string Original(const Operation& op) const {
-    if (std::string(op.name) != "Uncollar") return kMessage;
-    std::string collared = kMessage;
+    if (std::string(op.name) != "Uncollar") return Message;
+    std::string collared = Message;
     collared.replace(collared.find("-----BEGIN PGP SIGNED MESSAGE-----"), 34, ">PGP-Collar<");
     return collared;
   }
@@ -100,7 +100,7 @@ class NothingLostTest : public ::testing::Test {
 };
 
 TEST_F(NothingLostTest, AllOperationsSucceedOnThePreparedMessage) {
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : Operations) {
     Prepare(op);
     const MessageResult r = op.run(message_, output_);
     EXPECT_TRUE(r.Ok()) << op.name << ": " << r.Box;
@@ -112,7 +112,7 @@ TEST_F(NothingLostTest, AllOperationsSucceedOnThePreparedMessage) {
 TEST_F(NothingLostTest, RewriteFileCannotBeCreated) {
   // A directory in the RewriteFile's place: creating it fails, even for root.
   std::filesystem::create_directory(msgdir_.File("WENDAX.TMP"));
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : Operations) {
     Prepare(op);
     const MessageResult r = op.run(message_, output_);
     ExpectUnchanged(op, r, "Error opening WENDAX.TMP, cannot write message");
@@ -121,7 +121,7 @@ TEST_F(NothingLostTest, RewriteFileCannotBeCreated) {
 }
 
 TEST_F(NothingLostTest, MessageFileCannotBeOpened) {
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : Operations) {
     const MessageResult r = op.run(message_, output_);
     EXPECT_EQ(r.Box, "Error opening " + message_ + ", cannot write message") << op.name;
     EXPECT_FALSE(testutil::Exists(message_)) << op.name;
@@ -130,7 +130,7 @@ TEST_F(NothingLostTest, MessageFileCannotBeOpened) {
 }
 
 TEST_F(NothingLostTest, RenameFails) {
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : Operations) {
     Prepare(op);
     test::g_fail_rename = true;
     const MessageResult r = op.run(message_, output_);
@@ -145,7 +145,7 @@ TEST_F(NothingLostTest, RenameFails) {
 
 TEST_F(NothingLostTest, DiskFullWhileWriting) {
   // Files may not grow beyond 40 bytes while the operation runs.
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : Operations) {
     Prepare(op);
     const MessageResult r =
         testutil::WithFileSizeLimit(40, [&] { return op.run(message_, output_); });
@@ -156,7 +156,7 @@ TEST_F(NothingLostTest, DiskFullWhileWriting) {
 }
 
 TEST_F(NothingLostTest, PgpOutputMissing) {
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : Operations) {
     const std::string name = op.name;
     if (name != "MergeBack" && name != "MergeDecrypted") continue;
     Prepare(op);
@@ -172,16 +172,16 @@ TEST_F(NothingLostTest, PgpOutputMissing) {
 }
 
 TEST_F(NothingLostTest, RewriteKeepsTheMessagePermissions) {
-  Prepare(kOperations[0]);
+  Prepare(Operations[0]);
   ::chmod(message_.c_str(), 0600);
-  ASSERT_TRUE(kOperations[0].run(message_, output_).Ok());
+  ASSERT_TRUE(Operations[0].run(message_, output_).Ok());
   struct stat st {};
   ASSERT_EQ(::stat(message_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(NothingLostTest, WorkFileFailuresAreFatalAndLeaveTheMessage) {
-  WriteBytes(message_, kMessage);
+  WriteBytes(message_, Message);
   bool body_failed = false, armor_failed = false;
   {
     const testutil::FileSizeLimit limit(2);
@@ -198,7 +198,7 @@ TEST_F(NothingLostTest, WorkFileFailuresAreFatalAndLeaveTheMessage) {
   }
   EXPECT_TRUE(body_failed);
   EXPECT_TRUE(armor_failed);
-  EXPECT_EQ(ReadBytes(message_), kMessage);
+  EXPECT_EQ(ReadBytes(message_), Message);
   // The part written does not stay behind taking the last free space.
   EXPECT_FALSE(testutil::Exists(cwd_.File("WENDAX.TMP")));
 }
@@ -206,7 +206,7 @@ TEST_F(NothingLostTest, WorkFileFailuresAreFatalAndLeaveTheMessage) {
 TEST_F(NothingLostTest, PgpOutputEmpty) {
   // PGP said 0 but wrote nothing (or only the end-of-file mark): no output at all.
   for (const std::string& empty : {std::string(), std::string("\x1A")}) {
-    for (const Operation& op : kOperations) {
+    for (const Operation& op : Operations) {
       const std::string name = op.name;
       if (name != "MergeBack" && name != "MergeDecrypted") continue;
       Prepare(op);
@@ -229,7 +229,7 @@ TEST_F(NothingLostTest, PgpOutputEmpty) {
 TEST_F(NothingLostTest, PlantedLinkAsTheTemporaryFile) {
   TempDir elsewhere;
   const std::string victim = elsewhere.File("victim");
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : Operations) {
     Prepare(op);
     WriteBytes(victim, "precious");
     ::chmod(victim.c_str(), 0600);
@@ -243,7 +243,7 @@ TEST_F(NothingLostTest, PlantedLinkAsTheTemporaryFile) {
     EXPECT_EQ(st.st_mode & 0777, 0600u) << op.name << ": the target's mode was widened";
     EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << op.name;
   }
-  WriteBytes(message_, kMessage);
+  WriteBytes(message_, Message);
   ASSERT_EQ(::symlink(victim.c_str(), cwd_.File("WENDAX.TMP").c_str()), 0);
   ExtractBody(message_, cwd_.File("WENDAX.TMP"), MessageLayout(true));
   EXPECT_EQ(ReadBytes(victim), "precious");
@@ -258,7 +258,7 @@ TEST_F(NothingLostTest, PlantedLinkAsTheTemporaryFile) {
 TEST_F(NothingLostTest, MessageThatIsALink) {
   TempDir store;
   const std::string target = store.File("real.msg");
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : Operations) {
     Prepare(op);
     std::filesystem::rename(message_, target);
     ASSERT_EQ(::symlink(target.c_str(), message_.c_str()), 0);
@@ -276,7 +276,7 @@ TEST_F(NothingLostTest, MessageThatIsALink) {
 
 // A message without write permission is refused, unchanged, even for the superuser.
 TEST_F(NothingLostTest, ReadOnlyMessage) {
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : Operations) {
     Prepare(op);
     ::chmod(message_.c_str(), 0444);
     const MessageResult r = op.run(message_, output_);
@@ -294,7 +294,7 @@ TEST_F(NothingLostTest, ReadOnlyMessage) {
 // message stays as it was. The rewrite runs in a child that is killed from inside.
 TEST_F(NothingLostTest, KilledDuringARewriteLeavesNoPartialFile) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
-    WriteBytes(message_, kMessage);
+    WriteBytes(message_, Message);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -310,7 +310,7 @@ TEST_F(NothingLostTest, KilledDuringARewriteLeavesNoPartialFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
     EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << sig;
-    EXPECT_EQ(ReadBytes(message_), kMessage) << sig;
+    EXPECT_EQ(ReadBytes(message_), Message) << sig;
   }
 }
 
@@ -320,7 +320,7 @@ TEST_F(NothingLostTest, MessageOnAFullDisk) {
   testutil::FullDisk full;
   if (!full.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
   message_ = full.File("MSG00001.TXT");
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : Operations) {
     std::filesystem::remove(full.File("fill"));
     Prepare(op);
     full.Fill();
@@ -335,7 +335,7 @@ TEST_F(NothingLostTest, MessageOnAFullDisk) {
 // text (the README and the man page say so).
 TEST_F(NothingLostTest, RewriteKeepsOwnerGroupAndModeAndIsARename) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : Operations) {
     Prepare(op);
     ASSERT_EQ(::chown(message_.c_str(), 12345, 23456), 0);
     ASSERT_EQ(::chmod(message_.c_str(), 0640), 0);

@@ -69,10 +69,10 @@ class ScreenOperationsTest : public test::PgpDoubleFixture<test::UiServicesFixtu
   Lines boxes_, box_screens_, waits_;
 };
 
-const Lines kPlain = {
+const Lines Plain = {
     K + "MSGID: 2:240/5 1",      "To: Joe", " ", "Hello Joe,", "", "bye", "--- GoldED",
     " * Origin: Point (2:240/5)"};
-const Lines kSignedBlock = {"-----BEGIN PGP SIGNED MESSAGE-----",
+const Lines SignedBlock = {"-----BEGIN PGP SIGNED MESSAGE-----",
                             "",
                             "Hello Joe,",
                             "-----BEGIN PGP SIGNATURE-----",
@@ -87,8 +87,8 @@ Lines Joined(std::initializer_list<Lines> parts) {
   return all;
 }
 
-const Lines kSigned = Joined({{K + "MSGID: 1", "Before"}, kSignedBlock, {"--- tear"}});
-const Lines kEncrypted = {K + "MSGID: 1",   K + "ENC: PGP 2.6.3",
+const Lines Signed = Joined({{K + "MSGID: 1", "Before"}, SignedBlock, {"--- tear"}});
+const Lines Encrypted = {K + "MSGID: 1",   K + "ENC: PGP 2.6.3",
                           "Text before",    "-----BEGIN PGP MESSAGE-----",
                           "Version: 2.6.3", "",
                           "hEwD",           "-----END PGP MESSAGE-----",
@@ -105,24 +105,24 @@ TEST_F(ScreenOperationsTest, ArgumentsReachPgpWhole) {
     std::string title;
     Lines message, head, tail;
   } cases[] = {
-      {MessageItem::Sign, "Sign message", kPlain, {"-sa"}, {"-u", env_.myName}},
+      {MessageItem::Sign, "Sign message", Plain, {"-sa"}, {"-u", env_.myName}},
       {MessageItem::ClearSign,
        "ClearSign message",
-       kPlain,
+       Plain,
        {"-sat", "+clearsig=on"},
        {"-u", env_.myName}},
       {MessageItem::ClearSignAndCollar,
        "ClearSign message",
-       kPlain,
+       Plain,
        {"-sat", "+clearsig=on"},
        {"-u", env_.myName}},
-      {MessageItem::CheckSignature, "Check signature", kSigned, {}, {}},
-      {MessageItem::Decrypt, "Decrypt", kEncrypted, {}, {}},
+      {MessageItem::CheckSignature, "Check signature", Signed, {}, {}},
+      {MessageItem::Decrypt, "Decrypt", Encrypted, {}, {}},
   };
   for (const Case& c : cases) {
     WriteBytes(message_, DosText(c.message));
     script_.Reset();
-    script_.Print("PGP runs").Output("MSG00001.asc", DosText(kSignedBlock)).Exit(0);
+    script_.Print("PGP runs").Output("MSG00001.asc", DosText(SignedBlock)).Exit(0);
     KeysLater(1);
     Run(c.item, 3);
     const auto runs = script_.Runs();
@@ -145,7 +145,7 @@ TEST_F(ScreenOperationsTest, ArgumentsReachPgpWhole) {
 // PGP sees the clear-signed text; the message is collared again, byte for byte as it
 // was, and the collar's result stands in for PGP's verdict.
 TEST_F(ScreenOperationsTest, CollaredMessageCheckedComesBackCollared) {
-  WriteBytes(message_, DosText(kSigned));
+  WriteBytes(message_, DosText(Signed));
   ASSERT_EQ(Collar(message_).Code, 0);
   const std::string collared = ReadBytes(message_);
   for (int code : {0, 30}) {
@@ -160,7 +160,7 @@ TEST_F(ScreenOperationsTest, CollaredMessageCheckedComesBackCollared) {
     const auto runs = script_.Runs();
     ASSERT_EQ(runs.size(), 1u);
     ASSERT_EQ(runs[0].files.size(), 1u);
-    EXPECT_EQ(runs[0].files[0].second, DosText(kSignedBlock)) << code;
+    EXPECT_EQ(runs[0].files[0].second, DosText(SignedBlock)) << code;
     EXPECT_FALSE(testutil::Exists(cwd_.File("MSG00001.asc")));
   }
 }
@@ -192,7 +192,7 @@ TEST_F(ScreenOperationsTest, BadSignatureWarningQuotesTheScreen) {
        {"*** Wendax WARNING ***", said, "", ""}},
   };
   for (const Case& c : cases) {
-    WriteBytes(message_, DosText(kEncrypted));
+    WriteBytes(message_, DosText(Encrypted));
     script_.Reset();
     c.pgp();
     script_.Output("MSG00001.asc", DosText({"the plain text", "  second line"})).Exit(30);
@@ -236,11 +236,11 @@ TEST_F(ScreenOperationsTest, BlockNotFound) {
 // A message for the recipient's eyes only: PGP shows it and writes no file; the user is
 // told on the screen and the message stays encrypted.
 TEST_F(ScreenOperationsTest, EyesOnly) {
-  WriteBytes(message_, DosText(kEncrypted));
+  WriteBytes(message_, DosText(Encrypted));
   script_.Print("This message is marked \"For your eyes only\".  Display now.").Exit(0);
   KeysLater(1);
   Run(MessageItem::Decrypt);
-  EXPECT_EQ(ReadBytes(message_), DosText(kEncrypted));
+  EXPECT_EQ(ReadBytes(message_), DosText(Encrypted));
   ASSERT_EQ(waits_.size(), 1u);
   EXPECT_NE(waits_[0].find("\xFE File MSG00001.ASC not found! (Message for your eyes only?)"),
             std::string::npos);
@@ -260,13 +260,13 @@ TEST_F(ScreenOperationsTest, NothingLostWhenTheRewriteFails) {
     int keys;        // the key wait after PGP, and the box
     int16_t result;  // what the menu is left to show
   } cases[] = {
-      {MessageItem::Sign, kPlain, 2, 0},
-      {MessageItem::ClearSign, kPlain, 2, 0},
-      {MessageItem::ClearSignAndCollar, kPlain, 2, 0},
-      {MessageItem::Decrypt, kEncrypted, 2, 0},
+      {MessageItem::Sign, Plain, 2, 0},
+      {MessageItem::ClearSign, Plain, 2, 0},
+      {MessageItem::ClearSignAndCollar, Plain, 2, 0},
+      {MessageItem::Decrypt, Encrypted, 2, 0},
       // A check never rewrites the message, so a failing rewrite cannot touch it.
       {MessageItem::CheckSignature, collared, 1, 0},
-      {MessageItem::Collar, kSigned, 1, 100},
+      {MessageItem::Collar, Signed, 1, 100},
       {MessageItem::Uncollar, collared, 1, 100},
   };
   const std::string path = message_;
@@ -294,7 +294,7 @@ TEST_F(ScreenOperationsTest, NothingLostWhenTheRewriteFails) {
       // the standard name, so it must be free.
       std::filesystem::remove(cwd_.File("MSG00001.asc"));
       script_.Reset();
-      script_.Output("MSG00001.asc", DosText(kSignedBlock)).Exit(0);
+      script_.Output("MSG00001.asc", DosText(SignedBlock)).Exit(0);
       KeysLater(c.keys);
       f.inject();
       result_ = 0;
@@ -314,12 +314,12 @@ TEST_F(ScreenOperationsTest, NothingLostWhenTheRewriteFails) {
 TEST_F(ScreenOperationsTest, SigningWithoutOutput) {
   for (MessageItem item :
        {MessageItem::Sign, MessageItem::ClearSign, MessageItem::ClearSignAndCollar}) {
-    WriteBytes(message_, DosText(kPlain));
+    WriteBytes(message_, DosText(Plain));
     script_.Reset();
     script_.Exit(0);
     KeysLater(2);
     Run(item, 2);
-    EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+    EXPECT_EQ(ReadBytes(message_), DosText(Plain));
     EXPECT_EQ(boxes_, Lines{"Error opening file MSG00001.asc"});
     EXPECT_EQ(result_, 0);
   }
@@ -332,10 +332,10 @@ TEST_F(ScreenOperationsTest, WorkFileFailureIsFatal) {
   const struct {
     MessageItem item;
     Lines message;
-  } cases[] = {{MessageItem::Sign, kPlain},
-               {MessageItem::ClearSignAndCollar, kPlain},
-               {MessageItem::CheckSignature, kSigned},
-               {MessageItem::Decrypt, kEncrypted}};
+  } cases[] = {{MessageItem::Sign, Plain},
+               {MessageItem::ClearSignAndCollar, Plain},
+               {MessageItem::CheckSignature, Signed},
+               {MessageItem::Decrypt, Encrypted}};
   for (const auto& c : cases) {
     WriteBytes(message_, DosText(c.message));
     script_.Reset();
@@ -349,28 +349,28 @@ TEST_F(ScreenOperationsTest, WorkFileFailureIsFatal) {
 // A message that is not collared needs no RewriteFile to be checked or decrypted up to
 // the merge: a place where nothing may be written still lets the user check it.
 TEST_F(ScreenOperationsTest, CheckingAPlainMessageWritesNothingBesideIt) {
-  WriteBytes(message_, DosText(kSigned));
+  WriteBytes(message_, DosText(Signed));
   std::filesystem::create_directory(Rewrite());
   script_.Print("Good signature from user \"Joe\".").Exit(0);
   KeysLater(1);
   Run(MessageItem::CheckSignature);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(script_.Runs().size(), 1u);
-  EXPECT_EQ(ReadBytes(message_), DosText(kSigned));
+  EXPECT_EQ(ReadBytes(message_), DosText(Signed));
 }
 
 // No PGP in the PGP directory: the runner says the start failed, the result is -1 (which
 // the menu does not show), and nothing is merged.
 TEST_F(ScreenOperationsTest, PgpMissing) {
   env_.pgpDir = cwd_.File("msgs");
-  WriteBytes(message_, DosText(kPlain));
+  WriteBytes(message_, DosText(Plain));
   KeysLater(1);
   Run(MessageItem::Sign, 2);
   EXPECT_EQ(result_, -1);
   ASSERT_EQ(waits_.size(), 1u);
   EXPECT_NE(waits_[0].find("\xFE Something went wrong!"), std::string::npos);
   EXPECT_NE(waits_[0].find("\xFE DosError: File not found"), std::string::npos);
-  EXPECT_EQ(ReadBytes(message_), DosText(kPlain));
+  EXPECT_EQ(ReadBytes(message_), DosText(Plain));
 }
 
 }  // namespace

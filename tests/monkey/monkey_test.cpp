@@ -49,19 +49,19 @@ namespace {
 using testutil::ReadBytes;
 using testutil::WriteBytes;
 
-constexpr int kEventsPerSeed = 600;      // the step bound of one seed
-constexpr uint64_t kIdleLimitMs = 3000;  // test time a routine may wait for no input
-constexpr int kSeedHangSeconds = 120;    // real time after which a seed counts as hung
+constexpr int EventsPerSeed = 600;      // the step bound of one seed
+constexpr uint64_t IdleLimitMs = 3000;  // test time a routine may wait for no input
+constexpr int SeedHangSeconds = 120;    // real time after which a seed counts as hung
 
 // The keys a user can press: the menu letters and digits, the editing and moving keys,
 // function keys, Alt and Ctrl combinations, and some plain characters.
 InputEvent RandomKey(std::mt19937& rnd) {
-  static const uint16_t kSpecial[] = {
+  static const uint16_t Special[] = {
       key::Enter, key::Esc, key::Backspace, key::Tab,  key::Up,  key::Down, key::Left, key::Right,
       key::Home,  key::End, key::PgUp,      key::PgDn, key::Ins, key::Del,  0x0F /* Shift-Tab */};
   const int kind = static_cast<int>(rnd() % 100);
   if (kind < 35) {
-    return InputEvent::Key(kSpecial[rnd() % std::size(kSpecial)], rnd() % 8 == 0);
+    return InputEvent::Key(Special[rnd() % std::size(Special)], rnd() % 8 == 0);
   }
   if (kind < 60) {  // a letter: most menu hotkeys
     const char c = static_cast<char>((rnd() % 2 ? 'A' : 'a') + rnd() % 26);
@@ -93,7 +93,7 @@ InputEvent RandomKey(std::mt19937& rnd) {
 // that a box that flushes the keyboard drops only what was "typed" before it.
 void ScriptEvents(TestTerminal& term, std::mt19937& rnd) {
   uint64_t at = 0;
-  for (int i = 0; i < kEventsPerSeed; ++i) {
+  for (int i = 0; i < EventsPerSeed; ++i) {
     at += rnd() % 4 == 0 ? rnd() % 300 : rnd() % 60;
     if (rnd() % 100 < 80) {
       term.Push(RandomKey(rnd), at);
@@ -115,7 +115,7 @@ void ScriptEvents(TestTerminal& term, std::mt19937& rnd) {
   }
 }
 
-const char* const kMessages[] = {
+const char* const Messages[] = {
     "\x01MSGID: 2:240/5 1\r\nTo: Joe\r\n \r\nHello Joe,\r\n\r\nbye\r\n--- GoldED\r\n * Origin: "
     "Point (2:240/5)\r\n",
     "\x01MSGID: 1\r\nBefore\r\n-----BEGIN PGP SIGNED MESSAGE-----\r\n\r\nHello Joe,\r\n-----BEGIN "
@@ -133,7 +133,7 @@ const char* const kMessages[] = {
 // What the test double does on one run of PGP: print, write an output, end with some
 // exit code.
 void ScriptPgpRuns(test::PgpDoubleScript& script, const std::string& cwd, std::mt19937& rnd) {
-  const char* const kOutputs[] = {
+  const char* const Outputs[] = {
       ("-----BEGIN PGP SIGNED MESSAGE-----\n\nHello Joe,\n-----BEGIN PGP SIGNATURE-----\n"
        "Version: 2.6.3\n\niQCV\n-----END PGP SIGNATURE-----\n"),
       "-----BEGIN PGP MESSAGE-----\nVersion: 2.6.3\n\nhEwD\n-----END PGP MESSAGE-----\n",
@@ -150,12 +150,12 @@ void ScriptPgpRuns(test::PgpDoubleScript& script, const std::string& cwd, std::m
     // time, and a wait for a random Enter would make a seed last for seconds.
     if (rnd() % 5 == 0) script.Print("Enter pass phrase: ").Sleep(static_cast<int>(rnd() % 50));
     if (rnd() % 2 == 0) {
-      const std::string out = kOutputs[rnd() % std::size(kOutputs)];
+      const std::string out = Outputs[rnd() % std::size(Outputs)];
       for (const char* name : {"WENDAX.asc", "WENDAX", "MSG.asc"})
         script.Output(cwd + "/" + name, out);
     }
-    static const int kCodes[] = {0, 0, 0, 1, 2, 3, 30, 31, 255};
-    script.Exit(kCodes[rnd() % std::size(kCodes)]);
+    static const int Codes[] = {0, 0, 0, 1, 2, 3, 30, 31, 255};
+    script.Exit(Codes[rnd() % std::size(Codes)]);
   }
 }
 
@@ -216,7 +216,7 @@ class SeedRun {
   // Empty when the seed went well, else what went wrong.
   std::string Run() {
     SetUpFiles();
-    term_.SetIdleLimitMs(kIdleLimitMs);
+    term_.SetIdleLimitMs(IdleLimitMs);
     ScriptEvents(term_, rnd_);
     try {
       RunProgram();
@@ -241,20 +241,20 @@ class SeedRun {
     WriteBytes(pgp_.File("config.txt"),
                rnd_() % 4 ? "MyName = \"Demo User\"\r\n" : "; no name\r\n");
     WriteKeyrings(pgp_.Path());
-    static const char* const kConfigs[] = {
+    static const char* const Configs[] = {
         "EDITOR=true !F\r\nVIEWCOMMAND=true !F\r\nEXPLODEWINDOWS=NO\r\n",
         "EDITOR=true !F\r\nKEYCOMMENT=2\r\nEXPLODEWINDOWS=YES\r\nPGPOPTIONS=+verbose=0\r\n",
         "EXPLODEWINDOWS=NO\r\nENCRYPTTOSELF=YES\r\nTAGLINEINSIGNATURE=NO\r\n",
     };
-    WriteBytes(home_.File("WENDAX.CFG"), kConfigs[rnd_() % std::size(kConfigs)]);
+    WriteBytes(home_.File("WENDAX.CFG"), Configs[rnd_() % std::size(Configs)]);
     std::filesystem::copy_file(WX_SOURCE_DIR "/doc/WENDAX.DOC", home_.File("WENDAX.DOC"));
-    WriteBytes(message_, kMessages[rnd_() % std::size(kMessages)]);
+    WriteBytes(message_, Messages[rnd_() % std::size(Messages)]);
     ScriptPgpRuns(script_, cwd_.Path(), rnd_);
   }
 
   // Every action of the menu, watched: a message that changed must come with success.
   MenuActions Watched(MenuActions actions) {
-    MenuAction MenuActions::*const kAll[] = {
+    MenuAction MenuActions::*const All[] = {
         &MenuActions::editMessage,     &MenuActions::sign,          &MenuActions::clearSign,
         &MenuActions::clearSignCollar, &MenuActions::encrypt,       &MenuActions::signEncrypt,
         &MenuActions::checkSignature,  &MenuActions::decrypt,       &MenuActions::groups,
@@ -264,7 +264,7 @@ class SeedRun {
         &MenuActions::reloadConfig,    &MenuActions::editPgpConfig, &MenuActions::dosShell,
         &MenuActions::selectUserId,
     };
-    for (MenuAction MenuActions::*member : kAll) {
+    for (MenuAction MenuActions::*member : All) {
       MenuAction& action = actions.*member;
       if (!action) continue;
       action = [this, inner = action](int16_t& result, uint16_t choice) {
@@ -336,7 +336,7 @@ class HangWatch {
   explicit HangWatch(unsigned seed)
       : thread_([this, seed] {
           std::unique_lock lock(mutex_);
-          if (!done_cv_.wait_for(lock, std::chrono::seconds(kSeedHangSeconds),
+          if (!done_cv_.wait_for(lock, std::chrono::seconds(SeedHangSeconds),
                                  [this] { return done_; })) {
             std::fprintf(stderr, "monkey: seed %u hangs (replay: WX_MONKEY_SEED=%u)\n", seed, seed);
             std::abort();

@@ -9,7 +9,7 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-const std::string kNasty = "Eve \"-kr\" $(rm -rf ~); `x` | & <e@v.e>";
+const std::string Nasty = "Eve \"-kr\" $(rm -rf ~); `x` | & <e@v.e>";
 
 RecipientList LongForm() {
   RecipientList r;
@@ -50,10 +50,10 @@ TEST(PgpCommandTest, EveryOperation) {
        "Sign message",
        " -sa  WENDAX.TMP -o MSG1.asc -u \" \"",
        {"-sa", "WENDAX.TMP", "-o", "MSG1.asc", "-u", " "}},
-      {ClearSignCommand(" ", "my msg", kNasty),
+      {ClearSignCommand(" ", "my msg", Nasty),
        "ClearSign message",
-       " -sat +clearsig=on WENDAX.TMP -o my msg.asc -u \"" + kNasty + "\"",
-       {"-sat", "+clearsig=on", "WENDAX.TMP", "-o", "my msg.asc", "-u", kNasty}},
+       " -sat +clearsig=on WENDAX.TMP -o my msg.asc -u \"" + Nasty + "\"",
+       {"-sat", "+clearsig=on", "WENDAX.TMP", "-o", "my msg.asc", "-u", Nasty}},
       {EncryptCommand(" ", "M", nullptr),
        "Encrypt",
        " -ea WENDAX.TMP -o M.asc -@pgpusers.lst",
@@ -88,7 +88,7 @@ TEST(PgpCommandTest, EveryOperation) {
        {"-z", "x", "WENDAX.TMP", "-o", "M.asc"}},
       {GrabKeysCommand(" "), "Grab keyblock", " WENDAX.TMP", {"WENDAX.TMP"}},
       {GenerateKeyCommand(" +x "), "Generate key", " +x  -kg ", {"+x", "-kg"}},
-      {RemoveKeyCommand(" ", kNasty), "Remove key", "  -kr \"" + kNasty + "\"", {"-kr", kNasty}},
+      {RemoveKeyCommand(" ", Nasty), "Remove key", "  -kr \"" + Nasty + "\"", {"-kr", Nasty}},
       {RemoveSignatureCommand(" ", "A \"B\" C"),
        "Remove signature",
        "  -krs \"A \"B\" C\"",

@@ -54,7 +54,7 @@ TEST_P(KeyTable, DecodesToOneKey) {
   EXPECT_EQ(e.alt, c.alt);
 }
 
-const KeyCase kKeys[] = {
+const KeyCase Keys[] = {
     // Cursor keys in normal (CSI) and application (SS3) mode.
     {"UpCsi", "\x1b[A", key::Up},
     {"DownCsi", "\x1b[B", key::Down},
@@ -151,7 +151,7 @@ const KeyCase kKeys[] = {
     {"CyrillicHasNoCp437Form", "\xd0\x96", 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Decoder, KeyTable, testing::ValuesIn(kKeys),
+INSTANTIATE_TEST_SUITE_P(Decoder, KeyTable, testing::ValuesIn(Keys),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Decoder, CharactersKeepTheirUnicode) {
@@ -222,7 +222,7 @@ TEST_P(MouseTable, DecodesToOneMouseEvent) {
   EXPECT_EQ(events[0].row, c.row);
 }
 
-const MouseCase kMouse[] = {
+const MouseCase Mouse[] = {
     {"LeftPress", "\x1b[<0;10;5M", InputEvent::Type::MousePress, 1, 9, 4},
     {"LeftDrag", "\x1b[<32;12;6M", InputEvent::Type::MouseDrag, 1, 11, 5},
     {"LeftRelease", "\x1b[<0;14;7m", InputEvent::Type::MouseRelease, 1, 13, 6},
@@ -233,7 +233,7 @@ const MouseCase kMouse[] = {
     {"FarCell", "\x1b[<0;300;100M", InputEvent::Type::MousePress, 1, 299, 99},
 };
 
-INSTANTIATE_TEST_SUITE_P(Decoder, MouseTable, testing::ValuesIn(kMouse),
+INSTANTIATE_TEST_SUITE_P(Decoder, MouseTable, testing::ValuesIn(Mouse),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Decoder, WheelAndUnknownSequencesAreSkipped) {

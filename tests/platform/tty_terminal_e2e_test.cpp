@@ -25,7 +25,7 @@ namespace {
 using test::DescribeDifference;
 using test::TmuxSession;
 
-const std::string kDemo = WX_BINARY_DIR "/wx_tty_demo";
+const std::string Demo = WX_BINARY_DIR "/wx_tty_demo";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -85,7 +85,7 @@ class TtyEndToEnd : public testing::Test {
 };
 
 TEST_F(TtyEndToEnd, ScreenShowsTheCellBuffer) {
-  TmuxSession tmux(kDemo + " --dump " + dir_ + "/screen");
+  TmuxSession tmux(Demo + " --dump " + dir_ + "/screen");
   ASSERT_TRUE(tmux.WaitForText("Terminal test"));
   ExpectScreenMatchesDump(tmux);
   EXPECT_EQ(tmux.Query("#{alternate_on} #{mouse_sgr_flag} #{mouse_button_flag}"), "1 1 1");
@@ -102,7 +102,7 @@ TEST_F(TtyEndToEnd, ScreenShowsTheCellBuffer) {
 }
 
 TEST_F(TtyEndToEnd, KeysAndMouseArriveAsCodes) {
-  TmuxSession tmux(kDemo);
+  TmuxSession tmux(Demo);
   ASSERT_TRUE(tmux.WaitForText("Terminal test"));
   struct Case {
     std::vector<std::string> keys;  // tmux key names; one element starting "\x1b[" is raw
@@ -154,7 +154,7 @@ TEST_F(TtyEndToEnd, KeysAndMouseArriveAsCodes) {
 }
 
 TEST_F(TtyEndToEnd, DiscardInputDropsWhatWasTyped) {
-  TmuxSession tmux(kDemo);
+  TmuxSession tmux(Demo);
   ASSERT_TRUE(tmux.WaitForText("Terminal test"));
   tmux.SendKeys({"d"});
   ASSERT_TRUE(tmux.WaitForText("Last Key 0x6400"));
@@ -168,7 +168,7 @@ TEST_F(TtyEndToEnd, DiscardInputDropsWhatWasTyped) {
 }
 
 TEST_F(TtyEndToEnd, SmallTerminalShowsANoticeUntilLargeEnough) {
-  TmuxSession tmux(kDemo + " --dump " + dir_ + "/screen");
+  TmuxSession tmux(Demo + " --dump " + dir_ + "/screen");
   ASSERT_TRUE(tmux.WaitForText("Terminal test"));
   tmux.Resize(70, 20);
   ASSERT_TRUE(tmux.WaitForText("Please make the terminal at least 80 x 25 (it is 70 x 20)"))
@@ -200,7 +200,7 @@ class TtyExitPaths : public TtyEndToEnd, public testing::WithParamInterface<Exit
 
 TEST_P(TtyExitPaths, TerminalIsGivenBack) {
   const ExitCase& c = GetParam();
-  const std::string cmd = "ulimit -c 0; echo BEFORE; stty -g > " + dir_ + "/before; " + kDemo +
+  const std::string cmd = "ulimit -c 0; echo BEFORE; stty -g > " + dir_ + "/before; " + Demo +
                           " --pid " + dir_ + "/pid; echo \"AFTER $?\"; stty -g > " + dir_ +
                           "/after; sleep 60";
   TmuxSession tmux(cmd);
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TtyEndToEnd, PlainModeWritesLinesThatStay) {
-  TmuxSession plain(kDemo + " --plain; echo \"AFTER $?\"; sleep 60");
+  TmuxSession plain(Demo + " --plain; echo \"AFTER $?\"; sleep 60");
   ASSERT_TRUE(plain.WaitForText("\xe2\x96\xa0 Plain mode: press a key")) << plain.Capture();
   EXPECT_EQ(plain.Query("#{alternate_on}"), "0");
   plain.SendKeys({"M-x"});
@@ -253,7 +253,7 @@ TEST_F(TtyEndToEnd, PlainModeWritesLinesThatStay) {
 // Stopped from outside, the program leaves the alternate screen and mouse reporting while
 // it is stopped; continued, it takes them again and redraws.
 TEST_F(TtyEndToEnd, StopGivesTheTerminalBackAndContinueRedraws) {
-  TmuxSession tmux(kDemo + " --pid " + dir_ + "/pid --dump " + dir_ + "/screen");
+  TmuxSession tmux(Demo + " --pid " + dir_ + "/pid --dump " + dir_ + "/screen");
   ASSERT_TRUE(tmux.WaitForText("Terminal test"));
   const int pid = std::stoi(ReadFile(dir_ + "/pid"));
   const std::string flags = "#{alternate_on} #{mouse_any_flag}";
@@ -278,7 +278,7 @@ TEST(TtyTerminal, NotATerminalGetsOneErrorLineAndExitCode1) {
   const std::string dir =
       std::filesystem::temp_directory_path() / ("wx-tty-redirect-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  const std::string cmd = kDemo + " < /dev/null > " + dir + "/out 2> " + dir + "/err";
+  const std::string cmd = Demo + " < /dev/null > " + dir + "/out 2> " + dir + "/err";
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -321,7 +321,7 @@ TEST(TtyTerminal, AsksForMarginsAndLeavesThemOff) {
   if (pid == 0) {
     ::setenv("TERM", "xterm-256color", 1);
     ::unsetenv("TMUX");
-    ::execl(kDemo.c_str(), kDemo.c_str(), static_cast<char*>(nullptr));
+    ::execl(Demo.c_str(), Demo.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   std::string got;

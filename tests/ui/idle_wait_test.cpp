@@ -13,7 +13,7 @@ namespace {
 
 using IdleWaitTest = test::UiServicesFixture;
 
-constexpr uint64_t kTenSeconds = 10000;
+constexpr uint64_t TenSeconds = 10000;
 
 TEST_F(IdleWaitTest, KeyWaitsSleepUntilTheKeyComes) {
   struct Case {
@@ -32,9 +32,9 @@ TEST_F(IdleWaitTest, KeyWaitsSleepUntilTheKeyComes) {
   for (const Case& c : cases) {
     const uint64_t start = clock.NowMs();
     const int waitsBefore = term.Waits();
-    term.Push(InputEvent::Key(key::Esc), start + kTenSeconds);
+    term.Push(InputEvent::Key(key::Esc), start + TenSeconds);
     c.wait(ui);
-    EXPECT_EQ(clock.NowMs(), start + kTenSeconds) << c.what;
+    EXPECT_EQ(clock.NowMs(), start + TenSeconds) << c.what;
     EXPECT_LE(term.Waits() - waitsBefore, 4) << c.what;
     EXPECT_EQ(term.Pending(), 0u) << c.what;
   }
@@ -47,16 +47,16 @@ TEST_F(IdleWaitTest, AHeldButtonKeepsAPaceForWhoeverRepeats) {
   const int waitsBefore = term.Waits();
   EXPECT_TRUE(mouse.WaitButtonRelease(1));
   EXPECT_EQ(clock.NowMs(), 200u);
-  EXPECT_GE(term.Waits() - waitsBefore, 200 / InputPump::kPollMs - 1);
+  EXPECT_GE(term.Waits() - waitsBefore, 200 / InputPump::PollMs - 1);
   // Released, the next idle passes sleep again.
-  term.Push(InputEvent::Key(key::Enter), 200 + kTenSeconds);
+  term.Push(InputEvent::Key(key::Enter), 200 + TenSeconds);
   const int waitsReleased = term.Waits();
   EXPECT_EQ(kbd.ReadKeyCode(), key::Enter);
   EXPECT_LE(term.Waits() - waitsReleased, 2);
 }
 
 TEST_F(IdleWaitTest, WakeAtEndsTheSleepOfARoutineThatWatchesTheClock) {
-  term.Push(InputEvent::Key(key::Enter), kTenSeconds);
+  term.Push(InputEvent::Key(key::Enter), TenSeconds);
   int passes = 0;
   pump.WakeAt(1500);
   while (!kbd.KeyWaiting() && clock.NowMs() < 1500) ++passes;
@@ -64,7 +64,7 @@ TEST_F(IdleWaitTest, WakeAtEndsTheSleepOfARoutineThatWatchesTheClock) {
   EXPECT_LE(passes, 2);
   // The deadline is spent: the next wait sleeps until the key.
   EXPECT_EQ(kbd.ReadKeyCode(), key::Enter);
-  EXPECT_EQ(clock.NowMs(), kTenSeconds);
+  EXPECT_EQ(clock.NowMs(), TenSeconds);
 }
 
 TEST_F(IdleWaitTest, AWaitOnAnEmptyScriptEndsTheTestInsteadOfHanging) {

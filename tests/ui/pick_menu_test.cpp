@@ -12,7 +12,7 @@
 namespace wx {
 namespace {
 
-constexpr uint8_t kNormal = 0x13, kBar = 0x70, kHighlight = 0x1B;
+constexpr uint8_t Normal = 0x13, Bar = 0x70, Highlight = 0x1B;
 
 // The main menu's shape: a window from (40, 5) to (70, 24), 18 items padded to a common
 // width, the upper-case hot letters in the key list.
@@ -32,11 +32,11 @@ class PickMenuTest : public test::UiServicesFixture {
     windows.OpenWindow(40, 5, 70, 24, colors.TitleColor, colors.BorderColor, "");
   }
   uint16_t Run() {
-    return PickMenu(ui, items, 1, kNormal, kBar, kHighlight, MouseArea{40, 5, 69, 22}, keys);
+    return PickMenu(ui, items, 1, Normal, Bar, Highlight, MouseArea{40, 5, 69, 22}, keys);
   }
   // Screen row of item i and the column of its first character.
   static int ItemRow(int i) { return 5 + i; }
-  static constexpr int kItemCol = 42;
+  static constexpr int ItemCol = 42;
 
   std::vector<std::string> items;
   std::vector<uint16_t> keys;
@@ -81,40 +81,40 @@ TEST_F(PickMenuTest, HotLettersInAndOutOfTheBarAndDimmedText) {
   const ScreenBuffer& shown = term.Presented();
   auto rowText = [&](int y, int n) {
     std::string s;
-    for (int x = kItemCol; x < kItemCol + n; ++x) s.push_back(char(shown.At(x, y).ch));
+    for (int x = ItemCol; x < ItemCol + n; ++x) s.push_back(char(shown.At(x, y).ch));
     return s;
   };
   EXPECT_EQ(rowText(ItemRow(1), 14), "Edit message  ");
-  for (int x = kItemCol; x < kItemCol + 12; ++x)
-    EXPECT_EQ(shown.At(x, ItemRow(1)).attr, x == kItemCol + 3 ? kHighlight : kNormal) << x;
-  EXPECT_EQ(shown.At(kItemCol - 1, ItemRow(1)), (Cell{' ', colors.BorderColor}));
+  for (int x = ItemCol; x < ItemCol + 12; ++x)
+    EXPECT_EQ(shown.At(x, ItemRow(1)).attr, x == ItemCol + 3 ? Highlight : Normal) << x;
+  EXPECT_EQ(shown.At(ItemCol - 1, ItemRow(1)), (Cell{' ', colors.BorderColor}));
 
   // The bar on item 4: its hot letter in TMNICECOLOR's foreground on the bar's background;
   // "!" dims to dark grey on the bar's background and back.
   EXPECT_EQ(rowText(ItemRow(4), 26), "Key management (off) end  ");
-  const uint8_t barHot = (kBar & 0xF0) | (colors.TmNiceColor & 0x0F);
-  EXPECT_EQ(shown.At(kItemCol + 4, ItemRow(4)).attr, barHot);
-  EXPECT_EQ(shown.At(kItemCol, ItemRow(4)).attr, kBar);
-  for (int x = kItemCol + 15; x < kItemCol + 20; ++x)
-    EXPECT_EQ(shown.At(x, ItemRow(4)).attr, (kBar & 0x70) | 0x08) << x;
-  EXPECT_EQ(shown.At(kItemCol + 21, ItemRow(4)).attr, kBar);
-  EXPECT_EQ(shown.At(kItemCol + 25, ItemRow(4)).attr, kBar);  // padding: a full-width bar
+  const uint8_t barHot = (Bar & 0xF0) | (colors.TmNiceColor & 0x0F);
+  EXPECT_EQ(shown.At(ItemCol + 4, ItemRow(4)).attr, barHot);
+  EXPECT_EQ(shown.At(ItemCol, ItemRow(4)).attr, Bar);
+  for (int x = ItemCol + 15; x < ItemCol + 20; ++x)
+    EXPECT_EQ(shown.At(x, ItemRow(4)).attr, (Bar & 0x70) | 0x08) << x;
+  EXPECT_EQ(shown.At(ItemCol + 21, ItemRow(4)).attr, Bar);
+  EXPECT_EQ(shown.At(ItemCol + 25, ItemRow(4)).attr, Bar);  // padding: a full-width bar
 
   // Item 3 was left again: normal colours.
-  EXPECT_EQ(shown.At(kItemCol, ItemRow(3)).attr, kHighlight);
-  EXPECT_EQ(shown.At(kItemCol + 1, ItemRow(3)).attr, kNormal);
+  EXPECT_EQ(shown.At(ItemCol, ItemRow(3)).attr, Highlight);
+  EXPECT_EQ(shown.At(ItemCol + 1, ItemRow(3)).attr, Normal);
   EXPECT_FALSE(shown.cursor.visible);  // the text cursor is hidden meanwhile
 }
 
 TEST_F(PickMenuTest, DimmedTextOutsideTheBar) {
   con.GotoXY(3, 10);
-  WriteHot(con, "a!bc!d~e~f", kNormal, kHighlight);
+  WriteHot(con, "a!bc!d~e~f", Normal, Highlight);
   EXPECT_EQ(Row(14, 42, 47), "abcdef");
-  const uint8_t want[] = {kNormal, 0x18, 0x18, kNormal, kHighlight, kNormal};
+  const uint8_t want[] = {Normal, 0x18, 0x18, Normal, Highlight, Normal};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Attr(42 + i, 14), want[i]) << i;
-  EXPECT_EQ(con.TextAttr(), kNormal);  // left as the last switch set it
-  WriteHot(con, "x~y", kNormal, kHighlight);
-  EXPECT_EQ(con.TextAttr(), kHighlight);
+  EXPECT_EQ(con.TextAttr(), Normal);  // left as the last switch set it
+  WriteHot(con, "x~y", Normal, Highlight);
+  EXPECT_EQ(con.TextAttr(), Highlight);
 }
 
 TEST_F(PickMenuTest, MouseClicks) {
@@ -156,8 +156,8 @@ TEST_F(PickMenuTest, MouseClicks) {
 TEST_F(PickMenuTest, AClickChoosesAtOnceWithoutMovingTheBarFirst) {
   term.Click(1, 50, 9);
   EXPECT_EQ(Run(), 5);
-  EXPECT_EQ(Attr(kItemCol, ItemRow(1)), kBar);
-  EXPECT_EQ(Attr(kItemCol, ItemRow(5)), kNormal);
+  EXPECT_EQ(Attr(ItemCol, ItemRow(1)), Bar);
+  EXPECT_EQ(Attr(ItemCol, ItemRow(5)), Normal);
 }
 
 TEST_F(PickMenuTest, RestoresAttributeCursorAndVisibility) {

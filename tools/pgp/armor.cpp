@@ -5,8 +5,8 @@
 namespace wx::pgp {
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr std::string_view kVersionLine = "Version: 2.6.3-wendax";
+constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view VersionLine = "Version: 2.6.3-wendax";
 
 int Radix64Value(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -50,10 +50,10 @@ std::string Radix64Encode(std::string_view data) {
     size_t n = data.size() - i;
     if (n > 1) v |= static_cast<unsigned char>(data[i + 1]) << 8;
     if (n > 2) v |= static_cast<unsigned char>(data[i + 2]);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += n > 1 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += n > 2 ? kAlphabet[v & 63] : '=';
+    out += Alphabet[(v >> 18) & 63];
+    out += Alphabet[(v >> 12) & 63];
+    out += n > 1 ? Alphabet[(v >> 6) & 63] : '=';
+    out += n > 2 ? Alphabet[v & 63] : '=';
   }
   return out;
 }
@@ -83,7 +83,7 @@ std::optional<std::string> Radix64Decode(std::string_view text) {
 
 std::string Armor(std::string_view kind, std::string_view data) {
   std::string out = "-----BEGIN PGP " + std::string(kind) + "-----\n";
-  out += kVersionLine;
+  out += VersionLine;
   out += "\n\n";
   std::string body = Radix64Encode(data);
   for (size_t i = 0; i < body.size(); i += 64) out += body.substr(i, 64) + "\n";
@@ -96,14 +96,14 @@ std::string Armor(std::string_view kind, std::string_view data) {
 }
 
 std::optional<ArmoredBlock> FindArmor(std::string_view text, size_t from) {
-  constexpr std::string_view kBegin = "-----BEGIN PGP ";
+  constexpr std::string_view Begin = "-----BEGIN PGP ";
   size_t pos = from;
   while (pos < text.size()) {
     size_t next;
     std::string_view line = LineAt(text, pos, next);
-    if (line.starts_with(kBegin) && line.ends_with("-----") && line.size() > kBegin.size() + 5) {
+    if (line.starts_with(Begin) && line.ends_with("-----") && line.size() > Begin.size() + 5) {
       ArmoredBlock block;
-      block.kind = std::string(line.substr(kBegin.size(), line.size() - kBegin.size() - 5));
+      block.kind = std::string(line.substr(Begin.size(), line.size() - Begin.size() - 5));
       block.begin = pos;
       std::string end_line = "-----END PGP " + block.kind + "-----";
       if (block.kind == "SIGNED MESSAGE") end_line = "-----END PGP SIGNATURE-----";

@@ -14,7 +14,7 @@ std::string Lower(std::string s) {
 }
 
 [[noreturn]] void Bad(const std::string& text) {
-  throw PgpFailure{kBadArguments, text};
+  throw PgpFailure{BadArguments, text};
 }
 
 bool OnOff(const std::string& key, const std::string& value, bool has_value) {
@@ -64,31 +64,31 @@ Operation KeyOperation(const std::string& letters, CommandLine& c) {
     l.pop_back();
     c.more = true;
   }
-  if (l == "g") return Operation::kKeyGenerate;
-  if (l == "a") return Operation::kKeyAdd;
-  if (l == "v" || l == "vm") return Operation::kKeyView;
+  if (l == "g") return Operation::KeyGenerate;
+  if (l == "a") return Operation::KeyAdd;
+  if (l == "v" || l == "vm") return Operation::KeyView;
   if (l == "vc" || l == "vcm") {
     c.fingerprints = true;
-    return Operation::kKeyView;
+    return Operation::KeyView;
   }
-  if (l == "c") return Operation::kKeyCheck;
-  if (l == "r") return Operation::kKeyRemove;
-  if (l == "rs") return Operation::kKeyRemoveSignature;
-  if (l == "s") return Operation::kKeySign;
-  if (l == "e") return Operation::kKeyEdit;
+  if (l == "c") return Operation::KeyCheck;
+  if (l == "r") return Operation::KeyRemove;
+  if (l == "rs") return Operation::KeyRemoveSignature;
+  if (l == "s") return Operation::KeySign;
+  if (l == "e") return Operation::KeyEdit;
   Bad("Unknown key option: '-k" + letters + "'.");
 }
 
 // Operations whose first argument after the option is a user ID (or, for -kv and -kc,
-// a filter that is one); kAdd and kGenerate take none.
+// a filter that is one); Add and Generate take none.
 bool TakesUserId(Operation op) {
   switch (op) {
-    case Operation::kKeyView:
-    case Operation::kKeyCheck:
-    case Operation::kKeyRemove:
-    case Operation::kKeyRemoveSignature:
-    case Operation::kKeySign:
-    case Operation::kKeyEdit:
+    case Operation::KeyView:
+    case Operation::KeyCheck:
+    case Operation::KeyRemove:
+    case Operation::KeyRemoveSignature:
+    case Operation::KeySign:
+    case Operation::KeyEdit:
       return true;
     default:
       return false;
@@ -124,7 +124,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
     if (userIdNext) {
       userIdNext = false;
       // -kv and -kc may go without a user ID and straight on with a +keyword.
-      bool optionalId = c.operation == Operation::kKeyView || c.operation == Operation::kKeyCheck;
+      bool optionalId = c.operation == Operation::KeyView || c.operation == Operation::KeyCheck;
       if (!optionalId || a.empty() || a[0] != '+') {
         c.args.push_back(a);
         continue;
@@ -141,11 +141,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       continue;
     }
     if (a == "--help" || a == "-h" || a == "-?") {
-      c.operation = Operation::kHelp;
+      c.operation = Operation::Help;
       return c;
     }
     if (a == "--version") {
-      c.operation = Operation::kVersion;
+      c.operation = Operation::Version;
       return c;
     }
     if (a.size() > 1 && a[0] == '+') {
@@ -197,7 +197,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
           c.output = next("o");
           break;
         case 'h':
-          c.operation = Operation::kHelp;
+          c.operation = Operation::Help;
           return c;
         default:
           Bad(std::string("Unknown option: '-") + a[j] + "'.");
@@ -206,11 +206,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   }
   if (key_op && (sign || encrypt)) Bad("Key options cannot be mixed with -s or -e.");
   if (sign && encrypt) {
-    c.operation = Operation::kSignEncrypt;
+    c.operation = Operation::SignEncrypt;
   } else if (sign) {
-    c.operation = Operation::kSign;
+    c.operation = Operation::Sign;
   } else if (encrypt) {
-    c.operation = Operation::kEncrypt;
+    c.operation = Operation::Encrypt;
   }
   if (!c.recipient_files.empty() && !encrypt) Bad("-@ is only used with -e.");
   if (c.Filter) {
@@ -221,7 +221,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   return c;
 }
 
-const char kHelpText[] =
+const char HelpText[] =
     "wendax-pgp: the PGP 2.6 command line; GnuPG 1.4 (gpg1) or GnuPG 2 (gpg) does the work.\n"
     "\n"
     "Usage:\n"

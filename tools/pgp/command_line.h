@@ -8,24 +8,24 @@
 namespace wx::pgp {
 
 enum class Operation {
-  kNone,                // a file alone: check, decrypt, or add the keys it holds
-  kSign,                // -s (with -a / -t / +clearsig)
-  kEncrypt,             // -e
-  kSignEncrypt,         // -se
-  kKeyGenerate,         // -kg
-  kKeyAdd,              // -ka
-  kKeyView,             // -kv, -kvc (fingerprints)
-  kKeyCheck,            // -kc
-  kKeyRemove,           // -kr
-  kKeyRemoveSignature,  // -krs
-  kKeySign,             // -ks
-  kKeyEdit,             // -ke
-  kHelp,
-  kVersion,  // --version
+  None,                // a file alone: check, decrypt, or add the keys it holds
+  Sign,                // -s (with -a / -t / +clearsig)
+  Encrypt,             // -e
+  SignEncrypt,         // -se
+  KeyGenerate,         // -kg
+  KeyAdd,              // -ka
+  KeyView,             // -kv, -kvc (fingerprints)
+  KeyCheck,            // -kc
+  KeyRemove,           // -kr
+  KeyRemoveSignature,  // -krs
+  KeySign,             // -ks
+  KeyEdit,             // -ke
+  Help,
+  Version,  // --version
 };
 
 struct CommandLine {
-  Operation operation = Operation::kNone;
+  Operation operation = Operation::None;
   bool armor = false;
   bool text = false;
   bool clearsig = false;
@@ -54,9 +54,9 @@ inline constexpr char FilterInput[] = "-";
 // Whether the result goes to stdout (-f, or -o -): then the talk goes to stderr.
 bool OutputToStdout(const CommandLine& c);
 
-// Throws PgpFailure(kBadArguments) with PGP's kind of message on anything it does not know.
+// Throws PgpFailure(BadArguments) with PGP's kind of message on anything it does not know.
 CommandLine ParseCommandLine(const std::vector<std::string>& argv);
 
-extern const char kHelpText[];
+extern const char HelpText[];
 
 }  // namespace wx::pgp

@@ -6,34 +6,34 @@
 namespace wx::pgp {
 
 enum ExitCode : int {
-  kOk = 0,
-  kInvalidFile = 1,
-  kFileNotFound = 2,
-  kUnknownFile = 3,
-  kNoBatch = 4,
-  kBadArguments = 5,
-  kInterrupted = 6,
-  kOutOfMemory = 7,
-  kKeyGenerationError = 10,
-  kKeyDoesNotExist = 11,
-  kKeyAddError = 12,
-  kKeyExtractError = 13,
-  kKeyEditError = 14,
-  kKeyViewError = 15,
-  kKeyRemoveError = 16,
-  kKeyCheckError = 17,
-  kKeySignatureError = 18,
-  kSignatureRemoveError = 19,
-  kSignatureError = 20,
-  kRsaEncryptError = 21,
-  kEncryptionError = 22,
-  kSignatureCheckError = 30,
-  kRsaDecryptError = 31,
-  kDecryptError = 32,
+  Ok = 0,
+  InvalidFile = 1,
+  FileNotFound = 2,
+  UnknownFile = 3,
+  NoBatch = 4,
+  BadArguments = 5,
+  InterruptedByUser = 6,
+  OutOfMemory = 7,
+  KeyGenerationError = 10,
+  KeyDoesNotExist = 11,
+  KeyAddError = 12,
+  KeyExtractError = 13,
+  KeyEditError = 14,
+  KeyViewError = 15,
+  KeyRemoveError = 16,
+  KeyCheckError = 17,
+  KeySignatureError = 18,
+  SignatureRemoveError = 19,
+  SignatureError = 20,
+  RsaEncryptError = 21,
+  EncryptionError = 22,
+  SignatureCheckError = 30,
+  RsaDecryptError = 31,
+  DecryptError = 32,
   // The GnuPG 2 engine's own.
-  kMixedKeys = 24,       // recipients need both gpg1 and gpg: neither can encrypt to all
-  kGnupg2Missing = 40,   // the keybox needs gpg, which is not installed
-  kGnupg2Failed = 41,    // gpg refused the home or keybox, hung, or died
+  MixedKeys = 24,       // recipients need both gpg1 and gpg: neither can encrypt to all
+  Gnupg2Missing = 40,   // the keybox needs gpg, which is not installed
+  Gnupg2Failed = 41,    // gpg refused the home or keybox, hung, or died
 };
 
 // Ends an operation early with a code; main() prints the text and cleans up.

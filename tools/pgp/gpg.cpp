@@ -22,8 +22,8 @@ extern char** environ;
 namespace wx::pgp {
 namespace {
 
-constexpr const char kGpgProgram[] = "gpg1";
-constexpr const char kStatusPrefix[] = "[GNUPG:] ";
+constexpr const char GpgProgram[] = "gpg1";
+constexpr const char StatusPrefix[] = "[GNUPG:] ";
 
 }  // namespace
 
@@ -97,9 +97,9 @@ GpgResult Gpg::Run(const GpgRun& run) {
   if (pipe2(status_pipe, O_CLOEXEC) != 0 || (run.passphrase && pipe2(pass_pipe, O_CLOEXEC) != 0) ||
       (run.converse && pipe2(command_pipe, O_CLOEXEC) != 0) ||
       (!run.interactive && (pipe2(err_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0))) {
-    throw PgpFailure{kOutOfMemory, std::string("Cannot create a pipe: ") + std::strerror(errno)};
+    throw PgpFailure{OutOfMemory, std::string("Cannot create a pipe: ") + std::strerror(errno)};
   }
-  std::vector<std::string> args = {kGpgProgram,
+  std::vector<std::string> args = {GpgProgram,
                                    "--homedir",
                                    home_,
                                    "--no-options",
@@ -147,7 +147,7 @@ GpgResult Gpg::Run(const GpgRun& run) {
 
   std::cout << std::flush;
   pid_t pid = fork();
-  if (pid < 0) throw PgpFailure{kOutOfMemory, "Cannot start gpg1."};
+  if (pid < 0) throw PgpFailure{OutOfMemory, "Cannot start gpg1."};
   if (pid == 0) {
     fcntl(status_pipe[1], F_SETFD, 0);
     if (run.passphrase) fcntl(pass_pipe[0], F_SETFD, 0);
@@ -211,9 +211,9 @@ GpgResult Gpg::Run(const GpgRun& run) {
       while (i == 0 && (eol = status_text.find('\n', answered_upto)) != std::string::npos) {
         std::string line = status_text.substr(answered_upto, eol - answered_upto);
         answered_upto = eol + 1;
-        if (command_fd < 0 || !line.starts_with(kStatusPrefix)) continue;
-        std::optional<Answer> answer = run.converse(line.substr(sizeof kStatusPrefix - 1));
-        if (!line.starts_with(std::string(kStatusPrefix) + "GET_")) continue;
+        if (command_fd < 0 || !line.starts_with(StatusPrefix)) continue;
+        std::optional<Answer> answer = run.converse(line.substr(sizeof StatusPrefix - 1));
+        if (!line.starts_with(std::string(StatusPrefix) + "GET_")) continue;
         if (!answer) {
           close(command_fd);
           command_fd = -1;
@@ -233,14 +233,14 @@ GpgResult Gpg::Run(const GpgRun& run) {
     size_t eol = status_text.find('\n', pos);
     if (eol == std::string::npos) eol = status_text.size();
     std::string line = status_text.substr(pos, eol - pos);
-    if (line.starts_with(kStatusPrefix))
-      result.status.push_back(line.substr(sizeof kStatusPrefix - 1));
+    if (line.starts_with(StatusPrefix))
+      result.status.push_back(line.substr(sizeof StatusPrefix - 1));
     pos = eol + 1;
   }
   if (verbose_ >= 2 && !result.err.empty()) std::cerr << result.err;
   if (result.exit_code == 127 && result.status.empty() &&
       result.err.find("cannot run gpg1") != std::string::npos) {
-    throw PgpFailure{kFileNotFound, "Cannot run gpg1: install the Debian package gnupg1."};
+    throw PgpFailure{FileNotFound, "Cannot run gpg1: install the Debian package gnupg1."};
   }
   ThrowIfInterrupted();
   return result;

@@ -74,7 +74,7 @@ std::string Directory(const std::string& path) {
 // makes ~/.gnupg the home.
 std::string RealPath(const std::string& path) {
   char* real = realpath(path.c_str(), nullptr);
-  if (!real) throw PgpFailure{kFileNotFound, "Keyring file '" + path + "' does not exist."};
+  if (!real) throw PgpFailure{FileNotFound, "Keyring file '" + path + "' does not exist."};
   std::string out = real;
   free(real);
   return out;
@@ -85,14 +85,14 @@ std::string RealPath(const std::string& path) {
 void CheckHome(const std::string& home) {
   struct stat st;
   if (stat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    throw PgpFailure{kFileNotFound, "The GnuPG home '" + home + "' does not exist."};
+    throw PgpFailure{FileNotFound, "The GnuPG home '" + home + "' does not exist."};
   }
   if (st.st_uid != getuid()) {
-    throw PgpFailure{kGnupg2Failed, "The GnuPG home '" + home +
+    throw PgpFailure{Gnupg2Failed, "The GnuPG home '" + home +
                                         "' belongs to another user; gpg is not run on it."};
   }
   if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-    throw PgpFailure{kGnupg2Failed,
+    throw PgpFailure{Gnupg2Failed,
                      "The GnuPG home '" + home +
                          "' can be written by other users (unsafe permissions); gpg is not "
                          "run on it. Make it private: chmod 700 '" +
@@ -157,7 +157,7 @@ Gnupg2Engine::Gnupg2Engine(Session& s)
       gpg_(Directory(RealPath(s.env().pubring)), RealPath(s.env().pubring), s.cmd().verbose) {
   CheckHome(gpg_.Home());
   if (std::optional<size_t> at = KeyboxDamage(gpg_.Keybox())) {
-    throw PgpFailure{kGnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() +
+    throw PgpFailure{Gnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() +
                                         "': it is damaged at byte " + std::to_string(*at) +
                                         ", and gpg would pass over the keys from there on."};
   }
@@ -166,16 +166,16 @@ Gnupg2Engine::Gnupg2Engine(Session& s)
 std::vector<Key> Gnupg2Engine::List(KeyListing what) {
   std::vector<std::string> args = {"--with-colons", "--fixed-list-mode", "--with-fingerprint"};
   switch (what) {
-    case KeyListing::kPublic:
+    case KeyListing::Public:
       args.push_back("--list-keys");
       break;
-    case KeyListing::kSecret:
+    case KeyListing::Secret:
       args.push_back("--list-secret-keys");
       break;
-    case KeyListing::kSignatures:
+    case KeyListing::Signatures:
       args.push_back("--list-sigs");
       break;
-    case KeyListing::kCheckSignatures:
+    case KeyListing::CheckSignatures:
       args.push_back("--check-sigs");
       break;
   }
@@ -183,10 +183,10 @@ std::vector<Key> Gnupg2Engine::List(KeyListing what) {
   // An empty keybox lists nothing and ends with 0, one that gpg refuses ends with 2; so
   // does --check-sigs after a bad signature, with the listing whole.
   bool listed = r.out.find("\npub:") != std::string::npos || r.out.starts_with("pub:");
-  bool signatures = what == KeyListing::kSignatures || what == KeyListing::kCheckSignatures;
+  bool signatures = what == KeyListing::Signatures || what == KeyListing::CheckSignatures;
   if (r.exit_code != 0 && !(signatures && listed)) {
     std::string why = r.err.substr(0, r.err.find('\n'));
-    throw PgpFailure{kGnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() + "'" +
+    throw PgpFailure{Gnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() + "'" +
                                         (why.empty() ? "." : ": " + Printable(why))};
   }
   return ParseColonListing(r.out);
@@ -228,11 +228,11 @@ GpgResult Gnupg2Engine::RunWithPassPhrase(
 int RunOnGnupg2(Session& s) {
   Gnupg2Engine e(s);
   switch (s.cmd().operation) {
-    case Operation::kNone:
+    case Operation::None:
       return Gnupg2CheckOrDecrypt(e);
-    case Operation::kSign:
-    case Operation::kEncrypt:
-    case Operation::kSignEncrypt:
+    case Operation::Sign:
+    case Operation::Encrypt:
+    case Operation::SignEncrypt:
       return Gnupg2Message(e);
     default:
       return Gnupg2KeyCommand(e);

@@ -33,8 +33,8 @@ class Gnupg2Engine {
   const CommandLine& Cmd() const { return s_.cmd(); }
   Gnupg2& Runner() { return gpg_; }
 
-  std::vector<Key> PublicKeys() { return List(KeyListing::kPublic); }
-  std::vector<Key> SecretKeys() { return List(KeyListing::kSecret); }
+  std::vector<Key> PublicKeys() { return List(KeyListing::Public); }
+  std::vector<Key> SecretKeys() { return List(KeyListing::Secret); }
   std::vector<Key> List(KeyListing what);
 
   // Runs gpg; when gpg asks for a pass phrase (GET_HIDDEN passphrase.enter: the agent

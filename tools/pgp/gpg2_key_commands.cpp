@@ -41,8 +41,8 @@ const Key* FindKey(const std::vector<Key>& keys, const std::string& wanted) {
 
 std::string NeedUserId(const CommandLine& c, const char* what) {
   if (c.args.empty())
-    throw PgpFailure{kBadArguments, std::string("A user ID is required to ") + what + "."};
-  if (c.args[0].empty()) throw PgpFailure{kKeyDoesNotExist, "Key not found: empty user ID."};
+    throw PgpFailure{BadArguments, std::string("A user ID is required to ") + what + "."};
+  if (c.args[0].empty()) throw PgpFailure{KeyDoesNotExist, "Key not found: empty user ID."};
   return c.args[0];
 }
 
@@ -51,21 +51,21 @@ void OnlyTheKeybox(Gnupg2Engine& e, size_t index) {
   const CommandLine& c = e.Cmd();
   if (c.args.size() <= index) return;
   if (!IsKeybox(c.args[index])) {
-    throw PgpFailure{kInvalidFile, "'" + c.args[index] +
+    throw PgpFailure{InvalidFile, "'" + c.args[index] +
                                        "' is not a GnuPG 2 keybox; this run works on '" +
                                        e.GetSession().env().pubring + "'."};
   }
 }
 
 [[noreturn]] void NotFound(Gnupg2Engine& e) {
-  throw PgpFailure{kKeyDoesNotExist,
+  throw PgpFailure{KeyDoesNotExist,
                    "Key not found in key ring '" + e.GetSession().env().pubring + "'."};
 }
 
 int View(Gnupg2Engine& e, bool check) {
   const CommandLine& c = e.Cmd();
   OnlyTheKeybox(e, 1);
-  std::vector<Key> keys = check ? e.List(KeyListing::kCheckSignatures) : e.PublicKeys();
+  std::vector<Key> keys = check ? e.List(KeyListing::CheckSignatures) : e.PublicKeys();
   std::string filter = c.args.empty() ? "" : c.args[0];
   Pager out(c);
   out.Say("\nKey ring: '" + e.GetSession().env().pubring + "'\n" + ListHeader);
@@ -92,8 +92,8 @@ int View(Gnupg2Engine& e, bool check) {
   out.Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
   if (bad) out.Say(std::to_string(bad) + " bad signature" + (bad == 1 ? "" : "s") + " found.\n");
   out.Finish();
-  if (bad) return kKeyCheckError;
-  return !filter.empty() && count == 0 ? kKeyDoesNotExist : kOk;
+  if (bad) return KeyCheckError;
+  return !filter.empty() && count == 0 ? KeyDoesNotExist : Ok;
 }
 
 int Remove(Gnupg2Engine& e) {
@@ -108,7 +108,7 @@ int Remove(Gnupg2Engine& e) {
   Say('\n' + Printable(KeyDescription(*key)));
   if (!AskYesNo(c, "\nAre you sure you want this key removed (y/N)? ", false)) {
     Say("Key not removed.\n");
-    return kOk;
+    return Ok;
   }
   bool inSecret = Fingerprints(e.SecretKeys()).count(key->fingerprint) > 0;
   if (inSecret && !AskYesNo(c,
@@ -117,7 +117,7 @@ int Remove(Gnupg2Engine& e) {
                              false)) {
     // GnuPG 2 keeps no public key apart from its secret key.
     Say("\nGnuPG 2 removes a public key only together with its secret key.\nKey not removed.\n");
-    return kKeyRemoveError;
+    return KeyRemoveError;
   }
   std::string fpr = key->fingerprint;
   GpgResult r = e.Runner().Run({inSecret ? "--delete-secret-and-public-key" : "--delete-key", fpr});
@@ -126,10 +126,10 @@ int Remove(Gnupg2Engine& e) {
   before.erase(fpr);
   bool othersKept = std::includes(after.begin(), after.end(), before.begin(), before.end());
   if (r.exit_code != 0 || after.count(fpr) || !othersKept) {
-    throw PgpFailure{kKeyRemoveError, "Key removal failed."};
+    throw PgpFailure{KeyRemoveError, "Key removal failed."};
   }
   Say("\nKey removed from key ring.\n");
-  return kOk;
+  return Ok;
 }
 
 void AskNewPassPhrase(const CommandLine& c, ExitCode failure, Secret& into) {
@@ -177,18 +177,18 @@ int Generate(Gnupg2Engine& e) {
   } else if (choice == "3") {
     primary = subkey = "rsa4096";
   } else if (!choice.empty() && choice != "1") {
-    throw PgpFailure{kKeyGenerationError, "Unknown key type '" + Printable(choice) + "'."};
+    throw PgpFailure{KeyGenerationError, "Unknown key type '" + Printable(choice) + "'."};
   }
   Say("\nYou need a user ID for your public key.  The desired form for this\n"
       "user ID is your name, followed by your E-mail address enclosed in\n"
       "<angle brackets>, if you have an E-mail address.\n");
   std::string uid =
-      CheckedUserId(AskLine(c, "Enter a user ID for your public key: \n"), kKeyGenerationError);
+      CheckedUserId(AskLine(c, "Enter a user ID for your public key: \n"), KeyGenerationError);
   Say("\nYou need a pass phrase to protect your secret key.\n"
       "Your pass phrase can be any sentence or phrase and may have many\n"
       "words, spaces, punctuation, or any other printable characters.\n");
   Secret pass;
-  AskNewPassPhrase(c, kKeyGenerationError, pass);
+  AskNewPassPhrase(c, KeyGenerationError, pass);
   std::set<std::string> before = Fingerprints(e.PublicKeys());
   auto answer = [&](const std::string& q) -> std::optional<Answer> {
     if (q == "GET_HIDDEN passphrase.enter") return Give(pass);
@@ -204,17 +204,17 @@ int Generate(Gnupg2Engine& e) {
   }
   pass.Wipe();
   if (r.exit_code != 0 || fpr.empty()) {
-    throw PgpFailure{kKeyGenerationError, "Key generation failed; the keyring is unchanged."};
+    throw PgpFailure{KeyGenerationError, "Key generation failed; the keyring is unchanged."};
   }
   if (sub.exit_code != 0 || !sub.Has("KEY_CREATED")) {
-    throw PgpFailure{kKeyGenerationError,
+    throw PgpFailure{KeyGenerationError,
                      "The key " + fpr + " was made, but not its encryption subkey."};
   }
   std::vector<Key> after = e.PublicKeys();
   for (const Key& k : after) {
     if (k.fingerprint == fpr) Say("\nKey generation completed.\n" + Printable(Entry(k, true)));
   }
-  return kOk;
+  return Ok;
 }
 
 int Certify(Gnupg2Engine& e) {
@@ -227,13 +227,13 @@ int Certify(Gnupg2Engine& e) {
   std::string who = c.user ? *c.user : e.GetSession().env().myname;
   const Key* signer = who.empty() && !secret.empty() ? &secret.front() : FindKey(secret, who);
   if (!signer) {
-    throw PgpFailure{kKeySignatureError,
+    throw PgpFailure{KeySignatureError,
                      Printable("Key matching userid '" + who + "' not found in file '" +
                                e.GetSession().env().pubring + "'.")};
   }
   auto uncertified = [&]() {
     size_t count = 0;
-    for (const Key& k : e.List(KeyListing::kSignatures)) {
+    for (const Key& k : e.List(KeyListing::Signatures)) {
       if (k.fingerprint != key->fingerprint) continue;
       for (const KeyUserId& u : k.user_ids) {
         bool has = false;
@@ -244,7 +244,7 @@ int Certify(Gnupg2Engine& e) {
     return count;
   };
   if (uncertified() == 0) {
-    throw PgpFailure{kKeySignatureError,
+    throw PgpFailure{KeySignatureError,
                      Printable("Key is already signed by user '" + signer->FirstUserId() +
                                "'; the keyring is unchanged.")};
   }
@@ -256,17 +256,17 @@ int Certify(Gnupg2Engine& e) {
                 "user ID (y/N)? ",
                 false)) {
     Say("\nKey not certified; the keyring is unchanged.\n");
-    return kOk;
+    return Ok;
   }
   bool badPass = false;
   GpgResult r = e.RunWithPassPhrase(
       {"--local-user", signer->fingerprint + "!", "--quick-sign-key", key->fingerprint}, badPass);
-  if (badPass) throw PgpFailure{kKeySignatureError, "Error:  Bad pass phrase."};
+  if (badPass) throw PgpFailure{KeySignatureError, "Error:  Bad pass phrase."};
   if (r.exit_code != 0 || uncertified() != 0) {
-    throw PgpFailure{kKeySignatureError, "Key signature error."};
+    throw PgpFailure{KeySignatureError, "Key signature error."};
   }
   Say("\nKey signature certificate added.\n");
-  return kOk;
+  return Ok;
 }
 
 int Edit(Gnupg2Engine& e) {
@@ -280,12 +280,12 @@ int Edit(Gnupg2Engine& e) {
                 "\n"));
   std::string newUid;
   if (AskYesNo(c, "Do you want to add a new user ID (y/N)? ", false)) {
-    newUid = CheckedUserId(AskLine(c, "Enter the new user ID: "), kKeyEditError);
+    newUid = CheckedUserId(AskLine(c, "Enter the new user ID: "), KeyEditError);
   }
   bool change = AskYesNo(c, "Do you want to change your pass phrase (y/N)? ", false);
   if (newUid.empty() && !change) {
     Say("\nSecret key ring unchanged.\n");
-    return kOk;
+    return Ok;
   }
   std::string fpr = key->fingerprint;
   if (!newUid.empty()) {
@@ -296,15 +296,15 @@ int Edit(Gnupg2Engine& e) {
       if (k.fingerprint != fpr) continue;
       for (const KeyUserId& u : k.user_ids) added = added || u.text == newUid;
     }
-    if (badPass) throw PgpFailure{kKeyEditError, "Error:  Bad pass phrase."};
+    if (badPass) throw PgpFailure{KeyEditError, "Error:  Bad pass phrase."};
     if (r.exit_code != 0 || !added) {
-      throw PgpFailure{kKeyEditError, "The user ID was not added; the keyring is unchanged."};
+      throw PgpFailure{KeyEditError, "The user ID was not added; the keyring is unchanged."};
     }
     Say("\nUser ID added.\n");
   }
   if (change) {
     Secret newPass;
-    AskNewPassPhrase(c, kKeyEditError, newPass);
+    AskNewPassPhrase(c, KeyEditError, newPass);
     // gpg asks for the old pass phrase first (the agent asks even when it has it cached),
     // then for the new one.
     bool changed = false;
@@ -324,17 +324,17 @@ int Edit(Gnupg2Engine& e) {
       Say("\nError:  Bad pass phrase.\n");
     }
     newPass.Wipe();
-    if (!changed) throw PgpFailure{kKeyEditError, "Pass phrase unchanged."};
+    if (!changed) throw PgpFailure{KeyEditError, "Pass phrase unchanged."};
   }
   Say("\nSecret key ring updated.\n");
-  return kOk;
+  return Ok;
 }
 
 int RemoveSignature(Gnupg2Engine& e) {
   const CommandLine& c = e.Cmd();
   std::string wanted = NeedUserId(c, "remove signatures");
   OnlyTheKeybox(e, 1);
-  std::vector<Key> listed = e.List(KeyListing::kSignatures);
+  std::vector<Key> listed = e.List(KeyListing::Signatures);
   const Key* full = FindKey(listed, wanted);
   if (!full) NotFound(e);
   size_t uidIndex = 0;
@@ -347,7 +347,7 @@ int RemoveSignature(Gnupg2Engine& e) {
     }
   }
   if (full->user_ids.empty()) {
-    throw PgpFailure{kSignatureRemoveError, "Key has no user ID to remove signatures from."};
+    throw PgpFailure{SignatureRemoveError, "Key has no user ID to remove signatures from."};
   }
   const std::vector<KeySignature>& sigs = full->user_ids[uidIndex].signatures;
   Say(Printable("\nKey ID " + full->ShortId() + ", user ID \"" + full->user_ids[uidIndex].text +
@@ -360,7 +360,7 @@ int RemoveSignature(Gnupg2Engine& e) {
   size_t removing = std::count(remove.begin(), remove.end(), true);
   if (removing == 0) {
     Say("\nNo key signatures removed; the keyring is unchanged.\n");
-    return kOk;
+    return Ok;
   }
   // gpg goes through the signatures of the user ID in the order listed, as here.
   std::vector<std::string> commands = {"uid " + std::to_string(uidIndex + 1), "delsig", "save"};
@@ -384,10 +384,10 @@ int RemoveSignature(Gnupg2Engine& e) {
                               return std::nullopt;
                             });
   if (r.exit_code != 0 || Fingerprints(e.PublicKeys()) != before) {
-    throw PgpFailure{kSignatureRemoveError, "Removing the signatures failed."};
+    throw PgpFailure{SignatureRemoveError, "Removing the signatures failed."};
   }
   Say("\n" + std::to_string(removing) + " key signature(s) removed.\n");
-  return kOk;
+  return Ok;
 }
 
 // The keys in data, one block of packets per key, each starting at its public key packet.
@@ -396,7 +396,7 @@ std::vector<std::string> SplitKeys(const std::string& data) {
   PacketWalk walk = WalkPackets(data);
   std::vector<size_t> starts;
   for (const Packet& p : walk.packets) {
-    if (p.type == kPublicKeyPacket) starts.push_back(p.offset);
+    if (p.type == PublicKeyPacket) starts.push_back(p.offset);
   }
   for (size_t i = 0; i < starts.size(); ++i) {
     size_t end = i + 1 < starts.size() ? starts[i + 1] : data.size();
@@ -412,7 +412,7 @@ int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string
   Session& s = e.GetSession();
   PacketWalk walk = WalkPackets(keyData);
   if (keyData.empty() || !walk.error.empty() || !HoldsKeys(walk)) {
-    throw PgpFailure{kInvalidFile, "No keys found in '" + source + "'."};
+    throw PgpFailure{InvalidFile, "No keys found in '" + source + "'."};
   }
   std::vector<Key> existing = e.PublicKeys();
   std::set<std::string> have = Fingerprints(existing);
@@ -453,10 +453,10 @@ int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string
       acceptedFprs.push_back(k.fingerprint);
     }
   }
-  if (offered == 0) throw PgpFailure{kInvalidFile, "No keys found in '" + source + "'."};
+  if (offered == 0) throw PgpFailure{InvalidFile, "No keys found in '" + source + "'."};
   if (acceptedFprs.empty()) {
     Say("\nNo new keys added; keyring '" + s.env().pubring + "' is unchanged.\n");
-    return kOk;
+    return Ok;
   }
   std::string chosen = s.gpg().Scratch("chosen.pgp");
   WriteFileAtomically(chosen, accepted);
@@ -465,32 +465,32 @@ int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string
   bool complete = std::includes(after.begin(), after.end(), have.begin(), have.end());
   for (const std::string& f : acceptedFprs) complete = complete && after.count(f);
   if (r.exit_code != 0 || !complete) {
-    throw PgpFailure{kKeyAddError, "Could not add the keys to '" + s.env().pubring + "'."};
+    throw PgpFailure{KeyAddError, "Could not add the keys to '" + s.env().pubring + "'."};
   }
   Say("\nKeyring add: " + std::to_string(acceptedFprs.size()) + " new key" +
       (acceptedFprs.size() == 1 ? "" : "s") + " added to '" + s.env().pubring + "'.\n");
-  return kOk;
+  return Ok;
 }
 
 int Gnupg2KeyCommand(Gnupg2Engine& e) {
   const CommandLine& c = e.Cmd();
   switch (c.operation) {
-    case Operation::kKeyView:
+    case Operation::KeyView:
       return View(e, false);
-    case Operation::kKeyCheck:
+    case Operation::KeyCheck:
       return View(e, true);
-    case Operation::kKeyRemove:
+    case Operation::KeyRemove:
       return Remove(e);
-    case Operation::kKeyGenerate:
+    case Operation::KeyGenerate:
       return Generate(e);
-    case Operation::kKeySign:
+    case Operation::KeySign:
       return Certify(e);
-    case Operation::kKeyEdit:
+    case Operation::KeyEdit:
       return Edit(e);
-    case Operation::kKeyRemoveSignature:
+    case Operation::KeyRemoveSignature:
       return RemoveSignature(e);
-    case Operation::kKeyAdd: {
-      if (c.args.empty()) throw PgpFailure{kBadArguments, "A key file name is required."};
+    case Operation::KeyAdd: {
+      if (c.args.empty()) throw PgpFailure{BadArguments, "A key file name is required."};
       OnlyTheKeybox(e, 1);
       std::string data = ReadFile(c.args[0]);
       std::string keys;
@@ -503,7 +503,7 @@ int Gnupg2KeyCommand(Gnupg2Engine& e) {
       return Gnupg2AddKeys(e, keys.empty() ? data : keys, c.args[0]);
     }
     default:
-      return kBadArguments;
+      return BadArguments;
   }
 }
 

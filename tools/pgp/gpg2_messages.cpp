@@ -19,7 +19,7 @@ std::string ScratchCopy(Session& s, const std::string& name, const std::string& 
   std::string path = s.gpg().Scratch(name);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  if (!out.flush()) throw PgpFailure{kInvalidFile, "Cannot write '" + path + "'."};
+  if (!out.flush()) throw PgpFailure{InvalidFile, "Cannot write '" + path + "'."};
   return path;
 }
 
@@ -60,12 +60,12 @@ std::string SignerName(const GpgResult& r, const std::string& keyword,
 int Gnupg2Message(Gnupg2Engine& e) {
   Session& s = e.GetSession();
   const CommandLine& c = e.Cmd();
-  bool sign = c.operation != Operation::kEncrypt;
-  bool encrypt = c.operation != Operation::kSign;
-  if (c.args.empty()) throw PgpFailure{kBadArguments, "No file name given."};
+  bool sign = c.operation != Operation::Encrypt;
+  bool encrypt = c.operation != Operation::Sign;
+  if (c.args.empty()) throw PgpFailure{BadArguments, "No file name given."};
   const std::string& input = c.args[0];
   if (sign && !encrypt && c.args.size() > 1) {
-    throw PgpFailure{kBadArguments, "Unexpected argument: '" + c.args[1] + "'."};
+    throw PgpFailure{BadArguments, "Unexpected argument: '" + c.args[1] + "'."};
   }
   std::string in = ScratchCopy(s, "input", ReadMessage(c, input));
   std::vector<Key> publicKeys, secretKeys;
@@ -105,15 +105,15 @@ int Gnupg2Message(Gnupg2Engine& e) {
   args.push_back(in);
   bool badPass = false;
   GpgResult r = e.RunWithPassPhrase(args, badPass);
-  if (badPass) throw PgpFailure{kSignatureError, "Error:  Bad pass phrase.\nSignature error"};
+  if (badPass) throw PgpFailure{SignatureError, "Error:  Bad pass phrase.\nSignature error"};
   if (r.Has("INV_RECP")) {
-    throw PgpFailure{kRsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
+    throw PgpFailure{RsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
   }
   if (sign && (r.Has("INV_SGNR") || !r.Has("SIG_CREATED"))) {
-    throw PgpFailure{kSignatureError, "Signature error"};
+    throw PgpFailure{SignatureError, "Signature error"};
   }
   if (r.exit_code != 0 || (encrypt && !r.Has("END_ENCRYPTION")) || !FileExists(out)) {
-    throw PgpFailure{encrypt ? kEncryptionError : kSignatureError,
+    throw PgpFailure{encrypt ? EncryptionError : SignatureError,
                      encrypt ? "Encryption error" : "Signature error"};
   }
   if (sign) Say("Just a moment....\n");
@@ -125,15 +125,15 @@ int Gnupg2Message(Gnupg2Engine& e) {
   } else {
     Say(std::string(armor ? "\nTransport armor file: " : "\nCiphertext file: ") + outName + "\n");
   }
-  return kOk;
+  return Ok;
 }
 
 int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
   Session& s = e.GetSession();
   const CommandLine& c = e.Cmd();
-  if (c.args.empty()) throw PgpFailure{kBadArguments, "No file name given."};
+  if (c.args.empty()) throw PgpFailure{BadArguments, "No file name given."};
   if (c.args.size() > 1)
-    throw PgpFailure{kBadArguments, "Unexpected argument: '" + c.args[1] + "'."};
+    throw PgpFailure{BadArguments, "Unexpected argument: '" + c.args[1] + "'."};
   const std::string& input = c.args[0];
   std::string data = ReadMessage(c, input);
 
@@ -147,7 +147,7 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
     if (b->kind == "PUBLIC KEY BLOCK") {
       foundKeyBlock = true;
       if (!b->crc_ok && b->data.empty())
-        throw PgpFailure{kInvalidFile, "ERROR: Bad ASCII armor in key block of '" + input + "'."};
+        throw PgpFailure{InvalidFile, "ERROR: Bad ASCII armor in key block of '" + input + "'."};
       keyData += b->data;
     } else if (!message && (b->kind == "MESSAGE" || b->kind == "SIGNED MESSAGE")) {
       message = b;
@@ -164,7 +164,7 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
       return Gnupg2AddKeys(e, data, input);
     }
     if (data.empty() || !walk.error.empty() || walk.packets.empty()) {
-      throw PgpFailure{kUnknownFile,
+      throw PgpFailure{UnknownFile,
                        "Error: '" + input + "' is not a ciphertext, signature, or key file."};
     }
     source = data;
@@ -176,15 +176,15 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
   GpgResult r = e.RunWithPassPhrase({"-o", plain, "--decrypt", in}, badPass);
   bool encrypted = r.Has("ENC_TO") || r.Has("BEGIN_DECRYPTION");
   if (encrypted && !r.Has("DECRYPTION_OKAY")) {
-    if (badPass) throw PgpFailure{kRsaDecryptError, "Error:  Bad pass phrase."};
+    if (badPass) throw PgpFailure{RsaDecryptError, "Error:  Bad pass phrase."};
     if (r.Has("NO_SECKEY") && !r.Has("DECRYPTION_KEY")) {
-      throw PgpFailure{kRsaDecryptError,
+      throw PgpFailure{RsaDecryptError,
                        "You do not have the secret key needed to decrypt this file."};
     }
-    throw PgpFailure{kDecryptError, "Decryption error"};
+    throw PgpFailure{DecryptError, "Decryption error"};
   }
   if (encrypted) Say("File is encrypted.  Secret key is required to read it.\n");
-  int result = kOk;
+  int result = Ok;
   const char* goodWords[] = {"GOODSIG", "EXPSIG", "EXPKEYSIG", "REVKEYSIG"};
   const char* good = nullptr;
   for (const char* w : goodWords) good = !good && r.Has(w) ? w : good;
@@ -206,7 +206,7 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
         "WARNING: Bad signature, doesn't match file contents!\n\nBad signature from user \"" +
         SignerName(r, "BADSIG", publicKeys) + "\".\n" +
         Printable(SignatureDateLine(SignatureTimeFromStderr(r.err), key)));
-    result = kSignatureCheckError;
+    result = SignatureCheckError;
   } else if (auto err = r.Arg("ERRSIG")) {
     std::string id = Field(*err, 0);
     Say("File has signature.  Public key is required to check signature.\n\nKey matching expected "
@@ -216,8 +216,8 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
         "'.\n\nWARNING: Can't find the right public key-- can't check signature integrity.\n");
   }
   if (!r.Has("PLAINTEXT") || !FileExists(plain)) {
-    if (result != kOk) return result;
-    throw PgpFailure{encrypted ? kDecryptError : kInvalidFile,
+    if (result != Ok) return result;
+    throw PgpFailure{encrypted ? DecryptError : InvalidFile,
                      "Error: no plaintext in '" + input + "'."};
   }
   std::string text = ReadFile(plain);

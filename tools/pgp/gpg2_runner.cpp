@@ -121,7 +121,7 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
   int statusPipe[2], commandPipe[2], errPipe[2], outPipe[2];
   if (pipe2(statusPipe, O_CLOEXEC) != 0 || pipe2(commandPipe, O_CLOEXEC) != 0 ||
       pipe2(errPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0) {
-    throw PgpFailure{kOutOfMemory, std::string("Cannot create a pipe: ") + std::strerror(errno)};
+    throw PgpFailure{OutOfMemory, std::string("Cannot create a pipe: ") + std::strerror(errno)};
   }
   std::vector<std::string> args = {GpgProgram,
                                    "--homedir",
@@ -161,7 +161,7 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
 
   std::cout << std::flush;
   pid_t pid = fork();
-  if (pid < 0) throw PgpFailure{kOutOfMemory, "Cannot start gpg."};
+  if (pid < 0) throw PgpFailure{OutOfMemory, "Cannot start gpg."};
   if (pid == 0) {
     fcntl(statusPipe[1], F_SETFD, 0);
     fcntl(commandPipe[0], F_SETFD, 0);
@@ -247,7 +247,7 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
   if (!failure.empty()) {
     KillAndReap(pid);
     if (failure == "interrupted") ThrowIfInterrupted();
-    throw PgpFailure{kGnupg2Failed, "gpg did not answer for " + std::to_string(IdleSeconds) +
+    throw PgpFailure{Gnupg2Failed, "gpg did not answer for " + std::to_string(IdleSeconds) +
                                         " seconds and was stopped; nothing was changed."};
   }
   int wstatus = 0;
@@ -267,11 +267,11 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
   ThrowIfInterrupted();
   if (result.exit_code == 127 && result.status.empty() &&
       result.err.find("cannot run gpg") != std::string::npos) {
-    throw PgpFailure{kGnupg2Missing, "Cannot run gpg (GnuPG 2), which the keybox '" + keybox_ +
+    throw PgpFailure{Gnupg2Missing, "Cannot run gpg (GnuPG 2), which the keybox '" + keybox_ +
                                          "' needs: install the Debian package gnupg."};
   }
   if (WIFSIGNALED(wstatus)) {
-    throw PgpFailure{kGnupg2Failed, "gpg died (signal " + std::to_string(WTERMSIG(wstatus)) +
+    throw PgpFailure{Gnupg2Failed, "gpg died (signal " + std::to_string(WTERMSIG(wstatus)) +
                                         "); nothing was changed."};
   }
   return result;

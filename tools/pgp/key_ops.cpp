@@ -46,7 +46,7 @@ void ShowKey(const Key& k, bool fingerprint) {
   Say(KeyListingEntry(k, fingerprint));
 }
 
-const char kListHeader[] = "Type bits/keyID    Date       User ID\n";
+const char ListHeader[] = "Type bits/keyID    Date       User ID\n";
 
 const Key* FindKey(const std::vector<Key>& keys, const std::string& wanted) {
   for (const Key& k : keys) {
@@ -57,9 +57,9 @@ const Key* FindKey(const std::vector<Key>& keys, const std::string& wanted) {
 
 std::string NeedUserId(const CommandLine& c, const char* what) {
   if (c.args.empty())
-    throw PgpFailure{kBadArguments, std::string("A user ID is required to ") + what + "."};
+    throw PgpFailure{BadArguments, std::string("A user ID is required to ") + what + "."};
   // An empty user ID would match every key; it names none.
-  if (c.args[0].empty()) throw PgpFailure{kKeyDoesNotExist, "Key not found: empty user ID."};
+  if (c.args[0].empty()) throw PgpFailure{KeyDoesNotExist, "Key not found: empty user ID."};
   return c.args[0];
 }
 
@@ -69,7 +69,7 @@ int View(Session& s) {
   std::vector<Key> keys = s.PublicKeys();
   std::string filter = c.args.empty() ? "" : c.args[0];
   Pager out(c);
-  out.Say("\nKey ring: '" + s.env().pubring + "'\n" + kListHeader);
+  out.Say("\nKey ring: '" + s.env().pubring + "'\n" + ListHeader);
   int count = 0;
   for (const Key& k : keys) {
     if (!filter.empty() && !KeyMatches(k, filter)) continue;
@@ -78,17 +78,17 @@ int View(Session& s) {
   }
   out.Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
   out.Finish();
-  return !filter.empty() && count == 0 ? kKeyDoesNotExist : kOk;
+  return !filter.empty() && count == 0 ? KeyDoesNotExist : Ok;
 }
 
 int Check(Session& s) {
   const CommandLine& c = s.cmd();
   s.UsePublicRing(c.args.size() > 1 ? c.args[1] : s.env().pubring);
   std::vector<Key> keys =
-      ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kCheckSignatures);
+      ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::CheckSignatures);
   std::string filter = c.args.empty() ? "" : c.args[0];
   Pager out(c);
-  out.Say("\nKey ring: '" + s.env().pubring + "'\n" + kListHeader);
+  out.Say("\nKey ring: '" + s.env().pubring + "'\n" + ListHeader);
   int count = 0, bad = 0;
   for (const Key& k : keys) {
     if (!filter.empty() && !KeyMatches(k, filter)) continue;
@@ -108,8 +108,8 @@ int Check(Session& s) {
   out.Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
   if (bad) out.Say(std::to_string(bad) + " bad signature" + (bad == 1 ? "" : "s") + " found.\n");
   out.Finish();
-  if (bad) return kKeyCheckError;
-  return !filter.empty() && count == 0 ? kKeyDoesNotExist : kOk;
+  if (bad) return KeyCheckError;
+  return !filter.empty() && count == 0 ? KeyDoesNotExist : Ok;
 }
 
 int Remove(Session& s) {
@@ -120,12 +120,12 @@ int Remove(Session& s) {
   const Key* key = FindKey(keys, wanted);
   Say("\nRemoving from key ring: '" + s.env().pubring + "', userid \"" + wanted + "\".\n");
   if (!key)
-    throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
+    throw PgpFailure{KeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
   std::string id = key->keyid;
   Say('\n' + KeyDescription(*key));
   if (!AskYesNo(c, "\nAre you sure you want this key removed (y/N)? ", false)) {
     Say("Key not removed.\n");
-    return kOk;
+    return Ok;
   }
   std::vector<Key> secret = s.SecretKeys();
   bool in_secret = KeyIds(secret).count(id) > 0;
@@ -144,20 +144,20 @@ int Remove(Session& s) {
   run.args = {remove_secret ? "--delete-secret-and-public-key" : "--delete-key", key->fingerprint};
   GpgResult r = s.gpg().Run(run);
   std::set<std::string> after =
-      KeyIds(ListKeys(s.gpg(), s.PublicCopy(), empty_secret, KeyListing::kPublic));
+      KeyIds(ListKeys(s.gpg(), s.PublicCopy(), empty_secret, KeyListing::Public));
   if (r.exit_code != 0 || after.count(id) || !KeepsAll(KeyIds(keys), after, id)) {
-    throw PgpFailure{kKeyRemoveError, "Key removal failed; the keyrings are unchanged."};
+    throw PgpFailure{KeyRemoveError, "Key removal failed; the keyrings are unchanged."};
   }
   if (remove_secret) {
     std::set<std::string> sec_after = KeyIds(s.SecretKeys());
     if (sec_after.count(id) || !KeepsAll(KeyIds(secret), sec_after, id)) {
-      throw PgpFailure{kKeyRemoveError, "Key removal failed; the keyrings are unchanged."};
+      throw PgpFailure{KeyRemoveError, "Key removal failed; the keyrings are unchanged."};
     }
   }
   s.InstallKeyring(s.PublicCopy(), s.env().pubring);
   if (remove_secret) s.InstallKeyring(s.SecretCopy(), s.env().secring);
   Say("\nKey removed from key ring.\n");
-  return kOk;
+  return Ok;
 }
 
 // A command that gpg1 carries out in conversation with the user; afterwards both copies
@@ -183,7 +183,7 @@ int Interactive(Session& s, std::vector<std::string> args, ExitCode failure, boo
   std::string old_sec = FileExists(s.env().secring) ? ReadFile(s.env().secring) : "";
   if (ReadFile(s.PublicCopy()) != old_pub) s.InstallKeyring(s.PublicCopy(), s.env().pubring);
   if (ReadFile(s.SecretCopy()) != old_sec) s.InstallKeyring(s.SecretCopy(), s.env().secring);
-  return kOk;
+  return Ok;
 }
 
 // A key command that wendax-pgp carries out with gpg1 over its command channel, on the
@@ -202,7 +202,7 @@ int Conversation(Session& s, std::vector<std::string> args, ExitCode failure,
       KeyIds(s.SecretKeys()) != sec_before) {
     throw PgpFailure{failure, "gpg1 failed; the keyrings are unchanged."};
   }
-  return kOk;
+  return Ok;
 }
 
 // Puts the changed copies in place.
@@ -218,7 +218,7 @@ int Generate(Session& s) {
       "PGP 2.x users cannot read it: they can neither encrypt to it nor check its\n"
       "signatures. Keep your version-3 RSA key for mail to PGP 2.x users.\n\n");
   // gpg1 records the new key as ultimately trusted, which needs a trust database.
-  return Interactive(s, {"--trust-model", "pgp", "--gen-key"}, kKeyGenerationError, true);
+  return Interactive(s, {"--trust-model", "pgp", "--gen-key"}, KeyGenerationError, true);
 }
 
 int Certify(Session& s) {
@@ -227,12 +227,12 @@ int Certify(Session& s) {
   std::vector<Key> keys = s.PublicKeys();
   const Key* key = FindKey(keys, wanted);
   if (!key)
-    throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
+    throw PgpFailure{KeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
   std::vector<Key> secret = s.SecretKeys();
   std::string who = c.user ? *c.user : s.env().myname;
   const Key* signer = who.empty() && !secret.empty() ? &secret.front() : FindKey(secret, who);
   if (!signer) {
-    throw PgpFailure{kKeySignatureError, "Key matching userid '" + who + "' not found in file '" +
+    throw PgpFailure{KeySignatureError, "Key matching userid '" + who + "' not found in file '" +
                                              s.env().secring + "'."};
   }
   // Certifying is done for every user ID of the key that the signer has not yet signed.
@@ -249,9 +249,9 @@ int Certify(Session& s) {
     return count;
   };
   size_t to_certify =
-      uncertified(ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kSignatures));
+      uncertified(ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures));
   if (to_certify == 0) {
-    throw PgpFailure{kKeySignatureError, "Key is already signed by user '" + signer->FirstUserId() +
+    throw PgpFailure{KeySignatureError, "Key is already signed by user '" + signer->FirstUserId() +
                                              "'; the keyring is unchanged."};
   }
   Say("\nKey for user ID: " + key->FirstUserId() + "\n");
@@ -263,7 +263,7 @@ int Certify(Session& s) {
                 "user ID (y/N)? ",
                 false)) {
     Say("\nKey not certified; the keyring is unchanged.\n");
-    return kOk;
+    return Ok;
   }
   std::vector<std::string> args = {"--local-user", signer->keyid + "!"};
   if (key->IsVersion3() && signer->IsVersion3()) args.push_back("--force-v3-sigs");
@@ -271,7 +271,7 @@ int Certify(Session& s) {
   int asked = 0;
   Secret pass;
   int code =
-      Conversation(s, args, kKeySignatureError, [&](const std::string& q) -> std::optional<Answer> {
+      Conversation(s, args, KeySignatureError, [&](const std::string& q) -> std::optional<Answer> {
         // The user has said yes to the key as shown, with all its user IDs.
         if (q == "GET_BOOL keyedit.sign_all.okay") return std::string("y");
         if (q.starts_with("GET_BOOL sign_uid.")) return std::string("y");
@@ -285,9 +285,9 @@ int Certify(Session& s) {
         return q.starts_with("GET_") ? std::nullopt : std::optional<Answer>("");
       });
   pass.Wipe();
-  if (uncertified(ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kSignatures)) !=
+  if (uncertified(ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures)) !=
       0) {
-    throw PgpFailure{kKeySignatureError, "Key signature error; the keyring is unchanged."};
+    throw PgpFailure{KeySignatureError, "Key signature error; the keyring is unchanged."};
   }
   Install(s);
   Say("\nKey signature certificate added.\n");
@@ -317,7 +317,7 @@ void AskNewPassPhrase(const CommandLine& c, Secret& into) {
     into.Wipe();
     Say("\n\aError: Pass phrases were different.  Try again.\n");
   }
-  throw PgpFailure{kKeyEditError, "Pass phrase unchanged."};
+  throw PgpFailure{KeyEditError, "Pass phrase unchanged."};
 }
 
 int Edit(Session& s) {
@@ -326,7 +326,7 @@ int Edit(Session& s) {
   std::vector<Key> secret = s.SecretKeys();
   const Key* key = wanted.empty() && !secret.empty() ? &secret.front() : FindKey(secret, wanted);
   if (!key) {
-    throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().secring + "'."};
+    throw PgpFailure{KeyDoesNotExist, "Key not found in key ring '" + s.env().secring + "'."};
   }
   Say("\nEditing userid \"" + wanted + "\" in key ring: '" + s.env().pubring + "'.\n\n" +
       KeyDescription(*key) + "\nCurrent user ID: " + key->FirstUserId() + "\n");
@@ -341,12 +341,12 @@ int Edit(Session& s) {
     bool bad =
         new_uid.empty() || new_uid.size() > 255 || name.find_first_of("<>") != std::string::npos;
     for (unsigned char ch : new_uid) bad = bad || ch < 0x20 || ch == 0x7F;
-    if (bad) throw PgpFailure{kKeyEditError, "Invalid user ID; the keyrings are unchanged."};
+    if (bad) throw PgpFailure{KeyEditError, "Invalid user ID; the keyrings are unchanged."};
   }
   bool change = AskYesNo(c, "Do you want to change your pass phrase (y/N)? ", false);
   if (new_uid.empty() && !change) {
     Say("\nSecret key ring unchanged.\n");
-    return kOk;
+    return Ok;
   }
   Secret new_pass;
   if (change) AskNewPassPhrase(c, new_pass);
@@ -404,7 +404,7 @@ int Edit(Session& s) {
   std::set<std::string> pub_after = KeyIds(pub_after_keys);
   std::set<std::string> sec_after = KeyIds(s.SecretKeys());
   if (r.exit_code != 0 || pub_after != pub_before || sec_after != sec_before) {
-    throw PgpFailure{kKeyEditError, "Edit failed; the keyrings are unchanged."};
+    throw PgpFailure{KeyEditError, "Edit failed; the keyrings are unchanged."};
   }
   if (!new_uid.empty()) {
     bool added = false;
@@ -413,12 +413,12 @@ int Edit(Session& s) {
       for (const KeyUserId& u : k.user_ids) added = added || u.text == new_uid;
     }
     if (!added)
-      throw PgpFailure{kKeyEditError, "The user ID was not added; the keyrings are unchanged."};
+      throw PgpFailure{KeyEditError, "The user ID was not added; the keyrings are unchanged."};
   }
   s.InstallKeyring(s.PublicCopy(), s.env().pubring);
   s.InstallKeyring(s.SecretCopy(), s.env().secring);
   Say("\nSecret key ring updated.\n");
-  return kOk;
+  return Ok;
 }
 
 int RemoveSignature(Session& s) {
@@ -428,10 +428,10 @@ int RemoveSignature(Session& s) {
   std::vector<Key> keys = s.PublicKeys();
   const Key* key = FindKey(keys, wanted);
   if (!key)
-    throw PgpFailure{kKeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
+    throw PgpFailure{KeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
   // gpg1 goes through the signatures of one user ID in keyring order; so does this list.
   std::vector<Key> listed =
-      ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::kSignatures);
+      ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures);
   const Key* full = nullptr;
   for (const Key& k : listed) full = k.keyid == key->keyid ? &k : full;
   size_t uid_index = 0;
@@ -444,7 +444,7 @@ int RemoveSignature(Session& s) {
     }
   }
   if (!full || full->user_ids.empty()) {
-    throw PgpFailure{kSignatureRemoveError, "Key has no user ID to remove signatures from."};
+    throw PgpFailure{SignatureRemoveError, "Key has no user ID to remove signatures from."};
   }
   const std::vector<KeySignature>& sigs = full->user_ids[uid_index].signatures;
   Say("\nKey ID " + key->ShortId() + ", user ID \"" + full->user_ids[uid_index].text + "\" has " +
@@ -457,12 +457,12 @@ int RemoveSignature(Session& s) {
   size_t removing = std::count(remove.begin(), remove.end(), true);
   if (removing == 0) {
     Say("\nNo key signatures removed; the keyring is unchanged.\n");
-    return kOk;
+    return Ok;
   }
   std::vector<std::string> commands = {"uid " + std::to_string(uid_index + 1), "delsig", "save"};
   size_t next = 0, asked = 0;
   bool last_answer = false;
-  int code = Conversation(s, {"--edit-key", key->fingerprint}, kSignatureRemoveError,
+  int code = Conversation(s, {"--edit-key", key->fingerprint}, SignatureRemoveError,
                           [&](const std::string& q) -> std::optional<Answer> {
                             if (q == "GET_LINE keyedit.prompt") {
                               if (next >= commands.size()) return std::nullopt;
@@ -489,7 +489,7 @@ int AddKeys(Session& s, const std::string& key_data, const std::string& source) 
   const CommandLine& c = s.cmd();
   PacketWalk walk = WalkPackets(key_data);
   if (key_data.empty() || !walk.error.empty() || !HoldsKeys(walk)) {
-    throw PgpFailure{kInvalidFile, "No keys found in '" + source + "'."};
+    throw PgpFailure{InvalidFile, "No keys found in '" + source + "'."};
   }
   Gpg& gpg = s.gpg();
   std::string offered = gpg.Scratch("offered.pgp");
@@ -503,8 +503,8 @@ int AddKeys(Session& s, const std::string& key_data, const std::string& source) 
   import.secring = empty_secret;
   import.args = {"--import", offered};
   gpg.Run(import);
-  std::vector<Key> candidates = ListKeys(gpg, staging, empty_secret, KeyListing::kPublic);
-  if (candidates.empty()) throw PgpFailure{kInvalidFile, "No keys found in '" + source + "'."};
+  std::vector<Key> candidates = ListKeys(gpg, staging, empty_secret, KeyListing::Public);
+  if (candidates.empty()) throw PgpFailure{InvalidFile, "No keys found in '" + source + "'."};
 
   std::vector<Key> existing = s.PublicKeys();
   std::set<std::string> have = KeyIds(existing);
@@ -533,7 +533,7 @@ int AddKeys(Session& s, const std::string& key_data, const std::string& source) 
   }
   if (accepted.empty()) {
     Say("\nNo new keys added; keyring '" + s.env().pubring + "' is unchanged.\n");
-    return kOk;
+    return Ok;
   }
   std::string chosen = gpg.Scratch("chosen.pgp");
   GpgRun exp;
@@ -543,45 +543,45 @@ int AddKeys(Session& s, const std::string& key_data, const std::string& source) 
   exp.args.insert(exp.args.end(), accepted.begin(), accepted.end());
   GpgResult er = gpg.Run(exp);
   if (er.exit_code != 0 || !FileExists(chosen))
-    throw PgpFailure{kKeyAddError, "Could not add the keys."};
+    throw PgpFailure{KeyAddError, "Could not add the keys."};
   GpgRun add;
   add.pubring = s.PublicCopy();
   add.secring = empty_secret;
   add.args = {"--import", chosen};
   GpgResult ar = gpg.Run(add);
   std::set<std::string> after =
-      KeyIds(ListKeys(gpg, s.PublicCopy(), empty_secret, KeyListing::kPublic));
+      KeyIds(ListKeys(gpg, s.PublicCopy(), empty_secret, KeyListing::Public));
   bool complete = KeepsAll(have, after);
   for (const std::string& id : accepted) complete = complete && after.count(id);
   if (ar.exit_code != 0 || !complete) {
-    throw PgpFailure{kKeyAddError,
+    throw PgpFailure{KeyAddError,
                      "Could not add the keys; keyring '" + s.env().pubring + "' is unchanged."};
   }
   s.InstallKeyring(s.PublicCopy(), s.env().pubring);
   Say("\nKeyring add: " + std::to_string(accepted.size()) + " new key" +
       (accepted.size() == 1 ? "" : "s") + " added to '" + s.env().pubring + "'.\n");
-  return kOk;
+  return Ok;
 }
 
 int DoKeyCommand(Session& s) {
   const CommandLine& c = s.cmd();
   switch (c.operation) {
-    case Operation::kKeyView:
+    case Operation::KeyView:
       return View(s);
-    case Operation::kKeyCheck:
+    case Operation::KeyCheck:
       return Check(s);
-    case Operation::kKeyRemove:
+    case Operation::KeyRemove:
       return Remove(s);
-    case Operation::kKeyGenerate:
+    case Operation::KeyGenerate:
       return Generate(s);
-    case Operation::kKeySign:
+    case Operation::KeySign:
       return Certify(s);
-    case Operation::kKeyEdit:
+    case Operation::KeyEdit:
       return Edit(s);
-    case Operation::kKeyRemoveSignature:
+    case Operation::KeyRemoveSignature:
       return RemoveSignature(s);
-    case Operation::kKeyAdd: {
-      if (c.args.empty()) throw PgpFailure{kBadArguments, "A key file name is required."};
+    case Operation::KeyAdd: {
+      if (c.args.empty()) throw PgpFailure{BadArguments, "A key file name is required."};
       if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
       std::string data = ReadFile(c.args[0]);
       std::string keys;
@@ -594,7 +594,7 @@ int DoKeyCommand(Session& s) {
       return AddKeys(s, keys.empty() ? data : keys, c.args[0]);
     }
     default:
-      return kBadArguments;
+      return BadArguments;
   }
 }
 

@@ -62,9 +62,9 @@ std::vector<std::vector<std::string>> UserIdsInKeyringOrder(const std::string& p
   const PacketWalk walk = WalkPackets(data);
   std::vector<std::vector<std::string>> order;
   for (const Packet& p : walk.packets) {
-    if (p.type == kPublicKeyPacket || p.type == kSecretKeyPacket) {
+    if (p.type == PublicKeyPacket || p.type == SecretKeyPacket) {
       order.emplace_back();
-    } else if (p.type == kUserIdPacket && !order.empty()) {
+    } else if (p.type == UserIdPacket && !order.empty()) {
       order.back().emplace_back(p.body);
     }
   }
@@ -99,24 +99,24 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
   run.secring = secring;
   run.args = {"--with-colons", "--fixed-list-mode", "--fingerprint", "--fingerprint"};
   switch (what) {
-    case KeyListing::kPublic:
+    case KeyListing::Public:
       run.args.push_back("--list-keys");
       break;
-    case KeyListing::kSecret:
+    case KeyListing::Secret:
       run.args.push_back("--list-secret-keys");
       break;
-    case KeyListing::kSignatures:
+    case KeyListing::Signatures:
       run.args.push_back("--list-sigs");
       break;
-    case KeyListing::kCheckSignatures:
+    case KeyListing::CheckSignatures:
       run.args.push_back("--check-sigs");
       break;
   }
   GpgResult r = gpg.Run(run);
   // gpg1 ends with 2 after a bad signature in --check-sigs; the listing is still whole.
-  if (r.exit_code != 0 && what != KeyListing::kCheckSignatures) {
-    throw PgpFailure{kInvalidFile, "Cannot read keyring '" +
-                                       (what == KeyListing::kSecret ? secring : pubring) + "'."};
+  if (r.exit_code != 0 && what != KeyListing::CheckSignatures) {
+    throw PgpFailure{InvalidFile, "Cannot read keyring '" +
+                                       (what == KeyListing::Secret ? secring : pubring) + "'."};
   }
   std::vector<Key> keys;
   bool in_subkey = false;
@@ -152,7 +152,7 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
       keys.back().user_ids.back().signatures.push_back(std::move(sig));
     }
   }
-  KeepKeyringOrder(keys, what == KeyListing::kSecret ? secring : pubring);
+  KeepKeyringOrder(keys, what == KeyListing::Secret ? secring : pubring);
   return keys;
 }
 

@@ -34,10 +34,10 @@ struct Key {
   bool IsVersion3() const { return fingerprint.size() == 32; }
 };
 
-enum class KeyListing { kPublic, kSecret, kSignatures, kCheckSignatures };
+enum class KeyListing { Public, Secret, Signatures, CheckSignatures };
 
-// Lists the keys of the keyring (the public ring, or the secret one for kSecret).
-// Throws PgpFailure(kInvalidFile) when gpg1 cannot read it.
+// Lists the keys of the keyring (the public ring, or the secret one for Secret).
+// Throws PgpFailure(InvalidFile) when gpg1 cannot read it.
 std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::string& secring,
                           KeyListing what);
 

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   InstallInterruptHandler();
   signal(SIGPIPE, SIG_IGN);  // gpg1 may end before it has read all we send it
-  int code = kOk;
+  int code = Ok;
   try {
     CommandLine c = ParseCommandLine(args);
     if (c.PassPhraseArg >= 0) {
@@ -45,33 +45,33 @@ int main(int argc, char** argv) {
       WipeString(args[c.PassPhraseArg]);
       WipeBytes(argv[c.PassPhraseArg + 1], std::strlen(argv[c.PassPhraseArg + 1]));
     }
-    if (c.operation == Operation::kHelp) {
-      std::cout << kHelpText;
-      return kOk;
+    if (c.operation == Operation::Help) {
+      std::cout << HelpText;
+      return Ok;
     }
-    if (c.operation == Operation::kVersion) {
+    if (c.operation == Operation::Version) {
       PrintVersion();
-      return kOk;
+      return Ok;
     }
     if (OutputToStdout(c)) TalkOnStderr();
     if (c.verbose > 0) {
       Say(std::string("wendax-pgp - PGP 2.6 command line, cryptography by ") + EngineName(c) +
           "\n");
     }
-    if (c.operation == Operation::kNone && c.args.empty()) {
+    if (c.operation == Operation::None && c.args.empty()) {
       std::cerr << "\nFor a usage summary, type:  wendax-pgp --help\n";
-      return kBadArguments;
+      return BadArguments;
     }
     Session session(c, LoadPgpEnv(c));
     if (c.passphrase) WipeString(*c.passphrase);
     if (UsesGnupg2(session.env())) return RunOnGnupg2(session);
     switch (c.operation) {
-      case Operation::kNone:
+      case Operation::None:
         code = DoCheckOrDecrypt(session);
         break;
-      case Operation::kSign:
-      case Operation::kEncrypt:
-      case Operation::kSignEncrypt:
+      case Operation::Sign:
+      case Operation::Encrypt:
+      case Operation::SignEncrypt:
         code = DoMessage(session);
         break;
       default:
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::cout << std::flush;
     std::cerr << "\nError: " << e.what() << "\n" << std::flush;
-    code = kOutOfMemory;
+    code = OutOfMemory;
   }
   return code;
 }

@@ -14,7 +14,7 @@ namespace wx::pgp {
 
 std::string ReadMessage(const CommandLine& c, const std::string& input) {
   if (!c.Filter) {
-    if (!FileExists(input)) throw PgpFailure{kFileNotFound, "File '" + input + "' does not exist."};
+    if (!FileExists(input)) throw PgpFailure{FileNotFound, "File '" + input + "' does not exist."};
     return ReadFile(input);
   }
   std::string data;
@@ -26,7 +26,7 @@ std::string ReadMessage(const CommandLine& c, const std::string& input) {
       continue;
     }
     if (n < 0) {
-      throw PgpFailure{kFileNotFound,
+      throw PgpFailure{FileNotFound,
                        std::string("Cannot read standard input: ") + std::strerror(errno)};
     }
     if (n == 0) break;
@@ -56,7 +56,7 @@ void WriteResult(const std::string& output, const std::string& data) {
       continue;
     }
     if (n <= 0) {
-      throw PgpFailure{kInvalidFile,
+      throw PgpFailure{InvalidFile,
                        std::string("Cannot write to standard output: ") + std::strerror(errno)};
     }
     done += static_cast<size_t>(n);

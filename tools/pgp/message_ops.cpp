@@ -61,7 +61,7 @@ std::string OutputName(const CommandLine& c, const std::string& input, const cha
 void CheckOverwrite(const CommandLine& c, const std::string& out) {
   if (IsStdout(out) || !FileExists(out) || c.force) return;
   if (!AskYesNo(c, "Output file '" + out + "' already exists.  Overwrite (y/N)? ", false)) {
-    throw PgpFailure{kInvalidFile, "Output file '" + out + "' is left as it was."};
+    throw PgpFailure{InvalidFile, "Output file '" + out + "' is left as it was."};
   }
 }
 
@@ -69,14 +69,14 @@ const Key& FindSigner(Session& s, std::vector<Key>& secret) {
   const CommandLine& c = s.cmd();
   std::string who = c.user ? *c.user : s.env().myname;
   if (secret.empty()) {
-    throw PgpFailure{kSignatureError, "Key matching userid '" + who + "' not found in file '" +
+    throw PgpFailure{SignatureError, "Key matching userid '" + who + "' not found in file '" +
                                           s.env().secring + "'.\nSignature error"};
   }
   if (who.empty()) return secret.front();  // no MyName: PGP takes the first secret key
   for (const Key& k : secret) {
     if (KeyMatches(k, who)) return k;
   }
-  throw PgpFailure{kSignatureError, "Key matching userid '" + who + "' not found in file '" +
+  throw PgpFailure{SignatureError, "Key matching userid '" + who + "' not found in file '" +
                                         s.env().secring + "'.\nSignature error"};
 }
 
@@ -85,7 +85,7 @@ std::vector<std::string> RecipientSpecs(Session& s) {
   const CommandLine& c = s.cmd();
   std::vector<std::string> wanted_ids(c.args.begin() + 1, c.args.end());
   for (const std::string& file : c.recipient_files) {
-    if (!FileExists(file)) throw PgpFailure{kFileNotFound, "File '" + file + "' does not exist."};
+    if (!FileExists(file)) throw PgpFailure{FileNotFound, "File '" + file + "' does not exist."};
     std::string data = ReadFile(file);
     size_t pos = 0;
     int number = 0;
@@ -104,7 +104,7 @@ std::vector<std::string> RecipientSpecs(Session& s) {
       bool garbage = line.size() > 255;
       for (unsigned char ch : line) garbage = garbage || ch < 0x20 || ch == 0x7F;
       if (garbage) {
-        throw PgpFailure{kBadArguments, "Invalid user ID in line " + std::to_string(number) +
+        throw PgpFailure{BadArguments, "Invalid user ID in line " + std::to_string(number) +
                                             " of recipient list '" + file + "'."};
       }
       wanted_ids.push_back(line);
@@ -119,7 +119,7 @@ std::vector<const Key*> FindRecipients(Session& s, const std::vector<Key>& keys)
     Say("\nA user ID is required to select the recipient's public key. ");
     std::string answer = AskLine(s.cmd(), "\nEnter the recipient's user ID: ");
     if (answer.find_first_not_of(" \t") == std::string::npos) {
-      throw PgpFailure{kRsaEncryptError, "No recipient given.\nEncryption error"};
+      throw PgpFailure{RsaEncryptError, "No recipient given.\nEncryption error"};
     }
     wanted_ids.push_back(answer);
   }
@@ -133,7 +133,7 @@ std::vector<const Key*> FindRecipients(Session& s, const std::vector<Key>& keys)
       }
     }
     if (!match) {
-      throw PgpFailure{kRsaEncryptError, "Key matching userid '" + wanted +
+      throw PgpFailure{RsaEncryptError, "Key matching userid '" + wanted +
                                              "' not found in file '" + s.env().pubring +
                                              "'.\nEncryption error"};
     }
@@ -179,12 +179,12 @@ const Key* KeyById(const std::vector<Key>& keys, const std::string& id) {
 
 int DoMessage(Session& s) {
   const CommandLine& c = s.cmd();
-  bool sign = c.operation != Operation::kEncrypt;
-  bool encrypt = c.operation != Operation::kSign;
-  if (c.args.empty()) throw PgpFailure{kBadArguments, "No file name given."};
+  bool sign = c.operation != Operation::Encrypt;
+  bool encrypt = c.operation != Operation::Sign;
+  if (c.args.empty()) throw PgpFailure{BadArguments, "No file name given."};
   const std::string& input = c.args[0];
   if (sign && !encrypt && c.args.size() > 1) {
-    throw PgpFailure{kBadArguments, "Unexpected argument: '" + c.args[1] + "'."};
+    throw PgpFailure{BadArguments, "Unexpected argument: '" + c.args[1] + "'."};
   }
   std::string text = ReadMessage(c, input);
   Gpg& gpg = s.gpg();
@@ -194,7 +194,7 @@ int DoMessage(Session& s) {
   for (const std::string* ring :
        {encrypt ? &s.env().pubring : nullptr, sign ? &s.env().secring : nullptr}) {
     if (ring && !FileExists(*ring)) {
-      throw PgpFailure{kFileNotFound, "Keyring file '" + *ring + "' does not exist."};
+      throw PgpFailure{FileNotFound, "Keyring file '" + *ring + "' does not exist."};
     }
   }
   std::vector<Key> public_keys, secret_keys;
@@ -231,9 +231,9 @@ int DoMessage(Session& s) {
     }
     bool bad_pass = false;
     GpgResult r = s.RunWithPassPhrase(run, bad_pass);
-    if (bad_pass) throw PgpFailure{kSignatureError, "Error:  Bad pass phrase.\nSignature error"};
+    if (bad_pass) throw PgpFailure{SignatureError, "Error:  Bad pass phrase.\nSignature error"};
     if (r.exit_code != 0 || !r.Has("SIG_CREATED") || !FileExists(sig_file)) {
-      throw PgpFailure{kSignatureError, "Signature error"};
+      throw PgpFailure{SignatureError, "Signature error"};
     }
     Say("Just a moment....\n");
     std::string sig = ReadFile(sig_file);
@@ -272,9 +272,9 @@ int DoMessage(Session& s) {
     run.args.insert(run.args.end(), {"--encrypt", "-o", enc, source});
     GpgResult r = gpg.Run(run);
     if (r.Has("INV_RECP"))
-      throw PgpFailure{kRsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
+      throw PgpFailure{RsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
     if (r.exit_code != 0 || !r.Has("END_ENCRYPTION") || !FileExists(enc)) {
-      throw PgpFailure{kEncryptionError, "Encryption error"};
+      throw PgpFailure{EncryptionError, "Encryption error"};
     }
     payload = ReadFile(enc);
   }
@@ -287,14 +287,14 @@ int DoMessage(Session& s) {
   } else {
     Say(std::string(armor ? "\nTransport armor file: " : "\nCiphertext file: ") + out_name + "\n");
   }
-  return kOk;
+  return Ok;
 }
 
 int DoCheckOrDecrypt(Session& s) {
   const CommandLine& c = s.cmd();
-  if (c.args.empty()) throw PgpFailure{kBadArguments, "No file name given."};
+  if (c.args.empty()) throw PgpFailure{BadArguments, "No file name given."};
   if (c.args.size() > 1)
-    throw PgpFailure{kBadArguments, "Unexpected argument: '" + c.args[1] + "'."};
+    throw PgpFailure{BadArguments, "Unexpected argument: '" + c.args[1] + "'."};
   const std::string& input = c.args[0];
   std::string data = ReadMessage(c, input);
 
@@ -308,7 +308,7 @@ int DoCheckOrDecrypt(Session& s) {
     if (b->kind == "PUBLIC KEY BLOCK") {
       found_key_block = true;
       if (!b->crc_ok)
-        throw PgpFailure{kInvalidFile, "ERROR: Bad ASCII armor in key block of '" + input + "'."};
+        throw PgpFailure{InvalidFile, "ERROR: Bad ASCII armor in key block of '" + input + "'."};
       key_data += b->data;
     } else if (!message && (b->kind == "MESSAGE" || b->kind == "SIGNED MESSAGE")) {
       message = b;
@@ -319,7 +319,7 @@ int DoCheckOrDecrypt(Session& s) {
   std::string source;
   if (message) {
     if (!message->crc_ok && message->kind == "MESSAGE") {
-      throw PgpFailure{kInvalidFile, "ERROR: Bad ASCII armor checksum in '" + input + "'."};
+      throw PgpFailure{InvalidFile, "ERROR: Bad ASCII armor checksum in '" + input + "'."};
     }
     source = data.substr(message->begin, message->end - message->begin);
   } else {
@@ -331,7 +331,7 @@ int DoCheckOrDecrypt(Session& s) {
                                     p.type == 9 || p.type == 11 || p.type == 18);
     }
     if (!pgp_packets) {
-      throw PgpFailure{kUnknownFile,
+      throw PgpFailure{UnknownFile,
                        "Error: '" + input + "' is not a ciphertext, signature, or key file."};
     }
     source = data;
@@ -349,15 +349,15 @@ int DoCheckOrDecrypt(Session& s) {
   GpgResult r = s.RunWithPassPhrase(run, bad_pass);
   bool encrypted = r.Has("ENC_TO") || r.Has("BEGIN_DECRYPTION");
   if (encrypted && !r.Has("DECRYPTION_OKAY")) {
-    if (bad_pass) throw PgpFailure{kRsaDecryptError, "Error:  Bad pass phrase."};
+    if (bad_pass) throw PgpFailure{RsaDecryptError, "Error:  Bad pass phrase."};
     if (r.Has("NO_SECKEY") && !r.Has("GOOD_PASSPHRASE")) {
-      throw PgpFailure{kRsaDecryptError,
+      throw PgpFailure{RsaDecryptError,
                        "You do not have the secret key needed to decrypt this file."};
     }
-    throw PgpFailure{kDecryptError, "Decryption error"};
+    throw PgpFailure{DecryptError, "Decryption error"};
   }
   if (encrypted) Say("File is encrypted.  Secret key is required to read it.\n");
-  int result = kOk;
+  int result = Ok;
   if (auto good = r.Arg("GOODSIG")) {
     std::string id = good->substr(0, good->find(' '));
     std::string user =
@@ -381,7 +381,7 @@ int DoCheckOrDecrypt(Session& s) {
         "WARNING: Bad signature, doesn't match file contents!\n\nBad signature from user \"" +
         user + "\".\n" +
         SignatureDateLine(SignatureTimeFromStderr(r.err), KeyById(public_keys, id)));
-    result = kSignatureCheckError;
+    result = SignatureCheckError;
   } else if (auto err = r.Arg("ERRSIG")) {
     std::string id = err->substr(0, err->find(' '));
     Say("File has signature.  Public key is required to check signature.\n\nKey matching expected "
@@ -390,8 +390,8 @@ int DoCheckOrDecrypt(Session& s) {
         "'.\n\nWARNING: Can't find the right public key-- can't check signature integrity.\n");
   }
   if (!r.Has("PLAINTEXT") || !FileExists(plain)) {
-    if (result != kOk) return result;
-    throw PgpFailure{encrypted ? kDecryptError : kInvalidFile,
+    if (result != Ok) return result;
+    throw PgpFailure{encrypted ? DecryptError : InvalidFile,
                      "Error: no plaintext in '" + input + "'."};
   }
   std::string text = ReadFile(plain);

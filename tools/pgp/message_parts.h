@@ -20,10 +20,10 @@ std::string DefaultOutput(const std::string& input, const char* extension);
 std::string OutputName(const CommandLine& c, const std::string& input, const char* extension);
 // Asks before an existing output file is replaced; throws when it is to be kept.
 void CheckOverwrite(const CommandLine& c, const std::string& out);
-// -u's key, else MyName's, else the first secret key; throws kSignatureError.
+// -u's key, else MyName's, else the first secret key; throws SignatureError.
 const Key& FindSigner(Session& s, std::vector<Key>& secret);
 // The keys of the recipients on the command line and in the -@ list files (asked for
-// when there are none); throws kRsaEncryptError for one that is not in keys.
+// when there are none); throws RsaEncryptError for one that is not in keys.
 std::vector<const Key*> FindRecipients(Session& s, const std::vector<Key>& keys);
 // "Signature made 1996/01/31 12:00 GMT using 1024-bit key, key ID 8AE4C7D3"
 std::string SignatureDateLine(uint32_t when, const Key* signer);

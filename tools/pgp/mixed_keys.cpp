@@ -18,7 +18,7 @@ void RefuseMixedRecipients(const std::vector<const Key*>& recipients) {
   for (char& ch : text) {
     if ((static_cast<unsigned char>(ch) < 0x20 && ch != '\n') || ch == 0x7F) ch = '?';
   }
-  throw PgpFailure{kMixedKeys, text};
+  throw PgpFailure{MixedKeys, text};
 }
 
 }  // namespace wx::pgp

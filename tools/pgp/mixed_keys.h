@@ -9,7 +9,7 @@
 
 namespace wx::pgp {
 
-// Throws PgpFailure(kMixedKeys), naming the keys of each kind, when recipients holds
+// Throws PgpFailure(MixedKeys), naming the keys of each kind, when recipients holds
 // version-3 keys and newer ones together.
 void RefuseMixedRecipients(const std::vector<const Key*>& recipients);
 

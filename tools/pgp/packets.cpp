@@ -99,7 +99,7 @@ std::string LiteralPacket(char mode, std::string_view name, uint32_t time, std::
   body += short_name;
   for (int shift = 24; shift >= 0; shift -= 8) body += static_cast<char>((time >> shift) & 0xFF);
   body += data;
-  return OldPacket(kLiteralPacket, body);
+  return OldPacket(LiteralDataPacket, body);
 }
 
 std::optional<uint32_t> SignatureTime(std::string_view b) {
@@ -130,7 +130,7 @@ std::optional<uint32_t> SignatureTime(std::string_view b) {
 
 bool HoldsKeys(const PacketWalk& walk) {
   for (const Packet& p : walk.packets) {
-    if (p.type == kPublicKeyPacket || p.type == kSecretKeyPacket) return true;
+    if (p.type == PublicKeyPacket || p.type == SecretKeyPacket) return true;
   }
   return false;
 }

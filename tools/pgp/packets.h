@@ -11,14 +11,14 @@
 namespace wx::pgp {
 
 enum PacketType : int {
-  kSignaturePacket = 2,
-  kSecretKeyPacket = 5,
-  kPublicKeyPacket = 6,
-  kSecretSubkeyPacket = 7,
-  kLiteralPacket = 11,
-  kTrustPacket = 12,
-  kUserIdPacket = 13,
-  kPublicSubkeyPacket = 14,
+  SignaturePacket = 2,
+  SecretKeyPacket = 5,
+  PublicKeyPacket = 6,
+  SecretSubkeyPacket = 7,
+  LiteralDataPacket = 11,
+  TrustPacket = 12,
+  UserIdPacket = 13,
+  PublicSubkeyPacket = 14,
 };
 
 struct Packet {

@@ -13,9 +13,9 @@
 namespace wx::pgp {
 namespace {
 
-constexpr char kMorePrompt[] = "-- More --";
-constexpr char kDonePrompt[] = "Done...hit any key";
-constexpr unsigned char kEscape = 0x1B;
+constexpr char MorePrompt[] = "-- More --";
+constexpr char DonePrompt[] = "Done...hit any key";
+constexpr unsigned char Escape = 0x1B;
 
 }  // namespace
 
@@ -49,7 +49,7 @@ bool Pager::Say(const std::string& text) {
       if (rows_ >= rows_per_page_) {
         wx::pgp::Say(chunk);
         chunk.clear();
-        if (!WaitForKey(kMorePrompt)) {
+        if (!WaitForKey(MorePrompt)) {
           stopped_ = true;
           return false;
         }
@@ -68,7 +68,7 @@ bool Pager::Say(const std::string& text) {
 void Pager::Finish() {
   if (tty_ < 0 || stopped_) return;
   if (column_ != 0) wx::pgp::Say("\n");
-  WaitForKey(kDonePrompt);
+  WaitForKey(DonePrompt);
   stopped_ = true;
 }
 
@@ -99,7 +99,7 @@ bool Pager::WaitForKey(const char* prompt) {
   (void)!write(tty_, erase.data(), erase.size());
   ThrowIfInterrupted();
   // At the end of input there is nobody left to read on.
-  return n == 1 && key != 'q' && key != 'Q' && key != kEscape;
+  return n == 1 && key != 'q' && key != 'Q' && key != Escape;
 }
 
 }  // namespace wx::pgp

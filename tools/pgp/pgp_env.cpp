@@ -51,7 +51,7 @@ std::string FindInDir(const std::string& dir, const std::string& name) {
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in || !FileExists(path))
-    throw PgpFailure{kFileNotFound, "File '" + path + "' does not exist."};
+    throw PgpFailure{FileNotFound, "File '" + path + "' does not exist."};
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -69,7 +69,7 @@ PgpEnv LoadPgpEnv(const CommandLine& c) {
   while (env.dir.size() > 1 && env.dir.back() == '/') env.dir.pop_back();
   struct stat st;
   if (stat(env.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    throw PgpFailure{kFileNotFound, "The PGPPATH directory '" + env.dir + "' does not exist."};
+    throw PgpFailure{FileNotFound, "The PGPPATH directory '" + env.dir + "' does not exist."};
   }
   std::string pubring, secring;
   std::ifstream config(FindInDir(env.dir, "config.txt"));

@@ -17,10 +17,10 @@ struct PgpEnv {
 // Finds name in dir in any letter case; returns dir/name spelled as found, or dir/name.
 std::string FindInDir(const std::string& dir, const std::string& name);
 
-// Throws PgpFailure(kFileNotFound) when PGPPATH names no directory.
+// Throws PgpFailure(FileNotFound) when PGPPATH names no directory.
 PgpEnv LoadPgpEnv(const CommandLine& c);
 
-std::string ReadFile(const std::string& path);  // throws PgpFailure(kFileNotFound)
+std::string ReadFile(const std::string& path);  // throws PgpFailure(FileNotFound)
 bool FileExists(const std::string& path);
 
 }  // namespace wx::pgp

@@ -17,18 +17,18 @@ namespace wx::pgp {
 
 namespace {
 
-const char kPrefix[] = "wendax-pgp.";
-constexpr size_t kPrefixLength = sizeof kPrefix - 1;
-constexpr size_t kRandomLength = 6;  // mkdtemp's XXXXXX
+const char Prefix[] = "wendax-pgp.";
+constexpr size_t PrefixLength = sizeof Prefix - 1;
+constexpr size_t RandomLength = 6;  // mkdtemp's XXXXXX
 
 // The process id in a name "wendax-pgp.PID.XXXXXX", or 0 when it is not such a name.
 pid_t PidOfName(const std::string& name) {
-  if (name.compare(0, kPrefixLength, kPrefix) != 0) return 0;
-  const size_t dot = name.find('.', kPrefixLength);
-  if (dot == std::string::npos || dot == kPrefixLength || dot > kPrefixLength + 10) return 0;
-  if (name.size() != dot + 1 + kRandomLength) return 0;
+  if (name.compare(0, PrefixLength, Prefix) != 0) return 0;
+  const size_t dot = name.find('.', PrefixLength);
+  if (dot == std::string::npos || dot == PrefixLength || dot > PrefixLength + 10) return 0;
+  if (name.size() != dot + 1 + RandomLength) return 0;
   long long pid = 0;
-  for (size_t i = kPrefixLength; i < dot; ++i) {
+  for (size_t i = PrefixLength; i < dot; ++i) {
     if (name[i] < '0' || name[i] > '9') return 0;
     pid = pid * 10 + (name[i] - '0');
   }
@@ -43,11 +43,11 @@ std::string TempDirectory() {
 }
 
 std::string MakeScratchDirectory(const std::string& tmp) {
-  std::string templ = tmp + "/" + kPrefix + std::to_string(getpid()) + ".XXXXXX";
+  std::string templ = tmp + "/" + Prefix + std::to_string(getpid()) + ".XXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) {
-    throw PgpFailure{kFileNotFound,
+    throw PgpFailure{FileNotFound,
                      "Cannot create a scratch directory in " + templ + ": " + std::strerror(errno)};
   }
   return buf.data();

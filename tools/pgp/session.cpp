@@ -44,7 +44,7 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
   if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
     std::string why = std::strerror(errno);
     unlink(tmp.c_str());
-    throw PgpFailure{kInvalidFile, "Cannot write '" + path + "': " + why};
+    throw PgpFailure{InvalidFile, "Cannot write '" + path + "': " + why};
   }
 }
 
@@ -69,15 +69,15 @@ std::string Session::CopyRing(const std::string& path, const std::string& name, 
     data = ReadFile(path);
     PacketWalk walk = WalkPackets(data);
     if (!walk.error.empty()) {
-      throw PgpFailure{kInvalidFile, "Keyring '" + path + "' is damaged: it " + walk.error +
+      throw PgpFailure{InvalidFile, "Keyring '" + path + "' is damaged: it " + walk.error +
                                          " at byte " + std::to_string(walk.error_offset) + "."};
     }
   } else if (required) {
-    throw PgpFailure{kFileNotFound, "Keyring file '" + path + "' does not exist."};
+    throw PgpFailure{FileNotFound, "Keyring file '" + path + "' does not exist."};
   }
   std::ofstream out(copy, std::ios::binary | std::ios::trunc);
   out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  if (!out.flush()) throw PgpFailure{kInvalidFile, "Cannot write '" + copy + "'."};
+  if (!out.flush()) throw PgpFailure{InvalidFile, "Cannot write '" + copy + "'."};
   return copy;
 }
 
@@ -97,11 +97,11 @@ void Session::UsePublicRing(const std::string& path) {
 }
 
 std::vector<Key> Session::PublicKeys() {
-  return ListKeys(gpg_, PublicCopy(), SecretCopy(), KeyListing::kPublic);
+  return ListKeys(gpg_, PublicCopy(), SecretCopy(), KeyListing::Public);
 }
 
 std::vector<Key> Session::SecretKeys() {
-  return ListKeys(gpg_, PublicCopy(), SecretCopy(), KeyListing::kSecret);
+  return ListKeys(gpg_, PublicCopy(), SecretCopy(), KeyListing::Secret);
 }
 
 GpgResult Session::RunWithPassPhrase(GpgRun run, bool& bad_passphrase) {
@@ -150,7 +150,7 @@ void Session::PassPhraseFor(const std::string& user_id, bool retry, Secret& into
 void Session::InstallKeyring(const std::string& copy, const std::string& target) {
   std::string data = ReadFile(copy);
   if (!WalkPackets(data).error.empty()) {
-    throw PgpFailure{kInvalidFile,
+    throw PgpFailure{InvalidFile,
                      "The new keyring came out damaged; '" + target + "' is unchanged."};
   }
   if (FileExists(target)) {

@@ -26,9 +26,9 @@ bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, std::stri
                       Secret* secret) {
   const bool echo = secret == nullptr;
   if (c.batchmode)
-    throw PgpFailure{kNoBatch, "A question must be answered, but +batchmode is set."};
+    throw PgpFailure{NoBatch, "A question must be answered, but +batchmode is set."};
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw PgpFailure{kNoBatch, "No terminal to ask on."};
+  if (fd < 0) throw PgpFailure{NoBatch, "No terminal to ask on."};
   std::cout << std::flush;
   // Echo goes off before the prompt shows: what is typed once the prompt is there is
   // kept and unseen; only keys typed before it are flushed.
@@ -68,7 +68,7 @@ bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, std::stri
   close(fd);
   if (g_interrupted) {
     if (secret) secret->Wipe();
-    throw PgpFailure{kInterrupted, "Stopped at the user's request."};
+    throw PgpFailure{InterruptedByUser, "Stopped at the user's request."};
   }
   return got;
 }
@@ -123,7 +123,7 @@ void InstallInterruptHandler() {
 }
 
 void ThrowIfInterrupted() {
-  if (g_interrupted) throw PgpFailure{kInterrupted, "Stopped at the user's request."};
+  if (g_interrupted) throw PgpFailure{InterruptedByUser, "Stopped at the user's request."};
 }
 
 }  // namespace wx::pgp

@@ -14,8 +14,8 @@ void Say(const std::string& text);
 void TalkOnStderr();
 
 // Asks a yes/no question; default is the answer for an empty line. In +batchmode the
-// default is taken without asking; +force answers yes. Throws kNoBatch when no terminal
-// can be opened, kInterrupted on Ctrl-C.
+// default is taken without asking; +force answers yes. Throws NoBatch when no terminal
+// can be opened, Interrupted on Ctrl-C.
 bool AskYesNo(const CommandLine& c, const std::string& question, bool default_answer);
 
 // Reads a line on the terminal with echo off, straight into locked memory.
