@@ -136,11 +136,11 @@ std::string CannotOpenConfigText(const std::string& programDir) {
   return "\xFE Could not open WENDAX.CFG in " + SystemTextToCp437(dir) + "! Using defaults.";
 }
 
-void LoadSettings(Settings& settings, ColorSet& colors, const std::string& program_dir,
-                  const LineWriter& write_line) {
-  PairFile file(program_dir);
+void LoadSettings(Settings& settings, ColorSet& colors, const std::string& programDir,
+                  const LineWriter& writeLine) {
+  PairFile file(programDir);
   if (!file.OpenPairFile("WENDAX.CFG")) {
-    if (write_line) write_line(CannotOpenConfigText(program_dir));
+    if (writeLine) writeLine(CannotOpenConfigText(programDir));
     return;
   }
   KeyValuePair pair;

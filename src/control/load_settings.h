@@ -17,8 +17,8 @@ using LineWriter = std::function<void(const std::string&)>;
 // Reads WENDAX.CFG from program_dir. Settings the file does not mention keep their
 // values, so a reload after an edit keeps what was removed from the file. A missing
 // file is no error: one line goes to write_line and everything stays as it was.
-void LoadSettings(Settings& settings, ColorSet& colors, const std::string& program_dir,
-                  const LineWriter& write_line);
+void LoadSettings(Settings& settings, ColorSet& colors, const std::string& programDir,
+                  const LineWriter& writeLine);
 
 // The line about a missing WENDAX.CFG: it names the directory looked in.
 std::string CannotOpenConfigText(const std::string& programDir);

@@ -21,7 +21,7 @@ std::string Padded(std::string text) {
 }  // namespace
 
 const std::array<std::string, MainMenuItems>& MainMenuTexts() {
-  static const std::array<std::string, MainMenuItems> Items = {
+  static const std::array<std::string, MainMenuItems> items = {
       Padded("Edi~t~ message"),
       Padded("~S~ign message"),
       Padded("~C~learSign message"),
@@ -41,14 +41,14 @@ const std::array<std::string, MainMenuItems>& MainMenuTexts() {
       Padded("View ~m~essage"),
       Padded("~Q~uit"),
   };
-  return Items;
+  return items;
 }
 
 const std::array<uint16_t, 23>& MainMenuHotkeys() {
-  static const std::array<uint16_t, 23> Keys = {
+  static const std::array<uint16_t, 23> keys = {
       0x5400, 0x5300, 0x4300, 0x4C00, 0x4500, 0x4E00, 0x4800, 0x4400, 0x4700, 0x5800, 0x4900, 0x5600,
       0x5200, 0x4B00, 0x4F00, 0x5500, 0x4D00, 0x5100, Z,     AltZ,  AltJ,  CtrlZ, AltS};
-  return Keys;
+  return keys;
 }
 
 uint16_t ShowMainMenu(Ui& ui) {

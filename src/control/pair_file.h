@@ -17,7 +17,7 @@ struct KeyValuePair {
 // One file open at a time, looked up in the program's own directory.
 class PairFile {
  public:
-  explicit PairFile(std::string program_dir) : dir_(std::move(program_dir)) {}
+  explicit PairFile(std::string programDir) : dir_(std::move(programDir)) {}
 
   // Closes a file still open, opens name (any letter case) in the program directory.
   bool OpenPairFile(const std::string& name);

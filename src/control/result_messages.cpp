@@ -5,7 +5,7 @@
 namespace wx {
 
 std::string PgpResultMessage(int code) {
-  static const std::map<int, const char*> Messages = {
+  static const std::map<int, const char*> messages = {
       {1, "PGP: Invalid file"},
       {2, "PGP: File not found"},
       {3, "PGP: Unknown file"},
@@ -34,8 +34,8 @@ std::string PgpResultMessage(int code) {
       {40, "Collar error: Clearsig not found"},
       {41, "Collar error: Message not collared"},
   };
-  const auto it = Messages.find(code);
-  return it != Messages.end() ? it->second : std::string();
+  const auto it = messages.find(code);
+  return it != messages.end() ? it->second : std::string();
 }
 
 }  // namespace wx

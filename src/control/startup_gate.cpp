@@ -27,7 +27,7 @@ bool GateArgs::Bypass() const {
 }
 
 void WriteUsage(GateIo& io) {
-  static const char* const Usage[] = {
+  static const char* const usage[] = {
       "Wendax, a front-end for PGP that works on one mail message at a time.",
       "",
       "Usage:  wendax MESSAGEFILE [FORCEMENU]   work on a message",
@@ -38,7 +38,7 @@ void WriteUsage(GateIo& io) {
       "Without FORCEMENU, hold Shift, Ctrl or Alt (or press a key with one of them)",
       "when asked, to start; DELAY in WENDAX.CFG gives you time for it.",
   };
-  for (const char* line : Usage) {
+  for (const char* line : usage) {
     io.Write(line);
     io.EndLine();
   }

@@ -7,7 +7,7 @@ namespace wx {
 namespace {
 
 // False when it stopped at "No groups defined", whose box took the key already.
-bool EncryptTo(GroupServices& g, const std::string& message_file, const std::string& group,
+bool EncryptTo(GroupServices& g, const std::string& messageFile, const std::string& group,
                bool sign) {
   OperationUi& screen = g.pgp;
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
@@ -31,16 +31,16 @@ bool EncryptTo(GroupServices& g, const std::string& message_file, const std::str
   const Recipients recipients = BuildRecipients(g.keyring.list, g.keyring.tags, keys.count, rules);
   if (recipients.limitStoppedAt != 0)
     screen.MessageBox(TooManyUsersText(recipients.limitStoppedAt));
-  g.encryptToMembers(message_file, recipients, sign);
+  g.encryptToMembers(messageFile, recipients, sign);
   return true;
 }
 
 }  // namespace
 
-void EncryptToGroup(GroupServices& g, const std::string& message_file, const std::string& group,
+void EncryptToGroup(GroupServices& g, const std::string& messageFile, const std::string& group,
                     bool sign) {
   g.pgp.HideCursor();
-  const bool keyPrompt = EncryptTo(g, message_file, group, sign);
+  const bool keyPrompt = EncryptTo(g, messageFile, group, sign);
   g.pgp.ShowCursor();
   if (keyPrompt) g.pgp.WaitAnyKey();
 }

@@ -12,7 +12,7 @@ namespace wx {
 
 // PGP's exit code is not handed to the main loop: the user has read PGP's own output
 // before the "Press any key" that ends this.
-void EncryptToGroup(GroupServices& g, const std::string& message_file, const std::string& group,
+void EncryptToGroup(GroupServices& g, const std::string& messageFile, const std::string& group,
                     bool sign);
 
 inline constexpr char NoGroupFileText[] = "Error in groupfile";

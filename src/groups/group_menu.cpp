@@ -23,20 +23,20 @@ std::string Padded(std::string text) {
 }  // namespace
 
 const std::array<std::string, 5>& GroupMenuTexts() {
-  static const std::array<std::string, 5> Items = {
+  static const std::array<std::string, 5> items = {
       Padded("~E~ncrypt to group"), Padded("~S~ign and encrypt to group"),
       Padded("~C~reate group"),     Padded("E~d~it group"),
       Padded("~R~emove group"),
   };
-  return Items;
+  return items;
 }
 
 const std::array<uint16_t, 6>& GroupMenuHotkeys() {
-  static const std::array<uint16_t, 6> Keys = {0x4500, 0x5300, 0x4300, 0x4400, 0x5200, Quit};
-  return Keys;
+  static const std::array<uint16_t, 6> keys = {0x4500, 0x5300, 0x4300, 0x4400, 0x5200, Quit};
+  return keys;
 }
 
-void GroupMenu(GroupServices& g, const std::string& message_file) {
+void GroupMenu(GroupServices& g, const std::string& messageFile) {
   Ui& ui = g.s.ui;
   const ColorSet& c = ui.colors;
   std::array<uint16_t, MaxMenuKeys> keys{};
@@ -55,7 +55,7 @@ void GroupMenu(GroupServices& g, const std::string& message_file) {
       // The menu goes before the list of groups shows; the main menu follows.
       ui.windows.CloseWindow();
       open = false;
-      ChooseGroup(g, message_file, item == 2);
+      ChooseGroup(g, messageFile, item == 2);
       break;
     }
     if (item == 3) CreateGroup(g);
@@ -67,7 +67,7 @@ void GroupMenu(GroupServices& g, const std::string& message_file) {
   if (open) ui.windows.CloseWindow();
 }
 
-void ChooseGroup(GroupServices& g, const std::string& message_file, bool sign) {
+void ChooseGroup(GroupServices& g, const std::string& messageFile, bool sign) {
   Ui& ui = g.s.ui;
   ui.con.SaveScreen();
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
@@ -79,7 +79,7 @@ void ChooseGroup(GroupServices& g, const std::string& message_file, bool sign) {
     chooser.Close();
     ui.con.ClearRegion();
     if (picked >= 0)
-      EncryptToGroup(g, message_file, image->groups[static_cast<size_t>(picked)].Name(), sign);
+      EncryptToGroup(g, messageFile, image->groups[static_cast<size_t>(picked)].Name(), sign);
   }
   ui.con.RestoreScreen();
   ui.mouse.ShowMouse();

@@ -16,9 +16,9 @@ const std::array<uint16_t, 6>& GroupMenuHotkeys();
 
 // Shows the menu until Q, Esc, or encryption to a group (chosen or not); Create, Edit
 // and Remove return to it.
-void GroupMenu(GroupServices& g, const std::string& message_file);
+void GroupMenu(GroupServices& g, const std::string& messageFile);
 
 // The "Select Group" list over GROUPS.DAT, then EncryptToGroup with the group picked.
-void ChooseGroup(GroupServices& g, const std::string& message_file, bool sign);
+void ChooseGroup(GroupServices& g, const std::string& messageFile, bool sign);
 
 }  // namespace wx

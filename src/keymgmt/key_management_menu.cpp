@@ -19,20 +19,20 @@ std::string Padded(std::string text) {
 }  // namespace
 
 const std::array<std::string, KeyMenuItems>& KeyManagementMenuTexts() {
-  static const std::array<std::string, KeyMenuItems> Items = {
+  static const std::array<std::string, KeyMenuItems> items = {
       Padded("~G~enerate keypair"),         Padded("~C~ertify (sign) a key"),
       Padded("~E~dit User-ID/Passphrase"),  Padded("~R~emove a key (or User-ID)"),
       Padded("~V~iew keyring contents"),    Padded("View ~f~ingerprints"),
       Padded("C~h~eck keyring signatures"), Padded("Remove s~i~g. from a User-ID"),
       Padded("~S~elect User-ID"),
   };
-  return Items;
+  return items;
 }
 
 const std::array<uint16_t, 10>& KeyManagementMenuKeys() {
-  static const std::array<uint16_t, 10> Keys = {0x4300, 0x4500, Q,     0x5200, 0x5600,
+  static const std::array<uint16_t, 10> keys = {0x4300, 0x4500, Q,     0x5200, 0x5600,
                                                  0x4800, 0x4700, 0x4900, 0x5300, 0x4600};
-  return Keys;
+  return keys;
 }
 
 uint16_t KeyMenuCommand(uint16_t r) {

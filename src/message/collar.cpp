@@ -20,22 +20,22 @@ bool IsHiddenLine(std::string_view line) {
 // whether it found what it looks for. Only then is the message replaced. A message
 // without the marker line needs no RewriteFile at all, so checking or decrypting a
 // message that is not collared also works where nothing may be written.
-MessageResult Rewrite(const std::string& message_file, int16_t nothing_found,
+MessageResult Rewrite(const std::string& messageFile, int16_t nothingFound,
                       const std::string& marker,
                       const std::function<bool(TextReader&, MessageRewrite&)>& transform) {
   MessageResult result;
-  result.Code = nothing_found;
+  result.Code = nothingFound;
   TextReader in;
-  if (!in.Open(message_file))
-    return ReportedFailure("Error opening " + message_file + ", cannot write message");
+  if (!in.Open(messageFile))
+    return ReportedFailure("Error opening " + messageFile + ", cannot write message");
   bool marked = false;
   std::string line;
   while (!marked && in.ReadLine(line)) marked = line == marker;
-  if (in.Failed()) return ReportedFailure("Error: cannot write message " + message_file);
+  if (in.Failed()) return ReportedFailure("Error: cannot write message " + messageFile);
   in.Close();
   if (!marked) return result;
-  MessageRewrite rewrite(message_file);
-  if (auto failed = StartRewrite(message_file, in, rewrite)) return *failed;
+  MessageRewrite rewrite(messageFile);
+  if (auto failed = StartRewrite(messageFile, in, rewrite)) return *failed;
   if (!transform(in, rewrite) && !in.Failed()) {
     rewrite.Discard();
     return result;
@@ -99,21 +99,21 @@ void Uncollaring::Finish() {
   in_block_ = false;
 }
 
-bool IsCollared(const std::string& message_file) {
+bool IsCollared(const std::string& messageFile) {
   TextReader in;
-  if (!in.Open(message_file)) return false;
+  if (!in.Open(messageFile)) return false;
   std::string_view line;
   while (in.ReadLine(line))
     if (line == CollarMarker) return true;
   return false;
 }
 
-MessageResult Collar(const std::string& message_file) {
-  return Rewrite(message_file, CollarNoClearsig, BeginSigned, CollarLines);
+MessageResult Collar(const std::string& messageFile) {
+  return Rewrite(messageFile, CollarNoClearsig, BeginSigned, CollarLines);
 }
 
-MessageResult Uncollar(const std::string& message_file) {
-  return Rewrite(message_file, CollarNotCollared, CollarMarker, UncollarLines);
+MessageResult Uncollar(const std::string& messageFile) {
+  return Rewrite(messageFile, CollarNotCollared, CollarMarker, UncollarLines);
 }
 
 bool IsSignedMessage(const std::string& file) {

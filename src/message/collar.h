@@ -19,8 +19,8 @@ inline constexpr char CollarMarker[] = ">PGP-Collar<";
 // Code 0 when the message was rewritten, 40 / 41 when there was nothing to do (the
 // message untouched). A failed rewrite leaves the message as it was and carries the
 // MessageBox text with code 100, so that no second message follows it.
-MessageResult Collar(const std::string& message_file);
-MessageResult Uncollar(const std::string& message_file);
+MessageResult Collar(const std::string& messageFile);
+MessageResult Uncollar(const std::string& messageFile);
 
 // The uncollared text of a message, fed line by line: each line given to Take goes on
 // to the sink as Uncollar writes it (the marker as the begin line, a run of ^APGP lines
@@ -40,7 +40,7 @@ class Uncollaring {
 };
 
 // Whether the message holds the collar marker line.
-bool IsCollared(const std::string& message_file);
+bool IsCollared(const std::string& messageFile);
 
 // Whether a line starts with the clear-sign begin line or the collar marker.
 bool IsSignedMessage(const std::string& file);

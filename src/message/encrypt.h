@@ -17,20 +17,20 @@ namespace wx {
 // Escape in the browser pgp_result is -1 and nothing runs; else it is PGP's exit code,
 // or ReportedByItself when pgpusers.lst could not be made. The key list and the tags
 // are empty again afterwards, and pgpusers.lst is gone whatever happened.
-void Encrypt(const std::string& message_file, int16_t& pgp_result, Services& s,
+void Encrypt(const std::string& messageFile, int16_t& pgpResult, Services& s,
              KeyringState& keys, OperationUi& screen);
-void SignAndEncrypt(const std::string& message_file, int16_t& pgp_result, Services& s,
+void SignAndEncrypt(const std::string& messageFile, int16_t& pgpResult, Services& s,
                     KeyringState& keys, OperationUi& screen);
 
 // The message half of encrypting to a group, whose members were tagged and turned into
 // recipients by the group commands: pgpusers.lst when their form needs it, PGP run in
 // env.workDir (with sign, it also signs with PGP's default user ID), and PGP's output
 // merged back with the encryption kludge. Every failure is told on the screen.
-void EncryptToGroupMembers(const std::string& message_file, const Recipients& recipients,
+void EncryptToGroupMembers(const std::string& messageFile, const Recipients& recipients,
                            bool sign, const PgpEnvironment& env, const Settings& config,
                            OperationUi& screen);
 
 // The same on the real screen, with PGP from the PGP directory in the current directory.
-void EncryptMessage(Services& s, KeyringState& keys, int16_t& pgp_result, bool sign);
+void EncryptMessage(Services& s, KeyringState& keys, int16_t& pgpResult, bool sign);
 
 }  // namespace wx

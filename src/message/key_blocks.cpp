@@ -41,32 +41,32 @@ void CopyBlock(TextReader& in, TextWriter& out, std::string& line, const char* e
 
 }  // namespace
 
-std::string CleanKeyBlockLine(std::string_view line, bool begin_line, bool dash_escapes) {
+std::string CleanKeyBlockLine(std::string_view line, bool beginLine, bool dashEscapes) {
   std::string s(line);
   const size_t quote = s.find('>');
-  if (quote != std::string::npos && (begin_line || quote < 14)) s.erase(0, quote + 1);
+  if (quote != std::string::npos && (beginLine || quote < 14)) s.erase(0, quote + 1);
   const size_t text = s.find_first_not_of(" >");
   s.erase(0, text == std::string::npos ? s.size() : text);
-  if (dash_escapes)
+  if (dashEscapes)
     while (s.compare(0, 2, "- ") == 0) s.erase(0, 2);
   return s;
 }
 
-bool CopyKeyBlocks(const std::string& message_file, const std::string& work_file) {
+bool CopyKeyBlocks(const std::string& messageFile, const std::string& workFile) {
   TextReader in;
-  if (!in.Open(message_file)) RaiseFileError(in.Error(), "cannot open " + message_file);
-  ScratchFile work(work_file);
-  const bool found = CopyKeyBlocks(in, message_file, work);
+  if (!in.Open(messageFile)) RaiseFileError(in.Error(), "cannot open " + messageFile);
+  ScratchFile work(workFile);
+  const bool found = CopyKeyBlocks(in, messageFile, work);
   work.Keep();
   return found;
 }
 
-bool CopyKeyBlocks(TextReader& in, const std::string& message_file, ScratchFile& work) {
-  const std::string& work_file = work.Path();
+bool CopyKeyBlocks(TextReader& in, const std::string& messageFile, ScratchFile& work) {
+  const std::string& workFile = work.Path();
   // Creating the WorkFile over the message itself would lose the message.
-  if (SameFile(message_file, work_file)) RaiseFileError(EEXIST, "cannot create " + work_file);
+  if (SameFile(messageFile, workFile)) RaiseFileError(EEXIST, "cannot create " + workFile);
   TextWriter out;
-  if (!out.Create(work_file)) RaiseFileError(out.Error(), "cannot create " + work_file);
+  if (!out.Create(workFile)) RaiseFileError(out.Error(), "cannot create " + workFile);
   work.Made(out.Descriptor());
   bool found = false;
   std::string line;
@@ -84,28 +84,28 @@ bool CopyKeyBlocks(TextReader& in, const std::string& message_file, ScratchFile&
       CopyBlock(in, out, line, EndKeyBlockBang, false);
     }
   }
-  if (in.Failed()) RaiseFileError(in.Error(), "cannot read " + message_file);
-  if (!out.Close()) RaiseFileError(out.Error(), "cannot write " + work_file);
+  if (in.Failed()) RaiseFileError(in.Error(), "cannot read " + messageFile);
+  if (!out.Close()) RaiseFileError(out.Error(), "cannot write " + workFile);
   return found;
 }
 
-bool GrabKeyBlocks(const std::string& message_file, int16_t& pgp_result, const std::string& options,
-                   const std::string& work_dir, Ui& ui, OperationUi& screen) {
+bool GrabKeyBlocks(const std::string& messageFile, int16_t& pgpResult, const std::string& options,
+                   const std::string& workDir, Ui& ui, OperationUi& screen) {
   ui.con.WriteLine("");
   // Opened once, by the reader that copies it: a directory or a FIFO in the message's
   // place is refused as a missing message is.
   TextReader in;
-  if (!in.Open(message_file)) {
-    ui.con.WriteLine("\xFE File " + SystemTextToCp437(message_file) + " not found!");
+  if (!in.Open(messageFile)) {
+    ui.con.WriteLine("\xFE File " + SystemTextToCp437(messageFile) + " not found!");
     WaitAnyKey(ui);
-    throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(message_file)};
+    throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(messageFile)};
   }
-  ScratchFile work(WorkFilePath(work_dir));
-  const bool found = CopyKeyBlocks(in, message_file, work);
+  ScratchFile work(WorkFilePath(workDir));
+  const bool found = CopyKeyBlocks(in, messageFile, work);
   in.Close();
   if (found) {
     ui.con.SaveScreen();
-    pgp_result = static_cast<int16_t>(screen.RunPgp(GrabKeysCommand(options)));
+    pgpResult = static_cast<int16_t>(screen.RunPgp(GrabKeysCommand(options)));
     // PGP's last words ("No new keys added") stay until the user has read them.
     screen.WaitAnyKey();
     ui.con.RestoreScreenWiped();
@@ -119,9 +119,9 @@ bool GrabKeyBlocks(const std::string& message_file, int16_t& pgp_result, const s
 namespace wx {
 
 void GrabKeyBlocksFromMenu(Ui& ui, const PgpEnvironment& env, const std::string& options,
-                           int16_t& pgp_result) {
+                           int16_t& pgpResult) {
   ScreenOperationUi screen(ui, env.PgpProgram());
-  if (GrabKeyBlocks(env.messageFile, pgp_result, options, "", ui, screen)) return;
+  if (GrabKeyBlocks(env.messageFile, pgpResult, options, "", ui, screen)) return;
   ui.con.CursorOff();
   MessageBox(ui, NoKeyBlocksText, 0);
 }

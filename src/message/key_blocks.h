@@ -24,22 +24,22 @@ inline constexpr char EndKeyBlockBang[] = "-!---END PGP PUBLIC KEY BLOCK-----";
 // One line of a key block made clean: the quote prefix up to the first ">" (for lines
 // after the begin line only when that ">" stands in the first 14 characters), then
 // leading blanks and ">", then, when dash_escapes, every leading "- ".
-std::string CleanKeyBlockLine(std::string_view line, bool begin_line, bool dash_escapes);
+std::string CleanKeyBlockLine(std::string_view line, bool beginLine, bool dashEscapes);
 
 // Copies every key block of message_file, cleaned, in message order into work_file
 // (created anew); a block without end line runs to the end of the message. True when
 // at least one block was found. A WorkFile that cannot be written is fatal.
-bool CopyKeyBlocks(const std::string& message_file, const std::string& work_file);
+bool CopyKeyBlocks(const std::string& messageFile, const std::string& workFile);
 // The same from a message already opened (message_file names it in errors), into a
 // WorkFile that work_file removes when the operation ends.
-bool CopyKeyBlocks(TextReader& in, const std::string& message_file, ScratchFile& work_file);
+bool CopyKeyBlocks(TextReader& in, const std::string& messageFile, ScratchFile& workFile);
 
 // The main menu's "E~x~tract public keyblock(s)": the blocks into the WorkFile (in
 // work_dir, "" the current directory), PGP run on it with PGPOPTIONS and its output kept
 // on the screen until a key, the WorkFile removed. False, and PGP not run, when the message holds no block. A message that
 // cannot be read ends the run (EndOfRun) after its line and a key.
-bool GrabKeyBlocks(const std::string& message_file, int16_t& pgp_result, const std::string& options,
-                   const std::string& work_dir, Ui& ui, OperationUi& screen);
+bool GrabKeyBlocks(const std::string& messageFile, int16_t& pgpResult, const std::string& options,
+                   const std::string& workDir, Ui& ui, OperationUi& screen);
 
 inline constexpr char NoKeyBlocksText[] = "Error: No public keyblocks found in message!";
 
@@ -52,6 +52,6 @@ struct PgpEnvironment;
 // The menu item on the real screen, in the current directory: no block found shows
 // NoKeyBlocksText until a key.
 void GrabKeyBlocksFromMenu(Ui& ui, const PgpEnvironment& env, const std::string& options,
-                           int16_t& pgp_result);
+                           int16_t& pgpResult);
 
 }  // namespace wx

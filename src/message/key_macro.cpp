@@ -60,41 +60,41 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
     MessageBox(s.ui, "Could not find public key file!", 0);
     return;
   }
-  bool any_tagged = false;
-  for (KeyNumber n = 1; n <= count; ++n) any_tagged = any_tagged || keys.tags.IsTagged(n);
+  bool anyTagged = false;
+  for (KeyNumber n = 1; n <= count; ++n) anyTagged = anyTagged || keys.tags.IsTagged(n);
   std::string_view line;
   while (armored.ReadLine(line)) {
     write(line);
     if (line.substr(0, 8) != "Version:") continue;
     for (KeyNumber n = 1; n <= count; ++n) {
-      if (any_tagged ? !keys.tags.IsTagged(n) : n != cursor) continue;
+      if (anyTagged ? !keys.tags.IsTagged(n) : n != cursor) continue;
       for (const std::string& c : KeyCommentLines(keys.list[n], s.settings.KeyComment)) write(c);
     }
   }
 }
 
-void ExpandKeyMacro(const std::string& message_file, Services& s, KeyringState& keys) {
+void ExpandKeyMacro(const std::string& messageFile, Services& s, KeyringState& keys) {
   TextReader in;
-  if (!in.Open(message_file)) {
-    s.ui.con.WriteLine("\xFE File " + SystemTextToCp437(message_file) + " not found!");
+  if (!in.Open(messageFile)) {
+    s.ui.con.WriteLine("\xFE File " + SystemTextToCp437(messageFile) + " not found!");
     WaitAnyKey(s.ui);
-    throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(message_file)};
+    throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(messageFile)};
   }
   // Most messages hold no macro: they are only read, so that this works where nothing
   // may be written.
-  bool has_macro = false;
+  bool hasMacro = false;
   std::string_view line;
-  while (!has_macro && in.ReadLine(line)) has_macro = IsKeyMacroLine(line);
-  const bool read_failed = in.Failed();
+  while (!hasMacro && in.ReadLine(line)) hasMacro = IsKeyMacroLine(line);
+  const bool readFailed = in.Failed();
   in.Close();
-  if (read_failed) {
-    MessageBox(s.ui, "Error: cannot write message " + message_file, 0);
+  if (readFailed) {
+    MessageBox(s.ui, "Error: cannot write message " + messageFile, 0);
     return;
   }
-  if (!has_macro) return;
+  if (!hasMacro) return;
 
-  MessageRewrite rewrite(message_file);
-  if (auto failed = StartRewrite(message_file, in, rewrite)) {
+  MessageRewrite rewrite(messageFile);
+  if (auto failed = StartRewrite(messageFile, in, rewrite)) {
     MessageBox(s.ui, failed->Box, 0);
     return;
   }

@@ -26,6 +26,6 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
 // the RewriteFile; a message without a macro line is not touched. When the rewrite
 // cannot be made (a read-only directory) the user is told and the macro stays. A
 // message that cannot be read ends the run (EndOfRun) after its line and a key.
-void ExpandKeyMacro(const std::string& message_file, Services& s, KeyringState& keys);
+void ExpandKeyMacro(const std::string& messageFile, Services& s, KeyringState& keys);
 
 }  // namespace wx

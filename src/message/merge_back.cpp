@@ -14,7 +14,7 @@ namespace {
 // that still fits the message, this is one seek; otherwise every body line is read.
 bool SkipBody(TextReader& message, const MessageLayout& layout, const BodySpan* body,
               std::string_view& line) {
-  auto trailer_start = [&layout](std::string_view l) { return layout.IsTrailerStart(l); };
+  auto trailerStart = [&layout](std::string_view l) { return layout.IsTrailerStart(l); };
   if (body && body->tagline_in_signature == layout.TaglineInSignature() &&
       message.LineOffset() == body->first_line && body->trailer > body->first_line &&
       message.Unchanged(body->message)) {
@@ -22,12 +22,12 @@ bool SkipBody(TextReader& message, const MessageLayout& layout, const BodySpan* 
     // The byte before the trailer ends a line, and a trailer line starts there.
     std::string_view end;
     if (message.SeekTo(body->trailer - 1) && message.ReadLine(end) && end.empty() &&
-        message.ReadLine(line) && message.LineOffset() == body->trailer && trailer_start(line))
+        message.ReadLine(line) && message.LineOffset() == body->trailer && trailerStart(line))
       return true;
     // Not what the span said after all: read the body through.
     if (!message.SeekTo(body->first_line) || !message.ReadLine(line)) return false;
   }
-  return message.SkipLinesUntil(trailer_start, line, layout.TrailerStartBytes());
+  return message.SkipLinesUntil(trailerStart, line, layout.TrailerStartBytes());
 }
 }  // namespace
 
@@ -36,12 +36,12 @@ bool IsEncryptOperation(uint16_t operation) {
          operation == HotkeySignAndEncrypt;
 }
 
-std::string EncKludgeLine(const std::string& pgp_output_file) {
+std::string EncKludgeLine(const std::string& pgpOutputFile) {
   std::string kludge =
       "\x01"
       "ENC: PGP";
   TextReader in;
-  if (!in.Open(pgp_output_file)) return kludge;
+  if (!in.Open(pgpOutputFile)) return kludge;
   std::string line;
   while (in.ReadLine(line)) {
     if (line.size() > 9 && line.compare(0, 9, "Version: ") == 0)
@@ -50,26 +50,26 @@ std::string EncKludgeLine(const std::string& pgp_output_file) {
   return kludge;
 }
 
-void AddEncKludge(MessageRewrite& rewrite, const std::string& pgp_output_file) {
-  rewrite.WriteLine(EncKludgeLine(pgp_output_file));
+void AddEncKludge(MessageRewrite& rewrite, const std::string& pgpOutputFile) {
+  rewrite.WriteLine(EncKludgeLine(pgpOutputFile));
 }
 
-MessageResult MergeBack(const std::string& message_file, const std::string& pgp_output_file,
-                        uint16_t operation, const MessageLayout& layout, bool enc_kludge,
+MessageResult MergeBack(const std::string& messageFile, const std::string& pgpOutputFile,
+                        uint16_t operation, const MessageLayout& layout, bool encKludge,
                         const BodySpan* body) {
   MessageResult result;
   TextReader message;
-  MessageRewrite rewrite(message_file);
-  if (auto failed = StartRewrite(message_file, message, rewrite)) return *failed;
+  MessageRewrite rewrite(messageFile);
+  if (auto failed = StartRewrite(messageFile, message, rewrite)) return *failed;
 
   MessageLayout::Scanner scan = layout.Scan();
   std::string_view line;
-  bool have_line = false;  // line holds the first line after the header
+  bool haveLine = false;  // line holds the first line after the header
   Section section = Section::Header;
   while (message.ReadLine(line)) {
     section = scan.Classify(line);
     if (section != Section::Header) {
-      have_line = true;
+      haveLine = true;
       break;
     }
     if (!IsEncKludge(line) || scan.LastWasCarried()) rewrite.WriteLine(line);
@@ -77,23 +77,23 @@ MessageResult MergeBack(const std::string& message_file, const std::string& pgp_
 
   TextReader output;
   // An empty output is no output: the old body must not be replaced with nothing.
-  if (!output.Open(pgp_output_file) || output.Empty()) {
+  if (!output.Open(pgpOutputFile) || output.Empty()) {
     // The RewriteFile goes with rewrite; the message is untouched.
-    return ReportedFailure("Error opening file " + pgp_output_file);
+    return ReportedFailure("Error opening file " + pgpOutputFile);
   }
-  if (enc_kludge && IsEncryptOperation(operation)) AddEncKludge(rewrite, pgp_output_file);
+  if (encKludge && IsEncryptOperation(operation)) AddEncKludge(rewrite, pgpOutputFile);
   rewrite.CopyRest(output);
 
   // The old body is dropped; the trailer follows PGP's output unchanged.
-  if (have_line && section == Section::Body) have_line = SkipBody(message, layout, body, line);
-  if (have_line) {
+  if (haveLine && section == Section::Body) haveLine = SkipBody(message, layout, body, line);
+  if (haveLine) {
     rewrite.WriteLine(line);
     rewrite.CopyRest(message);
   }
 
-  const bool output_is_message = SameFile(pgp_output_file, message_file);
+  const bool outputIsMessage = SameFile(pgpOutputFile, messageFile);
   if (auto failed = FinishRewrite({&message, &output}, rewrite)) return *failed;
-  if (!output_is_message) ::unlink(pgp_output_file.c_str());
+  if (!outputIsMessage) ::unlink(pgpOutputFile.c_str());
   return result;
 }
 

@@ -25,12 +25,12 @@ bool IsEncryptOperation(uint16_t operation);
 // as it was and the result carries the text for the MessageBox. On success the
 // PgpOutputFile is deleted. With the span ExtractBody gave for the message, the old body
 // is stepped over without reading it, as long as the message is unchanged since.
-MessageResult MergeBack(const std::string& message_file, const std::string& pgp_output_file,
-                        uint16_t operation, const MessageLayout& layout, bool enc_kludge,
+MessageResult MergeBack(const std::string& messageFile, const std::string& pgpOutputFile,
+                        uint16_t operation, const MessageLayout& layout, bool encKludge,
                         const BodySpan* body = nullptr);
 
 // ^A "ENC: PGP", then a blank and the version PGP named in its first "Version: " line.
-std::string EncKludgeLine(const std::string& pgp_output_file);
-void AddEncKludge(MessageRewrite& rewrite, const std::string& pgp_output_file);
+std::string EncKludgeLine(const std::string& pgpOutputFile);
+void AddEncKludge(MessageRewrite& rewrite, const std::string& pgpOutputFile);
 
 }  // namespace wx

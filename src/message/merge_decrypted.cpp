@@ -28,12 +28,12 @@ std::vector<std::string> BadSignatureSearch::WarningBlock(std::string_view scree
   if (p == 0) return {};
   const size_t row = (p - 1) / Cols;  // 0-based
   const size_t col = (p - 1) % Cols;
-  const size_t row_start = row * Cols;
+  const size_t rowStart = row * Cols;
   // Column 80 is left out: on DOS it may hold the first character of a wrapped line.
-  const size_t first_end = std::min(row_start + Cols - 1, screen.size());
+  const size_t firstEnd = std::min(rowStart + Cols - 1, screen.size());
   std::vector<std::string> block{"*** Wendax WARNING ***"};
-  block.push_back(col < Cols - 1 ? Trimmed(screen.substr(p - 1, first_end - (p - 1))) : "");
-  const size_t next = row_start + Cols;
+  block.push_back(col < Cols - 1 ? Trimmed(screen.substr(p - 1, firstEnd - (p - 1))) : "");
+  const size_t next = rowStart + Cols;
   block.push_back(row + 1 < Rows && next < screen.size()
                       ? Trimmed(screen.substr(next, std::min(Cols - 1, screen.size() - next)))
                       : "");
@@ -41,12 +41,12 @@ std::vector<std::string> BadSignatureSearch::WarningBlock(std::string_view scree
   return block;
 }
 
-MessageResult MergeDecrypted(const std::string& message_file, const std::string& pgp_output_file,
+MessageResult MergeDecrypted(const std::string& messageFile, const std::string& pgpOutputFile,
                              const std::vector<std::string>& warning) {
   MessageResult result;
   TextReader message;
-  MessageRewrite rewrite(message_file);
-  if (auto failed = StartRewrite(message_file, message, rewrite)) return *failed;
+  MessageRewrite rewrite(messageFile);
+  if (auto failed = StartRewrite(messageFile, message, rewrite)) return *failed;
   for (const std::string& w : warning) rewrite.WriteLine(w);
 
   std::string line;
@@ -56,9 +56,9 @@ MessageResult MergeDecrypted(const std::string& message_file, const std::string&
 
   TextReader output;
   // An empty output is no output: the armored block must not be replaced with nothing.
-  if (!output.Open(pgp_output_file) || output.Empty()) {
+  if (!output.Open(pgpOutputFile) || output.Empty()) {
     result.Code = ReportedByItself;
-    result.ScreenLine = "\xFE File " + UpperCase(SplitMessageName(message_file).Base) + ".ASC" +
+    result.ScreenLine = "\xFE File " + UpperCase(SplitMessageName(messageFile).Base) + ".ASC" +
                         " not found! (Message for your eyes only?)";
     return result;  // rewrite removes the RewriteFile; the message keeps its content
   }
@@ -68,9 +68,9 @@ MessageResult MergeDecrypted(const std::string& message_file, const std::string&
   while (have && !IsArmorEnd(line)) have = message.ReadLine(line);
   if (have) rewrite.CopyRest(message);
 
-  const bool output_is_message = SameFile(pgp_output_file, message_file);
+  const bool outputIsMessage = SameFile(pgpOutputFile, messageFile);
   if (auto failed = FinishRewrite({&message, &output}, rewrite)) return *failed;
-  if (!output_is_message) ::unlink(pgp_output_file.c_str());
+  if (!outputIsMessage) ::unlink(pgpOutputFile.c_str());
   return result;
 }
 

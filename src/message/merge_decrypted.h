@@ -30,7 +30,7 @@ class BadSignatureSearch {
 // Rebuilds message_file from pgp_output_file; warning holds the lines to put on top
 // (see WarningBlock). Without the output file the message stays as it was and the
 // result carries the screen line of the eyes-only case.
-MessageResult MergeDecrypted(const std::string& message_file, const std::string& pgp_output_file,
+MessageResult MergeDecrypted(const std::string& messageFile, const std::string& pgpOutputFile,
                              const std::vector<std::string>& warning);
 
 }  // namespace wx

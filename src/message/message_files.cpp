@@ -24,33 +24,33 @@ MessageName SplitMessageName(const std::string& path) {
   return n;
 }
 
-std::string WorkFilePath(const std::string& current_dir) {
-  return JoinPath(current_dir, WorkFileName);
+std::string WorkFilePath(const std::string& currentDir) {
+  return JoinPath(currentDir, WorkFileName);
 }
 
-std::string PgpOutputFileName(const std::string& message_file) {
-  return SplitMessageName(message_file).Base + ".asc";
+std::string PgpOutputFileName(const std::string& messageFile) {
+  return SplitMessageName(messageFile).Base + ".asc";
 }
 
-std::string PgpOutputFilePath(const std::string& current_dir, const std::string& message_file) {
-  return JoinPath(current_dir, PgpOutputFileName(message_file));
+std::string PgpOutputFilePath(const std::string& currentDir, const std::string& messageFile) {
+  return JoinPath(currentDir, PgpOutputFileName(messageFile));
 }
 
-PgpOutput ChoosePgpOutput(const std::string& current_dir, const std::string& message_file) {
-  const std::string base = SplitMessageName(message_file).Base;
-  PgpOutput out{base, JoinPath(current_dir, base + ".asc")};
+PgpOutput ChoosePgpOutput(const std::string& currentDir, const std::string& messageFile) {
+  const std::string base = SplitMessageName(messageFile).Base;
+  PgpOutput out{base, JoinPath(currentDir, base + ".asc")};
   for (int n = 1; n < 10000; ++n) {
     struct stat st {};
     // lstat: a dangling link of that name is taken too; PGP would write through it.
     if (::lstat(out.Path.c_str(), &st) != 0 && errno == ENOENT) break;
     out.Base = base + "_" + std::to_string(n);
-    out.Path = JoinPath(current_dir, out.Base + ".asc");
+    out.Path = JoinPath(currentDir, out.Base + ".asc");
   }
   return out;
 }
 
-std::string RewriteFilePath(const std::string& message_file) {
-  const std::string dir = SplitMessageName(message_file).Dir;
+std::string RewriteFilePath(const std::string& messageFile) {
+  const std::string dir = SplitMessageName(messageFile).Dir;
   return dir.empty() ? WorkFileName : dir + WorkFileName;
 }
 

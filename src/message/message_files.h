@@ -17,10 +17,10 @@ struct MessageName {
 MessageName SplitMessageName(const std::string& path);
 
 // WENDAX.TMP in the current directory: the text handed to PGP.
-std::string WorkFilePath(const std::string& current_dir);
+std::string WorkFilePath(const std::string& currentDir);
 // The base name plus ".asc": what PGP writes with "-o" (relative to the current directory).
-std::string PgpOutputFileName(const std::string& message_file);
-std::string PgpOutputFilePath(const std::string& current_dir, const std::string& message_file);
+std::string PgpOutputFileName(const std::string& messageFile);
+std::string PgpOutputFilePath(const std::string& currentDir, const std::string& messageFile);
 // Where PGP writes with "-o" in one operation: the base name plus ".asc" in the current
 // directory, unless a file of that name is there already (the MessageFile itself, or any
 // other file this run did not make); then the first free "BASE_N.asc" (N from 1). Base
@@ -29,9 +29,9 @@ struct PgpOutput {
   std::string Base;
   std::string Path;
 };
-PgpOutput ChoosePgpOutput(const std::string& current_dir, const std::string& message_file);
+PgpOutput ChoosePgpOutput(const std::string& currentDir, const std::string& messageFile);
 // WENDAX.TMP in the MessageFile's own directory, so that the rename stays in one directory.
-std::string RewriteFilePath(const std::string& message_file);
+std::string RewriteFilePath(const std::string& messageFile);
 
 // The PgpResult of an operation that has already told the user what went wrong.
 inline constexpr int16_t ReportedByItself = 100;

@@ -23,7 +23,7 @@ class MessageLayout {
  public:
   // With the tagline in the signature (the default), taglines are body lines;
   // otherwise a tagline starts the trailer.
-  explicit MessageLayout(bool tagline_in_signature) : tagline_in_signature_(tagline_in_signature) {}
+  explicit MessageLayout(bool taglineInSignature) : tagline_in_signature_(taglineInSignature) {}
 
   bool TaglineInSignature() const { return tagline_in_signature_; }
   bool IsTrailerStart(std::string_view line) const;

@@ -25,8 +25,8 @@ bool Report(const MessageResult& r, OperationUi& ui) {
 namespace {
 
 // Sign and ClearSign differ only in the command; true when the message was rebuilt.
-bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
-              uint16_t menu_choice, const PgpEnvironment& env, const Settings& config,
+bool SignWith(bool clear, const std::string& messageFile, int16_t& pgpResult,
+              uint16_t menuChoice, const PgpEnvironment& env, const Settings& config,
               OperationUi& ui) {
   // One reading of TAGLINEINSIGNATURE for both halves of the operation.
   const MessageLayout layout(config.TaglineInSignature);
@@ -34,20 +34,20 @@ bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
   ui.ClearScreen();
   // The WorkFile and PGP's output go when the operation ends, whatever way it ends.
   ScratchFile work(WorkFilePath(env.workDir));
-  const BodySpan body = ExtractBody(message_file, work, layout);
+  const BodySpan body = ExtractBody(messageFile, work, layout);
   // PGP's output never lands on the message or on a file this run did not make.
-  const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
+  const PgpOutput output = ChoosePgpOutput(env.workDir, messageFile);
   ScratchFile pgpOutput(output.Path);
   pgpOutput.Claim();
   const std::string myName = MyNameArgument(env, config.PgpVersion);
   const PgpCommand cmd = clear ? ClearSignCommand(config.PgpOptions, output.Base, myName)
                                : SignCommand(config.PgpOptions, output.Base, myName);
-  pgp_result = static_cast<int16_t>(ui.RunPgp(cmd));
+  pgpResult = static_cast<int16_t>(ui.RunPgp(cmd));
   work.Remove();
   bool merged = false;
-  if (pgp_result == 0) {
+  if (pgpResult == 0) {
     merged = Report(
-        MergeBack(message_file, output.Path, menu_choice, layout, config.EncKludge, &body), ui);
+        MergeBack(messageFile, output.Path, menuChoice, layout, config.EncKludge, &body), ui);
   }
   ui.WaitAnyKey();
   ui.RestoreScreen();
@@ -56,75 +56,75 @@ bool SignWith(bool clear, const std::string& message_file, int16_t& pgp_result,
 
 }  // namespace
 
-void Sign(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
+void Sign(const std::string& messageFile, int16_t& pgpResult, uint16_t menuChoice,
           const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
-  SignWith(false, message_file, pgp_result, menu_choice, env, config, ui);
+  SignWith(false, messageFile, pgpResult, menuChoice, env, config, ui);
 }
 
-void ClearSign(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
+void ClearSign(const std::string& messageFile, int16_t& pgpResult, uint16_t menuChoice,
                const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
-  SignWith(true, message_file, pgp_result, menu_choice, env, config, ui);
+  SignWith(true, messageFile, pgpResult, menuChoice, env, config, ui);
 }
 
-void ClearSignAndCollar(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
+void ClearSignAndCollar(const std::string& messageFile, int16_t& pgpResult, uint16_t menuChoice,
                         const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
   // A merge that failed has been reported already; collaring the old text would only
   // add a misleading "Clearsig not found".
-  if (SignWith(true, message_file, pgp_result, menu_choice, env, config, ui) && pgp_result == 0)
-    CollarMessage(message_file, pgp_result, ui);
+  if (SignWith(true, messageFile, pgpResult, menuChoice, env, config, ui) && pgpResult == 0)
+    CollarMessage(messageFile, pgpResult, ui);
 }
 
-void CollarMessage(const std::string& message_file, int16_t& pgp_result, OperationUi& ui) {
-  const MessageResult r = Collar(message_file);
-  pgp_result = r.Code;
+void CollarMessage(const std::string& messageFile, int16_t& pgpResult, OperationUi& ui) {
+  const MessageResult r = Collar(messageFile);
+  pgpResult = r.Code;
   Report(r, ui);
 }
 
-void UncollarMessage(const std::string& message_file, int16_t& pgp_result, OperationUi& ui) {
-  const MessageResult r = Uncollar(message_file);
-  pgp_result = r.Code;
+void UncollarMessage(const std::string& messageFile, int16_t& pgpResult, OperationUi& ui) {
+  const MessageResult r = Uncollar(messageFile);
+  pgpResult = r.Code;
   Report(r, ui);
 }
 
-void CheckSignature(const std::string& message_file, int16_t& pgp_result,
+void CheckSignature(const std::string& messageFile, int16_t& pgpResult,
                     const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
   ui.SaveScreen();
   // A collared message is read uncollared into the WorkFile; the message itself is never
   // rewritten, so nothing can leave it uncollared.
-  const bool was_collared = IsCollared(message_file);
+  const bool wasCollared = IsCollared(messageFile);
   ScratchFile work(WorkFilePath(env.workDir));
-  pgp_result = ExtractArmor(message_file, work, was_collared);
-  if (pgp_result != 0) {
+  pgpResult = ExtractArmor(messageFile, work, wasCollared);
+  if (pgpResult != 0) {
     work.Remove();
     ui.HideCursor();
     ui.MessageBox("Could not find PGP signed message...");
-    pgp_result = 0;
+    pgpResult = 0;
   } else {
-    const PgpOutput output = ChoosePgpOutput(env.workDir, message_file);
+    const PgpOutput output = ChoosePgpOutput(env.workDir, messageFile);
     // A free name: whatever is there now was written by this run's PGP.
     ScratchFile pgpOutput(output.Path);
     pgpOutput.Claim();
-    pgp_result =
+    pgpResult =
         static_cast<int16_t>(ui.RunPgp(CheckSignatureCommand(config.PgpOptions, output.Base)));
     work.Remove();
     pgpOutput.Remove();
     ui.WaitAnyKey();
   }
   // A collared message ends with the result of collaring it again, as it always has.
-  if (was_collared) pgp_result = 0;
+  if (wasCollared) pgpResult = 0;
   ui.RestoreScreen();
 }
 
-void Decrypt(const std::string& message_file, int16_t& pgp_result, const PgpEnvironment& env,
+void Decrypt(const std::string& messageFile, int16_t& pgpResult, const PgpEnvironment& env,
              const Settings& config, const BadSignatureSearch& badSignature, OperationUi& ui) {
-  const MessageResult uncollared = Uncollar(message_file);
+  const MessageResult uncollared = Uncollar(messageFile);
   if (!Report(uncollared, ui)) {
-    pgp_result = uncollared.Code;
+    pgpResult = uncollared.Code;
     return;
   }
   ScratchFile work(WorkFilePath(env.workDir));
-  pgp_result = ExtractArmor(message_file, work);
-  if (pgp_result != 0) {
+  pgpResult = ExtractArmor(messageFile, work);
+  if (pgpResult != 0) {
     work.Remove();
     ui.HideCursor();
     ui.MessageBox("Could not find PGP message...");
@@ -132,18 +132,18 @@ void Decrypt(const std::string& message_file, int16_t& pgp_result, const PgpEnvi
     return;
   }
   ui.SaveScreen();
-  const PgpOutput chosen = ChoosePgpOutput(env.workDir, message_file);
+  const PgpOutput chosen = ChoosePgpOutput(env.workDir, messageFile);
   ScratchFile pgpOutput(chosen.Path);
   pgpOutput.Claim();
-  pgp_result = static_cast<int16_t>(ui.RunPgp(DecryptCommand(config.PgpOptions, chosen.Base)));
+  pgpResult = static_cast<int16_t>(ui.RunPgp(DecryptCommand(config.PgpOptions, chosen.Base)));
   work.Remove();
   const std::string& output = chosen.Path;
   // A signature that does not verify gives 30, but PGP has still written the plain text:
   // that is merged, so that the warning block tells the user.
-  const bool bad_signature = pgp_result == PgpSignatureCheckError && FileExists(output);
-  if (pgp_result == 0 || bad_signature) {
+  const bool signatureFailed = pgpResult == PgpSignatureCheckError && FileExists(output);
+  if (pgpResult == 0 || signatureFailed) {
     const std::vector<std::string> warning = badSignature.WarningBlock(ui.ScreenText());
-    const MessageResult merged = MergeDecrypted(message_file, output, warning);
+    const MessageResult merged = MergeDecrypted(messageFile, output, warning);
     Report(merged, ui);
     // The plain text the user asked for could not go into the message: it stays where
     // PGP wrote it, and the screen says where.

@@ -23,14 +23,14 @@ bool Report(const MessageResult& r, OperationUi& ui);
 // PGP's output go; empty for the process's current directory, which also makes the
 // messages name the files as PGP sees them, "MSG00001.asc") and the settings of the run.
 // menu_choice is the main menu's item number or hotkey code, handed to MergeBack.
-void Sign(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
+void Sign(const std::string& messageFile, int16_t& pgpResult, uint16_t menuChoice,
           const PgpEnvironment& env, const Settings& config, OperationUi& ui);
-void ClearSign(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
+void ClearSign(const std::string& messageFile, int16_t& pgpResult, uint16_t menuChoice,
                const PgpEnvironment& env, const Settings& config, OperationUi& ui);
 // Clear-signs and, when that worked and the message was rebuilt, collars the result.
-void ClearSignAndCollar(const std::string& message_file, int16_t& pgp_result, uint16_t menu_choice,
+void ClearSignAndCollar(const std::string& messageFile, int16_t& pgpResult, uint16_t menuChoice,
                         const PgpEnvironment& env, const Settings& config, OperationUi& ui);
-void CheckSignature(const std::string& message_file, int16_t& pgp_result, const PgpEnvironment& env,
+void CheckSignature(const std::string& messageFile, int16_t& pgpResult, const PgpEnvironment& env,
                     const Settings& config, OperationUi& ui);
 // PGP's exit code when a signature does not verify; while decrypting it still writes the
 // plain text.
@@ -43,11 +43,11 @@ inline constexpr int PgpSignatureCheckError = 30;
 // the screen says where (DecryptedTextKeptText). badSignature is prepared once at
 // start-up.
 std::string DecryptedTextKeptText(const std::string& outputFile);
-void Decrypt(const std::string& message_file, int16_t& pgp_result, const PgpEnvironment& env,
+void Decrypt(const std::string& messageFile, int16_t& pgpResult, const PgpEnvironment& env,
              const Settings& config, const BadSignatureSearch& badSignature, OperationUi& ui);
 // The menu items: the result code (0, 40, 41) goes to pgp_result; a failed rewrite is
 // shown in a MessageBox.
-void CollarMessage(const std::string& message_file, int16_t& pgp_result, OperationUi& ui);
-void UncollarMessage(const std::string& message_file, int16_t& pgp_result, OperationUi& ui);
+void CollarMessage(const std::string& messageFile, int16_t& pgpResult, OperationUi& ui);
+void UncollarMessage(const std::string& messageFile, int16_t& pgpResult, OperationUi& ui);
 
 }  // namespace wx

@@ -15,19 +15,19 @@ namespace wx {
 namespace {
 // The file a link points to, so that the link itself survives the rename; the name as
 // given for anything else (or a link that leads nowhere).
-std::string ReplacedFile(const std::string& message_file) {
+std::string ReplacedFile(const std::string& messageFile) {
   struct stat st {};
-  if (::lstat(message_file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return message_file;
-  char* real = ::realpath(message_file.c_str(), nullptr);
-  if (!real) return message_file;
+  if (::lstat(messageFile.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return messageFile;
+  char* real = ::realpath(messageFile.c_str(), nullptr);
+  if (!real) return messageFile;
   std::string target = real;
   ::free(real);
   return target;
 }
 }  // namespace
 
-MessageRewrite::MessageRewrite(std::string message_file)
-    : message_file_(std::move(message_file)),
+MessageRewrite::MessageRewrite(std::string messageFile)
+    : message_file_(std::move(messageFile)),
       target_(ReplacedFile(message_file_)),
       path_(RewriteFilePath(target_)) {}
 
@@ -97,10 +97,10 @@ MessageResult ReportedFailure(std::string box) {
   return result;
 }
 
-std::optional<MessageResult> StartRewrite(const std::string& message_file, TextReader& in,
+std::optional<MessageResult> StartRewrite(const std::string& messageFile, TextReader& in,
                                           MessageRewrite& rewrite) {
-  if (!in.Open(message_file))
-    return ReportedFailure("Error opening " + message_file + ", cannot write message");
+  if (!in.Open(messageFile))
+    return ReportedFailure("Error opening " + messageFile + ", cannot write message");
   if (!rewrite.MessageWritable()) return ReportedFailure(rewrite.FailureText());
   if (!rewrite.Create()) return ReportedFailure("Error opening WENDAX.TMP, cannot write message");
   rewrite.SetLineEnd(in.LineEnd());

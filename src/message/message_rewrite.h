@@ -16,7 +16,7 @@ namespace wx {
 
 class MessageRewrite {
  public:
-  explicit MessageRewrite(std::string message_file);
+  explicit MessageRewrite(std::string messageFile);
   ~MessageRewrite();  // discards an uncommitted RewriteFile
   MessageRewrite(const MessageRewrite&) = delete;
   MessageRewrite& operator=(const MessageRewrite&) = delete;
@@ -27,12 +27,12 @@ class MessageRewrite {
   // Creates the RewriteFile with the MessageFile's permissions; false when it cannot.
   bool Create();
   // The line end of the new message; set it from the reader of the old one.
-  void SetLineEnd(std::string_view line_end) { out_.SetLineEnd(line_end); }
+  void SetLineEnd(std::string_view lineEnd) { out_.SetLineEnd(lineEnd); }
   void WriteLine(std::string_view line) { out_.WriteLine(line); }
   // A line as it was read: with the line end only when it had one (the last line of a
   // message may have none, and keeps none).
-  void WriteLineAsRead(std::string_view line, bool had_end) {
-    if (had_end)
+  void WriteLineAsRead(std::string_view line, bool hadEnd) {
+    if (hadEnd)
       out_.WriteLine(line);
     else
       out_.Write(line);
@@ -63,7 +63,7 @@ MessageResult ReportedFailure(std::string box);
 
 // The start every rewrite shares: the message opened for reading and the RewriteFile
 // created beside it. The failure to show when either cannot be.
-std::optional<MessageResult> StartRewrite(const std::string& message_file, TextReader& in,
+std::optional<MessageResult> StartRewrite(const std::string& messageFile, TextReader& in,
                                           MessageRewrite& rewrite);
 
 // The end every rewrite shares, once everything is written: when no input failed, the

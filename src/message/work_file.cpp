@@ -16,36 +16,36 @@ struct WorkFiles {
   TextWriter out;
   const std::string& work_file;
 
-  WorkFiles(const std::string& message_file, ScratchFile& work) : work_file(work.Path()) {
-    if (!in.Open(message_file)) RaiseFileError(in.Error(), "cannot open " + message_file);
+  WorkFiles(const std::string& messageFile, ScratchFile& work) : work_file(work.Path()) {
+    if (!in.Open(messageFile)) RaiseFileError(in.Error(), "cannot open " + messageFile);
     // Creating the WorkFile over the message itself would lose the message.
-    if (SameFile(message_file, work_file)) RaiseFileError(EEXIST, "cannot create " + work_file);
+    if (SameFile(messageFile, work_file)) RaiseFileError(EEXIST, "cannot create " + work_file);
     if (!out.Create(work_file)) RaiseFileError(out.Error(), "cannot create " + work_file);
     work.Made(out.Descriptor());
   }
 
-  void Finish(const std::string& message_file) {
-    if (in.Failed()) RaiseFileError(in.Error(), "cannot read " + message_file);
+  void Finish(const std::string& messageFile) {
+    if (in.Failed()) RaiseFileError(in.Error(), "cannot read " + messageFile);
     if (!out.Close()) RaiseFileError(out.Error(), "cannot write " + work_file);
   }
 };
 
 }  // namespace
 
-BodySpan ExtractBody(const std::string& message_file, ScratchFile& work_file,
+BodySpan ExtractBody(const std::string& messageFile, ScratchFile& workFile,
                      const MessageLayout& layout) {
-  WorkFiles f(message_file, work_file);
+  WorkFiles f(messageFile, workFile);
   const FileStamp before = f.in.Stamp();
   BodySpan span;
   span.tagline_in_signature = layout.TaglineInSignature();
   MessageLayout::Scanner scan = layout.Scan();
   std::string_view line;
-  bool past_header = false;
+  bool pastHeader = false;
   bool trailer = false;
   while (f.in.ReadLine(line)) {
     const Section s = scan.Classify(line);
     if (s == Section::Header) continue;
-    past_header = true;
+    pastHeader = true;
     span.first_line = f.in.LineOffset();
     if (s == Section::Trailer) {
       trailer = true;
@@ -59,18 +59,18 @@ BodySpan ExtractBody(const std::string& message_file, ScratchFile& work_file,
     break;
   }
   // Reading on past the end of a message that is all header gives one empty line.
-  if (!past_header) f.out.WriteLine("");
+  if (!pastHeader) f.out.WriteLine("");
   span.message = f.in.Stamp();
   // A message that changed while it was read has no place to remember.
   if (!(span.message == before) || f.in.Failed()) span.message.valid = false;
-  span.trailer = past_header && trailer ? f.in.LineOffset() : span.message.size;
-  if (!past_header) span.first_line = span.message.size;
-  f.Finish(message_file);
+  span.trailer = pastHeader && trailer ? f.in.LineOffset() : span.message.size;
+  if (!pastHeader) span.first_line = span.message.size;
+  f.Finish(messageFile);
   return span;
 }
 
-int16_t ExtractArmor(const std::string& message_file, ScratchFile& work_file, bool uncollar) {
-  WorkFiles f(message_file, work_file);
+int16_t ExtractArmor(const std::string& messageFile, ScratchFile& workFile, bool uncollar) {
+  WorkFiles f(messageFile, workFile);
   // The block from the first begin line on, once a line follows it, up to an end line.
   enum class State { Searching, SawBegin, Copying, Done } state = State::Searching;
   std::string begin;
@@ -102,7 +102,7 @@ int16_t ExtractArmor(const std::string& message_file, ScratchFile& work_file, bo
   } else {
     while (state != State::Done && f.in.ReadLine(line)) take(line);
   }
-  f.Finish(message_file);
+  f.Finish(messageFile);
   return state == State::Copying || state == State::Done ? 0 : 1;
 }
 

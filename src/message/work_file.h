@@ -29,13 +29,13 @@ struct BodySpan {
 // line. A message that cannot be read or a WorkFile that cannot be written is fatal (RunTimeError).
 // The WorkFile made is work_file's to remove, when the operation ends or the run is ended
 // by a signal; a WorkFile that failed to be written goes with it.
-BodySpan ExtractBody(const std::string& message_file, ScratchFile& work_file,
+BodySpan ExtractBody(const std::string& messageFile, ScratchFile& workFile,
                      const MessageLayout& layout);
 // The same into a file that is the caller's to remove.
-inline BodySpan ExtractBody(const std::string& message_file, const std::string& work_file,
+inline BodySpan ExtractBody(const std::string& messageFile, const std::string& workFile,
                             const MessageLayout& layout) {
-  ScratchFile work(work_file);
-  const BodySpan span = ExtractBody(message_file, work, layout);
+  ScratchFile work(workFile);
+  const BodySpan span = ExtractBody(messageFile, work, layout);
   work.Keep();
   return span;
 }
@@ -45,14 +45,14 @@ inline BodySpan ExtractBody(const std::string& message_file, const std::string& 
 // 1 when there is no such block (or the begin line is the last line), else 0. With
 // uncollar, the message is read as Uncollar would rewrite it: a collared message is
 // checked without ever being rewritten.
-int16_t ExtractArmor(const std::string& message_file, ScratchFile& work_file,
+int16_t ExtractArmor(const std::string& messageFile, ScratchFile& workFile,
                      bool uncollar = false);
-inline int16_t ExtractArmor(const std::string& message_file, const std::string& work_file,
+inline int16_t ExtractArmor(const std::string& messageFile, const std::string& workFile,
                             bool uncollar = false) {
-  ScratchFile work(work_file);
-  const int16_t not_found = ExtractArmor(message_file, work, uncollar);
+  ScratchFile work(workFile);
+  const int16_t notFound = ExtractArmor(messageFile, work, uncollar);
   work.Keep();
-  return not_found;
+  return notFound;
 }
 
 // Armor marker lines, compared as whole lines.

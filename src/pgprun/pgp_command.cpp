@@ -4,8 +4,8 @@
 
 namespace wx {
 
-void RecipientList::AddKeyId(std::string_view id, bool leading_blank) {
-  if (leading_blank) text_ += ' ';
+void RecipientList::AddKeyId(std::string_view id, bool leadingBlank) {
+  if (leadingBlank) text_ += ' ';
   text_ += id;
   args_.emplace_back(id);
 }
@@ -65,16 +65,16 @@ PgpCommand Encrypting(std::string title, std::string_view flags, std::string_vie
 
 }  // namespace
 
-PgpCommand SignCommand(std::string_view options, std::string_view base, std::string_view my_name) {
+PgpCommand SignCommand(std::string_view options, std::string_view base, std::string_view myName) {
   ArgLineBuilder b("Sign message");
-  FilePart(b.Fixed(" -sa "), options, base).Fixed(" -u ").Quoted(my_name);
+  FilePart(b.Fixed(" -sa "), options, base).Fixed(" -u ").Quoted(myName);
   return b.Build();
 }
 
 PgpCommand ClearSignCommand(std::string_view options, std::string_view base,
-                            std::string_view my_name) {
+                            std::string_view myName) {
   ArgLineBuilder b("ClearSign message");
-  FilePart(b.Fixed(" -sat +clearsig=on"), options, base).Fixed(" -u ").Quoted(my_name);
+  FilePart(b.Fixed(" -sat +clearsig=on"), options, base).Fixed(" -u ").Quoted(myName);
   return b.Build();
 }
 
@@ -84,9 +84,9 @@ PgpCommand EncryptCommand(std::string_view options, std::string_view base,
 }
 
 PgpCommand SignAndEncryptCommand(std::string_view options, std::string_view base,
-                                 std::string_view my_name, const RecipientList* recipients) {
+                                 std::string_view myName, const RecipientList* recipients) {
   ArgLineBuilder b("Sign & Encrypt");
-  FilePart(b.Fixed(" -sea"), options, base).Fixed("  -u ").Quoted(my_name);
+  FilePart(b.Fixed(" -sea"), options, base).Fixed("  -u ").Quoted(myName);
   if (recipients)
     b.Recipients(*recipients);
   else
@@ -119,25 +119,25 @@ PgpCommand GenerateKeyCommand(std::string_view options) {
   return ArgLineBuilder("Generate key").Fixed(options).Fixed(" -kg ").Build();
 }
 
-PgpCommand RemoveKeyCommand(std::string_view options, std::string_view user_id) {
-  return ArgLineBuilder("Remove key").Fixed(options).Fixed(" -kr ").Quoted(user_id).Build();
+PgpCommand RemoveKeyCommand(std::string_view options, std::string_view userId) {
+  return ArgLineBuilder("Remove key").Fixed(options).Fixed(" -kr ").Quoted(userId).Build();
 }
 
-PgpCommand RemoveSignatureCommand(std::string_view options, std::string_view user_id) {
-  return ArgLineBuilder("Remove signature").Fixed(options).Fixed(" -krs ").Quoted(user_id).Build();
+PgpCommand RemoveSignatureCommand(std::string_view options, std::string_view userId) {
+  return ArgLineBuilder("Remove signature").Fixed(options).Fixed(" -krs ").Quoted(userId).Build();
 }
 
-PgpCommand CertifyKeyCommand(std::string_view user_id, std::string_view my_name) {
+PgpCommand CertifyKeyCommand(std::string_view userId, std::string_view myName) {
   ArgLineBuilder b("Certifying key");
-  b.Fixed(" -ks ").Quoted(user_id);
-  if (!my_name.empty()) b.Fixed(" -u ").Quoted(my_name);
+  b.Fixed(" -ks ").Quoted(userId);
+  if (!myName.empty()) b.Fixed(" -u ").Quoted(myName);
   return b.Build();
 }
 
-PgpCommand EditUserIdCommand(std::string_view my_name) {
+PgpCommand EditUserIdCommand(std::string_view myName) {
   ArgLineBuilder b("Edit UserID");
-  if (my_name.empty()) return b.Fixed(" -ke").Build();
-  return b.Fixed(" -ke ").Quoted(my_name).Build();
+  if (myName.empty()) return b.Fixed(" -ke").Build();
+  return b.Fixed(" -ke ").Quoted(myName).Build();
 }
 
 PgpCommand ViewKeyringCommand() {

@@ -21,7 +21,7 @@ struct PgpCommand {
 class RecipientList {
  public:
   // A key ID entry such as "0x1234ABCD", shown after a blank unless leading_blank is off.
-  void AddKeyId(std::string_view id, bool leading_blank = true);
+  void AddKeyId(std::string_view id, bool leadingBlank = true);
   // A user name, shown in double quotes after a blank.
   void AddName(std::string_view name);
   const std::string& Text() const { return text_; }
@@ -54,24 +54,24 @@ class ArgLineBuilder {
 // O is the stored PGPOPTIONS value (" " or " options "), B the MessageFile's base name,
 // U MyName, I a chosen key's user ID. The recipients go to pgpusers.lst when
 // recipients is null.
-PgpCommand SignCommand(std::string_view options, std::string_view base, std::string_view my_name);
+PgpCommand SignCommand(std::string_view options, std::string_view base, std::string_view myName);
 PgpCommand ClearSignCommand(std::string_view options, std::string_view base,
-                            std::string_view my_name);
+                            std::string_view myName);
 PgpCommand EncryptCommand(std::string_view options, std::string_view base,
                           const RecipientList* recipients);
 PgpCommand SignAndEncryptCommand(std::string_view options, std::string_view base,
-                                 std::string_view my_name, const RecipientList* recipients);
+                                 std::string_view myName, const RecipientList* recipients);
 PgpCommand GroupEncryptCommand(bool sign, std::string_view options, std::string_view base,
                                const RecipientList* recipients);
 PgpCommand CheckSignatureCommand(std::string_view options, std::string_view base);
 PgpCommand DecryptCommand(std::string_view options, std::string_view base);
 PgpCommand GrabKeysCommand(std::string_view options);
 PgpCommand GenerateKeyCommand(std::string_view options);
-PgpCommand RemoveKeyCommand(std::string_view options, std::string_view user_id);
-PgpCommand RemoveSignatureCommand(std::string_view options, std::string_view user_id);
+PgpCommand RemoveKeyCommand(std::string_view options, std::string_view userId);
+PgpCommand RemoveSignatureCommand(std::string_view options, std::string_view userId);
 // Certify and Edit leave out the -u user ID and MyName when MyName is empty.
-PgpCommand CertifyKeyCommand(std::string_view user_id, std::string_view my_name);
-PgpCommand EditUserIdCommand(std::string_view my_name);
+PgpCommand CertifyKeyCommand(std::string_view userId, std::string_view myName);
+PgpCommand EditUserIdCommand(std::string_view myName);
 PgpCommand ViewKeyringCommand();
 PgpCommand CheckKeyringCommand();
 PgpCommand ViewFingerprintsCommand();

@@ -46,7 +46,7 @@ std::string HidePassPhrase(const std::string& line) {
     for (size_t k = from; k < to; ++k)
       if (shown[k] != '"') shown[k] = '.';
   };
-  bool next_is_phrase = false;
+  bool nextIsPhrase = false;
   size_t i = 0;
   while (i < shown.size()) {
     while (i < shown.size() && shown[i] == ' ') ++i;
@@ -57,12 +57,12 @@ std::string HidePassPhrase(const std::string& line) {
       if (shown[i] == '"') quoted = !quoted;
       ++i;
     }
-    if (next_is_phrase) {
+    if (nextIsPhrase) {
       mask(start, i);
-      next_is_phrase = false;
+      nextIsPhrase = false;
     } else if (i - start >= 2 && shown[start] == '-' && (shown[start + 1] | 0x20) == 'z') {
       if (i - start == 2)
-        next_is_phrase = true;
+        nextIsPhrase = true;
       else
         mask(start + 2, i);
     }

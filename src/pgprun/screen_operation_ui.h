@@ -13,8 +13,8 @@ class ScreenOperationUi : public OperationUi {
  public:
   // pgp_program is the path PgpEnvironment::PgpProgram() names; an empty one makes every
   // run fail to start, which the runner reports on the screen.
-  ScreenOperationUi(Ui& ui, std::string pgp_program)
-      : ui_(ui), pgp_program_(std::move(pgp_program)) {}
+  ScreenOperationUi(Ui& ui, std::string pgpProgram)
+      : ui_(ui), pgp_program_(std::move(pgpProgram)) {}
 
   void SaveScreen() override;
   void RestoreScreen() override;

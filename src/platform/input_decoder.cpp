@@ -151,9 +151,9 @@ void InputDecoder::WipeDecoded() {
   if (termkey_get_buffer_remaining(tk_) != size) return;  // undecoded bytes are still there
   // With nothing left in it, libtermkey's buffer takes new bytes from its start: that many
   // NULs in one push cover every byte it held, and are decoded and dropped at once.
-  static const char Zeros[BufferSize] = {};
-  const size_t n = std::min({pushedSinceWipe_, size, sizeof Zeros});
-  termkey_push_bytes(tk_, Zeros, n);
+  static const char zeros[BufferSize] = {};
+  const size_t n = std::min({pushedSinceWipe_, size, sizeof zeros});
+  termkey_push_bytes(tk_, zeros, n);
   TermKeyKey k;
   while (termkey_getkey_force(tk_, &k) == TERMKEY_RES_KEY) {
   }
@@ -211,12 +211,12 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
     const bool shift = k.modifiers & TERMKEY_KEYMOD_SHIFT;
     const bool ctrl = k.modifiers & TERMKEY_KEYMOD_CTRL;
     const bool alt = k.modifiers & TERMKEY_KEYMOD_ALT;
-    const bool linux_function_key = linux_function_key_;
+    const bool linuxFunctionKey = linux_function_key_;
     linux_function_key_ = false;
     switch (k.type) {
       case TERMKEY_TYPE_UNICODE: {
         const char32_t ch = static_cast<char32_t>(k.code.codepoint);
-        if (linux_function_key && ch >= 'A' && ch <= 'E' && !k.modifiers) {
+        if (linuxFunctionKey && ch >= 'A' && ch <= 'E' && !k.modifiers) {
           event = InputEvent::Key(static_cast<uint16_t>(key::F1 + (ch - 'A')));
         } else {
           event = CharacterKey(ch, shift, ctrl, alt);

@@ -50,8 +50,8 @@ std::string SgrChange(int from, uint8_t to) {
     AppendNumber(diff, code);
   };
   const bool blink = to & 0x80;
-  const bool was_blink = from >= 0 && (from & 0x80);
-  if (blink != was_blink) add(blink ? 5 : 25);
+  const bool wasBlink = from >= 0 && (from & 0x80);
+  if (blink != wasBlink) add(blink ? 5 : 25);
   if (from < 0 || ForegroundCode(static_cast<uint8_t>(from)) != ForegroundCode(to))
     add(ForegroundCode(to));
   if (from < 0 || BackgroundCode(static_cast<uint8_t>(from)) != BackgroundCode(to))

@@ -80,7 +80,7 @@ void OnCrash(int sig) {
 }
 
 void OnStop(int) {
-  const int saved_errno = errno;
+  const int savedErrno = errno;
   if (g_armed.load()) {
     if (const char* leave = g_leave.load()) WriteAll(g_out_fd, leave, std::strlen(leave));
     tcsetattr(g_tty_fd, TCSANOW, &g_original);
@@ -94,7 +94,7 @@ void OnStop(int) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
   SetAction(SIGTSTP, OnStop);
-  errno = saved_errno;
+  errno = savedErrno;
 }
 
 void AtExit() {

@@ -53,14 +53,14 @@ std::atomic<bool> g_continued{false};
 std::atomic<int> g_wake_fd{-1};
 
 void OnWakeSignal(int sig) {
-  const int saved_errno = errno;
+  const int savedErrno = errno;
   (sig == SIGCONT ? g_continued : g_resized).store(true);
   const int fd = g_wake_fd.load();
   if (fd >= 0) {
     const char b = 1;
     [[maybe_unused]] ssize_t n = write(fd, &b, 1);
   }
-  errno = saved_errno;
+  errno = savedErrno;
 }
 
 uint64_t MonotonicMs() {

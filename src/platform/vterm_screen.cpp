@@ -246,9 +246,9 @@ VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output out
   vterm_set_utf8(vt_, 1);
   state_ = vterm_obtain_state(vt_);
   screen_ = vterm_obtain_screen(vt_);
-  static const VTermScreenCallbacks ScreenCallbacks = {
+  static const VTermScreenCallbacks screenCallbacks = {
       nullptr, nullptr, nullptr, &Callbacks::TermProp, nullptr, nullptr, nullptr, nullptr};
-  vterm_screen_set_callbacks(screen_, &ScreenCallbacks, this);
+  vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
   // A full-screen child (an editor) that switches to the alternate screen leaves ours
   // as it found it.
   vterm_screen_enable_altscreen(screen_, 1);

@@ -5,22 +5,22 @@ namespace wx {
 std::vector<std::string> SplitCommandLine(std::string_view line) {
   std::vector<std::string> args;
   std::string current;
-  bool in_arg = false;
+  bool inArg = false;
   bool quoted = false;
   for (char c : line) {
     if (c == '"') {
       quoted = !quoted;
-      in_arg = true;
+      inArg = true;
     } else if (!quoted && (c == ' ' || c == '\t')) {
-      if (in_arg) args.push_back(std::move(current));
+      if (inArg) args.push_back(std::move(current));
       current.clear();
-      in_arg = false;
+      inArg = false;
     } else {
       current.push_back(c);
-      in_arg = true;
+      inArg = true;
     }
   }
-  if (in_arg) args.push_back(std::move(current));
+  if (inArg) args.push_back(std::move(current));
   return args;
 }
 

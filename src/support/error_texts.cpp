@@ -5,7 +5,7 @@
 namespace wx {
 
 std::string RunTimeErrorText(int number) {
-  static const std::map<int, const char*> Texts = {
+  static const std::map<int, const char*> texts = {
       {0, "No error"},
       {1, "Invalid function"},
       {2, "File not found"},
@@ -111,8 +111,8 @@ std::string RunTimeErrorText(int number) {
       {209, "Overlay file read error"},
   };
   if ((number >= 39 && number <= 49) || (number >= 73 && number <= 79)) return "Reserved";
-  const auto it = Texts.find(number);
-  return it != Texts.end() ? it->second : "An unknown Runtime error has occured";
+  const auto it = texts.find(number);
+  return it != texts.end() ? it->second : "An unknown Runtime error has occured";
 }
 
 }  // namespace wx

@@ -8,9 +8,9 @@
 
 namespace wx {
 
-int OpenRegularFile(const std::string& path, bool follow_links) {
+int OpenRegularFile(const std::string& path, bool followLinks) {
   int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-  if (!follow_links) flags |= O_NOFOLLOW;
+  if (!followLinks) flags |= O_NOFOLLOW;
   const int fd = ::open(path.c_str(), flags);
   if (fd < 0) return -1;
   struct stat st {};

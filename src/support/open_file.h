@@ -14,7 +14,7 @@ namespace wx {
 // EISDIR for a directory, ENXIO for anything else (a FIFO, a device, a socket), so that
 // the caller shows its usual "not found" or "could not open" text. With follow_links
 // off, a symbolic link in the last component is refused as well (ELOOP).
-int OpenRegularFile(const std::string& path, bool follow_links = true);
+int OpenRegularFile(const std::string& path, bool followLinks = true);
 
 // Creates path anew for writing: a stale regular file or link of that name is removed
 // first (never followed), then the file is made with O_CREAT|O_EXCL|O_NOFOLLOW and the

@@ -44,20 +44,20 @@ bool IsLineEndByte(char c) {
 }
 
 // Where the run of whole lines from the line start a in text[0, n) ends: the first
-// position that begins a line starting with a byte of stop_starts, or holds a line end
+// position that begins a line starting with a byte of stopStarts, or holds a line end
 // byte that is not part of a line end as line_end (with line_end empty, any line end
 // goes), or n when there is none. Find looks at [from, limit) only, and gives limit
 // when that part holds no such position.
 class RunScan {
  public:
-  RunScan(const char* text, size_t n, std::string_view line_end, std::string_view stop_starts)
-      : text_(text), n_(n), line_end_(line_end) {
-    for (const char c : stop_starts) stops_[static_cast<unsigned char>(c)] = true;
+  RunScan(const char* text, size_t n, std::string_view lineEnd, std::string_view stopStarts)
+      : text_(text), n_(n), line_end_(lineEnd) {
+    for (const char c : stopStarts) stops_[static_cast<unsigned char>(c)] = true;
 #if defined(__SSE2__)
-    if (stop_starts.size() <= FewStops) {
-      few_stops_ = static_cast<int>(stop_starts.size());
+    if (stopStarts.size() <= FewStops) {
+      few_stops_ = static_cast<int>(stopStarts.size());
       for (size_t j = 0; j < FewStops && few_stops_ > 0; ++j)
-        stop_vec_[j] = _mm_set1_epi8(stop_starts[j % stop_starts.size()]);
+        stop_vec_[j] = _mm_set1_epi8(stopStarts[j % stopStarts.size()]);
     } else {
       many_stops_ = true;
     }
@@ -130,13 +130,13 @@ class RunScan {
 
   // The positions of the block of 64 at i that end the run, from its masks.
   uint64_t Hits(size_t i, uint64_t cr, uint64_t lf, uint64_t first) const {
-    const uint64_t prev_cr = (cr << 1) | (text_[i - 1] == '\r');
-    const uint64_t prev_lf = (lf << 1) | (text_[i - 1] == '\n');
-    const uint64_t starts = prev_cr | prev_lf;
+    const uint64_t prevCr = (cr << 1) | (text_[i - 1] == '\r');
+    const uint64_t prevLf = (lf << 1) | (text_[i - 1] == '\n');
+    const uint64_t starts = prevCr | prevLf;
     uint64_t hits = first & starts;
     if (line_end_.size() == 2) {
-      const uint64_t next_lf = (lf >> 1) | (static_cast<uint64_t>(text_[i + 64] == '\n') << 63);
-      hits |= (lf & ~prev_cr) | (cr & ~next_lf);
+      const uint64_t nextLf = (lf >> 1) | (static_cast<uint64_t>(text_[i + 64] == '\n') << 63);
+      hits |= (lf & ~prevCr) | (cr & ~nextLf);
     } else if (line_end_.size() == 1) {
       hits |= line_end_[0] == '\n' ? cr : lf;
     }
@@ -193,8 +193,8 @@ class RunScan {
 
   bool StopsAt(size_t a, size_t i) const {
     const char c = text_[i];
-    const bool line_start = i == a || IsLineEndByte(text_[i - 1]);
-    if (line_start && stops_[static_cast<unsigned char>(c)]) return true;
+    const bool lineStart = i == a || IsLineEndByte(text_[i - 1]);
+    if (lineStart && stops_[static_cast<unsigned char>(c)]) return true;
     if (line_end_.empty() || !IsLineEndByte(c)) return false;
     if (line_end_.size() == 2) {
       if (c == '\n') return i == a || text_[i - 1] != '\r';
@@ -291,12 +291,12 @@ void TextReader::Close() {
   buf_offset_ = 0;
 }
 
-bool TextReader::CopyRun(TextWriter* out, std::string_view stop_starts) {
+bool TextReader::CopyRun(TextWriter* out, std::string_view stopStarts) {
   if (error_ || fd_ < 0) {
     run_from_ = Never;
     return false;
   }
-  const std::string_view line_end = out ? out->LineEnd() : std::string_view();
+  const std::string_view lineEnd = out ? out->LineEnd() : std::string_view();
   bool moved = false;
   for (;;) {
     // A CR is judged with the byte after it, so one byte stays unread until the end.
@@ -305,16 +305,16 @@ bool TextReader::CopyRun(TextWriter* out, std::string_view stop_starts) {
     const char* text = buf_.data();
     const size_t a = pos_;
     const size_t limit = at_end_ ? end_ : end_ - 1;
-    const RunScan scan(text, end_, line_end, stop_starts);
+    const RunScan scan(text, end_, lineEnd, stopStarts);
     const size_t at = scan.Find(a, a, limit);
     const bool hit = at < limit;
     // The run ends at the start of the line that holds at. At the end of the buffer that
     // is the last line read whole; a last line without its line end is not part of a
     // copy (it is written with one), but may be skipped.
     size_t upto = at;
-    const bool at_line_start =
+    const bool atLineStart =
         hit && !IsLineEndByte(text[at]) && (at == a || IsLineEndByte(text[at - 1]));
-    if (!at_line_start && (out || hit || !at_end_)) {
+    if (!atLineStart && (out || hit || !at_end_)) {
       auto back = [&] {
         while (upto > a && !IsLineEndByte(text[upto - 1])) --upto;
       };
@@ -329,7 +329,7 @@ bool TextReader::CopyRun(TextWriter* out, std::string_view stop_starts) {
       if (out) {
         FlushRun();
         out->Write(std::string_view(text + a, upto - a));
-        last_end_ = line_end;
+        last_end_ = lineEnd;
       }
       last_had_end_ = true;
       pos_ = upto;
@@ -388,11 +388,11 @@ size_t TextReader::FindLineEnd(size_t from) {
     if (at < end_ && (base[at] == '\n' || at + 1 < end_ || at_end_)) return at;
     // Once more after the end is seen: a CR as the last byte then ends the line.
     const size_t shift = pos_;
-    const bool was_at_end = at_end_;
+    const bool wasAtEnd = at_end_;
     const size_t searched = at < end_ ? at : end_;
     Fill();
     from = std::min(searched - shift, end_);
-    if (was_at_end) return end_;
+    if (wasAtEnd) return end_;
   }
 }
 
@@ -457,13 +457,13 @@ bool TextReader::Unchanged(const FileStamp& stamp) const {
   return stamp.valid && Stamp() == stamp;
 }
 
-bool TextReader::ReadLine(std::string& line, size_t max_len) {
+bool TextReader::ReadLine(std::string& line, size_t maxLen) {
   std::string_view view;
   if (!ReadLine(view)) {
     line.clear();
     return false;
   }
-  line.assign(view.substr(0, max_len));
+  line.assign(view.substr(0, maxLen));
   return true;
 }
 

@@ -60,7 +60,7 @@ class TextReader {
   bool ReadLine(std::string_view& line);
   // The same into a string; with max_len, a longer line is cut and the rest of that
   // line is dropped (for display only: text on its way to PGP is never cut).
-  bool ReadLine(std::string& line, size_t max_len = std::string::npos);
+  bool ReadLine(std::string& line, size_t maxLen = std::string::npos);
 
   bool Failed() const { return error_ != 0; }
   int Error() const { return error_; }
@@ -73,7 +73,7 @@ class TextReader {
   // text. Lines are classified where they lie in the buffer, and runs of lines that
   // already end as out ends its lines go out as one block.
   //
-  // With stop_starts, stop holds only for lines that begin with one of its bytes (never
+  // With stopStarts, stop holds only for lines that begin with one of its bytes (never
   // CR or LF; "" when no line stops). Runs of lines that cannot stop and already end as
   // out ends its lines are then found 64 bytes at a time, without looking at each line.
   template <class Stop>
@@ -82,13 +82,13 @@ class TextReader {
   }
   template <class Stop>
   bool CopyLinesUntil(TextWriter& out, const Stop& stop, std::string_view& stopped,
-                      std::string_view stop_starts) {
-    return CopyOrSkip(&out, stop, stopped, &stop_starts);
+                      std::string_view stopStarts) {
+    return CopyOrSkip(&out, stop, stopped, &stopStarts);
   }
   // The same without writing the lines anywhere.
   template <class Stop>
-  bool SkipLinesUntil(const Stop& stop, std::string_view& stopped, std::string_view stop_starts) {
-    return CopyOrSkip(nullptr, stop, stopped, &stop_starts);
+  bool SkipLinesUntil(const Stop& stop, std::string_view& stopped, std::string_view stopStarts) {
+    return CopyOrSkip(nullptr, stop, stopped, &stopStarts);
   }
   // Copies every line that is left.
   void CopyRest(TextWriter& out) {
@@ -112,11 +112,11 @@ class TextReader {
  private:
   template <class Stop>
   bool CopyOrSkip(TextWriter* out, const Stop& stop, std::string_view& stopped,
-                  const std::string_view* stop_starts);
+                  const std::string_view* stopStarts);
   // At a line start: copies (or, without out, skips) the run of lines from here that no
-  // line of stop_starts interrupts and that end as out ends its lines, a buffer at a
+  // line of stopStarts interrupts and that end as out ends its lines, a buffer at a
   // time, and moves on past it. False when there is no such run here.
-  bool CopyRun(TextWriter* out, std::string_view stop_starts);
+  bool CopyRun(TextWriter* out, std::string_view stopStarts);
   bool Fill();
   // Offset of the next line end at or after from: a CR or an LF, or end_ when the text
   // holds none (the buffer grows as needed). A CR as the last byte read counts only at
@@ -154,7 +154,7 @@ class TextWriter {
   // CreateFreshFile); false with Error() set when it cannot be created.
   bool Create(const std::string& path);
   // The line end WriteLine adds: "\r\n" (the default), "\n" or "\r".
-  void SetLineEnd(std::string_view line_end) { line_end_ = line_end; }
+  void SetLineEnd(std::string_view lineEnd) { line_end_ = lineEnd; }
   std::string_view LineEnd() const { return line_end_; }
   void WriteLine(std::string_view line);  // line + the line end
   // Text goes to the file in writes that end on whole 256 KB steps of it (the page cache
@@ -188,14 +188,14 @@ class TextWriter {
 
 template <class Stop>
 bool TextReader::CopyOrSkip(TextWriter* out, const Stop& stop, std::string_view& stopped,
-                            const std::string_view* stop_starts) {
+                            const std::string_view* stopStarts) {
   run_out_ = out;
   run_start_ = NoRun;
   run_from_ = 0;
   std::string_view line;
   bool found = false;
   for (;;) {
-    if (stop_starts && buf_offset_ + pos_ >= run_from_ && CopyRun(out, *stop_starts)) continue;
+    if (stopStarts && buf_offset_ + pos_ >= run_from_ && CopyRun(out, *stopStarts)) continue;
     if (!ReadLine(line)) break;
     if (stop(line)) {
       found = true;

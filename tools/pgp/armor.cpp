@@ -88,9 +88,9 @@ std::string Armor(std::string_view kind, std::string_view data) {
   std::string body = Radix64Encode(data);
   for (size_t i = 0; i < body.size(); i += 64) out += body.substr(i, 64) + "\n";
   uint32_t crc = Crc24(data);
-  std::string crc_bytes{static_cast<char>(crc >> 16), static_cast<char>((crc >> 8) & 0xFF),
+  std::string crcBytes{static_cast<char>(crc >> 16), static_cast<char>((crc >> 8) & 0xFF),
                         static_cast<char>(crc & 0xFF)};
-  out += '=' + Radix64Encode(crc_bytes) + "\n";
+  out += '=' + Radix64Encode(crcBytes) + "\n";
   out += "-----END PGP " + std::string(kind) + "-----\n";
   return out;
 }
@@ -105,40 +105,40 @@ std::optional<ArmoredBlock> FindArmor(std::string_view text, size_t from) {
       ArmoredBlock block;
       block.kind = std::string(line.substr(Begin.size(), line.size() - Begin.size() - 5));
       block.begin = pos;
-      std::string end_line = "-----END PGP " + block.kind + "-----";
-      if (block.kind == "SIGNED MESSAGE") end_line = "-----END PGP SIGNATURE-----";
+      std::string endLine = "-----END PGP " + block.kind + "-----";
+      if (block.kind == "SIGNED MESSAGE") endLine = "-----END PGP SIGNATURE-----";
       // Armor headers run to the first empty line; the body follows.
       size_t p = next;
-      bool in_headers = block.kind != "SIGNED MESSAGE";
+      bool inHeaders = block.kind != "SIGNED MESSAGE";
       std::string body;
-      std::string crc_text;
-      bool found_end = false;
+      std::string crcText;
+      bool foundEnd = false;
       while (p < text.size()) {
         size_t after;
         std::string_view l = LineAt(text, p, after);
         p = after;
-        if (l == end_line) {
-          found_end = true;
+        if (l == endLine) {
+          foundEnd = true;
           break;
         }
-        if (in_headers) {
-          if (l.empty()) in_headers = false;
+        if (inHeaders) {
+          if (l.empty()) inHeaders = false;
           continue;
         }
         if (block.kind == "SIGNED MESSAGE") continue;
         if (l.starts_with("=")) {
-          crc_text = std::string(l.substr(1));
+          crcText = std::string(l.substr(1));
         } else {
           body += l;
         }
       }
       block.end = p;
-      if (!found_end || block.kind == "SIGNED MESSAGE") {
-        block.crc_ok = found_end;
+      if (!foundEnd || block.kind == "SIGNED MESSAGE") {
+        block.crc_ok = foundEnd;
         return block;
       }
       auto data = Radix64Decode(body);
-      auto crc = Radix64Decode(crc_text);
+      auto crc = Radix64Decode(crcText);
       if (data && crc && crc->size() == 3) {
         uint32_t want = (static_cast<unsigned char>((*crc)[0]) << 16) |
                         (static_cast<unsigned char>((*crc)[1]) << 8) |

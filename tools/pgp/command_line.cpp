@@ -17,8 +17,8 @@ std::string Lower(std::string s) {
   throw PgpFailure{BadArguments, text};
 }
 
-bool OnOff(const std::string& key, const std::string& value, bool has_value) {
-  if (!has_value) return true;
+bool OnOff(const std::string& key, const std::string& value, bool hasValue) {
+  if (!hasValue) return true;
   std::string v = Lower(value);
   if (v == "on" || v == "yes" || v == "1") return true;
   if (v == "off" || v == "no" || v == "0") return false;
@@ -27,30 +27,30 @@ bool OnOff(const std::string& key, const std::string& value, bool has_value) {
 
 void ParseKeyword(CommandLine& c, const std::string& word) {
   size_t eq = word.find('=');
-  bool has_value = eq != std::string::npos;
+  bool hasValue = eq != std::string::npos;
   std::string key = Lower(word.substr(0, eq));
-  std::string value = has_value ? word.substr(eq + 1) : "";
+  std::string value = hasValue ? word.substr(eq + 1) : "";
   if (key == "batchmode") {
-    c.batchmode = OnOff(key, value, has_value);
+    c.batchmode = OnOff(key, value, hasValue);
   } else if (key == "force") {
-    c.force = OnOff(key, value, has_value);
+    c.force = OnOff(key, value, hasValue);
   } else if (key == "armor") {
-    c.armor = OnOff(key, value, has_value);
+    c.armor = OnOff(key, value, hasValue);
   } else if (key == "clearsig") {
-    c.clearsig = OnOff(key, value, has_value);
+    c.clearsig = OnOff(key, value, hasValue);
   } else if (key == "textmode") {
-    c.text = OnOff(key, value, has_value);
+    c.text = OnOff(key, value, hasValue);
   } else if (key == "verbose") {
-    if (!has_value || value.empty() || value.size() > 2 ||
+    if (!hasValue || value.empty() || value.size() > 2 ||
         !std::all_of(value.begin(), value.end(), ::isdigit)) {
       Bad("Invalid value '" + value + "' for keyword 'verbose'.");
     }
     c.verbose = std::stoi(value);
-  } else if (key == "pubring" && has_value) {
+  } else if (key == "pubring" && hasValue) {
     c.pubring = value;
-  } else if (key == "secring" && has_value) {
+  } else if (key == "secring" && hasValue) {
     c.secring = value;
-  } else if (key == "myname" && has_value) {
+  } else if (key == "myname" && hasValue) {
     c.myname = value;
   } else {
     Bad("Unknown keyword: '" + word + "'.");
@@ -112,7 +112,7 @@ bool OutputToStdout(const CommandLine& c) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   CommandLine c;
-  bool sign = false, encrypt = false, key_op = false;
+  bool sign = false, encrypt = false, keyOp = false;
   bool userIdNext = false;  // the argument after -kr, -ks, ... is the user ID
   bool recipients = false;  // from the first recipient of -e on, every argument is one
   for (size_t i = 0; i < argv.size(); ++i) {
@@ -161,8 +161,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       continue;
     }
     if (a[1] == 'k') {
-      if (key_op || sign || encrypt) Bad("Conflicting options: '" + a + "'.");
-      key_op = true;
+      if (keyOp || sign || encrypt) Bad("Conflicting options: '" + a + "'.");
+      keyOp = true;
       c.operation = KeyOperation(a.substr(2), c);
       userIdNext = TakesUserId(c.operation);
       continue;
@@ -204,7 +204,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       }
     }
   }
-  if (key_op && (sign || encrypt)) Bad("Key options cannot be mixed with -s or -e.");
+  if (keyOp && (sign || encrypt)) Bad("Key options cannot be mixed with -s or -e.");
   if (sign && encrypt) {
     c.operation = Operation::SignEncrypt;
   } else if (sign) {
@@ -214,7 +214,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   }
   if (!c.recipient_files.empty() && !encrypt) Bad("-@ is only used with -e.");
   if (c.Filter) {
-    if (key_op) Bad("-f is not used with key options.");
+    if (keyOp) Bad("-f is not used with key options.");
     if (c.output) Bad("-f writes to standard output: -o is not used with it.");
     c.args.insert(c.args.begin(), FilterInput);
   }

@@ -92,11 +92,11 @@ Gpg::~Gpg() {
 }
 
 GpgResult Gpg::Run(const GpgRun& run) {
-  int status_pipe[2], pass_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
-  int command_pipe[2] = {-1, -1};
-  if (pipe2(status_pipe, O_CLOEXEC) != 0 || (run.passphrase && pipe2(pass_pipe, O_CLOEXEC) != 0) ||
-      (run.converse && pipe2(command_pipe, O_CLOEXEC) != 0) ||
-      (!run.interactive && (pipe2(err_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0))) {
+  int statusPipe[2], passPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, outPipe[2] = {-1, -1};
+  int commandPipe[2] = {-1, -1};
+  if (pipe2(statusPipe, O_CLOEXEC) != 0 || (run.passphrase && pipe2(passPipe, O_CLOEXEC) != 0) ||
+      (run.converse && pipe2(commandPipe, O_CLOEXEC) != 0) ||
+      (!run.interactive && (pipe2(errPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0))) {
     throw PgpFailure{OutOfMemory, std::string("Cannot create a pipe: ") + std::strerror(errno)};
   }
   std::vector<std::string> args = {GpgProgram,
@@ -123,11 +123,11 @@ GpgResult Gpg::Run(const GpgRun& run) {
                                    "--allow-weak-digest-algos",
                                    "--allow-non-selfsigned-uid",
                                    "--status-fd",
-                                   std::to_string(status_pipe[1])};
+                                   std::to_string(statusPipe[1])};
   if (run.passphrase) {
-    args.insert(args.end(), {"--passphrase-fd", std::to_string(pass_pipe[0])});
+    args.insert(args.end(), {"--passphrase-fd", std::to_string(passPipe[0])});
   }
-  if (run.converse) args.insert(args.end(), {"--command-fd", std::to_string(command_pipe[0])});
+  if (run.converse) args.insert(args.end(), {"--command-fd", std::to_string(commandPipe[0])});
   // In batch mode gpg1 asks for no pass phrase on the command channel, so a conversation
   // runs without it (and still without the terminal).
   if (!run.interactive && !run.converse) args.push_back("--batch");
@@ -149,14 +149,14 @@ GpgResult Gpg::Run(const GpgRun& run) {
   pid_t pid = fork();
   if (pid < 0) throw PgpFailure{OutOfMemory, "Cannot start gpg1."};
   if (pid == 0) {
-    fcntl(status_pipe[1], F_SETFD, 0);
-    if (run.passphrase) fcntl(pass_pipe[0], F_SETFD, 0);
-    if (run.converse) fcntl(command_pipe[0], F_SETFD, 0);
+    fcntl(statusPipe[1], F_SETFD, 0);
+    if (run.passphrase) fcntl(passPipe[0], F_SETFD, 0);
+    if (run.converse) fcntl(commandPipe[0], F_SETFD, 0);
     if (!run.interactive) {
-      dup2(err_pipe[1], 2);
-      dup2(out_pipe[1], 1);
-      int null_fd = open("/dev/null", O_RDONLY);
-      if (null_fd >= 0) dup2(null_fd, 0);
+      dup2(errPipe[1], 2);
+      dup2(outPipe[1], 1);
+      int nullFd = open("/dev/null", O_RDONLY);
+      if (nullFd >= 0) dup2(nullFd, 0);
     }
     signal(SIGINT, SIG_DFL);
     environ = envp.data();
@@ -165,32 +165,32 @@ GpgResult Gpg::Run(const GpgRun& run) {
     (void)!write(2, msg, sizeof msg - 1);
     _exit(127);
   }
-  close(status_pipe[1]);
+  close(statusPipe[1]);
   if (run.passphrase) {
-    close(pass_pipe[0]);
-    WriteLine(pass_pipe[1], run.passphrase->View());
-    close(pass_pipe[1]);
+    close(passPipe[0]);
+    WriteLine(passPipe[1], run.passphrase->View());
+    close(passPipe[1]);
   }
   if (!run.interactive) {
-    close(err_pipe[1]);
-    close(out_pipe[1]);
+    close(errPipe[1]);
+    close(outPipe[1]);
   }
-  int command_fd = -1;
+  int commandFd = -1;
   if (run.converse) {
-    close(command_pipe[0]);
-    command_fd = command_pipe[1];
+    close(commandPipe[0]);
+    commandFd = commandPipe[1];
   }
-  size_t answered_upto = 0;  // status text before this offset has been looked at
+  size_t answeredUpto = 0;  // status text before this offset has been looked at
 
   GpgResult result;
-  std::string status_text;
-  pollfd fds[3] = {{status_pipe[0], POLLIN, 0},
-                   {run.interactive ? -1 : err_pipe[0], POLLIN, 0},
-                   {run.interactive ? -1 : out_pipe[0], POLLIN, 0}};
-  std::string* sinks[3] = {&status_text, &result.err, &result.out};
-  int open_fds = run.interactive ? 1 : 3;
+  std::string statusText;
+  pollfd fds[3] = {{statusPipe[0], POLLIN, 0},
+                   {run.interactive ? -1 : errPipe[0], POLLIN, 0},
+                   {run.interactive ? -1 : outPipe[0], POLLIN, 0}};
+  std::string* sinks[3] = {&statusText, &result.err, &result.out};
+  int openFds = run.interactive ? 1 : 3;
   char buf[4096];
-  while (open_fds > 0) {
+  while (openFds > 0) {
     if (poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
       break;
@@ -203,36 +203,36 @@ GpgResult Gpg::Run(const GpgRun& run) {
       if (n <= 0) {
         close(f.fd);
         f.fd = -1;
-        --open_fds;
+        --openFds;
         continue;
       }
       sinks[i]->append(buf, n);
       size_t eol;
-      while (i == 0 && (eol = status_text.find('\n', answered_upto)) != std::string::npos) {
-        std::string line = status_text.substr(answered_upto, eol - answered_upto);
-        answered_upto = eol + 1;
-        if (command_fd < 0 || !line.starts_with(StatusPrefix)) continue;
+      while (i == 0 && (eol = statusText.find('\n', answeredUpto)) != std::string::npos) {
+        std::string line = statusText.substr(answeredUpto, eol - answeredUpto);
+        answeredUpto = eol + 1;
+        if (commandFd < 0 || !line.starts_with(StatusPrefix)) continue;
         std::optional<Answer> answer = run.converse(line.substr(sizeof StatusPrefix - 1));
         if (!line.starts_with(std::string(StatusPrefix) + "GET_")) continue;
         if (!answer) {
-          close(command_fd);
-          command_fd = -1;
+          close(commandFd);
+          commandFd = -1;
           continue;
         }
-        WriteLine(command_fd, answer->PassPhrase ? answer->PassPhrase->View() : answer->Text);
+        WriteLine(commandFd, answer->PassPhrase ? answer->PassPhrase->View() : answer->Text);
       }
     }
   }
-  if (command_fd >= 0) close(command_fd);
+  if (commandFd >= 0) close(commandFd);
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
   result.exit_code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   size_t pos = 0;
-  while (pos < status_text.size()) {
-    size_t eol = status_text.find('\n', pos);
-    if (eol == std::string::npos) eol = status_text.size();
-    std::string line = status_text.substr(pos, eol - pos);
+  while (pos < statusText.size()) {
+    size_t eol = statusText.find('\n', pos);
+    if (eol == std::string::npos) eol = statusText.size();
+    std::string line = statusText.substr(pos, eol - pos);
     if (line.starts_with(StatusPrefix))
       result.status.push_back(line.substr(sizeof StatusPrefix - 1));
     pos = eol + 1;

@@ -128,61 +128,61 @@ int Remove(Session& s) {
     return Ok;
   }
   std::vector<Key> secret = s.SecretKeys();
-  bool in_secret = KeyIds(secret).count(id) > 0;
-  bool remove_secret =
-      in_secret && AskYesNo(c,
+  bool inSecret = KeyIds(secret).count(id) > 0;
+  bool removeSecret =
+      inSecret && AskYesNo(c,
                             "\nKey or user ID is also present in secret keyring.\n"
                             "Do you also want to remove it from the secret keyring (y/N)? ",
                             false);
   // gpg1 refuses to drop a public key whose secret key it can see; hide the secret ring
   // unless that goes too.
-  std::string empty_secret = s.gpg().Scratch("no-secret.pgp");
-  std::ofstream(empty_secret, std::ios::binary).flush();
+  std::string emptySecret = s.gpg().Scratch("no-secret.pgp");
+  std::ofstream(emptySecret, std::ios::binary).flush();
   GpgRun run;
   run.pubring = s.PublicCopy();
-  run.secring = remove_secret ? s.SecretCopy() : empty_secret;
-  run.args = {remove_secret ? "--delete-secret-and-public-key" : "--delete-key", key->fingerprint};
+  run.secring = removeSecret ? s.SecretCopy() : emptySecret;
+  run.args = {removeSecret ? "--delete-secret-and-public-key" : "--delete-key", key->fingerprint};
   GpgResult r = s.gpg().Run(run);
   std::set<std::string> after =
-      KeyIds(ListKeys(s.gpg(), s.PublicCopy(), empty_secret, KeyListing::Public));
+      KeyIds(ListKeys(s.gpg(), s.PublicCopy(), emptySecret, KeyListing::Public));
   if (r.exit_code != 0 || after.count(id) || !KeepsAll(KeyIds(keys), after, id)) {
     throw PgpFailure{KeyRemoveError, "Key removal failed; the keyrings are unchanged."};
   }
-  if (remove_secret) {
-    std::set<std::string> sec_after = KeyIds(s.SecretKeys());
-    if (sec_after.count(id) || !KeepsAll(KeyIds(secret), sec_after, id)) {
+  if (removeSecret) {
+    std::set<std::string> secAfter = KeyIds(s.SecretKeys());
+    if (secAfter.count(id) || !KeepsAll(KeyIds(secret), secAfter, id)) {
       throw PgpFailure{KeyRemoveError, "Key removal failed; the keyrings are unchanged."};
     }
   }
   s.InstallKeyring(s.PublicCopy(), s.env().pubring);
-  if (remove_secret) s.InstallKeyring(s.SecretCopy(), s.env().secring);
+  if (removeSecret) s.InstallKeyring(s.SecretCopy(), s.env().secring);
   Say("\nKey removed from key ring.\n");
   return Ok;
 }
 
 // A command that gpg1 carries out in conversation with the user; afterwards both copies
 // must still hold every key they held before.
-int Interactive(Session& s, std::vector<std::string> args, ExitCode failure, bool may_add) {
-  std::set<std::string> pub_before = KeyIds(s.PublicKeys());
-  std::set<std::string> sec_before = KeyIds(s.SecretKeys());
+int Interactive(Session& s, std::vector<std::string> args, ExitCode failure, bool mayAdd) {
+  std::set<std::string> pubBefore = KeyIds(s.PublicKeys());
+  std::set<std::string> secBefore = KeyIds(s.SecretKeys());
   GpgRun run;
   run.pubring = s.PublicCopy();
   run.secring = s.SecretCopy();
   run.args = std::move(args);
   run.interactive = true;
   GpgResult r = s.gpg().Run(run);
-  std::set<std::string> pub_after = KeyIds(s.PublicKeys());
-  std::set<std::string> sec_after = KeyIds(s.SecretKeys());
+  std::set<std::string> pubAfter = KeyIds(s.PublicKeys());
+  std::set<std::string> secAfter = KeyIds(s.SecretKeys());
   if (r.exit_code != 0) throw PgpFailure{failure, "gpg1 failed; the keyrings are unchanged."};
-  if (!KeepsAll(pub_before, pub_after) || !KeepsAll(sec_before, sec_after) ||
-      (!may_add &&
-       (pub_after.size() != pub_before.size() || sec_after.size() != sec_before.size()))) {
+  if (!KeepsAll(pubBefore, pubAfter) || !KeepsAll(secBefore, secAfter) ||
+      (!mayAdd &&
+       (pubAfter.size() != pubBefore.size() || secAfter.size() != secBefore.size()))) {
     throw PgpFailure{failure, "The keyrings came out with keys missing; they are unchanged."};
   }
-  std::string old_pub = FileExists(s.env().pubring) ? ReadFile(s.env().pubring) : "";
-  std::string old_sec = FileExists(s.env().secring) ? ReadFile(s.env().secring) : "";
-  if (ReadFile(s.PublicCopy()) != old_pub) s.InstallKeyring(s.PublicCopy(), s.env().pubring);
-  if (ReadFile(s.SecretCopy()) != old_sec) s.InstallKeyring(s.SecretCopy(), s.env().secring);
+  std::string oldPub = FileExists(s.env().pubring) ? ReadFile(s.env().pubring) : "";
+  std::string oldSec = FileExists(s.env().secring) ? ReadFile(s.env().secring) : "";
+  if (ReadFile(s.PublicCopy()) != oldPub) s.InstallKeyring(s.PublicCopy(), s.env().pubring);
+  if (ReadFile(s.SecretCopy()) != oldSec) s.InstallKeyring(s.SecretCopy(), s.env().secring);
   return Ok;
 }
 
@@ -190,16 +190,16 @@ int Interactive(Session& s, std::vector<std::string> args, ExitCode failure, boo
 // copies; afterwards both copies must hold exactly the keys they held before.
 int Conversation(Session& s, std::vector<std::string> args, ExitCode failure,
                  std::function<std::optional<Answer>(const std::string&)> answer) {
-  std::set<std::string> pub_before = KeyIds(s.PublicKeys());
-  std::set<std::string> sec_before = KeyIds(s.SecretKeys());
+  std::set<std::string> pubBefore = KeyIds(s.PublicKeys());
+  std::set<std::string> secBefore = KeyIds(s.SecretKeys());
   GpgRun run;
   run.pubring = s.PublicCopy();
   run.secring = s.SecretCopy();
   run.args = std::move(args);
   run.converse = std::move(answer);
   GpgResult r = s.gpg().Run(run);
-  if (r.exit_code != 0 || KeyIds(s.PublicKeys()) != pub_before ||
-      KeyIds(s.SecretKeys()) != sec_before) {
+  if (r.exit_code != 0 || KeyIds(s.PublicKeys()) != pubBefore ||
+      KeyIds(s.SecretKeys()) != secBefore) {
     throw PgpFailure{failure, "gpg1 failed; the keyrings are unchanged."};
   }
   return Ok;
@@ -207,10 +207,10 @@ int Conversation(Session& s, std::vector<std::string> args, ExitCode failure,
 
 // Puts the changed copies in place.
 void Install(Session& s) {
-  std::string old_pub = FileExists(s.env().pubring) ? ReadFile(s.env().pubring) : "";
-  std::string old_sec = FileExists(s.env().secring) ? ReadFile(s.env().secring) : "";
-  if (ReadFile(s.PublicCopy()) != old_pub) s.InstallKeyring(s.PublicCopy(), s.env().pubring);
-  if (ReadFile(s.SecretCopy()) != old_sec) s.InstallKeyring(s.SecretCopy(), s.env().secring);
+  std::string oldPub = FileExists(s.env().pubring) ? ReadFile(s.env().pubring) : "";
+  std::string oldSec = FileExists(s.env().secring) ? ReadFile(s.env().secring) : "";
+  if (ReadFile(s.PublicCopy()) != oldPub) s.InstallKeyring(s.PublicCopy(), s.env().pubring);
+  if (ReadFile(s.SecretCopy()) != oldSec) s.InstallKeyring(s.SecretCopy(), s.env().secring);
 }
 
 int Generate(Session& s) {
@@ -248,9 +248,9 @@ int Certify(Session& s) {
     }
     return count;
   };
-  size_t to_certify =
+  size_t toCertify =
       uncertified(ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures));
-  if (to_certify == 0) {
+  if (toCertify == 0) {
     throw PgpFailure{KeySignatureError, "Key is already signed by user '" + signer->FirstUserId() +
                                              "'; the keyring is unchanged."};
   }
@@ -330,36 +330,36 @@ int Edit(Session& s) {
   }
   Say("\nEditing userid \"" + wanted + "\" in key ring: '" + s.env().pubring + "'.\n\n" +
       KeyDescription(*key) + "\nCurrent user ID: " + key->FirstUserId() + "\n");
-  std::string new_uid;
+  std::string newUid;
   if (AskYesNo(c, "Do you want to add a new user ID (y/N)? ", false)) {
-    new_uid = AskLine(c, "Enter the new user ID: ");
-    size_t b = new_uid.find_first_not_of(" \t"), e = new_uid.find_last_not_of(" \t");
-    new_uid = b == std::string::npos ? "" : new_uid.substr(b, e - b + 1);
+    newUid = AskLine(c, "Enter the new user ID: ");
+    size_t b = newUid.find_first_not_of(" \t"), e = newUid.find_last_not_of(" \t");
+    newUid = b == std::string::npos ? "" : newUid.substr(b, e - b + 1);
     std::string name, email;
-    SplitUserId(new_uid, name, email);
+    SplitUserId(newUid, name, email);
     // gpg1 takes no angle brackets in the name part, nor control characters anywhere.
     bool bad =
-        new_uid.empty() || new_uid.size() > 255 || name.find_first_of("<>") != std::string::npos;
-    for (unsigned char ch : new_uid) bad = bad || ch < 0x20 || ch == 0x7F;
+        newUid.empty() || newUid.size() > 255 || name.find_first_of("<>") != std::string::npos;
+    for (unsigned char ch : newUid) bad = bad || ch < 0x20 || ch == 0x7F;
     if (bad) throw PgpFailure{KeyEditError, "Invalid user ID; the keyrings are unchanged."};
   }
   bool change = AskYesNo(c, "Do you want to change your pass phrase (y/N)? ", false);
-  if (new_uid.empty() && !change) {
+  if (newUid.empty() && !change) {
     Say("\nSecret key ring unchanged.\n");
     return Ok;
   }
-  Secret new_pass;
-  if (change) AskNewPassPhrase(c, new_pass);
+  Secret newPass;
+  if (change) AskNewPassPhrase(c, newPass);
   std::vector<std::string> commands;
-  if (!new_uid.empty()) commands.push_back("adduid");
+  if (!newUid.empty()) commands.push_back("adduid");
   if (change) commands.push_back("passwd");
   commands.push_back("save");
   std::string name, email;
-  SplitUserId(new_uid, name, email);
-  size_t next_command = 0;
-  int old_asked = 0;
-  bool new_wanted = false;  // gpg1 asks for the new pass phrase after NEED_PASSPHRASE_SYM
-  Secret old_pass;
+  SplitUserId(newUid, name, email);
+  size_t nextCommand = 0;
+  int oldAsked = 0;
+  bool newWanted = false;  // gpg1 asks for the new pass phrase after NEED_PASSPHRASE_SYM
+  Secret oldPass;
   GpgRun run;
   run.pubring = s.PublicCopy();
   run.secring = s.SecretCopy();
@@ -373,11 +373,11 @@ int Edit(Session& s) {
   run.args.insert(run.args.end(), {"--edit-key", key->fingerprint});
   run.converse = [&](const std::string& q) -> std::optional<Answer> {
     // gpg1 tells which pass phrase it wants next only on its status channel.
-    if (q.starts_with("NEED_PASSPHRASE_SYM")) new_wanted = true;
-    if (q.starts_with("NEED_PASSPHRASE ")) new_wanted = false;
+    if (q.starts_with("NEED_PASSPHRASE_SYM")) newWanted = true;
+    if (q.starts_with("NEED_PASSPHRASE ")) newWanted = false;
     if (q == "GET_LINE keyedit.prompt") {
-      if (next_command >= commands.size()) return std::nullopt;
-      return commands[next_command++];
+      if (nextCommand >= commands.size()) return std::nullopt;
+      return commands[nextCommand++];
     }
     if (q == "GET_LINE keygen.name") return name;
     if (q == "GET_LINE keygen.email") return email;
@@ -387,30 +387,30 @@ int Edit(Session& s) {
       return std::string("y");
     }
     if (q == "GET_HIDDEN passphrase.enter") {
-      if (new_wanted) return new_pass;
-      if (++old_asked > 3) return std::nullopt;
-      if (old_asked > 1) Say("\nError:  Bad pass phrase.\n");
-      s.PassPhraseFor(key->FirstUserId(), old_asked > 1, old_pass);
-      return old_pass;
+      if (newWanted) return newPass;
+      if (++oldAsked > 3) return std::nullopt;
+      if (oldAsked > 1) Say("\nError:  Bad pass phrase.\n");
+      s.PassPhraseFor(key->FirstUserId(), oldAsked > 1, oldPass);
+      return oldPass;
     }
     return std::nullopt;  // a question this dialogue does not know: gpg1 gives up
   };
-  std::set<std::string> pub_before = KeyIds(s.PublicKeys());
-  std::set<std::string> sec_before = KeyIds(secret);
+  std::set<std::string> pubBefore = KeyIds(s.PublicKeys());
+  std::set<std::string> secBefore = KeyIds(secret);
   GpgResult r = s.gpg().Run(run);
-  old_pass.Wipe();
-  new_pass.Wipe();
-  std::vector<Key> pub_after_keys = s.PublicKeys();
-  std::set<std::string> pub_after = KeyIds(pub_after_keys);
-  std::set<std::string> sec_after = KeyIds(s.SecretKeys());
-  if (r.exit_code != 0 || pub_after != pub_before || sec_after != sec_before) {
+  oldPass.Wipe();
+  newPass.Wipe();
+  std::vector<Key> pubAfterKeys = s.PublicKeys();
+  std::set<std::string> pubAfter = KeyIds(pubAfterKeys);
+  std::set<std::string> secAfter = KeyIds(s.SecretKeys());
+  if (r.exit_code != 0 || pubAfter != pubBefore || secAfter != secBefore) {
     throw PgpFailure{KeyEditError, "Edit failed; the keyrings are unchanged."};
   }
-  if (!new_uid.empty()) {
+  if (!newUid.empty()) {
     bool added = false;
-    for (const Key& k : pub_after_keys) {
+    for (const Key& k : pubAfterKeys) {
       if (k.keyid != key->keyid) continue;
-      for (const KeyUserId& u : k.user_ids) added = added || u.text == new_uid;
+      for (const KeyUserId& u : k.user_ids) added = added || u.text == newUid;
     }
     if (!added)
       throw PgpFailure{KeyEditError, "The user ID was not added; the keyrings are unchanged."};
@@ -434,20 +434,20 @@ int RemoveSignature(Session& s) {
       ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures);
   const Key* full = nullptr;
   for (const Key& k : listed) full = k.keyid == key->keyid ? &k : full;
-  size_t uid_index = 0;
+  size_t uidIndex = 0;
   for (size_t i = 0; full && i < full->user_ids.size(); ++i) {
     Key one;
     one.user_ids = {full->user_ids[i]};
     if (KeyMatches(one, wanted)) {
-      uid_index = i;
+      uidIndex = i;
       break;
     }
   }
   if (!full || full->user_ids.empty()) {
     throw PgpFailure{SignatureRemoveError, "Key has no user ID to remove signatures from."};
   }
-  const std::vector<KeySignature>& sigs = full->user_ids[uid_index].signatures;
-  Say("\nKey ID " + key->ShortId() + ", user ID \"" + full->user_ids[uid_index].text + "\" has " +
+  const std::vector<KeySignature>& sigs = full->user_ids[uidIndex].signatures;
+  Say("\nKey ID " + key->ShortId() + ", user ID \"" + full->user_ids[uidIndex].text + "\" has " +
       std::to_string(sigs.size()) + " signature(s):\n");
   std::vector<bool> remove;
   for (const KeySignature& sig : sigs) {
@@ -459,9 +459,9 @@ int RemoveSignature(Session& s) {
     Say("\nNo key signatures removed; the keyring is unchanged.\n");
     return Ok;
   }
-  std::vector<std::string> commands = {"uid " + std::to_string(uid_index + 1), "delsig", "save"};
+  std::vector<std::string> commands = {"uid " + std::to_string(uidIndex + 1), "delsig", "save"};
   size_t next = 0, asked = 0;
-  bool last_answer = false;
+  bool lastAnswer = false;
   int code = Conversation(s, {"--edit-key", key->fingerprint}, SignatureRemoveError,
                           [&](const std::string& q) -> std::optional<Answer> {
                             if (q == "GET_LINE keyedit.prompt") {
@@ -469,11 +469,11 @@ int RemoveSignature(Session& s) {
                               return commands[next++];
                             }
                             if (q == "GET_BOOL keyedit.delsig.selfsig")
-                              return std::string(last_answer ? "y" : "n");
+                              return std::string(lastAnswer ? "y" : "n");
                             if (q.starts_with("GET_BOOL keyedit.delsig.")) {
-                              last_answer = asked < remove.size() && remove[asked];
+                              lastAnswer = asked < remove.size() && remove[asked];
                               ++asked;
-                              return std::string(last_answer ? "y" : "n");
+                              return std::string(lastAnswer ? "y" : "n");
                             }
                             if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
                             return q.starts_with("GET_") ? std::nullopt : std::optional<Answer>("");
@@ -485,25 +485,25 @@ int RemoveSignature(Session& s) {
 
 }  // namespace
 
-int AddKeys(Session& s, const std::string& key_data, const std::string& source) {
+int AddKeys(Session& s, const std::string& keyData, const std::string& source) {
   const CommandLine& c = s.cmd();
-  PacketWalk walk = WalkPackets(key_data);
-  if (key_data.empty() || !walk.error.empty() || !HoldsKeys(walk)) {
+  PacketWalk walk = WalkPackets(keyData);
+  if (keyData.empty() || !walk.error.empty() || !HoldsKeys(walk)) {
     throw PgpFailure{InvalidFile, "No keys found in '" + source + "'."};
   }
   Gpg& gpg = s.gpg();
   std::string offered = gpg.Scratch("offered.pgp");
   std::string staging = gpg.Scratch("staging.pgp");
-  std::string empty_secret = gpg.Scratch("no-secret.pgp");
-  std::ofstream(offered, std::ios::binary) << key_data;
+  std::string emptySecret = gpg.Scratch("no-secret.pgp");
+  std::ofstream(offered, std::ios::binary) << keyData;
   std::ofstream(staging, std::ios::binary).flush();
-  std::ofstream(empty_secret, std::ios::binary).flush();
+  std::ofstream(emptySecret, std::ios::binary).flush();
   GpgRun import;
   import.pubring = staging;
-  import.secring = empty_secret;
+  import.secring = emptySecret;
   import.args = {"--import", offered};
   gpg.Run(import);
-  std::vector<Key> candidates = ListKeys(gpg, staging, empty_secret, KeyListing::Public);
+  std::vector<Key> candidates = ListKeys(gpg, staging, emptySecret, KeyListing::Public);
   if (candidates.empty()) throw PgpFailure{InvalidFile, "No keys found in '" + source + "'."};
 
   std::vector<Key> existing = s.PublicKeys();
@@ -538,7 +538,7 @@ int AddKeys(Session& s, const std::string& key_data, const std::string& source) 
   std::string chosen = gpg.Scratch("chosen.pgp");
   GpgRun exp;
   exp.pubring = staging;
-  exp.secring = empty_secret;
+  exp.secring = emptySecret;
   exp.args = {"-o", chosen, "--export"};
   exp.args.insert(exp.args.end(), accepted.begin(), accepted.end());
   GpgResult er = gpg.Run(exp);
@@ -546,11 +546,11 @@ int AddKeys(Session& s, const std::string& key_data, const std::string& source) 
     throw PgpFailure{KeyAddError, "Could not add the keys."};
   GpgRun add;
   add.pubring = s.PublicCopy();
-  add.secring = empty_secret;
+  add.secring = emptySecret;
   add.args = {"--import", chosen};
   GpgResult ar = gpg.Run(add);
   std::set<std::string> after =
-      KeyIds(ListKeys(gpg, s.PublicCopy(), empty_secret, KeyListing::Public));
+      KeyIds(ListKeys(gpg, s.PublicCopy(), emptySecret, KeyListing::Public));
   bool complete = KeepsAll(have, after);
   for (const std::string& id : accepted) complete = complete && after.count(id);
   if (ar.exit_code != 0 || !complete) {

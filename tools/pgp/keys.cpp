@@ -119,7 +119,7 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
                                        (what == KeyListing::Secret ? secring : pubring) + "'."};
   }
   std::vector<Key> keys;
-  bool in_subkey = false;
+  bool inSubkey = false;
   size_t pos = 0;
   while (pos < r.out.size()) {
     size_t eol = r.out.find('\n', pos);
@@ -134,16 +134,16 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
       k.keyid = Upper(f[4]);
       k.created = Number(f[5]);
       keys.push_back(std::move(k));
-      in_subkey = false;
+      inSubkey = false;
     } else if (keys.empty()) {
       continue;
     } else if (type == "sub" || type == "ssb") {
-      in_subkey = true;
-    } else if (type == "fpr" && !in_subkey && keys.back().fingerprint.empty()) {
+      inSubkey = true;
+    } else if (type == "fpr" && !inSubkey && keys.back().fingerprint.empty()) {
       keys.back().fingerprint = Upper(f[9]);
-    } else if (type == "uid" && !in_subkey) {
+    } else if (type == "uid" && !inSubkey) {
       keys.back().user_ids.push_back({Unescape(f[9]), {}});
-    } else if (type == "sig" && !in_subkey && !keys.back().user_ids.empty()) {
+    } else if (type == "sig" && !inSubkey && !keys.back().user_ids.empty()) {
       KeySignature sig;
       sig.check = f[1].empty() ? ' ' : f[1][0];
       sig.keyid = Upper(f[4]);
@@ -159,9 +159,9 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
 bool KeyMatches(const Key& key, const std::string& wanted) {
   if (wanted.size() > 2 && wanted[0] == '0' && (wanted[1] == 'x' || wanted[1] == 'X')) {
     std::string hex = Upper(wanted.substr(2));
-    bool all_hex = true;
-    for (char c : hex) all_hex = all_hex && std::isxdigit(static_cast<unsigned char>(c));
-    if (all_hex && hex.size() <= 16) {
+    bool allHex = true;
+    for (char c : hex) allHex = allHex && std::isxdigit(static_cast<unsigned char>(c));
+    if (allHex && hex.size() <= 16) {
       return key.keyid.size() >= hex.size() &&
              key.keyid.compare(key.keyid.size() - hex.size(), hex.size(), hex) == 0;
     }

@@ -83,7 +83,7 @@ const Key& FindSigner(Session& s, std::vector<Key>& secret) {
 // Recipients from the command line and the -@ list files, in that order.
 std::vector<std::string> RecipientSpecs(Session& s) {
   const CommandLine& c = s.cmd();
-  std::vector<std::string> wanted_ids(c.args.begin() + 1, c.args.end());
+  std::vector<std::string> wantedIds(c.args.begin() + 1, c.args.end());
   for (const std::string& file : c.recipient_files) {
     if (!FileExists(file)) throw PgpFailure{FileNotFound, "File '" + file + "' does not exist."};
     std::string data = ReadFile(file);
@@ -107,24 +107,24 @@ std::vector<std::string> RecipientSpecs(Session& s) {
         throw PgpFailure{BadArguments, "Invalid user ID in line " + std::to_string(number) +
                                             " of recipient list '" + file + "'."};
       }
-      wanted_ids.push_back(line);
+      wantedIds.push_back(line);
     }
   }
-  return wanted_ids;
+  return wantedIds;
 }
 
 std::vector<const Key*> FindRecipients(Session& s, const std::vector<Key>& keys) {
-  std::vector<std::string> wanted_ids = RecipientSpecs(s);
-  if (wanted_ids.empty()) {
+  std::vector<std::string> wantedIds = RecipientSpecs(s);
+  if (wantedIds.empty()) {
     Say("\nA user ID is required to select the recipient's public key. ");
     std::string answer = AskLine(s.cmd(), "\nEnter the recipient's user ID: ");
     if (answer.find_first_not_of(" \t") == std::string::npos) {
       throw PgpFailure{RsaEncryptError, "No recipient given.\nEncryption error"};
     }
-    wanted_ids.push_back(answer);
+    wantedIds.push_back(answer);
   }
   std::vector<const Key*> found;
-  for (const std::string& wanted : wanted_ids) {
+  for (const std::string& wanted : wantedIds) {
     const Key* match = nullptr;
     for (const Key& k : keys) {
       if (KeyMatches(k, wanted)) {
@@ -197,23 +197,23 @@ int DoMessage(Session& s) {
       throw PgpFailure{FileNotFound, "Keyring file '" + *ring + "' does not exist."};
     }
   }
-  std::vector<Key> public_keys, secret_keys;
+  std::vector<Key> publicKeys, secretKeys;
   std::vector<const Key*> recipients;
   if (encrypt) {
-    public_keys = s.PublicKeys();
-    recipients = FindRecipients(s, public_keys);
+    publicKeys = s.PublicKeys();
+    recipients = FindRecipients(s, publicKeys);
     RefuseMixedRecipients(recipients);
   }
   const Key* signer = nullptr;
   if (sign) {
-    secret_keys = s.SecretKeys();
-    signer = &FindSigner(s, secret_keys);
+    secretKeys = s.SecretKeys();
+    signer = &FindSigner(s, secretKeys);
     Say("\nA secret key is required to make a signature.\n" + KeyDescription(*signer));
   }
   bool clear = sign && !encrypt && c.text && c.clearsig && c.armor;
   bool armor = c.armor || clear;
-  std::string out_name = OutputName(c, input, armor ? ".asc" : ".pgp");
-  CheckOverwrite(c, out_name);
+  std::string outName = OutputName(c, input, armor ? ".asc" : ".pgp");
+  CheckOverwrite(c, outName);
 
   std::string payload;  // what goes to the output file
   if (sign) {
@@ -222,21 +222,21 @@ int DoMessage(Session& s) {
     run.secring = s.SecretCopy();
     AddPgp2Options(run.args, signer->IsVersion3());
     run.args.insert(run.args.end(), {"--local-user", signer->keyid + "!"});
-    std::string sig_file = gpg.Scratch(clear ? "clear.asc" : "signature.sig");
+    std::string sigFile = gpg.Scratch(clear ? "clear.asc" : "signature.sig");
     if (clear) {
-      run.args.insert(run.args.end(), {"--clearsign", "-o", sig_file, in});
+      run.args.insert(run.args.end(), {"--clearsign", "-o", sigFile, in});
     } else {
       if (c.text) run.args.push_back("--textmode");
-      run.args.insert(run.args.end(), {"--detach-sign", "-o", sig_file, in});
+      run.args.insert(run.args.end(), {"--detach-sign", "-o", sigFile, in});
     }
-    bool bad_pass = false;
-    GpgResult r = s.RunWithPassPhrase(run, bad_pass);
-    if (bad_pass) throw PgpFailure{SignatureError, "Error:  Bad pass phrase.\nSignature error"};
-    if (r.exit_code != 0 || !r.Has("SIG_CREATED") || !FileExists(sig_file)) {
+    bool badPass = false;
+    GpgResult r = s.RunWithPassPhrase(run, badPass);
+    if (badPass) throw PgpFailure{SignatureError, "Error:  Bad pass phrase.\nSignature error"};
+    if (r.exit_code != 0 || !r.Has("SIG_CREATED") || !FileExists(sigFile)) {
       throw PgpFailure{SignatureError, "Signature error"};
     }
     Say("Just a moment....\n");
-    std::string sig = ReadFile(sig_file);
+    std::string sig = ReadFile(sigFile);
     if (clear) {
       const std::string begin = "-----BEGIN PGP SIGNATURE-----\n";
       size_t at = sig.find(begin);
@@ -279,13 +279,13 @@ int DoMessage(Session& s) {
     payload = ReadFile(enc);
   }
   if (armor && !clear) payload = Armor("MESSAGE", payload);
-  WriteResult(out_name, payload);
-  if (IsStdout(out_name)) {
+  WriteResult(outName, payload);
+  if (IsStdout(outName)) {
     // The result is on stdout: nothing to name.
   } else if (clear) {
-    Say("\nClear signature file: " + out_name + "\n");
+    Say("\nClear signature file: " + outName + "\n");
   } else {
-    Say(std::string(armor ? "\nTransport armor file: " : "\nCiphertext file: ") + out_name + "\n");
+    Say(std::string(armor ? "\nTransport armor file: " : "\nCiphertext file: ") + outName + "\n");
   }
   return Ok;
 }
@@ -299,23 +299,23 @@ int DoCheckOrDecrypt(Session& s) {
   std::string data = ReadMessage(c, input);
 
   // A file of key blocks (armored or not) is offered for adding to the keyring.
-  std::string key_data;
-  bool found_key_block = false;
+  std::string keyData;
+  bool foundKeyBlock = false;
   std::optional<ArmoredBlock> message;
   for (size_t from = 0;;) {
     std::optional<ArmoredBlock> b = FindArmor(data, from);
     if (!b) break;
     if (b->kind == "PUBLIC KEY BLOCK") {
-      found_key_block = true;
+      foundKeyBlock = true;
       if (!b->crc_ok)
         throw PgpFailure{InvalidFile, "ERROR: Bad ASCII armor in key block of '" + input + "'."};
-      key_data += b->data;
+      keyData += b->data;
     } else if (!message && (b->kind == "MESSAGE" || b->kind == "SIGNED MESSAGE")) {
       message = b;
     }
     from = b->end;
   }
-  if (found_key_block) return AddKeys(s, key_data, input);
+  if (foundKeyBlock) return AddKeys(s, keyData, input);
   std::string source;
   if (message) {
     if (!message->crc_ok && message->kind == "MESSAGE") {
@@ -325,12 +325,12 @@ int DoCheckOrDecrypt(Session& s) {
   } else {
     PacketWalk walk = WalkPackets(data);
     if (!data.empty() && walk.error.empty() && HoldsKeys(walk)) return AddKeys(s, data, input);
-    bool pgp_packets = !data.empty() && walk.error.empty() && !walk.packets.empty();
+    bool pgpPackets = !data.empty() && walk.error.empty() && !walk.packets.empty();
     for (const Packet& p : walk.packets) {
-      pgp_packets = pgp_packets && (p.type == 1 || p.type == 2 || p.type == 3 || p.type == 8 ||
+      pgpPackets = pgpPackets && (p.type == 1 || p.type == 2 || p.type == 3 || p.type == 8 ||
                                     p.type == 9 || p.type == 11 || p.type == 18);
     }
-    if (!pgp_packets) {
+    if (!pgpPackets) {
       throw PgpFailure{UnknownFile,
                        "Error: '" + input + "' is not a ciphertext, signature, or key file."};
     }
@@ -339,17 +339,17 @@ int DoCheckOrDecrypt(Session& s) {
   Gpg& gpg = s.gpg();
   std::string in = gpg.Scratch("message");
   { std::ofstream(in, std::ios::binary) << source; }
-  std::vector<Key> public_keys = s.PublicKeys();
+  std::vector<Key> publicKeys = s.PublicKeys();
   std::string plain = gpg.Scratch("plain");
   GpgRun run;
   run.pubring = s.PublicCopy();
   run.secring = s.SecretCopy();
   run.args = {"--decrypt", "-o", plain, in};
-  bool bad_pass = false;
-  GpgResult r = s.RunWithPassPhrase(run, bad_pass);
+  bool badPass = false;
+  GpgResult r = s.RunWithPassPhrase(run, badPass);
   bool encrypted = r.Has("ENC_TO") || r.Has("BEGIN_DECRYPTION");
   if (encrypted && !r.Has("DECRYPTION_OKAY")) {
-    if (bad_pass) throw PgpFailure{RsaDecryptError, "Error:  Bad pass phrase."};
+    if (badPass) throw PgpFailure{RsaDecryptError, "Error:  Bad pass phrase."};
     if (r.Has("NO_SECKEY") && !r.Has("GOOD_PASSPHRASE")) {
       throw PgpFailure{RsaDecryptError,
                        "You do not have the secret key needed to decrypt this file."};
@@ -367,7 +367,7 @@ int DoCheckOrDecrypt(Session& s) {
       size_t a = valid->find(' '), b = valid->find(' ', a + 1);
       when = static_cast<uint32_t>(std::stoul(valid->substr(b + 1)));
     }
-    const Key* key = KeyById(public_keys, id);
+    const Key* key = KeyById(publicKeys, id);
     if (key && !key->FirstUserId().empty()) user = key->FirstUserId();  // as the keyring shows
     Say("File has signature.  Public key is required to check signature.\n\nGood signature from "
         "user \"" +
@@ -375,12 +375,12 @@ int DoCheckOrDecrypt(Session& s) {
   } else if (auto bad = r.Arg("BADSIG")) {
     std::string id = bad->substr(0, bad->find(' '));
     std::string user = bad->find(' ') == std::string::npos ? "" : bad->substr(bad->find(' ') + 1);
-    if (const Key* key = KeyById(public_keys, id); key && !key->FirstUserId().empty())
+    if (const Key* key = KeyById(publicKeys, id); key && !key->FirstUserId().empty())
       user = key->FirstUserId();
     Say("File has signature.  Public key is required to check signature.\n"
         "WARNING: Bad signature, doesn't match file contents!\n\nBad signature from user \"" +
         user + "\".\n" +
-        SignatureDateLine(SignatureTimeFromStderr(r.err), KeyById(public_keys, id)));
+        SignatureDateLine(SignatureTimeFromStderr(r.err), KeyById(publicKeys, id)));
     result = SignatureCheckError;
   } else if (auto err = r.Arg("ERRSIG")) {
     std::string id = err->substr(0, err->find(' '));
@@ -395,18 +395,18 @@ int DoCheckOrDecrypt(Session& s) {
                      "Error: no plaintext in '" + input + "'."};
   }
   std::string text = ReadFile(plain);
-  std::string literal_name = r.Arg("PLAINTEXT").value_or("");
-  if (literal_name.find("_CONSOLE") != std::string::npos) {
+  std::string literalName = r.Arg("PLAINTEXT").value_or("");
+  if (literalName.find("_CONSOLE") != std::string::npos) {
     Say("\n\nThis message is marked \"For your eyes only\".  Display now.\n\n" + text + "\n");
     return result;
   }
-  std::string out_name = OutputToStdout(c) ? FilterInput
+  std::string outName = OutputToStdout(c) ? FilterInput
                          : c.output        ? *c.output
                                            : DefaultOutput(input, "");
-  if (out_name == input && !IsStdout(out_name)) out_name += ".out";
-  CheckOverwrite(c, out_name);
-  WriteResult(out_name, text);
-  if (!IsStdout(out_name)) Say("\nPlaintext filename: " + out_name + "\n");
+  if (outName == input && !IsStdout(outName)) outName += ".out";
+  CheckOverwrite(c, outName);
+  WriteResult(outName, text);
+  if (!IsStdout(outName)) Say("\nPlaintext filename: " + outName + "\n");
   return result;
 }
 

@@ -94,9 +94,9 @@ std::string OldPacket(int type, std::string_view body) {
 std::string LiteralPacket(char mode, std::string_view name, uint32_t time, std::string_view data) {
   std::string body;
   body += mode;
-  std::string_view short_name = name.substr(0, 255);
-  body += static_cast<char>(short_name.size());
-  body += short_name;
+  std::string_view shortName = name.substr(0, 255);
+  body += static_cast<char>(shortName.size());
+  body += shortName;
   for (int shift = 24; shift >= 0; shift -= 8) body += static_cast<char>((time >> shift) & 0xFF);
   body += data;
   return OldPacket(LiteralDataPacket, body);

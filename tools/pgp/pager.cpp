@@ -75,8 +75,8 @@ void Pager::Finish() {
 bool Pager::WaitForKey(const char* prompt) {
   std::cout << std::flush;
   termios saved{};
-  const bool have_mode = tcgetattr(tty_, &saved) == 0;
-  if (have_mode) {
+  const bool haveMode = tcgetattr(tty_, &saved) == 0;
+  if (haveMode) {
     // One key, unseen; Ctrl-C still interrupts.
     termios raw = saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -93,7 +93,7 @@ bool Pager::WaitForKey(const char* prompt) {
   } while (n < 0 && errno == EINTR && !Interrupted());
   // The rest of a key's escape sequence goes with it.
   tcflush(tty_, TCIFLUSH);
-  if (have_mode) tcsetattr(tty_, TCSANOW, &saved);
+  if (haveMode) tcsetattr(tty_, TCSANOW, &saved);
   std::string erase(shown.size() + 2, ' ');
   erase.front() = erase.back() = '\r';
   (void)!write(tty_, erase.data(), erase.size());

@@ -104,8 +104,8 @@ std::vector<Key> Session::SecretKeys() {
   return ListKeys(gpg_, PublicCopy(), SecretCopy(), KeyListing::Secret);
 }
 
-GpgResult Session::RunWithPassPhrase(GpgRun run, bool& bad_passphrase) {
-  bad_passphrase = false;
+GpgResult Session::RunWithPassPhrase(GpgRun run, bool& badPassphrase) {
+  badPassphrase = false;
   const Secret empty;
   for (int attempt = 0;; ++attempt) {
     run.passphrase = have_passphrase_ ? &passphrase_ : &empty;
@@ -117,7 +117,7 @@ GpgResult Session::RunWithPassPhrase(GpgRun run, bool& bad_passphrase) {
       passphrase_.Wipe();
       have_passphrase_ = false;
       // +batchmode asks nothing: no pass phrase, no signature.
-      bad_passphrase = needed && refused;
+      badPassphrase = needed && refused;
       return r;
     }
     if (have_passphrase_) Say("\nError:  Bad pass phrase.\n");
@@ -131,7 +131,7 @@ GpgResult Session::RunWithPassPhrase(GpgRun run, bool& bad_passphrase) {
   }
 }
 
-void Session::PassPhraseFor(const std::string& user_id, bool retry, Secret& into) {
+void Session::PassPhraseFor(const std::string& userId, bool retry, Secret& into) {
   into.Wipe();
   if (have_passphrase_) {
     have_passphrase_ = false;
@@ -142,7 +142,7 @@ void Session::PassPhraseFor(const std::string& user_id, bool retry, Secret& into
     passphrase_.Wipe();
   }
   if (c_.batchmode) return;
-  Say("\nYou need a pass phrase to unlock your RSA secret key.\nKey for user ID \"" + user_id +
+  Say("\nYou need a pass phrase to unlock your RSA secret key.\nKey for user ID \"" + userId +
       "\"\n\n");
   AskPassPhrase(c_, "Enter pass phrase: ", into);
 }

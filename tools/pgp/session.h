@@ -34,11 +34,11 @@ class Session {
   // Runs gpg1, asking for the pass phrase (or taking -z / PGPPASS) when a secret key
   // needs one. Sets bad_passphrase when the pass phrase was wrong every time. The pass
   // phrase is wiped when the run is over.
-  GpgResult RunWithPassPhrase(GpgRun run, bool& bad_passphrase);
+  GpgResult RunWithPassPhrase(GpgRun run, bool& badPassphrase);
 
   // The pass phrase of a secret key into into: -z or PGPPASS the first time (handed over:
   // the session keeps no copy), else asked for. The caller wipes it once gpg1 has it.
-  void PassPhraseFor(const std::string& user_id, bool retry, Secret& into);
+  void PassPhraseFor(const std::string& userId, bool retry, Secret& into);
 
   // Puts a checked copy in place of a keyring: the old one becomes name.bak, the new one
   // is renamed over it, so there is never a moment without a whole keyring.
@@ -61,6 +61,6 @@ void WriteFileAtomically(const std::string& path, const std::string& data);
 int DoMessage(Session& s);         // -s, -e, -se
 int DoCheckOrDecrypt(Session& s);  // a file alone
 int DoKeyCommand(Session& s);      // -k...
-int AddKeys(Session& s, const std::string& key_data, const std::string& source);
+int AddKeys(Session& s, const std::string& keyData, const std::string& source);
 
 }  // namespace wx::pgp

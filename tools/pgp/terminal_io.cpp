@@ -83,13 +83,13 @@ void TalkOnStderr() {
   g_talk_on_stderr = true;
 }
 
-bool AskYesNo(const CommandLine& c, const std::string& question, bool default_answer) {
+bool AskYesNo(const CommandLine& c, const std::string& question, bool defaultAnswer) {
   if (c.force) return true;
-  if (c.batchmode) return default_answer;
+  if (c.batchmode) return defaultAnswer;
   std::string line;
-  if (!ReadTerminalLine(c, question, &line, nullptr)) return default_answer;
+  if (!ReadTerminalLine(c, question, &line, nullptr)) return defaultAnswer;
   size_t b = line.find_first_not_of(" \t");
-  if (b == std::string::npos) return default_answer;
+  if (b == std::string::npos) return defaultAnswer;
   return line[b] == 'y' || line[b] == 'Y';
 }
 

@@ -16,7 +16,7 @@ void TalkOnStderr();
 // Asks a yes/no question; default is the answer for an empty line. In +batchmode the
 // default is taken without asking; +force answers yes. Throws NoBatch when no terminal
 // can be opened, Interrupted on Ctrl-C.
-bool AskYesNo(const CommandLine& c, const std::string& question, bool default_answer);
+bool AskYesNo(const CommandLine& c, const std::string& question, bool defaultAnswer);
 
 // Reads a line on the terminal with echo off, straight into locked memory.
 void AskPassPhrase(const CommandLine& c, const std::string& prompt, Secret& into);
