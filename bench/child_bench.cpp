@@ -126,7 +126,7 @@ void BM_CatThroughLauncher(benchmark::State& state) {
   for (auto _ : state) {
     wx::ScreenBuffer screen;
     const wx::ChildResult r = wx::RunChild("/bin/cat", {file}, screen, terminal);
-    if (r.status != 0) state.SkipWithError("cat failed");
+    if (r.Status != 0) state.SkipWithError("cat failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes));
   state.counters["frames"] = benchmark::Counter(static_cast<double>(terminal.Frames()),

@@ -59,14 +59,14 @@ Messages& Files() {
 
 void BM_DeleteRow(benchmark::State& state) {
   wx::TextStore text;
-  if (!text.Load(Files().Of(static_cast<int>(state.range(0)))).ok) state.SkipWithError("load");
+  if (!text.Load(Files().Of(static_cast<int>(state.range(0)))).Ok) state.SkipWithError("load");
   for (auto _ : state) text.EraseRow(text.Rows() / 2);
 }
 BENCHMARK(BM_DeleteRow)->ArgName("MB")->Arg(1)->Arg(10)->Arg(50)->Iterations(5000);
 
 void BM_InsertLine(benchmark::State& state) {
   wx::TextStore text;
-  if (!text.Load(Files().Of(static_cast<int>(state.range(0)))).ok) state.SkipWithError("load");
+  if (!text.Load(Files().Of(static_cast<int>(state.range(0)))).Ok) state.SkipWithError("load");
   const std::vector<std::string> one{""};
   for (auto _ : state) text.InsertLines(text.Rows() / 2, one);
 }
@@ -79,7 +79,7 @@ void BM_Load(benchmark::State& state) {
   const std::string& file = Files().Of(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     wx::TextStore text;
-    if (!text.Load(file).ok) state.SkipWithError("load");
+    if (!text.Load(file).Ok) state.SkipWithError("load");
     benchmark::DoNotOptimize(text.Rows());
   }
 }

@@ -170,8 +170,8 @@ class ViewerScreens {
   ViewerScreens() { mouse.MouseReset(); }
   void View() {
     wx::ViewKeyringRequest request;
-    request.keyringName = ring.empty() ? Ring().path() : ring;
-    request.colors = wx::BrowserColors::From(colors);
+    request.KeyringName = ring.empty() ? Ring().path() : ring;
+    request.Colors = wx::BrowserColors::From(colors);
     wx::ViewKeyring(services, keyring, request);
   }
 
@@ -185,7 +185,7 @@ class ViewerScreens {
   wx::ColorSet colors;
   wx::Ui ui{con, kbd, mouse, windows, colors, {}};
   wx::KeyringState keyring;
-  wx::KeyList& list = keyring.list;
+  wx::KeyList& list = keyring.List;
   wx::Settings settings;
   wx::PgpEnvironment env;
   wx::Services services{ui, settings, env};

@@ -68,26 +68,26 @@ std::string NoPgpReason(const char* pgpPath) {
 // startLines: what the start-up had to say before the screen was there (WENDAX.CFG not
 // found), written as the first lines of the start screen.
 void RunSession(Session& s, const std::vector<std::string>& startLines) {
-  Services& sv = s.services;
-  Console& con = sv.ui.con;
-  DrawStartScreen(con, sv.ui.colors);
+  Services& sv = s.Services;
+  Console& con = sv.Ui.Con;
+  DrawStartScreen(con, sv.Ui.Colors);
   for (const std::string& line : startLines) con.WriteLine(line);
-  ApplyExplodeWindows(sv.ui, sv.settings);
+  ApplyExplodeWindows(sv.Ui, sv.Settings);
   const char* pgpPath = std::getenv("PGPPATH");
-  if (!LocatePgp(sv.ui, sv.env, pgpPath)) throw EndOfRun{exit_status::NoPgp, NoPgpReason(pgpPath)};
-  crash_report::Prepare(sv.env.myName, ErrorLogDirectories(), &con.Screen());
-  if (sv.ui.mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
-  sv.ui.mouse.MouseMoveTo(80, 25);
+  if (!LocatePgp(sv.Ui, sv.Env, pgpPath)) throw EndOfRun{exit_status::NoPgp, NoPgpReason(pgpPath)};
+  crash_report::Prepare(sv.Env.MyName, ErrorLogDirectories(), &con.Screen());
+  if (sv.Ui.Mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
+  sv.Ui.Mouse.MouseMoveTo(80, 25);
   con.WriteLine("\xFE " + ProcessorName() + " detected");
-  const std::string first = UpperCase(s.args[0]);
+  const std::string first = UpperCase(s.Args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") {  // the key management menu is the run
     int16_t result = 0;
     RunKeyManagement(s, result);
     return;
   }
-  if (!TakeMessageFile(sv.ui, sv.env, s.args[0], CurrentDirectory()))
-    throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(sv.env.messageFile)};
-  ExpandKeyMacro(sv.env.messageFile, sv, s.keyring);
+  if (!TakeMessageFile(sv.Ui, sv.Env, s.Args[0], CurrentDirectory()))
+    throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(sv.Env.MessageFile)};
+  ExpandKeyMacro(sv.Env.MessageFile, sv, s.Keyring);
   RunSessionMenu(s);
 }
 
@@ -138,17 +138,17 @@ RunEnd RunOnTerminal(const std::vector<std::string>& args) {
   Mouse mouse(pump);
   WindowStack windows(con);
   Ui ui{con, kbd, mouse, windows, colors, {}};
-  Session session(ui, settings, gateArgs.args);
-  ui.onlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
+  Session session(ui, settings, gateArgs.Args);
+  ui.OnlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
   if (!error) guarded([&] { RunSession(session, startLines); });
   try {
-    const RunEnd handled = RunExitHandler(ui, session.env.myName, error ? &*error : nullptr, logDirs);
+    const RunEnd handled = RunExitHandler(ui, session.Env.MyName, error ? &*error : nullptr, logDirs);
     if (error) end = handled;
   } catch (const SizeNoticeLeft& left) {  // the error box was not waited for
     end = error ? RunEnd{exit_status::FatalError, "fatal error " + std::to_string(error->Number())}
                 : SizeNoticeEnd(left.Cols, left.Rows);
   }
-  crash_report::Prepare(session.env.myName, logDirs, nullptr);  // the cells are going
+  crash_report::Prepare(session.Env.MyName, logDirs, nullptr);  // the cells are going
   return end;
 }
 

@@ -5,8 +5,8 @@
 namespace wx {
 
 void StartTimer(Clock& clock, CountdownTimer& timer, uint32_t seconds) {
-  timer.start = clock.TicksSinceMidnight();
-  timer.duration = seconds;
+  timer.Start = clock.TicksSinceMidnight();
+  timer.Duration = seconds;
 }
 
 namespace {
@@ -15,7 +15,7 @@ constexpr double CountdownTicksPerSecond = 18.20648;
 
 uint32_t ElapsedTicks(Clock& clock, const CountdownTimer& timer) {
   const uint32_t now = clock.TicksSinceMidnight();
-  return now >= timer.start ? now - timer.start : TicksPerDay - timer.start + now;
+  return now >= timer.Start ? now - timer.Start : TicksPerDay - timer.Start + now;
 }
 
 }  // namespace
@@ -36,12 +36,12 @@ uint32_t MsUntilNextSecond(Clock& clock, const CountdownTimer& timer) {
 }
 
 bool TimerExpired(Clock& clock, const CountdownTimer& timer) {
-  return ElapsedSeconds(clock, timer) > timer.duration;
+  return ElapsedSeconds(clock, timer) > timer.Duration;
 }
 
 uint32_t RemainingSeconds(Clock& clock, const CountdownTimer& timer) {
   const uint32_t elapsed = ElapsedSeconds(clock, timer);
-  return elapsed > timer.duration ? 0 : timer.duration - elapsed;
+  return elapsed > timer.Duration ? 0 : timer.Duration - elapsed;
 }
 
 }  // namespace wx

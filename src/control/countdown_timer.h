@@ -9,8 +9,8 @@
 namespace wx {
 
 struct CountdownTimer {
-  uint32_t start = 0;     // ticks since midnight
-  uint32_t duration = 0;  // whole seconds
+  uint32_t Start = 0;     // ticks since midnight
+  uint32_t Duration = 0;  // whole seconds
 };
 
 void StartTimer(Clock& clock, CountdownTimer& timer, uint32_t seconds);

@@ -13,25 +13,25 @@ namespace {
 
 // Every run of the editor is followed by the [PGPKEY] macro on the file it edited.
 void AfterEditorRun(Session& s, const std::string& file) {
-  ExpandKeyMacro(file, s.services, s.keyring);
+  ExpandKeyMacro(file, s.Services, s.Keyring);
 }
 
 }  // namespace
 
 EditorContext MakeEditorContext(Session& s) {
-  EditorContext ctx{s.services, s.keyring, {}, {}};
-  ctx.runExternalEditor = [&s](const std::string& file) {
-    RunEditor(s.services.ui, s.services.settings, file);
+  EditorContext ctx{s.Services, s.Keyring, {}, {}};
+  ctx.RunExternalEditor = [&s](const std::string& file) {
+    RunEditor(s.Services.Ui, s.Services.Settings, file);
     AfterEditorRun(s, file);
   };
-  ctx.isSignedFile = [](const std::string& file) { return IsSignedMessage(file); };
+  ctx.IsSignedFile = [](const std::string& file) { return IsSignedMessage(file); };
   return ctx;
 }
 
 void OpenMessageEditor(Session& s) {
   EditorContext ctx = MakeEditorContext(s);
-  const std::string& message = s.services.env.messageFile;
-  EditFile(ctx, EditRequest::FullScreen(message, 1, s.services.ui.colors, SystemTextToCp437(message)));
+  const std::string& message = s.Services.Env.MessageFile;
+  EditFile(ctx, EditRequest::FullScreen(message, 1, s.Services.Ui.Colors, SystemTextToCp437(message)));
 }
 
 void ShowOnlineHelp(Session& s, const std::string& itemText) {

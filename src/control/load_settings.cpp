@@ -67,9 +67,9 @@ void Apply(Settings& s, ColorSet& colors, const std::string& key, const std::str
     return;
   }
   struct Flag {
-    std::string_view name;
-    bool* flag;
-    std::string_view on, off;
+    std::string_view Name;
+    bool* Target;
+    std::string_view On, Off;
   };
   const Flag flags[] = {
       {"ENCKLUDGE", &s.EncKludge, "ON", "OFF"},
@@ -78,8 +78,8 @@ void Apply(Settings& s, ColorSet& colors, const std::string& key, const std::str
       {"ENCRYPTTOSELF", &s.EncryptToSelf, "YES", "NO"},
   };
   for (const Flag& f : flags) {
-    if (key != f.name) continue;
-    SetFlag(*f.flag, value, f.on, f.off);
+    if (key != f.Name) continue;
+    SetFlag(*f.Target, value, f.On, f.Off);
     return;
   }
   // Commands keep their letters: on a case-sensitive system an upper-cased command

@@ -52,16 +52,16 @@ const std::array<uint16_t, 23>& MainMenuHotkeys() {
 }
 
 uint16_t ShowMainMenu(Ui& ui) {
-  const ColorSet& c = ui.colors;
+  const ColorSet& c = ui.Colors;
   std::array<uint16_t, MaxMenuKeys> keys{};
   std::copy(MainMenuHotkeys().begin(), MainMenuHotkeys().end(), keys.begin());
-  if (!ui.windows.OpenWindow(40, 5, 70, 24, c.TitleColor, c.BorderColor, "")) return Esc;
-  ui.windows.FrameWindow(FrameSetFor(4), "Wendax Menu", c.TitleColor, c.BorderColor);
-  ui.mouse.ShowMouse();
+  if (!ui.Windows.OpenWindow(40, 5, 70, 24, c.TitleColor, c.BorderColor, "")) return Esc;
+  ui.Windows.FrameWindow(FrameSetFor(4), "Wendax Menu", c.TitleColor, c.BorderColor);
+  ui.Mouse.ShowMouse();
   const uint16_t choice = PickMenu(ui, MainMenuTexts(), 1, c.NormalColor, c.BarColor,
                                    c.HighlightColor, MouseArea{40, 5, 69, 22}, keys);
-  ui.mouse.HideMouse();
-  ui.windows.CloseWindow();
+  ui.Mouse.HideMouse();
+  ui.Windows.CloseWindow();
   return choice;
 }
 
@@ -86,43 +86,43 @@ void DispatchChoice(Ui& ui, const Settings& settings, const MenuActions& a, uint
     return true;
   };
   switch (item) {
-    case 1: withEditor(a.editMessage); return;
-    case 2: run(a.sign); return;
-    case 3: run(a.clearSign); return;
-    case 4: run(a.clearSignCollar); return;
+    case 1: withEditor(a.EditMessage); return;
+    case 2: run(a.Sign); return;
+    case 3: run(a.ClearSign); return;
+    case 4: run(a.ClearSignCollar); return;
     case 5:
     case 6:
-      run(item == 5 ? a.encrypt : a.signEncrypt);
+      run(item == 5 ? a.Encrypt : a.SignEncrypt);
       if (result == -1) result = 0;  // cancelled, or PGP did not start
       return;
-    case 7: run(a.checkSignature); return;
+    case 7: run(a.CheckSignature); return;
     case 8:
-      run(a.decrypt);
+      run(a.Decrypt);
       result = 0;  // decrypting has told the user everything itself
       return;
-    case 9: run(a.groups); return;
-    case 10: run(a.extractKeys); return;
-    case 11: run(a.insertKey); return;
-    case 12: run(a.viewPublicRing); return;
-    case 13: run(a.viewSecretRing); return;
-    case 14: run(a.keyManagement); return;
-    case 15: run(a.collar); return;
-    case 16: run(a.uncollar); return;
-    case 17: run(settings.ViewCommand.empty() ? a.insertKey : a.viewCommand); return;
+    case 9: run(a.Groups); return;
+    case 10: run(a.ExtractKeys); return;
+    case 11: run(a.InsertKey); return;
+    case 12: run(a.ViewPublicRing); return;
+    case 13: run(a.ViewSecretRing); return;
+    case 14: run(a.KeyManagement); return;
+    case 15: run(a.Collar); return;
+    case 16: run(a.Uncollar); return;
+    case 17: run(settings.ViewCommand.empty() ? a.InsertKey : a.ViewCommand); return;
     default: break;
   }
   switch (choice) {
     case Z:
-      withEditor(a.editConfig);
-      run(a.reloadConfig);  // also when there was no editor to run
+      withEditor(a.EditConfig);
+      run(a.ReloadConfig);  // also when there was no editor to run
       return;
-    case AltZ: withEditor(a.editPgpConfig); return;
+    case AltZ: withEditor(a.EditPgpConfig); return;
     case AltJ:
     case CtrlZ:
-      run(a.dosShell);
+      run(a.DosShell);
       result = 0;
       return;
-    case AltS: run(a.selectUserId); return;
+    case AltS: run(a.SelectUserId); return;
     default: return;
   }
 }
@@ -135,11 +135,11 @@ void RunMainLoop(Ui& ui, const Settings& settings, const MenuActions& actions) {
     if (choice == QuitKey || choice == Esc || choice == QuitItem) {
       quit = true;
     } else {
-      ui.con.SetForeground(7);
+      ui.Con.SetForeground(7);
       DispatchChoice(ui, settings, actions, choice, result);
     }
     if (result != 0) {
-      ui.con.CursorOff();
+      ui.Con.CursorOff();
       if (result != pgp_result::Reported) {
         const std::string message = PgpResultMessage(result);
         if (!message.empty()) MessageBox(ui, message, 500);

@@ -24,28 +24,28 @@ uint16_t ShowMainMenu(Ui& ui);
 // Each takes the PgpResult and the menu's choice (item number or hotkey code).
 using MenuAction = std::function<void(int16_t& result, uint16_t choice)>;
 struct MenuActions {
-  MenuAction editMessage;      // 1, T: the external editor, then the [PGPKEY] macro
-  MenuAction sign;             // 2, S
-  MenuAction clearSign;        // 3, C
-  MenuAction clearSignCollar;  // 4, L
-  MenuAction encrypt;          // 5, E
-  MenuAction signEncrypt;      // 6, N
-  MenuAction checkSignature;   // 7, H
-  MenuAction decrypt;          // 8, D
-  MenuAction groups;           // 9, G
-  MenuAction extractKeys;      // 10, X
-  MenuAction insertKey;        // 11, I: the message viewer and editor
-  MenuAction viewPublicRing;   // 12, V
-  MenuAction viewSecretRing;   // 13, R
-  MenuAction keyManagement;    // 14, K
-  MenuAction collar;           // 15, O
-  MenuAction uncollar;         // 16, U
-  MenuAction viewCommand;      // 17, M with VIEWCOMMAND set
-  MenuAction editConfig;       // Z: WENDAX.CFG in the editor...
-  MenuAction reloadConfig;     // ...then read again, ExplodeDelay set, title redrawn
-  MenuAction editPgpConfig;    // Alt+Z
-  MenuAction dosShell;         // Alt+J, Ctrl+Z
-  MenuAction selectUserId;     // Alt+S
+  MenuAction EditMessage;      // 1, T: the external editor, then the [PGPKEY] macro
+  MenuAction Sign;             // 2, S
+  MenuAction ClearSign;        // 3, C
+  MenuAction ClearSignCollar;  // 4, L
+  MenuAction Encrypt;          // 5, E
+  MenuAction SignEncrypt;      // 6, N
+  MenuAction CheckSignature;   // 7, H
+  MenuAction Decrypt;          // 8, D
+  MenuAction Groups;           // 9, G
+  MenuAction ExtractKeys;      // 10, X
+  MenuAction InsertKey;        // 11, I: the message viewer and editor
+  MenuAction ViewPublicRing;   // 12, V
+  MenuAction ViewSecretRing;   // 13, R
+  MenuAction KeyManagement;    // 14, K
+  MenuAction Collar;           // 15, O
+  MenuAction Uncollar;         // 16, U
+  MenuAction ViewCommand;      // 17, M with VIEWCOMMAND set
+  MenuAction EditConfig;       // Z: WENDAX.CFG in the editor...
+  MenuAction ReloadConfig;     // ...then read again, ExplodeDelay set, title redrawn
+  MenuAction EditPgpConfig;    // Alt+Z
+  MenuAction DosShell;         // Alt+J, Ctrl+Z
+  MenuAction SelectUserId;     // Alt+S
 };
 
 // Runs one choice (item number or hotkey code) with the loop's rules.

@@ -21,80 +21,80 @@ namespace {
 // The Group Management Menu on the real screen, with GROUPS.DAT in the program directory and
 // PGP from the PGP directory run in env.workDir.
 void GroupMenuFromMainMenu(Services& sv, KeyringState& keys) {
-  ScreenOperationUi screen(sv.ui, sv.env.PgpProgram());
+  ScreenOperationUi screen(sv.Ui, sv.Env.PgpProgram());
   auto encrypt = [&](const std::string& messageFile, const Recipients& recipients, bool sign) {
-    EncryptToGroupMembers(messageFile, recipients, sign, sv.env, sv.settings, screen);
+    EncryptToGroupMembers(messageFile, recipients, sign, sv.Env, sv.Settings, screen);
   };
   GroupServices g{sv, keys, GroupStore::InProgramDirectory(), screen, encrypt};
-  GroupMenu(g, sv.env.messageFile);
+  GroupMenu(g, sv.Env.MessageFile);
 }
 
 }  // namespace
 
 MenuActions BuildActions(Session& s) {
-  Services& sv = s.services;
-  KeyringState& keys = s.keyring;
+  Services& sv = s.Services;
+  KeyringState& keys = s.Keyring;
   MenuActions a;
-  a.editMessage = [&sv, &keys](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunEditor(sv.ui, sv.settings, sv.env.messageFile));
-    ExpandKeyMacro(sv.env.messageFile, sv, keys);
+  a.EditMessage = [&sv, &keys](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(RunEditor(sv.Ui, sv.Settings, sv.Env.MessageFile));
+    ExpandKeyMacro(sv.Env.MessageFile, sv, keys);
   };
-  a.editConfig = [&sv](int16_t& result, uint16_t) {
+  a.EditConfig = [&sv](int16_t& result, uint16_t) {
     result = static_cast<int16_t>(
-        RunEditor(sv.ui, sv.settings, FindFileNoCase(ProgramDirectory(), "WENDAX.CFG")));
+        RunEditor(sv.Ui, sv.Settings, FindFileNoCase(ProgramDirectory(), "WENDAX.CFG")));
   };
-  a.reloadConfig = [&sv](int16_t&, uint16_t) {
-    ReloadConfiguration(sv.ui, sv.settings, ProgramDirectory());
+  a.ReloadConfig = [&sv](int16_t&, uint16_t) {
+    ReloadConfiguration(sv.Ui, sv.Settings, ProgramDirectory());
   };
-  a.editPgpConfig = [&sv](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunEditor(sv.ui, sv.settings, sv.env.PgpFile("CONFIG.TXT")));
+  a.EditPgpConfig = [&sv](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(RunEditor(sv.Ui, sv.Settings, sv.Env.PgpFile("CONFIG.TXT")));
   };
-  a.viewCommand = [&sv](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunViewCommand(sv.ui, sv.settings, sv.env.messageFile));
+  a.ViewCommand = [&sv](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(RunViewCommand(sv.Ui, sv.Settings, sv.Env.MessageFile));
   };
-  a.dosShell = [&sv](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunDosShell(sv.ui));
+  a.DosShell = [&sv](int16_t& result, uint16_t) {
+    result = static_cast<int16_t>(RunDosShell(sv.Ui));
   };
-  a.insertKey = [&s](int16_t&, uint16_t) { OpenMessageEditor(s); };
-  a.viewPublicRing = [&sv, &keys](int16_t&, uint16_t) {
+  a.InsertKey = [&s](int16_t&, uint16_t) { OpenMessageEditor(s); };
+  a.ViewPublicRing = [&sv, &keys](int16_t&, uint16_t) {
     ViewKeyringFromMainMenu(sv, keys, false);
   };
-  a.viewSecretRing = [&sv, &keys](int16_t&, uint16_t) { ViewKeyringFromMainMenu(sv, keys, true); };
-  a.groups = [&sv, &keys](int16_t&, uint16_t) { GroupMenuFromMainMenu(sv, keys); };
-  a.selectUserId = [&sv, &keys](int16_t&, uint16_t) { SelectUserId(sv, keys); };
-  a.keyManagement = [&s](int16_t& result, uint16_t) { RunKeyManagement(s, result); };
+  a.ViewSecretRing = [&sv, &keys](int16_t&, uint16_t) { ViewKeyringFromMainMenu(sv, keys, true); };
+  a.Groups = [&sv, &keys](int16_t&, uint16_t) { GroupMenuFromMainMenu(sv, keys); };
+  a.SelectUserId = [&sv, &keys](int16_t&, uint16_t) { SelectUserId(sv, keys); };
+  a.KeyManagement = [&s](int16_t& result, uint16_t) { RunKeyManagement(s, result); };
   // The message items, each with the environment and settings as they stand when chosen.
   using MessageItemCall = void (*)(Services&, const BadSignatureSearch&, int16_t&, uint16_t);
   auto item = [&s](MessageItemCall call) -> MenuAction {
     return [&s, call](int16_t& result, uint16_t choice) {
-      call(s.services, s.badSignature, result, choice);
+      call(s.Services, s.BadSignature, result, choice);
     };
   };
-  a.sign = item(SignMessage);
-  a.clearSign = item(ClearSignMessage);
-  a.clearSignCollar = item(ClearSignAndCollarMessage);
-  a.checkSignature = item(CheckMessageSignature);
-  a.decrypt = item(DecryptMessage);
-  a.collar = item(CollarMessage);
-  a.uncollar = item(UncollarMessage);
-  a.encrypt = [&sv, &keys](int16_t& result, uint16_t) { EncryptMessage(sv, keys, result, false); };
-  a.signEncrypt = [&sv, &keys](int16_t& result, uint16_t) {
+  a.Sign = item(SignMessage);
+  a.ClearSign = item(ClearSignMessage);
+  a.ClearSignCollar = item(ClearSignAndCollarMessage);
+  a.CheckSignature = item(CheckMessageSignature);
+  a.Decrypt = item(DecryptMessage);
+  a.Collar = item(CollarMessage);
+  a.Uncollar = item(UncollarMessage);
+  a.Encrypt = [&sv, &keys](int16_t& result, uint16_t) { EncryptMessage(sv, keys, result, false); };
+  a.SignEncrypt = [&sv, &keys](int16_t& result, uint16_t) {
     EncryptMessage(sv, keys, result, true);
   };
-  a.extractKeys = [&sv](int16_t& result, uint16_t) {
-    GrabKeyBlocksFromMenu(sv.ui, sv.env, sv.settings.PgpOptions, result);
+  a.ExtractKeys = [&sv](int16_t& result, uint16_t) {
+    GrabKeyBlocksFromMenu(sv.Ui, sv.Env, sv.Settings.PgpOptions, result);
   };
   return a;
 }
 
 void RunKeyManagement(Session& s, int16_t& result) {
   uint16_t choice = 0;
-  KeyManagement(s.services, s.keyring, choice, result);
+  KeyManagement(s.Services, s.Keyring, choice, result);
 }
 
 void RunSessionMenu(Session& s) {
   const MenuActions actions = BuildActions(s);
-  RunMainLoop(s.services.ui, s.services.settings, actions);
+  RunMainLoop(s.Services.Ui, s.Services.Settings, actions);
 }
 
 }  // namespace wx

@@ -6,14 +6,14 @@
 namespace wx {
 
 void ApplyExplodeWindows(Ui& ui, const Settings& settings) {
-  ui.windows.SetExplodeDelay(settings.ExplodeWindows ? 2 : 0);
+  ui.Windows.SetExplodeDelay(settings.ExplodeWindows ? 2 : 0);
 }
 
 void ReloadConfiguration(Ui& ui, Settings& settings, const std::string& programDir) {
-  LoadSettings(settings, ui.colors, programDir, [&ui](const std::string& line) { ui.con.WriteLine(line); });
-  if (ui.con.Term().Monochrome()) ui.colors = MonochromeColors();
+  LoadSettings(settings, ui.Colors, programDir, [&ui](const std::string& line) { ui.Con.WriteLine(line); });
+  if (ui.Con.Term().Monochrome()) ui.Colors = MonochromeColors();
   ApplyExplodeWindows(ui, settings);
-  DrawTitleAndLogo(ui.con, ui.colors);
+  DrawTitleAndLogo(ui.Con, ui.Colors);
 }
 
 }  // namespace wx

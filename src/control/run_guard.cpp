@@ -24,10 +24,10 @@ std::optional<RunTimeError> RunGuarded(const std::function<void()>& step, RunEnd
 std::string ReportWithoutScreen(const RunTimeError& error,
                                 const std::vector<std::string>& logDirs) {
   ErrorReportFacts facts;
-  facts.number = error.Number();
-  facts.segment = error.Segment();
-  facts.offset = error.Offset();
-  facts.operation = error.what();
+  facts.Number = error.Number();
+  facts.Segment = error.Segment();
+  facts.Offset = error.Offset();
+  facts.Operation = error.what();
   std::string written;
   for (const std::string& dir : logDirs) {
     if (WriteErrorLog(dir, facts)) {

@@ -17,15 +17,15 @@ namespace wx {
 
 struct Session {
   Session(Ui& ui, Settings& settings, std::vector<std::string> commandArgs)
-      : services{ui, settings, env}, args(std::move(commandArgs)) {}
+      : Services{ui, settings, Env}, Args(std::move(commandArgs)) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  PgpEnvironment env;  // reached through services.env
-  Services services;
-  KeyringState keyring;
-  BadSignatureSearch badSignature;
-  std::vector<std::string> args;
+  PgpEnvironment Env;  // reached through Services.Env
+  wx::Services Services;  // qualified: the member takes the type's name
+  KeyringState Keyring;
+  BadSignatureSearch BadSignature;
+  std::vector<std::string> Args;
 };
 
 }  // namespace wx

@@ -21,8 +21,8 @@ constexpr const char* Logo[8] = {
 
 enum class Role { Border, Highlight, Title };
 struct TitlePiece {
-  Role role;
-  const char* text;
+  wx::Role Role;  // qualified: the member takes the type's name
+  const char* Text;
 };
 // The title line, in nine pieces; the third is right-aligned in a field of 76 columns
 // less the two pieces before it, so the version lands at the right edge.
@@ -47,13 +47,13 @@ uint8_t AttrOf(Role role, const ColorSet& c) {
 void DrawTitleAndLogo(Console& con, const ColorSet& colors) {
   con.GotoXY(1, 1);
   for (int i = 0; i < 9; ++i) {
-    con.SetTextAttr(AttrOf(Title[i].role, colors));
+    con.SetTextAttr(AttrOf(Title[i].Role, colors));
     if (i == 2) {
-      const int field = 76 - static_cast<int>(std::char_traits<char>::length(Title[0].text) +
-                                              std::char_traits<char>::length(Title[1].text));
-      con.WriteText(Title[i].text, field);
+      const int field = 76 - static_cast<int>(std::char_traits<char>::length(Title[0].Text) +
+                                              std::char_traits<char>::length(Title[1].Text));
+      con.WriteText(Title[i].Text, field);
     } else {
-      con.WriteText(Title[i].text);
+      con.WriteText(Title[i].Text);
     }
   }
   con.SetTextAttr(0x07);

@@ -13,36 +13,36 @@
 namespace wx {
 
 bool LocatePgp(Ui& ui, PgpEnvironment& env, const char* pgpPath) {
-  Console& con = ui.con;
-  env.pgpDir = pgpPath ? pgpPath : "";
-  if (env.pgpDir.empty()) {
+  Console& con = ui.Con;
+  env.PgpDir = pgpPath ? pgpPath : "";
+  if (env.PgpDir.empty()) {
     con.WriteLine("Please set your PGPPATH environment variable!");
     WaitAnyKey(ui);
     return false;
   }
   if (env.PgpProgram().empty()) {
-    con.WriteLine("\xFE Couldn't locate PGP.EXE in " + SystemTextToCp437(env.pgpDir));
+    con.WriteLine("\xFE Couldn't locate PGP.EXE in " + SystemTextToCp437(env.PgpDir));
     WaitAnyKey(ui);
     return false;
   }
-  con.WriteLine("\xFE Located PGP in " + SystemTextToCp437(env.pgpDir));
+  con.WriteLine("\xFE Located PGP in " + SystemTextToCp437(env.PgpDir));
   const std::string configPath = env.PgpFile("CONFIG.TXT");
   const PgpConfig config = ReadPgpConfig(configPath);
-  if (config.opened) {
+  if (config.Opened) {
     con.WriteLine("\xFE Reading " + SystemTextToCp437(configPath));
-    env.myName = config.myName;
-    env.pubringPath = config.pubring;
+    env.MyName = config.MyName;
+    env.PubringPath = config.Pubring;
   }
-  if (env.myName.empty()) {
-    WarnMissingMyName(ui, env.pgpDir);
-    env.myName.assign(1, ' ');  // one blank
+  if (env.MyName.empty()) {
+    WarnMissingMyName(ui, env.PgpDir);
+    env.MyName.assign(1, ' ');  // one blank
   }
   return true;
 }
 
 void WarnMissingMyName(Ui& ui, const std::string& pgpDir) {
-  Console& con = ui.con;
-  const ColorSet& c = ui.colors;
+  Console& con = ui.Con;
+  const ColorSet& c = ui.Colors;
   con.CursorOff();
   const std::string message = SystemTextToCp437(MyNameWarningText(pgpDir));
   const int half = static_cast<int>(message.size()) / 2;
@@ -51,7 +51,7 @@ void WarnMissingMyName(Ui& ui, const std::string& pgpDir) {
   // is kept on the screen.
   const int x1 = shortened ? 1 : std::max(1, 39 - half);
   const int x2 = shortened ? 80 : std::min(80, 41 + half);
-  if (ui.windows.OpenWindow(x1, 10, x2, 12, c.TitleColor, c.BorderColor, "")) {
+  if (ui.Windows.OpenWindow(x1, 10, x2, 12, c.TitleColor, c.BorderColor, "")) {
     con.SetTextAttr(c.HighlightColor);
     con.GotoXY(2, 2);
     con.WriteLine(message);
@@ -59,23 +59,23 @@ void WarnMissingMyName(Ui& ui, const std::string& pgpDir) {
     con.GotoXY(32, con.WhereY());
     con.WriteLine(" Press any key ");
     con.SetTextAttr(7);
-    ui.kbd.ReadKeyCode();
-    ui.windows.CloseWindow();
+    ui.Kbd.ReadKeyCode();
+    ui.Windows.CloseWindow();
   }
   con.CursorOn();
 }
 
 bool TakeMessageFile(Ui& ui, PgpEnvironment& env, const std::string& arg, const std::string& cwd) {
-  env.messageFile = AbsoluteMessagePath(arg, cwd);
+  env.MessageFile = AbsoluteMessagePath(arg, cwd);
   // A directory, a FIFO or a device is no message: it counts as not found.
-  const int fd = OpenRegularFile(env.messageFile);
+  const int fd = OpenRegularFile(env.MessageFile);
   if (fd < 0) {
-    ui.con.WriteLine("\xFE File " + SystemTextToCp437(env.messageFile) + " not found!");
+    ui.Con.WriteLine("\xFE File " + SystemTextToCp437(env.MessageFile) + " not found!");
     WaitAnyKey(ui);
     return false;
   }
   ::close(fd);
-  ui.con.WriteLine("\xFE File: " + SystemTextToCp437(env.messageFile));
+  ui.Con.WriteLine("\xFE File: " + SystemTextToCp437(env.MessageFile));
   return true;
 }
 

@@ -11,19 +11,19 @@ constexpr int LightGrey = 7, LightBlue = 9, LightCyan = 11, Yellow = 14, White =
 }  // namespace
 
 bool GateArgs::WantsHelp() const {
-  if (args.empty()) return true;
+  if (Args.empty()) return true;
   for (const char* h : {"?", "-?", "/?", "-h", "/h", "-H", "/H"})
-    if (args[0] == h) return true;
+    if (Args[0] == h) return true;
   return false;
 }
 
 bool GateArgs::Bypass() const {
-  if (!args.empty()) {
-    const std::string first = UpperCase(args[0]);
+  if (!Args.empty()) {
+    const std::string first = UpperCase(Args[0]);
     if (first == "KM" || first == "KEYMANAGEMENT") return true;
   }
   // Any second argument bypasses, FORCEMENU or not.
-  return args.size() >= 2 && !args[1].empty();
+  return Args.size() >= 2 && !Args[1].empty();
 }
 
 void WriteUsage(GateIo& io) {

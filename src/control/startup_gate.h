@@ -34,7 +34,7 @@ class GateIo {
 enum class GateOutcome { Start, Quit };
 
 struct GateArgs {
-  std::vector<std::string> args;  // the command line without the program name
+  std::vector<std::string> Args;  // the command line without the program name
   bool Bypass() const;            // KM / KEYMANAGEMENT first, or any second argument
   bool WantsHelp() const;         // no arguments, or one of the exact help switches
 };

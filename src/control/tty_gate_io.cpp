@@ -14,11 +14,11 @@ void TtyGateIo::Write(const std::string& text, int color) {
 
 void TtyGateIo::Take(int waitMs) {
   InputEvent e;
-  if (!tty_.ReadEvent(e, waitMs) || e.type != InputEvent::Type::Key) return;
-  if (e.shift || e.ctrl || e.alt)
-    modified_key_ = true;
+  if (!tty_.ReadEvent(e, waitMs) || e.Kind != InputEvent::Type::Key) return;
+  if (e.Shift || e.Ctrl || e.Alt)
+    modifiedKey_ = true;
   else
-    ordinary_key_ = true;
+    ordinaryKey_ = true;
 }
 
 bool TtyGateIo::KeyWaiting() {
@@ -28,13 +28,13 @@ bool TtyGateIo::KeyWaiting() {
     return poll(&pfd, 1, 0) > 0;
   }
   Take(0);
-  return ordinary_key_;
+  return ordinaryKey_;
 }
 
 bool TtyGateIo::ModifierHeld() {
-  if (const auto held = tty_.QueryHeldModifiers()) return held->shift || held->ctrl || held->alt;
+  if (const auto held = tty_.QueryHeldModifiers()) return held->Shift || held->Ctrl || held->Alt;
   Take(0);
-  return modified_key_;
+  return modifiedKey_;
 }
 
 void TtyGateIo::Idle(int maxMs) {

@@ -27,8 +27,8 @@ class TtyGateIo : public GateIo {
   bool ConsoleKnowsModifiers() { return tty_.QueryHeldModifiers().has_value(); }
 
   TtyTerminal& tty_;
-  bool ordinary_key_ = false;
-  bool modified_key_ = false;
+  bool ordinaryKey_ = false;
+  bool modifiedKey_ = false;
 };
 
 }  // namespace wx

@@ -23,14 +23,14 @@ namespace wx {
 EditRequest EditRequest::FullScreen(const std::string& file, uint16_t startLine, const ColorSet& c,
                                     const std::string& windowTitle) {
   EditRequest r;
-  r.fileName = file;
-  r.startLine = startLine;
-  r.bar = c.BarColor;
-  r.border = c.BorderColor;
-  r.title = c.TitleColor;
-  r.normal = c.NormalColor;
-  r.highlight = c.HighlightColor;
-  r.windowTitle = windowTitle;
+  r.FileName = file;
+  r.StartLine = startLine;
+  r.Bar = c.BarColor;
+  r.Border = c.BorderColor;
+  r.Title = c.TitleColor;
+  r.Normal = c.NormalColor;
+  r.Highlight = c.HighlightColor;
+  r.WindowTitle = windowTitle;
   return r;
 }
 
@@ -80,33 +80,33 @@ class Editor {
  public:
   Editor(EditorContext& ctx, const EditRequest& r)
       : ctx_(ctx),
-        ui_(ctx.s.ui),
+        ui_(ctx.S.Ui),
         r_(r),
-        w_(r.x2 - r.x1 + 1),
-        h_(r.y2 - r.y1 + 1),
-        pageCap_(std::max(0, std::min<int>(r.pageLines, h_ - 2))) {}
+        w_(r.X2 - r.X1 + 1),
+        h_(r.Y2 - r.Y1 + 1),
+        pageCap_(std::max(0, std::min<int>(r.PageLines, h_ - 2))) {}
 
   void Run() {
     // A large file shows its first page while the rest of it is read.
     const LoadedText loaded =
-        text_.Begin(r_.fileName, FirstBytes, static_cast<size_t>(r_.startLine) + pageCap_);
-    if (!loaded.ok) {
-      ReadFailed(loaded.error);
+        text_.Begin(r_.FileName, FirstBytes, static_cast<size_t>(r_.StartLine) + pageCap_);
+    if (!loaded.Ok) {
+      ReadFailed(loaded.Error);
       return;
     }
-    Console& con = ui_.con;
+    Console& con = ui_.Con;
     const bool cursorWasVisible = con.CursorVisible();
     con.CursorOff();
     const int cx = con.WhereX(), cy = con.WhereY();
     const uint8_t attr = con.TextAttr();
-    if (!ui_.windows.OpenWindow(r_.x1, r_.y1, r_.x2, r_.y2, r_.title, r_.border, r_.windowTitle)) {
+    if (!ui_.Windows.OpenWindow(r_.X1, r_.Y1, r_.X2, r_.Y2, r_.Title, r_.Border, r_.WindowTitle)) {
       if (cursorWasVisible) con.CursorOn();
       return;
     }
-    ui_.windows.FrameWindow(OpenLeftFrame, r_.windowTitle, r_.title, r_.border);
-    ui_.mouse.ShowMouse();
+    ui_.Windows.FrameWindow(OpenLeftFrame, r_.WindowTitle, r_.Title, r_.Border);
+    ui_.Mouse.ShowMouse();
 
-    cur_ = N() == 0 ? 0 : std::clamp<int>(r_.startLine, 1, N());
+    cur_ = N() == 0 ? 0 : std::clamp<int>(r_.StartLine, 1, N());
     p_ = std::min(pageCap_, N());
     top_ = cur_;
     if (N() < cur_ + p_) top_ = std::max(1, N() - p_ + 1);
@@ -118,12 +118,12 @@ class Editor {
       if (text_.Loading()) {
         con.Flush();
         const LoadedText rest = text_.Continue(SIZE_MAX);
-        if (!rest.ok) {
+        if (!rest.Ok) {
           con.SetTextAttr(attr);
           con.GotoXY(cx, cy);
-          ui_.windows.CloseWindow();
+          ui_.Windows.CloseWindow();
           con.CursorOn();
-          ReadFailed(rest.error);
+          ReadFailed(rest.Error);
           return;
         }
         continue;
@@ -135,12 +135,12 @@ class Editor {
 
     con.SetTextAttr(attr);
     con.GotoXY(cx, cy);
-    ui_.mouse.HideMouse();
+    ui_.Mouse.HideMouse();
     if (changed_ && !r_.ReadOnly &&
-        AskKey(ui_, SavePrompt, r_.border, r_.normal, r_.highlight) == KeyY)
+        AskKey(ui_, SavePrompt, r_.Border, r_.Normal, r_.Highlight) == KeyY)
       Save();
     text_.Clear();
-    ui_.windows.CloseWindow();
+    ui_.Windows.CloseWindow();
     con.CursorOn();
   }
 
@@ -148,37 +148,37 @@ class Editor {
   int N() const { return static_cast<int>(text_.Rows()); }
 
   void ReadFailed(int error) {
-    ui_.mouse.HideMouse();
-    MessageBox(ui_, Named("Could not read ", r_.fileName, error), 0);
+    ui_.Mouse.HideMouse();
+    MessageBox(ui_, Named("Could not read ", r_.FileName, error), 0);
   }
 
   void Save() {
-    if (const int error = SaveText(r_.fileName, text_))
-      MessageBox(ui_, Named("Could not save ", r_.fileName, error), 0);
+    if (const int error = SaveText(r_.FileName, text_))
+      MessageBox(ui_, Named("Could not save ", r_.FileName, error), 0);
   }
 
   // Screen drawing, in window positions.
   void Put(int x, int y, std::string_view s, uint8_t attr) {
-    ui_.windows.WriteStrAt(x, y, s, attr);
+    ui_.Windows.WriteStrAt(x, y, s, attr);
   }
   void Fill(int x, int y, int n, uint8_t ch, uint8_t attr) {
-    ui_.windows.FillCharsAt(x, y, n, ch, attr);
+    ui_.Windows.FillCharsAt(x, y, n, ch, attr);
   }
 
   void DrawStatus() {
-    ui_.con.GotoXY(3, h_);
-    WriteHot(ui_.con, r_.ReadOnly ? HelpStatusLine : StatusLine, r_.title, r_.highlight);
+    ui_.Con.GotoXY(3, h_);
+    WriteHot(ui_.Con, r_.ReadOnly ? HelpStatusLine : StatusLine, r_.Title, r_.Highlight);
   }
 
   void Mark(int row, bool shown, uint8_t ch) {
     if (shown)
-      Fill(w_, row, 1, ch, r_.title);
+      Fill(w_, row, 1, ch, r_.Title);
     else
-      Fill(w_, row, 1, Side, r_.border);
+      Fill(w_, row, 1, Side, r_.Border);
   }
 
   void Draw() {
-    const LineColors colors{r_.border, r_.title, ui_.colors.TmNiceColor, r_.highlight, r_.normal};
+    const LineColors colors{r_.Border, r_.Title, ui_.Colors.TmNiceColor, r_.Highlight, r_.Normal};
     Mark(2, cur_ > 1, ArrowUp);
     Mark(3, cur_ > 1, TriangleUp);
     Mark(h_ - 2, cur_ < N(), TriangleDown);
@@ -189,14 +189,14 @@ class Editor {
       const std::string_view row = text_.Row(static_cast<size_t>(n - 1));
       std::string text(row.substr(0, EditorLineWidth));
       PadRight(text, ' ', EditorLineWidth);
-      Put(1, 2 + k, text, n == cur_ ? r_.bar : LineColor(row, colors));
+      Put(1, 2 + k, text, n == cur_ ? r_.Bar : LineColor(row, colors));
     }
     for (int row = p_ + 2; row <= h_ - 2; ++row) {
-      Put(1, row, "~", r_.normal);
-      Fill(2, row, width - 1, ' ', r_.normal);
+      Put(1, row, "~", r_.Normal);
+      Fill(2, row, width - 1, ' ', r_.Normal);
     }
     // The row above the bottom edge shows no "~"; it is blank when no line is on it.
-    if (p_ + 1 < h_ - 1) Fill(1, h_ - 1, width, ' ', r_.border);
+    if (p_ + 1 < h_ - 1) Fill(1, h_ - 1, width, ' ', r_.Border);
     // The number of rows is known once the whole file is read.
     if (!text_.Loading()) DrawCounter();
   }
@@ -213,33 +213,33 @@ class Editor {
     const int width = static_cast<int>(text.size());
     const int x = std::max(1, std::min(70, w_ - width));
     if (counterX_ < x) {
-      Fill(counterX_, h_, x - counterX_, Edge, r_.border);
+      Fill(counterX_, h_, x - counterX_, Edge, r_.Border);
       if (counterX_ < 70) DrawStatus();
     }
     counterX_ = x;
-    Put(x, h_, text, r_.title);
-    if (x + width < w_) Fill(x + width, h_, w_ - x - width, Edge, r_.border);
+    Put(x, h_, text, r_.Title);
+    if (x + width < w_) Fill(x + width, h_, w_ - x - width, Edge, r_.Border);
   }
 
   uint16_t NextEvent() {
     // Mouse cells count from 0: the window's column w_ is mouse column x1 + w_ - 2, its
     // row k mouse row y1 + k - 2.
-    const int markCol = r_.x1 + w_ - 2;
-    const int rowUp = r_.y1, rowHome = r_.y1 + 1, rowEnd = r_.y1 + h_ - 4, rowDown = r_.y1 + h_ - 3;
+    const int markCol = r_.X1 + w_ - 2;
+    const int rowUp = r_.Y1, rowHome = r_.Y1 + 1, rowEnd = r_.Y1 + h_ - 4, rowDown = r_.Y1 + h_ - 3;
     for (;;) {
-      if (ui_.kbd.KeyWaiting()) return ui_.kbd.GetKey(true);
-      const MouseReading m = ui_.mouse.MouseStatus();
-      if (m.right) {
-        ui_.mouse.WaitButtonRelease(2);
+      if (ui_.Kbd.KeyWaiting()) return ui_.Kbd.GetKey(true);
+      const MouseReading m = ui_.Mouse.MouseStatus();
+      if (m.Right) {
+        ui_.Mouse.WaitButtonRelease(2);
         return key::Esc;
       }
-      if (!m.left || m.col != markCol) continue;
-      if (m.row == rowUp || m.row == rowDown) {
-        ui_.con.Delay(10);  // holding the button scrolls at a steady pace
-        return m.row == rowUp ? key::Up : key::Down;
+      if (!m.Left || m.Col != markCol) continue;
+      if (m.Row == rowUp || m.Row == rowDown) {
+        ui_.Con.Delay(10);  // holding the button scrolls at a steady pace
+        return m.Row == rowUp ? key::Up : key::Down;
       }
-      if (m.row == rowHome) return key::Home;
-      if (m.row == rowEnd) return key::End;
+      if (m.Row == rowHome) return key::Home;
+      if (m.Row == rowEnd) return key::End;
     }
   }
 
@@ -342,7 +342,7 @@ class Editor {
         ExternalEditor();
         break;
       case key::F1:
-        ShowEditorHelp(ui_, r_.title, r_.border, r_.highlight);
+        ShowEditorHelp(ui_, r_.Title, r_.Border, r_.Highlight);
         break;
       default:
         break;
@@ -384,7 +384,7 @@ class Editor {
         if (const int line = NextTopic(text_, cur_, event == key::Tab ? 1 : -1)) GoTo(line);
         break;
       case key::F1:
-        ShowHelpViewerHelp(ui_, r_.title, r_.border, r_.highlight);
+        ShowHelpViewerHelp(ui_, r_.Title, r_.Border, r_.Highlight);
         break;
       default:
         break;
@@ -402,14 +402,14 @@ class Editor {
     field.Fore = 7;
     field.Fill = 0xB0;
     for (int c = 32; c <= 255; ++c) field.Allowed.set(static_cast<size_t>(c));
-    Fill(1, h_, w_ - 1, Edge, r_.border);
-    Put(x, h_, SearchPrompt, r_.title);
-    const uint8_t attr = ui_.con.TextAttr();
-    ui_.con.CursorOn();
+    Fill(1, h_, w_ - 1, Edge, r_.Border);
+    Put(x, h_, SearchPrompt, r_.Title);
+    const uint8_t attr = ui_.Con.TextAttr();
+    ui_.Con.CursorOn();
     const LineInputResult typed = LineInput(ui_, field, search_);
-    ui_.con.CursorOff();
-    ui_.con.SetTextAttr(attr);
-    Fill(1, h_, w_ - 1, Edge, r_.border);
+    ui_.Con.CursorOff();
+    ui_.Con.SetTextAttr(attr);
+    Fill(1, h_, w_ - 1, Edge, r_.Border);
     counterX_ = 70;
     DrawStatus();
     if (typed.End == InputEnd::Escape || typed.Text.empty()) return;
@@ -441,11 +441,11 @@ class Editor {
     field.Fill = 0xB0;
     for (int c = 32; c <= 255; ++c) field.Allowed.set(static_cast<size_t>(c));
     const std::string line(text_.Row(static_cast<size_t>(cur_ - 1)));
-    const uint8_t attr = ui_.con.TextAttr();
-    ui_.con.CursorOn();
+    const uint8_t attr = ui_.Con.TextAttr();
+    ui_.Con.CursorOn();
     const LineInputResult edited = LineInput(ui_, field, line);
-    ui_.con.CursorOff();
-    ui_.con.SetTextAttr(attr);
+    ui_.Con.CursorOff();
+    ui_.Con.SetTextAttr(attr);
     if (edited.End != InputEnd::Escape) {
       text_.ReplaceRow(static_cast<size_t>(cur_ - 1), edited.Text);
       changed_ = true;
@@ -461,18 +461,18 @@ class Editor {
       if (cur_ < top_ && n > 0) cur_ = top_;
     }
     if (p_ > n) {
-      Fill(1, p_ + 1, static_cast<int>(EditorLineWidth), ' ', r_.border);
+      Fill(1, p_ + 1, static_cast<int>(EditorLineWidth), ' ', r_.Border);
       --p_;
     }
     changed_ = true;
   }
 
   void AddKey() {
-    KeyBlock block = AddKeyBlock(ctx_, r_.fileName, r_);
-    if (block.changed) changed_ = true;
-    if (!block.lines.empty()) {
+    KeyBlock block = AddKeyBlock(ctx_, r_.FileName, r_);
+    if (block.Changed) changed_ = true;
+    if (!block.Lines.empty()) {
       const int at = cur_ == 0 ? 1 : cur_ + 1;
-      Insert(at, block.lines);
+      Insert(at, block.Lines);
     }
     if (cur_ == 0 && N() > 0) cur_ = 1;
   }
@@ -485,17 +485,17 @@ class Editor {
   }
 
   void ExternalEditor() {
-    if (EditorCommand(ctx_.s.settings).empty() || !ctx_.runExternalEditor) {
+    if (EditorCommand(ctx_.S.Settings).empty() || !ctx_.RunExternalEditor) {
       MessageBox(ui_, "Editor not defined in WENDAX.CFG!", 0);
       return;
     }
-    ctx_.runExternalEditor(r_.fileName);
+    ctx_.RunExternalEditor(r_.FileName);
     TextStore reloaded;
-    const LoadedText loaded = reloaded.Load(r_.fileName);
-    if (!loaded.ok) {
+    const LoadedText loaded = reloaded.Load(r_.FileName);
+    if (!loaded.Ok) {
       // The text held stays: nothing of it is lost because the file went away.
-      ReadFailed(loaded.error);
-      ui_.mouse.ShowMouse();
+      ReadFailed(loaded.Error);
+      ui_.Mouse.ShowMouse();
       return;
     }
     text_ = std::move(reloaded);

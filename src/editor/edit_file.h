@@ -18,22 +18,22 @@ namespace wx {
 // MyName, and env.workDir, where tmpkeys.asc is written), the run's key list and tags, and
 // two services of the message layer that the caller hands in.
 struct EditorContext {
-  Services& s;
-  KeyringState& keyring;
+  Services& S;
+  KeyringState& Keyring;
   // Runs EDITOR on the file and everything that follows every run of the editor (the
   // [PGPKEY] macro). Called only when EDITOR is set.
-  std::function<void(const std::string& file)> runExternalEditor;
+  std::function<void(const std::string& file)> RunExternalEditor;
   // Whether the file as stored is clear-signed or collared: Alt-A refuses such a file.
-  std::function<bool(const std::string& file)> isSignedFile;
+  std::function<bool(const std::string& file)> IsSignedFile;
 };
 
 struct EditRequest {
-  std::string fileName;
-  uint16_t pageLines = 23;
-  uint16_t startLine = 1;
-  uint8_t bar = 0, border = 0, title = 0, normal = 0, highlight = 0;
-  int x1 = 1, y1 = 1, x2 = 80, y2 = 25;
-  std::string windowTitle;
+  std::string FileName;
+  uint16_t PageLines = 23;
+  uint16_t StartLine = 1;
+  uint8_t Bar = 0, Border = 0, Title = 0, Normal = 0, Highlight = 0;
+  int X1 = 1, Y1 = 1, X2 = 80, Y2 = 25;
+  std::string WindowTitle;
   // Online help: only the keys that move through the text (and its search and topic
   // keys) work; nothing can change the lines, and the file is never written.
   bool ReadOnly = false;

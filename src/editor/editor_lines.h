@@ -18,7 +18,7 @@ using EditorLines = std::vector<std::string>;
 // ^A kludges and SEEN-BY in Border; tear line, origin and PGP armor lines in Title;
 // ".!. " lines and lines holding ">>" in TmNice; quotes in Highlight; the rest Normal.
 struct LineColors {
-  uint8_t border, title, tmNice, highlight, normal;
+  uint8_t Border, Title, TmNice, Highlight, Normal;
 };
 uint8_t LineColor(std::string_view line, const LineColors& c);
 

@@ -12,8 +12,8 @@
 namespace wx {
 
 struct KeyBlock {
-  bool changed = false;  // the extraction ran (even when its file cannot be read back)
-  EditorLines lines;     // whole lines to insert after the current line; empty: nothing
+  bool Changed = false;  // the extraction ran (even when its file cannot be read back)
+  EditorLines Lines;     // whole lines to insert after the current line; empty: nothing
 };
 
 // Alt-A for the file being edited: refused with "Message is signed. Remove signature and

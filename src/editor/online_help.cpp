@@ -18,7 +18,7 @@ uint16_t FindTopic(Ui& ui, const std::string& fileName, const std::string& topic
   // The document is read as the viewer will show it, so that the line found is the line
   // the bar lands on even where a long line wraps.
   TextStore lines;
-  if (!lines.Load(fileName).ok) {
+  if (!lines.Load(fileName).Ok) {
     MessageBox(ui, "Could not open help file " + fileName + "!", 0);
     return 0;
   }
@@ -36,15 +36,15 @@ uint16_t FindTopic(Ui& ui, const std::string& fileName, const std::string& topic
 
 void OnlineHelp(EditorContext& ctx, std::string_view itemText, const std::string& helpDocument) {
   const std::string topic = TopicName(itemText);
-  const uint16_t line = FindTopic(ctx.s.ui, helpDocument, topic);
+  const uint16_t line = FindTopic(ctx.S.Ui, helpDocument, topic);
   if (line != 0) {
     // The document is read, never written: it may be the packaged copy.
     EditRequest request =
-        EditRequest::FullScreen(helpDocument, line, ctx.s.ui.colors, "Online Help");
+        EditRequest::FullScreen(helpDocument, line, ctx.S.Ui.Colors, "Online Help");
     request.ReadOnly = true;
     EditFile(ctx, request);
   }
-  ctx.s.ui.con.CursorOff();
+  ctx.S.Ui.Con.CursorOff();
 }
 
 }  // namespace wx

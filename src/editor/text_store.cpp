@@ -195,7 +195,7 @@ size_t TextStore::Scan(size_t line, size_t from, size_t limit, size_t known) {
 
 LoadedText TextStore::Load(const std::string& file) {
   LoadedText result = Begin(file, SIZE_MAX, 0);
-  while (result.ok && Loading()) result = Continue(SIZE_MAX);
+  while (result.Ok && Loading()) result = Continue(SIZE_MAX);
   return result;
 }
 
@@ -205,12 +205,12 @@ LoadedText TextStore::Begin(const std::string& file, size_t bytes, size_t rows) 
   // Refuses what is not a regular file, without blocking on a FIFO or a device.
   const int fd = OpenRegularFile(file);
   if (fd < 0) {
-    result.error = errno;
+    result.Error = errno;
     return result;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !buf_.Allocate(static_cast<size_t>(st.st_size) + 1)) {
-    result.error = errno;
+    result.Error = errno;
     ::close(fd);
     return result;
   }
@@ -218,14 +218,14 @@ LoadedText TextStore::Begin(const std::string& file, size_t bytes, size_t rows) 
   loader_->Fd = fd;
   loader_->FirstAt.fill(SIZE_MAX);
   result = Continue(bytes);
-  while (result.ok && Loading() && rows_ < rows) result = Continue(bytes);
+  while (result.Ok && Loading() && rows_ < rows) result = Continue(bytes);
   return result;
 }
 
 LoadedText TextStore::Continue(size_t bytes) {
   LoadedText result;
   if (!loader_) {
-    result.ok = true;
+    result.Ok = true;
     return result;
   }
   Loader& l = *loader_;
@@ -263,10 +263,10 @@ LoadedText TextStore::Continue(size_t bytes) {
   }
   if (error != 0) {
     Clear();
-    result.error = error;
+    result.Error = error;
     return result;
   }
-  result.ok = true;
+  result.Ok = true;
   if (atEnd) Finish();
   return result;
 }

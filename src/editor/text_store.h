@@ -33,8 +33,8 @@ size_t WrapCut(std::string_view line);
 
 // What TextStore::Load found.
 struct LoadedText {
-  bool ok = false;
-  int error = 0;  // errno when !ok
+  bool Ok = false;
+  int Error = 0;  // errno when !ok
 };
 
 // A file's bytes in memory pages of their own.

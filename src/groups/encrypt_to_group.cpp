@@ -9,29 +9,29 @@ namespace {
 // False when it stopped at "No groups defined", whose box took the key already.
 bool EncryptTo(GroupServices& g, const std::string& messageFile, const std::string& group,
                bool sign) {
-  OperationUi& screen = g.pgp;
+  OperationUi& screen = g.Pgp;
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (!image) {
     screen.MessageBox(NoGroupFileText);
     return true;
   }
   const HeldKeys keys(g);
-  if (image->groups.empty()) {
+  if (image->Groups.empty()) {
     screen.MessageBox(NoGroupsText);
     return false;
   }
-  TagMembers(g, keys.count, image->Members(group));
-  if (g.s.settings.EncryptToSelf)
-    TagOwnKeys(g.keyring.list, g.keyring.tags, keys.count, g.s.env.myName);
+  TagMembers(g, keys.Count, image->Members(group));
+  if (g.S.Settings.EncryptToSelf)
+    TagOwnKeys(g.Keyring.List, g.Keyring.Tags, keys.Count, g.S.Env.MyName);
 
   // Neither a cursor key nor MyName on the command line: the members (and with
   // ENCRYPTTOSELF the own keys) by key ID, always with eight digits.
   RecipientRequest rules;
-  rules.form = RecipientFormFor(g.s.settings.PgpVersion, /*eightDigits=*/true);
-  const Recipients recipients = BuildRecipients(g.keyring.list, g.keyring.tags, keys.count, rules);
-  if (recipients.limitStoppedAt != 0)
-    screen.MessageBox(TooManyUsersText(recipients.limitStoppedAt));
-  g.encryptToMembers(messageFile, recipients, sign);
+  rules.Form = RecipientFormFor(g.S.Settings.PgpVersion, /*eightDigits=*/true);
+  const Recipients recipients = BuildRecipients(g.Keyring.List, g.Keyring.Tags, keys.Count, rules);
+  if (recipients.LimitStoppedAt != 0)
+    screen.MessageBox(TooManyUsersText(recipients.LimitStoppedAt));
+  g.EncryptToMembers(messageFile, recipients, sign);
   return true;
 }
 
@@ -39,10 +39,10 @@ bool EncryptTo(GroupServices& g, const std::string& messageFile, const std::stri
 
 void EncryptToGroup(GroupServices& g, const std::string& messageFile, const std::string& group,
                     bool sign) {
-  g.pgp.HideCursor();
+  g.Pgp.HideCursor();
   const bool keyPrompt = EncryptTo(g, messageFile, group, sign);
-  g.pgp.ShowCursor();
-  if (keyPrompt) g.pgp.WaitAnyKey();
+  g.Pgp.ShowCursor();
+  if (keyPrompt) g.Pgp.WaitAnyKey();
 }
 
 }  // namespace wx

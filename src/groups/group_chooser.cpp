@@ -38,28 +38,28 @@ int GroupChooser::PageRows() const {
 }
 
 bool GroupChooser::Open() {
-  const ColorSet& c = ui_.colors;
+  const ColorSet& c = ui_.Colors;
   page_ = 0;
-  open_ = ui_.windows.OpenWindow(X1, Y1, X2, Y1 + 1 + std::max(PageRows(), 1), c.TitleColor,
+  open_ = ui_.Windows.OpenWindow(X1, Y1, X2, Y1 + 1 + std::max(PageRows(), 1), c.TitleColor,
                                  c.BorderColor, Title);
   if (open_ && Pages() > 1) DrawPage();
   return open_;
 }
 
 void GroupChooser::DrawPage() {
-  const ColorSet& c = ui_.colors;
+  const ColorSet& c = ui_.Colors;
   const int width = X2 - X1 + 1, bottom = PageRows() + 2;
   for (int row = 2; row < bottom; ++row)
-    ui_.windows.FillCharsAt(2, row, width - 2, ' ', c.BorderColor);
-  ui_.windows.FrameWindow(FrameSetFor(ui_.windows.FrameStyle()), Title, c.TitleColor,
+    ui_.Windows.FillCharsAt(2, row, width - 2, ' ', c.BorderColor);
+  ui_.Windows.FrameWindow(FrameSetFor(ui_.Windows.FrameStyle()), Title, c.TitleColor,
                           c.BorderColor);
-  if (page_ > 0) ui_.windows.WriteStrAt(2, bottom, "PgUp", c.TitleColor);
-  if (page_ + 1 < Pages()) ui_.windows.WriteStrAt(width - 5, bottom, "PgDn", c.TitleColor);
+  if (page_ > 0) ui_.Windows.WriteStrAt(2, bottom, "PgUp", c.TitleColor);
+  if (page_ + 1 < Pages()) ui_.Windows.WriteStrAt(width - 5, bottom, "PgDn", c.TitleColor);
 }
 
 int GroupChooser::Pick() {
   if (!open_ || names_.empty()) return -1;
-  const ColorSet& c = ui_.colors;
+  const ColorSet& c = ui_.Colors;
   for (;;) {
     const int first = page_ * GroupPageRows;
     const int shown = std::min(GroupPageRows, static_cast<int>(names_.size()) - first);
@@ -84,7 +84,7 @@ int GroupChooser::Pick() {
 }
 
 void GroupChooser::Close() {
-  if (open_) ui_.windows.CloseWindow();
+  if (open_) ui_.Windows.CloseWindow();
   open_ = false;
 }
 

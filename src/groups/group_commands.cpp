@@ -21,23 +21,23 @@ constexpr uint8_t NameFill = 0xB1;
 constexpr char WholeKeyIds[] = "2.6.2";
 
 void Box(GroupServices& g, const std::string& text) {
-  MessageBox(g.s.ui, text, 0);
+  MessageBox(g.S.Ui, text, 0);
 }
 
 // The browser over the whole key list, for the members of one group; false after Esc.
 bool PickMembers(GroupServices& g, KeyNumber count, const std::string& name) {
   PickKeyRequest request;
-  request.keyringName = g.s.env.PublicRing();
-  request.rows = PickRows(count);
-  request.count = count;
-  request.start = 1;
-  request.colors = BrowserColors::From(g.s.ui.colors);
-  request.x1 = 1;
-  request.y1 = 8;
-  request.x2 = 80;
-  request.y2 = 22;
-  request.title = "Choose group recipient(s) [" + name + "]";
-  return PickKey(g.s, g.keyring, request) != -1;
+  request.KeyringName = g.S.Env.PublicRing();
+  request.Rows = PickRows(count);
+  request.Count = count;
+  request.Start = 1;
+  request.Colors = BrowserColors::From(g.S.Ui.Colors);
+  request.X1 = 1;
+  request.Y1 = 8;
+  request.X2 = 80;
+  request.Y2 = 22;
+  request.Title = "Choose group recipient(s) [" + name + "]";
+  return PickKey(g.S, g.Keyring, request) != -1;
 }
 
 // The group's new members written to GROUPS.DAT as it is now.
@@ -55,24 +55,24 @@ void StoreMembers(GroupServices& g, const std::string& name, const std::vector<u
 std::optional<GroupFileImage> OpenGroupFile(GroupServices& g) {
   GroupFileCheck check = GroupFileCheck::Ok;
   GroupFileImage image;
-  if (!g.store.Read(check, image)) return std::nullopt;
+  if (!g.Store.Read(check, image)) return std::nullopt;
   switch (check) {
     case GroupFileCheck::Ok:
       return image;
     case GroupFileCheck::Truncated:
-      RaiseRunTimeError(error::DiskRead, "Disk Read Error: " + g.store.Path());
+      RaiseRunTimeError(error::DiskRead, "Disk Read Error: " + g.Store.Path());
     case GroupFileCheck::BadHeader:
     case GroupFileCheck::BadName:
       break;
   }
   Box(g, DamagedGroupFileText);
-  throw EndOfRun{exit_status::DamagedFile, g.store.Path() + ": damaged; it was left as it is"};
+  throw EndOfRun{exit_status::DamagedFile, g.Store.Path() + ": damaged; it was left as it is"};
 }
 
 bool SaveGroupFile(GroupServices& g, const GroupFileImage& image) {
-  const int err = g.store.Write(image);
+  const int err = g.Store.Write(image);
   if (err == 0) return true;
-  g.s.ui.con.CursorOff();
+  g.S.Ui.Con.CursorOff();
   Box(g, GroupWriteFailureText(err));
   return false;
 }
@@ -81,33 +81,33 @@ KeyNumber ReadPublicKeys(GroupServices& g) {
   KeyNumber count = 0;
   // Groups keep whole 32-bit key IDs and hand them to PGP with eight digits: read as
   // PGP 2.3 the keyring would give only the low 16 bits, and no member would match.
-  count = ReadKeyring(g.s.env.PublicRing(), g.keyring.list, WholeKeyIds);
-  g.keyring.tags.ClearAll();
+  count = ReadKeyring(g.S.Env.PublicRing(), g.Keyring.List, WholeKeyIds);
+  g.Keyring.Tags.ClearAll();
   return count;
 }
 
 std::vector<uint32_t> TaggedKeyIds(const GroupServices& g, KeyNumber count) {
   std::vector<uint32_t> ids;
   for (KeyNumber i = 1; i <= count; ++i)
-    if (g.keyring.tags.IsTagged(i)) ids.push_back(g.keyring.list[i].KeyId);
+    if (g.Keyring.Tags.IsTagged(i)) ids.push_back(g.Keyring.List[i].KeyId);
   return ids;
 }
 
 void TagMembers(GroupServices& g, KeyNumber count, const std::vector<uint32_t>& members) {
   for (KeyNumber i = 1; i <= count; ++i)
     for (uint32_t id : members)
-      if (g.keyring.list[i].KeyId == id) g.keyring.tags.SetTag(i, true);
+      if (g.Keyring.List[i].KeyId == id) g.Keyring.Tags.SetTag(i, true);
 }
 
 void ReleaseKeys(GroupServices& g, KeyNumber count) {
-  ClearKeyList(g.keyring.list, count);
-  g.keyring.tags.ClearAll();
+  ClearKeyList(g.Keyring.List, count);
+  g.Keyring.Tags.ClearAll();
 }
 
 void CreateGroup(GroupServices& g) {
-  g.keyring.tags.ClearAll();
-  const ColorSet& c = g.s.ui.colors;
-  if (!g.s.ui.windows.OpenWindow(30, 12, 41, 14, c.TitleColor, c.BorderColor, "Group name")) return;
+  g.Keyring.Tags.ClearAll();
+  const ColorSet& c = g.S.Ui.Colors;
+  if (!g.S.Ui.Windows.OpenWindow(30, 12, 41, 14, c.TitleColor, c.BorderColor, "Group name")) return;
   LineField field;
   field.X = 2;
   field.Y = 2;
@@ -117,19 +117,19 @@ void CreateGroup(GroupServices& g) {
   field.Fill = NameFill;
   field.UpperCase = true;
   field.Allowed = Chars(NameChars);
-  const LineInputResult input = LineInput(g.s.ui, field, "");
+  const LineInputResult input = LineInput(g.S.Ui, field, "");
   const std::string& name = input.Text;
-  g.s.ui.mouse.HideMouse();
-  g.s.ui.windows.CloseWindow();
+  g.S.Ui.Mouse.HideMouse();
+  g.S.Ui.Windows.CloseWindow();
   if (input.End == InputEnd::Escape || name.empty()) return;
 
   std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (image && image->FindGroup(name)) {
-    g.s.ui.con.CursorOff();
-    const uint16_t answer = AskKey(g.s.ui, " Group ~" + name + "~ exists, edit? ~Y~/n ",
+    g.S.Ui.Con.CursorOff();
+    const uint16_t answer = AskKey(g.S.Ui, " Group ~" + name + "~ exists, edit? ~Y~/n ",
                                    c.BorderColor, c.NormalColor, c.HighlightColor);
     if (answer != key::Esc && answer != key::Char('N')) EditGroup(g, name);
-    g.s.ui.con.CursorOn();
+    g.S.Ui.Con.CursorOn();
     return;
   }
   if (!image) image = GroupFileImage::Empty();
@@ -141,9 +141,9 @@ void CreateGroup(GroupServices& g) {
   if (!SaveGroupFile(g, *image)) return;
   {
     const HeldKeys keys(g);
-    if (PickMembers(g, keys.count, name)) StoreMembers(g, name, TaggedKeyIds(g, keys.count));
+    if (PickMembers(g, keys.Count, name)) StoreMembers(g, name, TaggedKeyIds(g, keys.Count));
   }
-  g.s.ui.mouse.ShowMouse();
+  g.S.Ui.Mouse.ShowMouse();
 }
 
 void EditGroups(GroupServices& g) {
@@ -152,52 +152,52 @@ void EditGroups(GroupServices& g) {
     CreateGroup(g);
     return;
   }
-  if (image->groups.empty()) {
+  if (image->Groups.empty()) {
     Box(g, NoGroupsText);
     return;
   }
-  GroupChooser chooser(g.s.ui, image->Names());
+  GroupChooser chooser(g.S.Ui, image->Names());
   if (chooser.Open()) {
     for (int picked; (picked = chooser.Pick()) >= 0;)
-      EditGroup(g, image->groups[static_cast<size_t>(picked)].Name());
+      EditGroup(g, image->Groups[static_cast<size_t>(picked)].Name());
     chooser.Close();
   }
-  g.s.ui.mouse.ShowMouse();
+  g.S.Ui.Mouse.ShowMouse();
 }
 
 void EditGroup(GroupServices& g, const std::string& name) {
-  g.s.ui.con.CursorOff();
+  g.S.Ui.Con.CursorOff();
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (!image) return;
   {
     const HeldKeys keys(g);
-    if (image->groups.empty()) {
+    if (image->Groups.empty()) {
       Box(g, NoGroupsText);
       return;
     }
-    TagMembers(g, keys.count, image->Members(name));
+    TagMembers(g, keys.Count, image->Members(name));
     // A member whose key has left the keyring cannot be tagged: confirming drops it.
-    if (PickMembers(g, keys.count, name)) StoreMembers(g, name, TaggedKeyIds(g, keys.count));
+    if (PickMembers(g, keys.Count, name)) StoreMembers(g, name, TaggedKeyIds(g, keys.Count));
   }
-  g.s.ui.con.CursorOn();
+  g.S.Ui.Con.CursorOn();
 }
 
 void RemoveGroupCommand(GroupServices& g) {
-  g.s.ui.con.SaveScreen();
+  g.S.Ui.Con.SaveScreen();
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
-  if (image && image->groups.empty()) Box(g, NoGroupsText);
-  if (image && !image->groups.empty()) {
-    GroupChooser chooser(g.s.ui, image->Names());
+  if (image && image->Groups.empty()) Box(g, NoGroupsText);
+  if (image && !image->Groups.empty()) {
+    GroupChooser chooser(g.S.Ui, image->Names());
     int picked = -1;
     if (chooser.Open()) picked = chooser.Pick();
     chooser.Close();
-    g.s.ui.con.ClearRegion();
+    g.S.Ui.Con.ClearRegion();
     if (picked >= 0) {
-      const std::string name = image->groups[static_cast<size_t>(picked)].Name();
+      const std::string name = image->Groups[static_cast<size_t>(picked)].Name();
       // Removed from the file as it is now, at once and without asking.
       GroupFileCheck check = GroupFileCheck::Ok;
       GroupFileImage now;
-      if (g.store.Read(check, now)) {
+      if (g.Store.Read(check, now)) {
         if (check != GroupFileCheck::Ok) {
           Box(g, RemoveReadErrorText);
         } else {
@@ -207,7 +207,7 @@ void RemoveGroupCommand(GroupServices& g) {
       }
     }
   }
-  g.s.ui.con.RestoreScreen();
+  g.S.Ui.Con.RestoreScreen();
 }
 
 }  // namespace wx

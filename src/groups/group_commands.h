@@ -19,14 +19,14 @@ namespace wx {
 // What the group commands work with besides the run's services and key list (empty
 // between commands): GROUPS.DAT, PGP's screen and the message half of encrypting.
 struct GroupServices {
-  Services& s;             // the PUBRING path is filled in on first use; PGP runs in env.workDir
-  KeyringState& keyring;
-  GroupStore store;        // GROUPS.DAT in the program directory
-  OperationUi& pgp;        // runs PGP for encryption to a group, with its screen and key wait
+  Services& S;             // the PUBRING path is filled in on first use; PGP runs in env.workDir
+  KeyringState& Keyring;
+  GroupStore Store;        // GROUPS.DAT in the program directory
+  OperationUi& Pgp;        // runs PGP for encryption to a group, with its screen and key wait
   // The message half of encrypting to a group (the message layer's, wired in by the menu
   // code): the body through PGP to the members' recipients, PGP's output merged back.
   std::function<void(const std::string& messageFile, const Recipients& recipients, bool sign)>
-      encryptToMembers;
+      EncryptToMembers;
 };
 
 inline constexpr char NoGroupsText[] = "No groups defined";
@@ -53,12 +53,12 @@ void ReleaseKeys(GroupServices& g, KeyNumber count);
 
 // The public keys read for one command, released however the command ends.
 struct HeldKeys {
-  explicit HeldKeys(GroupServices& services) : g(services), count(ReadPublicKeys(g)) {}
-  ~HeldKeys() { ReleaseKeys(g, count); }
+  explicit HeldKeys(GroupServices& services) : G(services), Count(ReadPublicKeys(G)) {}
+  ~HeldKeys() { ReleaseKeys(G, Count); }
   HeldKeys(const HeldKeys&) = delete;
   HeldKeys& operator=(const HeldKeys&) = delete;
-  GroupServices& g;
-  const KeyNumber count;
+  GroupServices& G;
+  const KeyNumber Count;
 };
 
 void CreateGroup(GroupServices& g);

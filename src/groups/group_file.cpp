@@ -29,8 +29,8 @@ std::string_view Cut(std::string_view name) {
 }  // namespace
 
 std::string Group::Name() const {
-  const size_t len = std::min<size_t>(static_cast<uint8_t>(record[NameOffset]), GroupNameMax);
-  return record.substr(NameOffset + 1, len);
+  const size_t len = std::min<size_t>(static_cast<uint8_t>(Record[NameOffset]), GroupNameMax);
+  return Record.substr(NameOffset + 1, len);
 }
 
 std::string GroupRecordFor(std::string_view name, uint16_t memberCount) {
@@ -44,53 +44,53 @@ std::string GroupRecordFor(std::string_view name, uint16_t memberCount) {
 
 GroupFileImage GroupFileImage::Empty() {
   GroupFileImage image;
-  image.header.assign(GroupFileSignature);
-  image.header.resize(GroupHeaderSize, '\0');
-  image.countBlock.assign(GroupCountBlockSize, '\0');
+  image.Header.assign(GroupFileSignature);
+  image.Header.resize(GroupHeaderSize, '\0');
+  image.CountBlock.assign(GroupCountBlockSize, '\0');
   return image;
 }
 
 std::string GroupFileImage::Bytes() const {
-  std::string out = header + countBlock;
-  PutLe16(out, GroupHeaderSize, static_cast<uint16_t>(groups.size()));
-  for (const Group& g : groups) {
-    std::string record = g.record;
-    PutLe16(record, MemberCountOffset, static_cast<uint16_t>(g.members.size()));
+  std::string out = Header + CountBlock;
+  PutLe16(out, GroupHeaderSize, static_cast<uint16_t>(Groups.size()));
+  for (const Group& g : Groups) {
+    std::string record = g.Record;
+    PutLe16(record, MemberCountOffset, static_cast<uint16_t>(g.Members.size()));
     out += record;
-    for (uint32_t id : g.members) AppendLe32(out, id);
+    for (uint32_t id : g.Members) AppendLe32(out, id);
   }
-  return out + tail;
+  return out + Tail;
 }
 
 bool GroupFileImage::FindGroup(std::string_view name) const {
   const std::string_view cut = Cut(name);
-  return std::any_of(groups.begin(), groups.end(), [&](const Group& g) { return g.Name() == cut; });
+  return std::any_of(Groups.begin(), Groups.end(), [&](const Group& g) { return g.Name() == cut; });
 }
 
 std::vector<std::string> GroupFileImage::Names() const {
   std::vector<std::string> names;
-  for (const Group& g : groups) names.push_back(g.Name());
+  for (const Group& g : Groups) names.push_back(g.Name());
   return names;
 }
 
 std::vector<uint32_t> GroupFileImage::Members(std::string_view name) const {
   std::vector<uint32_t> members;
-  for (const Group& g : groups)
-    if (g.Name() == name) members.insert(members.end(), g.members.begin(), g.members.end());
+  for (const Group& g : Groups)
+    if (g.Name() == name) members.insert(members.end(), g.Members.begin(), g.Members.end());
   return members;
 }
 
 bool GroupFileImage::AppendGroup(std::string_view name, const std::vector<uint32_t>& members) {
-  if (groups.size() >= MaxCount || members.size() > MaxCount) return false;
-  groups.push_back({GroupRecordFor(name, 0), members});
+  if (Groups.size() >= MaxCount || members.size() > MaxCount) return false;
+  Groups.push_back({GroupRecordFor(name, 0), members});
   return true;
 }
 
 bool GroupFileImage::ReplaceMembers(std::string_view name, const std::vector<uint32_t>& members) {
   if (members.size() > MaxCount) return false;
-  for (Group& g : groups) {
+  for (Group& g : Groups) {
     if (g.Name() == name) {
-      g.members = members;
+      g.Members = members;
       return true;
     }
   }
@@ -98,12 +98,12 @@ bool GroupFileImage::ReplaceMembers(std::string_view name, const std::vector<uin
 }
 
 size_t GroupFileImage::RemoveGroup(std::string_view name) {
-  const size_t before = groups.size();
-  std::erase_if(groups, [&](const Group& g) { return g.Name() == name; });
+  const size_t before = Groups.size();
+  std::erase_if(Groups, [&](const Group& g) { return g.Name() == name; });
   // What followed the old last group was never read as a group; a shorter file would
   // make it look like one, so it goes with the removal.
-  tail.clear();
-  return before - groups.size();
+  Tail.clear();
+  return before - Groups.size();
 }
 
 GroupFileCheck ParseGroupFile(std::string_view bytes, GroupFileImage& image) {
@@ -116,28 +116,28 @@ GroupFileCheck ParseGroupFile(std::string_view bytes, GroupFileImage& image) {
   if (bytes.substr(0, GroupFileSignature.size()) != GroupFileSignature)
     return GroupFileCheck::BadHeader;
   if (bytes.size() < GroupsStart) return GroupFileCheck::Truncated;
-  image.header.assign(bytes.substr(0, GroupHeaderSize));
-  image.countBlock.assign(bytes.substr(GroupHeaderSize, GroupCountBlockSize));
+  image.Header.assign(bytes.substr(0, GroupHeaderSize));
+  image.CountBlock.assign(bytes.substr(GroupHeaderSize, GroupCountBlockSize));
   const size_t count = Le16(bytes, GroupHeaderSize);
   size_t pos = GroupsStart;
   for (size_t i = 0; i < count; ++i) {
     if (bytes.size() - pos < GroupRecordSize) return GroupFileCheck::Truncated;
     Group g;
-    g.record.assign(bytes.substr(pos, GroupRecordSize));
-    const uint8_t nameLength = static_cast<uint8_t>(g.record[NameOffset]);
+    g.Record.assign(bytes.substr(pos, GroupRecordSize));
+    const uint8_t nameLength = static_cast<uint8_t>(g.Record[NameOffset]);
     if (nameLength == 0 || nameLength > GroupNameMax) return GroupFileCheck::BadName;
     pos += GroupRecordSize;
-    const size_t members = Le16(g.record, MemberCountOffset);
+    const size_t members = Le16(g.Record, MemberCountOffset);
     if ((bytes.size() - pos) / 4 < members) return GroupFileCheck::Truncated;
-    g.members.reserve(members);
+    g.Members.reserve(members);
     for (size_t m = 0; m < members; ++m, pos += 4) {
       uint32_t id = 0;
       for (int k = 3; k >= 0; --k) id = id << 8 | static_cast<uint8_t>(bytes[pos + k]);
-      g.members.push_back(id);
+      g.Members.push_back(id);
     }
-    image.groups.push_back(std::move(g));
+    image.Groups.push_back(std::move(g));
   }
-  image.tail.assign(bytes.substr(pos));
+  image.Tail.assign(bytes.substr(pos));
   return GroupFileCheck::Ok;
 }
 

@@ -26,8 +26,8 @@ inline constexpr std::string_view GroupFileSignature =
     "Wendax Group file. Please do not edit.\x1A";
 
 struct Group {
-  std::string record;  // the 41 record bytes as stored (reserved bytes kept)
-  std::vector<uint32_t> members;
+  std::string Record;  // the 41 record bytes as stored (reserved bytes kept)
+  std::vector<uint32_t> Members;
   std::string Name() const;  // the length-prefixed name of the record
 };
 
@@ -39,10 +39,10 @@ enum class GroupFileCheck {
 };
 
 struct GroupFileImage {
-  std::string header;      // 100 bytes as read
-  std::string countBlock;  // 30 bytes as read; its reserved bytes are carried over
-  std::vector<Group> groups;
-  std::string tail;  // bytes after the last counted group, carried by rewrites
+  std::string Header;      // 100 bytes as read
+  std::string CountBlock;  // 30 bytes as read; its reserved bytes are carried over
+  std::vector<Group> Groups;
+  std::string Tail;  // bytes after the last counted group, carried by rewrites
 
   // A file without groups, as a new GROUPS.DAT begins.
   static GroupFileImage Empty();

@@ -37,13 +37,13 @@ const std::array<uint16_t, 6>& GroupMenuHotkeys() {
 }
 
 void GroupMenu(GroupServices& g, const std::string& messageFile) {
-  Ui& ui = g.s.ui;
-  const ColorSet& c = ui.colors;
+  Ui& ui = g.S.Ui;
+  const ColorSet& c = ui.Colors;
   std::array<uint16_t, MaxMenuKeys> keys{};
   std::copy(GroupMenuHotkeys().begin(), GroupMenuHotkeys().end(), keys.begin());
-  if (!ui.windows.OpenWindow(40, 6, 70, 12, c.TitleColor, c.BorderColor, "")) return;
-  ui.windows.FrameWindow(FrameSetFor(4), "Group Management Menu", c.TitleColor, c.BorderColor);
-  ui.mouse.ShowMouse();
+  if (!ui.Windows.OpenWindow(40, 6, 70, 12, c.TitleColor, c.BorderColor, "")) return;
+  ui.Windows.FrameWindow(FrameSetFor(4), "Group Management Menu", c.TitleColor, c.BorderColor);
+  ui.Mouse.ShowMouse();
   bool open = true;
   for (;;) {
     const uint16_t choice = PickMenu(ui, GroupMenuTexts(), 1, c.NormalColor, c.BarColor,
@@ -53,7 +53,7 @@ void GroupMenu(GroupServices& g, const std::string& messageFile) {
       if (GroupMenuHotkeys()[i] == choice) item = static_cast<int>(i) + 1;
     if (item == 1 || item == 2) {
       // The menu goes before the list of groups shows; the main menu follows.
-      ui.windows.CloseWindow();
+      ui.Windows.CloseWindow();
       open = false;
       ChooseGroup(g, messageFile, item == 2);
       break;
@@ -63,26 +63,26 @@ void GroupMenu(GroupServices& g, const std::string& messageFile) {
     if (item == 5) RemoveGroupCommand(g);
     if (item == 0) break;  // Q, Esc or the right button
   }
-  ui.mouse.HideMouse();
-  if (open) ui.windows.CloseWindow();
+  ui.Mouse.HideMouse();
+  if (open) ui.Windows.CloseWindow();
 }
 
 void ChooseGroup(GroupServices& g, const std::string& messageFile, bool sign) {
-  Ui& ui = g.s.ui;
-  ui.con.SaveScreen();
+  Ui& ui = g.S.Ui;
+  ui.Con.SaveScreen();
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
-  if (image && image->groups.empty()) MessageBox(ui, NoGroupsText, 0);
-  if (image && !image->groups.empty()) {
+  if (image && image->Groups.empty()) MessageBox(ui, NoGroupsText, 0);
+  if (image && !image->Groups.empty()) {
     GroupChooser chooser(ui, image->Names());
     int picked = -1;
     if (chooser.Open()) picked = chooser.Pick();
     chooser.Close();
-    ui.con.ClearRegion();
+    ui.Con.ClearRegion();
     if (picked >= 0)
-      EncryptToGroup(g, messageFile, image->groups[static_cast<size_t>(picked)].Name(), sign);
+      EncryptToGroup(g, messageFile, image->Groups[static_cast<size_t>(picked)].Name(), sign);
   }
-  ui.con.RestoreScreen();
-  ui.mouse.ShowMouse();
+  ui.Con.RestoreScreen();
+  ui.Mouse.ShowMouse();
 }
 
 }  // namespace wx

@@ -14,16 +14,16 @@ namespace {
 
 void RunKeyCommand(Services& s, KeyCommand command, const std::string& userId,
                    int16_t& pgpResult) {
-  Console& con = s.ui.con;
+  Console& con = s.Ui.Con;
   con.SaveScreen();
   if (AsksTheUser(command)) con.SetTextAttr(7);
-  const PgpCommand cmd = KeyPgpCommand(command, s.settings.PgpOptions, userId,
-                                       MyNameArgument(s.env, s.settings.PgpVersion));
+  const PgpCommand cmd = KeyPgpCommand(command, s.Settings.PgpOptions, userId,
+                                       MyNameArgument(s.Env, s.Settings.PgpVersion));
   const int result =
-      RunProgram(con, s.env.PgpProgram(), ChildCommand{cmd.Line, cmd.Args}, cmd.Title);
+      RunProgram(con, s.Env.PgpProgram(), ChildCommand{cmd.Line, cmd.Args}, cmd.Title);
   if (KeepsResult(command)) pgpResult = static_cast<int16_t>(result);
-  if (PausesAfter(command, result)) WaitAnyKey(s.ui);
-  if (AsksTheUser(command)) s.ui.kbd.FlushKeyboard();
+  if (PausesAfter(command, result)) WaitAnyKey(s.Ui);
+  if (AsksTheUser(command)) s.Ui.Kbd.FlushKeyboard();
   if (command == KeyCommand::Generate)
     con.RestoreScreenWiped();
   else
@@ -32,21 +32,21 @@ void RunKeyCommand(Services& s, KeyCommand command, const std::string& userId,
 
 // Certify, Remove and Remove signature: the key from the public keyring, then PGP on it.
 void PickAndRun(Services& s, KeyringState& keys, KeyCommand command, int16_t& pgpResult) {
-  const std::string& pubring = s.env.PublicRing();
-  KeyNumber count = ReadKeyring(pubring, keys.list, s.settings.PgpVersion);
+  const std::string& pubring = s.Env.PublicRing();
+  KeyNumber count = ReadKeyring(pubring, keys.List, s.Settings.PgpVersion);
   PickKeyRequest request;
-  request.keyringName = pubring;
-  request.rows = PickRows(count);
-  request.count = count;
-  request.start = 1;
-  request.colors = BrowserColors::From(s.ui.colors);
-  request.title = KeyPickTitle(command) + pubring + "]";
-  request.noTagging = true;
+  request.KeyringName = pubring;
+  request.Rows = PickRows(count);
+  request.Count = count;
+  request.Start = 1;
+  request.Colors = BrowserColors::From(s.Ui.Colors);
+  request.Title = KeyPickTitle(command) + pubring + "]";
+  request.NoTagging = true;
   const int32_t picked = PickKey(s, keys, request);
   std::string userId;
   const bool chosen = picked > 0;
-  if (chosen) userId = UserIdArgument(keys.list[static_cast<KeyNumber>(picked)], s.settings.PgpVersion);
-  ClearKeyList(keys.list, count);
+  if (chosen) userId = UserIdArgument(keys.List[static_cast<KeyNumber>(picked)], s.Settings.PgpVersion);
+  ClearKeyList(keys.List, count);
   if (chosen) RunKeyCommand(s, command, userId, pgpResult);
 }
 
@@ -63,7 +63,7 @@ void CarryOut(Services& s, KeyringState& keys, KeyCommand command, int16_t& pgpR
     case KeyCommand::View:
     case KeyCommand::Fingerprints:
     case KeyCommand::Check:
-      s.env.PublicRing();  // PGP uses its own default, but the path is filled in all the same
+      s.Env.PublicRing();  // PGP uses its own default, but the path is filled in all the same
       RunKeyCommand(s, command, {}, pgpResult);
       return;
     case KeyCommand::Generate:
@@ -77,7 +77,7 @@ void CarryOut(Services& s, KeyringState& keys, KeyCommand command, int16_t& pgpR
 
 void KeyManagement(Services& s, KeyringState& keys, uint16_t& menuChoice, int16_t& pgpResult) {
   do {
-    KeyManagementMenu(s.ui, menuChoice);
+    KeyManagementMenu(s.Ui, menuChoice);
     if (menuChoice >= 1 && menuChoice <= KeyMenuItems)
       CarryOut(s, keys, static_cast<KeyCommand>(menuChoice), pgpResult);
     pgpResult = 0;

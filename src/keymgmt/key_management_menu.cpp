@@ -65,21 +65,21 @@ uint16_t KeyMenuCommand(uint16_t r) {
 }
 
 void KeyManagementMenu(Ui& ui, uint16_t& menuChoice) {
-  const ColorSet& c = ui.colors;
-  if (!ui.windows.OpenWindow(40, 6, 70, 16, c.TitleColor, c.BorderColor, "")) {
+  const ColorSet& c = ui.Colors;
+  if (!ui.Windows.OpenWindow(40, 6, 70, 16, c.TitleColor, c.BorderColor, "")) {
     menuChoice = KeyMenuQuit;  // no room for another window: nothing can be chosen
     return;
   }
-  ui.windows.FrameWindow(FrameSetFor(4), "Key Management Menu", c.TitleColor, c.BorderColor);
-  ui.mouse.ShowMouse();
+  ui.Windows.FrameWindow(FrameSetFor(4), "Key Management Menu", c.TitleColor, c.BorderColor);
+  ui.Mouse.ShowMouse();
   std::array<uint16_t, MaxMenuKeys> keys{};
   std::copy(KeyManagementMenuKeys().begin(), KeyManagementMenuKeys().end(), keys.begin());
   const uint16_t r = PickMenu(ui, KeyManagementMenuTexts(), 1, c.NormalColor, c.BarColor,
                               c.HighlightColor, MouseArea{40, 6, 69, 14}, keys);
   menuChoice = KeyMenuCommand(r);
-  if (ui.mouse.MouseStatus().left) ui.mouse.WaitButtonRelease(1);
-  ui.mouse.HideMouse();
-  ui.windows.CloseWindow();
+  if (ui.Mouse.MouseStatus().Left) ui.Mouse.WaitButtonRelease(1);
+  ui.Mouse.HideMouse();
+  ui.Windows.CloseWindow();
 }
 
 }  // namespace wx

@@ -27,17 +27,17 @@ void ShowNotice(Ui& ui, std::string_view text) {
   text = text.substr(0, MaxNoticeText);
   const int l = static_cast<int>(text.size());
   const int c = ScreenCols, r = ScreenRows;
-  const uint8_t attr = ui.con.TextAttr();
-  if (ui.windows.OpenWindow(c / 2 - l / 2 - 1, r / 2 - 1, c / 2 + l / 2 + 2 + l % 2, r / 2 + 1,
+  const uint8_t attr = ui.Con.TextAttr();
+  if (ui.Windows.OpenWindow(c / 2 - l / 2 - 1, r / 2 - 1, c / 2 + l / 2 + 2 + l % 2, r / 2 + 1,
                             0x01, 0x19, {})) {
-    ui.con.SetTextAttr(0x1E);
-    ui.windows.WriteStrAt(3, 2, text, 0x1E);
-    ui.windows.WriteStrAt(std::max(1, l / 2 - 3), 3, "Press a key", 0x1E);
-    ui.kbd.FlushKeyboard();  // keys typed before the box do not close it
+    ui.Con.SetTextAttr(0x1E);
+    ui.Windows.WriteStrAt(3, 2, text, 0x1E);
+    ui.Windows.WriteStrAt(std::max(1, l / 2 - 3), 3, "Press a key", 0x1E);
+    ui.Kbd.FlushKeyboard();  // keys typed before the box do not close it
     WaitKeyOrRightButton(ui);
-    ui.windows.CloseWindow();
+    ui.Windows.CloseWindow();
   }
-  ui.con.SetTextAttr(attr);
+  ui.Con.SetTextAttr(attr);
 }
 
 }  // namespace wx

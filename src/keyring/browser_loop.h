@@ -12,14 +12,14 @@ namespace wx {
 enum class BrowserKind { Pick, Viewer };
 
 struct BrowserRun {
-  BrowserKind kind = BrowserKind::Pick;
-  std::string keyringName;
-  KeyNumber rows = 0, count = 0, start = 1;
-  BrowserColors colors{};
-  int x1 = 1, y1 = 8, x2 = 80, y2 = 22;
-  std::string title;      // the pick list's title; the viewer frames the keyring name
-  bool spaceTags = true;  // false with NoTagging and in the secret keyring's viewer
-  bool extracts = true;   // Alt-E; the secret keyring's viewer has none
+  BrowserKind Kind = BrowserKind::Pick;
+  std::string KeyringName;
+  KeyNumber Rows = 0, Count = 0, Start = 1;
+  BrowserColors Colors{};
+  int X1 = 1, Y1 = 8, X2 = 80, Y2 = 22;
+  std::string Title;      // the pick list's title; the viewer frames the keyring name
+  bool SpaceTags = true;  // false with NoTagging and in the secret keyring's viewer
+  bool Extracts = true;   // Alt-E; the secret keyring's viewer has none
 };
 
 // Runs the browser from opening its window to closing it; the result as PickKey gives it.

@@ -59,10 +59,10 @@ std::optional<KeyDigest> OpenPgpKeyFingerprint(const std::string& keyringFile,
   if (static_cast<uint64_t>(entry.FilePos) >= end) return std::nullopt;
   file.Seek(static_cast<uint64_t>(entry.FilePos));
   const PacketHeader h = ReadPacketHeader(file);
-  if (h.partial || h.bodyPos != static_cast<uint64_t>(entry.BodyPos)) return std::nullopt;
+  if (h.Partial || h.BodyPos != static_cast<uint64_t>(entry.BodyPos)) return std::nullopt;
   std::vector<uint8_t> body =
-      ReadBounded(file, std::min(h.next, end), std::min<uint64_t>(h.length, MaxV4KeyBody));
-  const auto key = ParseOpenPgpKey(body, entry.IsSecret, body.size() == h.length);
+      ReadBounded(file, std::min(h.Next, end), std::min<uint64_t>(h.Length, MaxV4KeyBody));
+  const auto key = ParseOpenPgpKey(body, entry.IsSecret, body.size() == h.Length);
   if (!key || key->Version != entry.Version) return std::nullopt;  // the file changed
   return key->Fingerprint;
 }

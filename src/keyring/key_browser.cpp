@@ -7,40 +7,40 @@ namespace wx {
 
 int32_t PickKey(Services& s, KeyringState& keys, const PickKeyRequest& request) {
   BrowserRun run;
-  run.kind = BrowserKind::Pick;
-  run.keyringName = request.keyringName;
-  run.rows = request.rows;
-  run.count = request.count;
-  run.start = request.start;
-  run.colors = request.colors;
-  run.x1 = request.x1;
-  run.y1 = request.y1;
-  run.x2 = request.x2;
-  run.y2 = request.y2;
-  run.title = request.title;
-  run.spaceTags = !request.noTagging;
-  run.extracts = true;
+  run.Kind = BrowserKind::Pick;
+  run.KeyringName = request.KeyringName;
+  run.Rows = request.Rows;
+  run.Count = request.Count;
+  run.Start = request.Start;
+  run.Colors = request.Colors;
+  run.X1 = request.X1;
+  run.Y1 = request.Y1;
+  run.X2 = request.X2;
+  run.Y2 = request.Y2;
+  run.Title = request.Title;
+  run.SpaceTags = !request.NoTagging;
+  run.Extracts = true;
   return RunKeyBrowser(s, keys, run);
 }
 
 void SelectUserId(Services& s, KeyringState& keys) {
-  Ui& ui = s.ui;
-  PgpEnvironment& env = s.env;
-  KeyList& list = keys.list;
+  Ui& ui = s.Ui;
+  PgpEnvironment& env = s.Env;
+  KeyList& list = keys.List;
   PickKeyRequest request;
-  request.keyringName = SecretKeyring(env);
+  request.KeyringName = SecretKeyring(env);
   const KeyNumber count =
-      ReadKeyring(request.keyringName, list, s.settings.PgpVersion, KeySelection::SecretInHome);
-  request.rows = PickRows(count);
-  request.count = count;
-  request.start = 1;
-  request.colors = BrowserColors::From(ui.colors);
-  request.title = "Select User-ID";
-  request.noTagging = true;
+      ReadKeyring(request.KeyringName, list, s.Settings.PgpVersion, KeySelection::SecretInHome);
+  request.Rows = PickRows(count);
+  request.Count = count;
+  request.Start = 1;
+  request.Colors = BrowserColors::From(ui.Colors);
+  request.Title = "Select User-ID";
+  request.NoTagging = true;
   const int32_t picked = PickKey(s, keys, request);
-  if (picked > 0) env.myName = list[static_cast<KeyNumber>(picked)].UserId;
+  if (picked > 0) env.MyName = list[static_cast<KeyNumber>(picked)].UserId;
   ClearKeyList(list, count);
-  if (ui.mouse.MouseStatus().left) ui.mouse.MouseClicked();
+  if (ui.Mouse.MouseStatus().Left) ui.Mouse.MouseClicked();
 }
 
 }  // namespace wx

@@ -14,21 +14,21 @@
 namespace wx {
 
 struct BrowserColors {
-  uint8_t bar, border, title, normal, highlight;
+  uint8_t Bar, Border, Title, Normal, Highlight;
   static BrowserColors From(const ColorSet& c) {
     return {c.BarColor, c.BorderColor, c.TitleColor, c.NormalColor, c.HighlightColor};
   }
 };
 
 struct PickKeyRequest {
-  std::string keyringName;  // the file the list was read from, for fingerprints
-  KeyNumber rows = 0;       // list rows: Count when at most 10, else 11
-  KeyNumber count = 0;      // the first Count entries are shown
-  KeyNumber start = 1;      // the key the cursor starts on
-  BrowserColors colors{};
-  int x1 = 1, y1 = 8, x2 = 80, y2 = 22;  // 80 x 15; the message editor's list one row higher
-  std::string title;
-  bool noTagging = false;
+  std::string KeyringName;  // the file the list was read from, for fingerprints
+  KeyNumber Rows = 0;       // list rows: Count when at most 10, else 11
+  KeyNumber Count = 0;      // the first Count entries are shown
+  KeyNumber Start = 1;      // the key the cursor starts on
+  BrowserColors Colors{};
+  int X1 = 1, Y1 = 8, X2 = 80, Y2 = 22;  // 80 x 15; the message editor's list one row higher
+  std::string Title;
+  bool NoTagging = false;
 };
 
 // Rows a caller passes for a list of count keys.

@@ -48,16 +48,16 @@ namespace {
 
 // The header exactly as it stands in the keyring, then the body.
 void CopyPacket(ByteReader& keyring, ByteWriter& out, const PacketHeader& h) {
-  keyring.Seek(h.headerPos);
-  CopyBytes(keyring, out, static_cast<uint32_t>(h.bodyPos - h.headerPos));
-  CopyBytes(keyring, out, h.length);
+  keyring.Seek(h.HeaderPos);
+  CopyBytes(keyring, out, static_cast<uint32_t>(h.BodyPos - h.HeaderPos));
+  CopyBytes(keyring, out, h.Length);
 }
 
 // Tag 14 is a subkey of an OpenPGP key, but a comment in a PGP 2.x keyring.
 bool BelongsToKey(const PacketHeader& h, bool openPgpKey) {
-  if (h.partial) return false;
-  if (h.tag == tag::UserId || h.tag == tag::Signature) return true;
-  return openPgpKey && (h.tag == tag::PublicSubkey || h.tag == tag::UserAttribute);
+  if (h.Partial) return false;
+  if (h.Tag == tag::UserId || h.Tag == tag::Signature) return true;
+  return openPgpKey && (h.Tag == tag::PublicSubkey || h.Tag == tag::UserAttribute);
 }
 
 }  // namespace
@@ -67,17 +67,17 @@ void CopyKeyPackets(ByteReader& keyring, ByteWriter& out, const KeyEntry& entry)
   const uint64_t end = entry.BlockEnd > 0 ? static_cast<uint64_t>(entry.BlockEnd) : keyring.Size();
   keyring.Seek(static_cast<uint64_t>(entry.FilePos));
   const PacketHeader key = ReadPacketHeader(keyring);
-  if (entry.BlockEnd > 0 && (key.partial || key.next > end))
+  if (entry.BlockEnd > 0 && (key.Partial || key.Next > end))
     RaiseRunTimeError(error::DiskRead, "Reading a key: the keybox changed since it was read");
   CopyPacket(keyring, out, key);
-  keyring.Seek(key.next);
+  keyring.Seek(key.Next);
   while (keyring.Position() < end) {
     if (entry.BlockEnd > 0 && !HeaderWithin(keyring, end)) break;
     const PacketHeader h = ReadPacketHeader(keyring);
-    if (h.tag == tag::PublicKey || h.tag == tag::SecretKey) break;
-    if (entry.BlockEnd > 0 && (h.partial || h.next > end)) break;
+    if (h.Tag == tag::PublicKey || h.Tag == tag::SecretKey) break;
+    if (entry.BlockEnd > 0 && (h.Partial || h.Next > end)) break;
     if (BelongsToKey(h, entry.Version >= 4)) CopyPacket(keyring, out, h);
-    keyring.Seek(h.next);
+    keyring.Seek(h.Next);
   }
 }
 

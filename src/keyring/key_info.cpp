@@ -48,16 +48,16 @@ void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1
   const bool longPrint = entry.Fingerprint.size() > 2 * FingerprintRow - 16;
   const int more = (status.empty() ? 0 : 1) + (longPrint ? 1 : 0);
   const bool wide = entry.UserId.size() > WideUserId;
-  if (!ui.windows.OpenWindow(wide ? 1 : x1, y1, wide ? 79 : x2, y2 + n + more, titleAttr,
+  if (!ui.Windows.OpenWindow(wide ? 1 : x1, y1, wide ? 79 : x2, y2 + n + more, titleAttr,
                              frameAttr, "Key info"))
     return;
-  ui.windows.FrameWindow(FrameSetFor(4), "Key info", titleAttr, frameAttr);
-  ui.con.SetTextAttr(textAttr);
+  ui.Windows.FrameWindow(FrameSetFor(4), "Key info", titleAttr, frameAttr);
+  ui.Con.SetTextAttr(textAttr);
 
   std::string userId = entry.UserId;
   if (userId.size() > CutUserId) userId = userId.substr(0, CutUserId - 1) + char(MoreMark);
   auto line = [&](int row, const std::string& text) {
-    ui.windows.WriteStrAt(2, row, text, textAttr);
+    ui.Windows.WriteStrAt(2, row, text, textAttr);
   };
   line(2, " UserID:      " + userId);
   for (int i = 0; i < n; ++i) line(3 + i, std::string(14, ' ') + entry.ExtraUserIds[i]);
@@ -73,9 +73,9 @@ void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1
   }
   if (!status.empty()) line(n + 7 + more, status);
 
-  while (!ui.kbd.KeyWaiting() && !ui.mouse.MouseStatus().right) {
+  while (!ui.Kbd.KeyWaiting() && !ui.Mouse.MouseStatus().Right) {
   }
-  ui.windows.CloseWindow();
+  ui.Windows.CloseWindow();
 }
 
 }  // namespace wx

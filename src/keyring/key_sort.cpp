@@ -28,9 +28,9 @@ bool UserIdLess(const std::string& a, const std::string& b) {
 // the user ID column the rank of its upper-cased user ID among all of them), so that the
 // sort loop compares numbers only.
 struct Item {
-  uint64_t key;
-  KeyEntry* entry;
-  bool tagged;
+  uint64_t Key;
+  KeyEntry* Entry;
+  bool Tagged;
 };
 
 uint64_t SortKey(const KeyEntry& e, SortColumn column) {
@@ -52,13 +52,13 @@ uint64_t SortKey(const KeyEntry& e, SortColumn column) {
 // distinct user ID is compared only with others, once, in one sort of the distinct ones.
 void RankUserIds(std::vector<Item>& items) {
   size_t total = 0;
-  for (const Item& it : items) total += it.entry->UserId.size();
+  for (const Item& it : items) total += it.Entry->UserId.size();
   std::string arena(total, '\0');
   std::vector<size_t> start(items.size() + 1);
   char* out = arena.data();
   for (size_t i = 0; i < items.size(); ++i) {
     start[i] = static_cast<size_t>(out - arena.data());
-    for (char c : items[i].entry->UserId) *out++ = static_cast<char>(Upper(c));
+    for (char c : items[i].Entry->UserId) *out++ = static_cast<char>(Upper(c));
   }
   start[items.size()] = total;
   auto view = [&](size_t i) {
@@ -79,7 +79,7 @@ void RankUserIds(std::vector<Item>& items) {
   std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return names[x] < names[y]; });
   std::vector<uint32_t> rank(names.size());
   for (uint32_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
-  for (size_t i = 0; i < items.size(); ++i) items[i].key = rank[id[i]];
+  for (size_t i = 0; i < items.size(); ++i) items[i].Key = rank[id[i]];
 }
 
 // The quicksort of the list as it always was (middle pivot, both scans, swap and step);
@@ -90,8 +90,8 @@ void Sort(Item* items, long lo, long hi) {
     long i = lo, j = hi;
     const Item pivot = items[(lo + hi) / 2];
     do {
-      while (items[i].key < pivot.key) ++i;
-      while (pivot.key < items[j].key) --j;
+      while (items[i].Key < pivot.Key) ++i;
+      while (pivot.Key < items[j].Key) --j;
       if (i <= j) {
         std::swap(items[i], items[j]);
         ++i;
@@ -161,9 +161,9 @@ void SortKeys(KeyList& list, KeyTags& tags, KeyNumber lo, KeyNumber hi, SortColu
   if (column == SortUserId) RankUserIds(items);
   Sort(items.data(), 0, static_cast<long>(n) - 1);
   for (size_t i = 0; i < n; ++i) {
-    slots[i].reset(items[i].entry);
+    slots[i].reset(items[i].Entry);
     const auto k = static_cast<KeyNumber>(lo + i);
-    if (tags.IsTagged(k) != items[i].tagged) tags.SetTag(k, items[i].tagged);
+    if (tags.IsTagged(k) != items[i].Tagged) tags.SetTag(k, items[i].Tagged);
   }
 }
 

@@ -70,9 +70,9 @@ std::string ReadUserId(ByteReader& file, uint32_t length) {
 // never past limit.
 std::span<const uint8_t> ReadBody(ByteReader& file, const PacketHeader& h, uint64_t limit,
                                   uint64_t want, std::vector<uint8_t>& body) {
-  const uint64_t available = h.bodyPos < limit ? limit - h.bodyPos : 0;
-  body.resize(static_cast<size_t>(std::min<uint64_t>({h.length, available, want})));
-  file.Seek(h.bodyPos);
+  const uint64_t available = h.BodyPos < limit ? limit - h.BodyPos : 0;
+  body.resize(static_cast<size_t>(std::min<uint64_t>({h.Length, available, want})));
+  file.Seek(h.BodyPos);
   return {body.data(), file.ReadSome(body.data(), body.size())};
 }
 
@@ -111,9 +111,9 @@ class RingReader {
     while (!stop_ && file_.Position() < end) {
       if (keyblock && !HeaderWithin(file_, end)) break;
       const PacketHeader h = ReadPacketHeader(file_);
-      if (keyblock && (h.partial || h.next > end)) break;
+      if (keyblock && (h.Partial || h.Next > end)) break;
       Packet(h);
-      file_.Seek(h.next);
+      file_.Seek(h.Next);
     }
     FinishKey();
   }
@@ -123,37 +123,37 @@ class RingReader {
 
  private:
   void Packet(const PacketHeader& h) {
-    if (h.tag == tag::SecretKey || h.tag == tag::PublicKey) {
+    if (h.Tag == tag::SecretKey || h.Tag == tag::PublicKey) {
       FinishKey();
       StartKey(h);
-    } else if (h.tag == tag::UserId && entry_ && !h.partial) {
+    } else if (h.Tag == tag::UserId && entry_ && !h.Partial) {
       UserIdPacket(h);
-    } else if (h.tag == tag::Trust && entry_ && expectTrust_ && h.length > 0 && !h.partial) {
+    } else if (h.Tag == tag::Trust && entry_ && expectTrust_ && h.Length > 0 && !h.Partial) {
       // The first byte only: GnuPG writes two-byte trust packets. An empty one holds no
       // trust byte, so the next trust packet is still taken.
       entry_->Trust = file_.ReadByte();
       expectTrust_ = false;
-    } else if (h.tag == tag::Signature && entry_ && !h.partial && !afterSubkey_ &&
+    } else if (h.Tag == tag::Signature && entry_ && !h.Partial && !afterSubkey_ &&
                (current_ != NoUserId || !inUserIds_)) {
       SignaturePacket(h);  // only the key's own and its user IDs' signatures tell anything
-    } else if (entry_ && (h.tag == tag::PublicSubkey || h.tag == tag::SecretSubkey) &&
+    } else if (entry_ && (h.Tag == tag::PublicSubkey || h.Tag == tag::SecretSubkey) &&
                entry_->Version >= 4) {
       inUserIds_ = false;
       afterSubkey_ = true;
       current_ = NoUserId;
       if (!secretDir_.empty() && !hasSecret_) hasSecret_ = HasSecretPart(h);
-    } else if (entry_ && h.tag == tag::UserAttribute) {
+    } else if (entry_ && h.Tag == tag::UserAttribute) {
       current_ = NoUserId;  // its signatures are not a user ID's
       inUserIds_ = true;
     }
     // GnuPG keeps owner trust in its trust database: a trust packet after an OpenPGP
     // key's user IDs or signatures caches a signature's check, not the key's trust.
-    if (entry_ && entry_->Version >= 4 && (h.tag == tag::UserId || h.tag == tag::Signature))
+    if (entry_ && entry_->Version >= 4 && (h.Tag == tag::UserId || h.Tag == tag::Signature))
       expectTrust_ = false;
   }
 
   void StartKey(const PacketHeader& h) {
-    const bool secret = h.tag == tag::SecretKey;
+    const bool secret = h.Tag == tag::SecretKey;
     expectUserId_ = expectTrust_ = inUserIds_ = afterSubkey_ = false;
     current_ = NoUserId;
     uids_.clear();
@@ -173,8 +173,8 @@ class RingReader {
     }
     entry_ = fresh.get();
     list_.Put(++n_, std::move(fresh));
-    entry_->FilePos = static_cast<int64_t>(h.headerPos);
-    entry_->BodyPos = static_cast<int64_t>(h.bodyPos);
+    entry_->FilePos = static_cast<int64_t>(h.HeaderPos);
+    entry_->BodyPos = static_cast<int64_t>(h.BodyPos);
     entry_->BlockEnd = static_cast<int64_t>(blockEnd_);
     entry_->IsSecret = secret;
     entry_->Version = f.Version;
@@ -197,7 +197,7 @@ class RingReader {
   }
 
   KeyFields ReadKeyFields(const PacketHeader& h, bool secret) {
-    if (h.partial) return {};  // key packets never come in pieces
+    if (h.Partial) return {};  // key packets never come in pieces
     const uint8_t version = file_.ReadByte();
     if (version >= 4) return ReadOpenPgpFields(h, secret);
     return ReadV3Fields(h);
@@ -207,7 +207,7 @@ class RingReader {
   KeyFields ReadOpenPgpFields(const PacketHeader& h, bool secret) {
     KeyFields f;
     const auto body = ReadBody(file_, h, Limit(), MaxV4KeyBody, buffer_);
-    auto key = ParseOpenPgpKey(body, secret, body.size() == h.length);
+    auto key = ParseOpenPgpKey(body, secret, body.size() == h.Length);
     if (!key) return f;
     f.Ok = true;
     f.Version = key->Version;
@@ -227,12 +227,12 @@ class RingReader {
   // must lie inside the packet.
   KeyFields ReadV3Fields(const PacketHeader& h) {
     KeyFields f;
-    if (blockEnd_ && h.length < 10) return f;
+    if (blockEnd_ && h.Length < 10) return f;
     f.Created = ReadBE32(file_);
     f.ValidDays = ReadBE16(file_);
     file_.Skip(1);  // algorithm
     f.Bits = ReadBE16(file_);
-    if (blockEnd_ && 10 + (uint64_t{f.Bits} + 7) / 8 > h.length) return f;
+    if (blockEnd_ && 10 + (uint64_t{f.Bits} + 7) / 8 > h.Length) return f;
     f.KeyId = ReadKeyId(file_, f.Bits);
     f.Ok = true;
     return f;
@@ -242,7 +242,7 @@ class RingReader {
     if (entry_->Version >= 4) {
       // The primary user ID is chosen when the key ends.
       if (uids_.size() < MaxUserIdsWeighed) {
-        uids_.push_back({ReadUserId(file_, h.length)});
+        uids_.push_back({ReadUserId(file_, h.Length)});
         current_ = uids_.size() - 1;
       } else {
         current_ = NoUserId;
@@ -251,17 +251,17 @@ class RingReader {
       return;
     }
     if (expectUserId_) {
-      entry_->UserId = ReadUserId(file_, h.length);
+      entry_->UserId = ReadUserId(file_, h.Length);
       expectUserId_ = false;
       inUserIds_ = true;
     } else if (inUserIds_ && entry_->ExtraCount < MaxExtraUserIds) {
-      entry_->ExtraUserIds[entry_->ExtraCount++] = ReadUserId(file_, h.length);
+      entry_->ExtraUserIds[entry_->ExtraCount++] = ReadUserId(file_, h.Length);
     }
   }
 
   void SignaturePacket(const PacketHeader& h) {
     const auto body = ReadBody(file_, h, Limit(), MaxSignatureBody, buffer_);
-    if (body.size() != h.length) return;
+    if (body.size() != h.Length) return;
     const auto sig = ParseSignature(body);
     if (!sig) return;
     const bool own = entry_->Version >= 4
@@ -334,7 +334,7 @@ class RingReader {
 
   bool HasSecretPart(const PacketHeader& h) {
     const auto body = ReadBody(file_, h, Limit(), MaxV4KeyBody, buffer_);
-    const auto key = ParseOpenPgpKey(body, h.tag == tag::SecretSubkey, body.size() == h.length);
+    const auto key = ParseOpenPgpKey(body, h.Tag == tag::SecretSubkey, body.size() == h.Length);
     return key && HasSecretPart(*key);
   }
 

@@ -71,12 +71,12 @@ void ClearKeyList(KeyList& list, KeyNumber count);
 // For an operation that fills the key list and tags for itself: both are emptied however
 // it ends.
 struct KeyListRelease {
-  KeyList& list;
-  KeyTags& tags;
-  KeyNumber& count;
+  KeyList& List;
+  KeyTags& Tags;
+  KeyNumber& Count;
   ~KeyListRelease() {
-    ClearKeyList(list, count);
-    tags.ClearAll();
+    ClearKeyList(List, Count);
+    Tags.ClearAll();
   }
 };
 

@@ -8,8 +8,8 @@
 namespace wx {
 
 struct KeyringState {
-  KeyList list;
-  KeyTags tags;
+  KeyList List;
+  KeyTags Tags;
 };
 
 }  // namespace wx

@@ -9,35 +9,35 @@ namespace wx {
 
 void ViewKeyring(Services& s, KeyringState& keys, const ViewKeyringRequest& request) {
   const KeyNumber count =
-      ReadKeyring(request.keyringName, keys.list, s.settings.PgpVersion,
-                  request.isSecretRing ? KeySelection::SecretInHome : KeySelection::All);
+      ReadKeyring(request.KeyringName, keys.List, s.Settings.PgpVersion,
+                  request.IsSecretRing ? KeySelection::SecretInHome : KeySelection::All);
   BrowserRun run;
-  run.kind = BrowserKind::Viewer;
-  run.keyringName = request.keyringName;
-  run.rows = std::min<KeyNumber>(request.rows, count);
-  run.count = count;
-  run.start = 1;
-  run.colors = request.colors;
-  run.x1 = request.x1;
-  run.y1 = request.y1;
-  run.x2 = request.x2;
-  run.y2 = request.y2;
-  run.spaceTags = !request.isSecretRing;
-  run.extracts = !request.isSecretRing;
+  run.Kind = BrowserKind::Viewer;
+  run.KeyringName = request.KeyringName;
+  run.Rows = std::min<KeyNumber>(request.Rows, count);
+  run.Count = count;
+  run.Start = 1;
+  run.Colors = request.Colors;
+  run.X1 = request.X1;
+  run.Y1 = request.Y1;
+  run.X2 = request.X2;
+  run.Y2 = request.Y2;
+  run.SpaceTags = !request.IsSecretRing;
+  run.Extracts = !request.IsSecretRing;
   RunKeyBrowser(s, keys, run);
-  ClearKeyList(keys.list, count);
+  ClearKeyList(keys.List, count);
 }
 
 void ViewKeyringFromMainMenu(Services& s, KeyringState& keys, bool secretRing) {
-  Ui& ui = s.ui;
-  ui.con.SaveScreen();
-  ui.con.DimCells(0, ScreenCells, 0x08);
+  Ui& ui = s.Ui;
+  ui.Con.SaveScreen();
+  ui.Con.DimCells(0, ScreenCells, 0x08);
   ViewKeyringRequest request;
-  request.keyringName = secretRing ? SecretKeyring(s.env) : s.env.PublicRing();
-  request.colors = BrowserColors::From(ui.colors);
-  request.isSecretRing = secretRing;
+  request.KeyringName = secretRing ? SecretKeyring(s.Env) : s.Env.PublicRing();
+  request.Colors = BrowserColors::From(ui.Colors);
+  request.IsSecretRing = secretRing;
   ViewKeyring(s, keys, request);
-  ui.con.RestoreScreen();
+  ui.Con.RestoreScreen();
 }
 
 }  // namespace wx

@@ -11,12 +11,12 @@
 namespace wx {
 
 struct ViewKeyringRequest {
-  std::string keyringName;
-  KeyNumber rows = 18;  // reduced to the number of keys when there are fewer
-  BrowserColors colors{};
-  int x1 = 1, y1 = 4, x2 = 80, y2 = 25;
+  std::string KeyringName;
+  KeyNumber Rows = 18;  // reduced to the number of keys when there are fewer
+  BrowserColors Colors{};
+  int X1 = 1, Y1 = 4, X2 = 80, Y2 = 25;
   // The secret keyring: Space does not tag and Alt-E does nothing.
-  bool isSecretRing = false;
+  bool IsSecretRing = false;
 };
 
 // Reads the keyring into the key list, which must be empty, shows it until Esc or the

@@ -56,19 +56,19 @@ bool HeaderWithin(ByteReader& file, uint64_t end) {
 
 PacketHeader ReadPacketHeader(ByteReader& file) {
   PacketHeader h;
-  h.headerPos = file.Position();
-  h.ctb = file.ReadByte();
-  h.newFormat = (h.ctb & 0xC0) == 0xC0;
-  if (h.newFormat) {
-    h.tag = h.ctb & 0x3F;
-    h.length = NewFormatLength(file, file.ReadByte(), h.partial);
+  h.HeaderPos = file.Position();
+  h.Ctb = file.ReadByte();
+  h.NewFormat = (h.Ctb & 0xC0) == 0xC0;
+  if (h.NewFormat) {
+    h.Tag = h.Ctb & 0x3F;
+    h.Length = NewFormatLength(file, file.ReadByte(), h.Partial);
   } else {
-    h.tag = (h.ctb >> 2) & 0x0F;
-    h.length = ReadPacketLength(file, h.ctb);
+    h.Tag = (h.Ctb >> 2) & 0x0F;
+    h.Length = ReadPacketLength(file, h.Ctb);
   }
-  h.bodyPos = file.Position();
-  h.next = h.partial ? PartialBodyEnd(file, h.bodyPos, h.length) : h.bodyPos + h.length;
-  file.Seek(h.bodyPos);
+  h.BodyPos = file.Position();
+  h.Next = h.Partial ? PartialBodyEnd(file, h.BodyPos, h.Length) : h.BodyPos + h.Length;
+  file.Seek(h.BodyPos);
   return h;
 }
 

@@ -23,15 +23,15 @@ constexpr uint8_t UserAttribute = 17;
 }  // namespace tag
 
 struct PacketHeader {
-  uint8_t ctb = 0;
-  uint8_t tag = 0;
-  bool newFormat = false;
+  uint8_t Ctb = 0;
+  uint8_t Tag = 0;
+  bool NewFormat = false;
   // A new-format body in partial lengths: never a keyring packet, it is only skipped.
-  bool partial = false;
-  uint64_t headerPos = 0;  // the CTB
-  uint64_t bodyPos = 0;    // the first byte of the body
-  uint32_t length = 0;     // of the body (of a partial one: its first piece)
-  uint64_t next = 0;       // where the next packet starts
+  bool Partial = false;
+  uint64_t HeaderPos = 0;  // the CTB
+  uint64_t BodyPos = 0;    // the first byte of the body
+  uint32_t Length = 0;     // of the body (of a partial one: its first piece)
+  uint64_t Next = 0;       // where the next packet starts
 };
 
 // Reads the header at the file's position and leaves the file at the body. Old-format

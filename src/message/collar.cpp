@@ -73,13 +73,13 @@ bool UncollarLines(TextReader& in, MessageRewrite& out) {
 }  // namespace
 
 void Uncollaring::Take(std::string_view line) {
-  if (in_block_) {
+  if (inBlock_) {
     if (IsHiddenLine(line)) {
       sink_(line.size() > 5 ? line.substr(5) : std::string_view());
       return;
     }
     sink_(EndSignature);
-    in_block_ = false;
+    inBlock_ = false;
     // the line that ended the block is handled like any other
   }
   if (line == CollarMarker) {
@@ -88,15 +88,15 @@ void Uncollaring::Take(std::string_view line) {
   } else if (IsHiddenLine(line)) {
     sink_(BeginSignature);
     sink_(line.size() > 5 ? line.substr(5) : std::string_view());
-    in_block_ = true;
+    inBlock_ = true;
   } else {
     sink_(line);
   }
 }
 
 void Uncollaring::Finish() {
-  if (in_block_) sink_(EndSignature);
-  in_block_ = false;
+  if (inBlock_) sink_(EndSignature);
+  inBlock_ = false;
 }
 
 bool IsCollared(const std::string& messageFile) {

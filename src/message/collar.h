@@ -35,7 +35,7 @@ class Uncollaring {
 
  private:
   Sink sink_;
-  bool in_block_ = false;
+  bool inBlock_ = false;
   bool found_ = false;
 };
 

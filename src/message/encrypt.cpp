@@ -15,43 +15,43 @@ namespace {
 
 void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
                  Services& s, KeyringState& keys, OperationUi& screen) {
-  const Settings& config = s.settings;
-  const std::string myName = s.env.myName;
+  const Settings& config = s.Settings;
+  const std::string myName = s.Env.MyName;
   screen.SaveScreen();
-  s.ui.con.DimCells(0, ScreenCells, 0x08);
+  s.Ui.Con.DimCells(0, ScreenCells, 0x08);
   {
-    const std::string ring = s.env.PublicRing();
+    const std::string ring = s.Env.PublicRing();
     KeyNumber count = 0;
-    KeyListRelease release{keys.list, keys.tags, count};
-    keys.tags.ClearAll();
-    count = ReadKeyring(ring, keys.list, config.PgpVersion);
+    KeyListRelease release{keys.List, keys.Tags, count};
+    keys.Tags.ClearAll();
+    count = ReadKeyring(ring, keys.List, config.PgpVersion);
     if (config.EncryptToSelf && !myName.empty()) {
       for (KeyNumber n = 1; n <= count; ++n)
         // In a GnuPG 2 keybox one's own keys are those whose secret part the home holds.
-        if (IsOwnKey(keys.list[n], myName) &&
-            (keys.list[n].BlockEnd == 0 || HasSecretInHome(ring, keys.list[n])))
-          keys.tags.SetTag(n, true);
+        if (IsOwnKey(keys.List[n], myName) &&
+            (keys.List[n].BlockEnd == 0 || HasSecretInHome(ring, keys.List[n])))
+          keys.Tags.SetTag(n, true);
     }
     PickKeyRequest request;
-    request.keyringName = ring;
-    request.rows = PickRows(count);
-    request.count = count;
-    request.start = 1;
-    request.colors = BrowserColors::From(s.ui.colors);
-    request.title = "Choose recipient(s) [" + ring + "]";
+    request.KeyringName = ring;
+    request.Rows = PickRows(count);
+    request.Count = count;
+    request.Start = 1;
+    request.Colors = BrowserColors::From(s.Ui.Colors);
+    request.Title = "Choose recipient(s) [" + ring + "]";
     const int32_t picked = PickKey(s, keys, request);
     if (picked < 0) {
       pgpResult = -1;
     } else {
       RecipientRequest rules;
-      rules.form = RecipientFormFor(config.PgpVersion);
-      rules.cursorKey = static_cast<KeyNumber>(picked);
-      rules.myName = myName;
-      const Recipients recipients = BuildRecipients(keys.list, keys.tags, count, rules);
-      if (recipients.limitStoppedAt != 0)
-        screen.MessageBox(TooManyUsersText(recipients.limitStoppedAt));
-      RecipientFile listFile(s.env.workDir);
-      if (recipients.UsesListFile() && !listFile.Write(recipients.fileLines)) {
+      rules.Form = RecipientFormFor(config.PgpVersion);
+      rules.CursorKey = static_cast<KeyNumber>(picked);
+      rules.MyName = myName;
+      const Recipients recipients = BuildRecipients(keys.List, keys.Tags, count, rules);
+      if (recipients.LimitStoppedAt != 0)
+        screen.MessageBox(TooManyUsersText(recipients.LimitStoppedAt));
+      RecipientFile listFile(s.Env.WorkDir);
+      if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
         screen.MessageBox(listFile.FailureText());
         pgpResult = ReportedByItself;
       } else {
@@ -59,16 +59,16 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
         const MessageLayout layout(config.TaglineInSignature);
         // The plain text in the WorkFile and PGP's output go when the operation ends,
         // whatever way it ends.
-        ScratchFile work(WorkFilePath(s.env.workDir));
+        ScratchFile work(WorkFilePath(s.Env.WorkDir));
         const BodySpan body = ExtractBody(messageFile, work, layout);
         const RecipientList* onLine = recipients.ForCommand();
         // PGP's output never lands on the message or on a file this run did not make.
-        const PgpOutput output = ChoosePgpOutput(s.env.workDir, messageFile);
+        const PgpOutput output = ChoosePgpOutput(s.Env.WorkDir, messageFile);
         ScratchFile pgpOutput(output.Path);
         pgpOutput.Claim();
         const PgpCommand cmd =
             sign ? SignAndEncryptCommand(config.PgpOptions, output.Base,
-                                         MyNameArgument(s.env, config.PgpVersion), onLine)
+                                         MyNameArgument(s.Env, config.PgpVersion), onLine)
                  : EncryptCommand(config.PgpOptions, output.Base, onLine);
         pgpResult = static_cast<int16_t>(screen.RunPgp(cmd));
         listFile.Remove();  // PGP has read them, whatever it returned
@@ -100,18 +100,18 @@ void SignAndEncrypt(const std::string& messageFile, int16_t& pgpResult, Services
 void EncryptToGroupMembers(const std::string& messageFile, const Recipients& recipients,
                            bool sign, const PgpEnvironment& env, const Settings& config,
                            OperationUi& screen) {
-  RecipientFile listFile(env.workDir);
-  if (recipients.UsesListFile() && !listFile.Write(recipients.fileLines)) {
+  RecipientFile listFile(env.WorkDir);
+  if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
     screen.MessageBox(listFile.FailureText());
     return;
   }
   const MessageLayout layout(config.TaglineInSignature);
   // The plain text in the WorkFile and PGP's output go when the operation ends, whatever
   // way it ends.
-  ScratchFile work(WorkFilePath(env.workDir));
+  ScratchFile work(WorkFilePath(env.WorkDir));
   const BodySpan body = ExtractBody(messageFile, work, layout);
   // PGP's output never lands on the message or on a file this run did not make.
-  const PgpOutput output = ChoosePgpOutput(env.workDir, messageFile);
+  const PgpOutput output = ChoosePgpOutput(env.WorkDir, messageFile);
   ScratchFile pgpOutput(output.Path);
   pgpOutput.Claim();
   const int result = screen.RunPgp(
@@ -124,8 +124,8 @@ void EncryptToGroupMembers(const std::string& messageFile, const Recipients& rec
 }
 
 void EncryptMessage(Services& s, KeyringState& keys, int16_t& pgpResult, bool sign) {
-  ScreenOperationUi screen(s.ui, s.env.PgpProgram());
-  EncryptWith(sign, s.env.messageFile, pgpResult, s, keys, screen);
+  ScreenOperationUi screen(s.Ui, s.Env.PgpProgram());
+  EncryptWith(sign, s.Env.MessageFile, pgpResult, s, keys, screen);
 }
 
 }  // namespace wx

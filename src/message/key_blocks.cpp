@@ -91,12 +91,12 @@ bool CopyKeyBlocks(TextReader& in, const std::string& messageFile, ScratchFile& 
 
 bool GrabKeyBlocks(const std::string& messageFile, int16_t& pgpResult, const std::string& options,
                    const std::string& workDir, Ui& ui, OperationUi& screen) {
-  ui.con.WriteLine("");
+  ui.Con.WriteLine("");
   // Opened once, by the reader that copies it: a directory or a FIFO in the message's
   // place is refused as a missing message is.
   TextReader in;
   if (!in.Open(messageFile)) {
-    ui.con.WriteLine("\xFE File " + SystemTextToCp437(messageFile) + " not found!");
+    ui.Con.WriteLine("\xFE File " + SystemTextToCp437(messageFile) + " not found!");
     WaitAnyKey(ui);
     throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(messageFile)};
   }
@@ -104,11 +104,11 @@ bool GrabKeyBlocks(const std::string& messageFile, int16_t& pgpResult, const std
   const bool found = CopyKeyBlocks(in, messageFile, work);
   in.Close();
   if (found) {
-    ui.con.SaveScreen();
+    ui.Con.SaveScreen();
     pgpResult = static_cast<int16_t>(screen.RunPgp(GrabKeysCommand(options)));
     // PGP's last words ("No new keys added") stay until the user has read them.
     screen.WaitAnyKey();
-    ui.con.RestoreScreenWiped();
+    ui.Con.RestoreScreenWiped();
   }
   work.Remove();
   return found;
@@ -121,8 +121,8 @@ namespace wx {
 void GrabKeyBlocksFromMenu(Ui& ui, const PgpEnvironment& env, const std::string& options,
                            int16_t& pgpResult) {
   ScreenOperationUi screen(ui, env.PgpProgram());
-  if (GrabKeyBlocks(env.messageFile, pgpResult, options, "", ui, screen)) return;
-  ui.con.CursorOff();
+  if (GrabKeyBlocks(env.MessageFile, pgpResult, options, "", ui, screen)) return;
+  ui.Con.CursorOff();
   MessageBox(ui, NoKeyBlocksText, 0);
 }
 

@@ -26,29 +26,29 @@ bool IsKeyMacroLine(std::string_view line) {
 
 void InsertKeyBlock(Services& s, KeyringState& keys,
                     const std::function<void(std::string_view)>& write) {
-  const std::string ring = s.env.PublicRing();
+  const std::string ring = s.Env.PublicRing();
   KeyNumber count = 0;
-  KeyListRelease release{keys.list, keys.tags, count};
-  keys.tags.ClearAll();
-  count = ReadKeyring(ring, keys.list, s.settings.PgpVersion);
+  KeyListRelease release{keys.List, keys.Tags, count};
+  keys.Tags.ClearAll();
+  count = ReadKeyring(ring, keys.List, s.Settings.PgpVersion);
   KeyNumber start = 1;
   for (KeyNumber n = 1; n <= count; ++n)
-    if (IsOwnKey(keys.list[n], s.env.myName)) start = n;
+    if (IsOwnKey(keys.List[n], s.Env.MyName)) start = n;
   PickKeyRequest request;
-  request.keyringName = ring;
-  request.rows = PickRows(count);
-  request.count = count;
-  request.start = start;
-  request.colors = BrowserColors::From(s.ui.colors);
-  request.title = "Choose key to add [" + ring + "]";
+  request.KeyringName = ring;
+  request.Rows = PickRows(count);
+  request.Count = count;
+  request.Start = start;
+  request.Colors = BrowserColors::From(s.Ui.Colors);
+  request.Title = "Choose key to add [" + ring + "]";
   const int32_t picked = PickKey(s, keys, request);
   if (picked < 0) return;
   const KeyNumber cursor = static_cast<KeyNumber>(picked);
-  const ExtractSetup setup{s.env.workDir, s.settings.PgpVersion, s.env.pgpDir};
-  if (ExtractTaggedKeys(keys.list, keys.tags, ring, count, cursor, setup) == 0) return;
+  const ExtractSetup setup{s.Env.WorkDir, s.Settings.PgpVersion, s.Env.PgpDir};
+  if (ExtractTaggedKeys(keys.List, keys.Tags, ring, count, cursor, setup) == 0) return;
   // The extracts only carry the block into the message: they go when it is written.
   const auto extract = [&s](const char* name) {
-    return s.env.workDir.empty() ? std::string(name) : s.env.workDir + "/" + name;
+    return s.Env.WorkDir.empty() ? std::string(name) : s.Env.WorkDir + "/" + name;
   };
   ScratchFile binary(extract(TmpKeysPgpName)), armor(extract(TmpKeysAscName));
   binary.Made();
@@ -57,18 +57,18 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
   TextReader armored;
   const std::string& asc = armor.Path();
   if (!armored.Open(asc)) {
-    MessageBox(s.ui, "Could not find public key file!", 0);
+    MessageBox(s.Ui, "Could not find public key file!", 0);
     return;
   }
   bool anyTagged = false;
-  for (KeyNumber n = 1; n <= count; ++n) anyTagged = anyTagged || keys.tags.IsTagged(n);
+  for (KeyNumber n = 1; n <= count; ++n) anyTagged = anyTagged || keys.Tags.IsTagged(n);
   std::string_view line;
   while (armored.ReadLine(line)) {
     write(line);
     if (line.substr(0, 8) != "Version:") continue;
     for (KeyNumber n = 1; n <= count; ++n) {
-      if (anyTagged ? !keys.tags.IsTagged(n) : n != cursor) continue;
-      for (const std::string& c : KeyCommentLines(keys.list[n], s.settings.KeyComment)) write(c);
+      if (anyTagged ? !keys.Tags.IsTagged(n) : n != cursor) continue;
+      for (const std::string& c : KeyCommentLines(keys.List[n], s.Settings.KeyComment)) write(c);
     }
   }
 }
@@ -76,8 +76,8 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
 void ExpandKeyMacro(const std::string& messageFile, Services& s, KeyringState& keys) {
   TextReader in;
   if (!in.Open(messageFile)) {
-    s.ui.con.WriteLine("\xFE File " + SystemTextToCp437(messageFile) + " not found!");
-    WaitAnyKey(s.ui);
+    s.Ui.Con.WriteLine("\xFE File " + SystemTextToCp437(messageFile) + " not found!");
+    WaitAnyKey(s.Ui);
     throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(messageFile)};
   }
   // Most messages hold no macro: they are only read, so that this works where nothing
@@ -88,14 +88,14 @@ void ExpandKeyMacro(const std::string& messageFile, Services& s, KeyringState& k
   const bool readFailed = in.Failed();
   in.Close();
   if (readFailed) {
-    MessageBox(s.ui, "Error: cannot write message " + messageFile, 0);
+    MessageBox(s.Ui, "Error: cannot write message " + messageFile, 0);
     return;
   }
   if (!hasMacro) return;
 
   MessageRewrite rewrite(messageFile);
   if (auto failed = StartRewrite(messageFile, in, rewrite)) {
-    MessageBox(s.ui, failed->Box, 0);
+    MessageBox(s.Ui, failed->Box, 0);
     return;
   }
   const auto write = [&rewrite](std::string_view l) { rewrite.WriteLine(l); };
@@ -107,7 +107,7 @@ void ExpandKeyMacro(const std::string& messageFile, Services& s, KeyringState& k
     else
       rewrite.WriteLineAsRead(line, in.LastHadLineEnd());
   }
-  if (auto failed = FinishRewrite({&in}, rewrite)) MessageBox(s.ui, failed->Box, 0);
+  if (auto failed = FinishRewrite({&in}, rewrite)) MessageBox(s.Ui, failed->Box, 0);
 }
 
 }  // namespace wx

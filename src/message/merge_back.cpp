@@ -15,17 +15,17 @@ namespace {
 bool SkipBody(TextReader& message, const MessageLayout& layout, const BodySpan* body,
               std::string_view& line) {
   auto trailerStart = [&layout](std::string_view l) { return layout.IsTrailerStart(l); };
-  if (body && body->tagline_in_signature == layout.TaglineInSignature() &&
-      message.LineOffset() == body->first_line && body->trailer > body->first_line &&
-      message.Unchanged(body->message)) {
-    if (body->trailer >= body->message.size) return false;
+  if (body && body->TaglineInSignature == layout.TaglineInSignature() &&
+      message.LineOffset() == body->FirstLine && body->Trailer > body->FirstLine &&
+      message.Unchanged(body->Message)) {
+    if (body->Trailer >= body->Message.Size) return false;
     // The byte before the trailer ends a line, and a trailer line starts there.
     std::string_view end;
-    if (message.SeekTo(body->trailer - 1) && message.ReadLine(end) && end.empty() &&
-        message.ReadLine(line) && message.LineOffset() == body->trailer && trailerStart(line))
+    if (message.SeekTo(body->Trailer - 1) && message.ReadLine(end) && end.empty() &&
+        message.ReadLine(line) && message.LineOffset() == body->Trailer && trailerStart(line))
       return true;
     // Not what the span said after all: read the body through.
-    if (!message.SeekTo(body->first_line) || !message.ReadLine(line)) return false;
+    if (!message.SeekTo(body->FirstLine) || !message.ReadLine(line)) return false;
   }
   return message.SkipLinesUntil(trailerStart, line, layout.TrailerStartBytes());
 }

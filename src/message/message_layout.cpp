@@ -43,7 +43,7 @@ bool MessageLayout::IsTrailerStart(std::string_view line) const {
     case '_':
       return IsSecondTearLine(line);
     case '.':
-      return !tagline_in_signature_ && IsTagline(line);
+      return !taglineInSignature_ && IsTagline(line);
     default:
       return false;
   }
@@ -52,13 +52,13 @@ bool MessageLayout::IsTrailerStart(std::string_view line) const {
 Section MessageLayout::Scanner::Classify(std::string_view line) {
   carried_ = false;
   if (section_ == Section::Header) {
-    if (carry_next_) {
-      carry_next_ = false;
+    if (carryNext_) {
+      carryNext_ = false;
       carried_ = true;
       return Section::Header;
     }
     if (IsKludgeLine(line) || IsStarLine(line) || IsAddressLine(line)) {
-      carry_next_ = IsAddressLine(line);
+      carryNext_ = IsAddressLine(line);
       return Section::Header;
     }
     section_ = Section::Body;

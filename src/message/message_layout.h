@@ -23,13 +23,13 @@ class MessageLayout {
  public:
   // With the tagline in the signature (the default), taglines are body lines;
   // otherwise a tagline starts the trailer.
-  explicit MessageLayout(bool taglineInSignature) : tagline_in_signature_(taglineInSignature) {}
+  explicit MessageLayout(bool taglineInSignature) : taglineInSignature_(taglineInSignature) {}
 
-  bool TaglineInSignature() const { return tagline_in_signature_; }
+  bool TaglineInSignature() const { return taglineInSignature_; }
   bool IsTrailerStart(std::string_view line) const;
   // The bytes a line that starts the trailer can begin with.
   std::string_view TrailerStartBytes() const {
-    return tagline_in_signature_ ? std::string_view("\x01-_") : std::string_view("\x01-_.");
+    return taglineInSignature_ ? std::string_view("\x01-_") : std::string_view("\x01-_.");
   }
 
   // A scan over one message: feed every line in order.
@@ -44,14 +44,14 @@ class MessageLayout {
    private:
     const MessageLayout& layout_;
     Section section_ = Section::Header;
-    bool carry_next_ = false;  // the line after an address line belongs to the header
+    bool carryNext_ = false;  // the line after an address line belongs to the header
     bool carried_ = false;
   };
 
   Scanner Scan() const { return Scanner(*this); }
 
  private:
-  bool tagline_in_signature_;
+  bool taglineInSignature_;
 };
 
 }  // namespace wx

@@ -9,7 +9,7 @@ namespace {
 
 void OnScreen(MessageItem item, Services& s, const BadSignatureSearch& badSignature,
               int16_t& result, uint16_t choice) {
-  ScreenOperationUi screen(s.ui, s.env.PgpProgram());
+  ScreenOperationUi screen(s.Ui, s.Env.PgpProgram());
   RunMessageItem(item, screen, s, badSignature, result, choice);
 }
 
@@ -17,9 +17,9 @@ void OnScreen(MessageItem item, Services& s, const BadSignatureSearch& badSignat
 
 void RunMessageItem(MessageItem item, OperationUi& screen, const Services& s,
                     const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice) {
-  const PgpEnvironment& env = s.env;
-  const Settings& config = s.settings;
-  const std::string& message = env.messageFile;
+  const PgpEnvironment& env = s.Env;
+  const Settings& config = s.Settings;
+  const std::string& message = env.MessageFile;
   switch (item) {
     case MessageItem::Sign:
       Sign(message, result, choice, env, config, screen);

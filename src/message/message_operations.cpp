@@ -33,10 +33,10 @@ bool SignWith(bool clear, const std::string& messageFile, int16_t& pgpResult,
   ui.SaveScreen();
   ui.ClearScreen();
   // The WorkFile and PGP's output go when the operation ends, whatever way it ends.
-  ScratchFile work(WorkFilePath(env.workDir));
+  ScratchFile work(WorkFilePath(env.WorkDir));
   const BodySpan body = ExtractBody(messageFile, work, layout);
   // PGP's output never lands on the message or on a file this run did not make.
-  const PgpOutput output = ChoosePgpOutput(env.workDir, messageFile);
+  const PgpOutput output = ChoosePgpOutput(env.WorkDir, messageFile);
   ScratchFile pgpOutput(output.Path);
   pgpOutput.Claim();
   const std::string myName = MyNameArgument(env, config.PgpVersion);
@@ -92,7 +92,7 @@ void CheckSignature(const std::string& messageFile, int16_t& pgpResult,
   // A collared message is read uncollared into the WorkFile; the message itself is never
   // rewritten, so nothing can leave it uncollared.
   const bool wasCollared = IsCollared(messageFile);
-  ScratchFile work(WorkFilePath(env.workDir));
+  ScratchFile work(WorkFilePath(env.WorkDir));
   pgpResult = ExtractArmor(messageFile, work, wasCollared);
   if (pgpResult != 0) {
     work.Remove();
@@ -100,7 +100,7 @@ void CheckSignature(const std::string& messageFile, int16_t& pgpResult,
     ui.MessageBox("Could not find PGP signed message...");
     pgpResult = 0;
   } else {
-    const PgpOutput output = ChoosePgpOutput(env.workDir, messageFile);
+    const PgpOutput output = ChoosePgpOutput(env.WorkDir, messageFile);
     // A free name: whatever is there now was written by this run's PGP.
     ScratchFile pgpOutput(output.Path);
     pgpOutput.Claim();
@@ -122,7 +122,7 @@ void Decrypt(const std::string& messageFile, int16_t& pgpResult, const PgpEnviro
     pgpResult = uncollared.Code;
     return;
   }
-  ScratchFile work(WorkFilePath(env.workDir));
+  ScratchFile work(WorkFilePath(env.WorkDir));
   pgpResult = ExtractArmor(messageFile, work);
   if (pgpResult != 0) {
     work.Remove();
@@ -132,7 +132,7 @@ void Decrypt(const std::string& messageFile, int16_t& pgpResult, const PgpEnviro
     return;
   }
   ui.SaveScreen();
-  const PgpOutput chosen = ChoosePgpOutput(env.workDir, messageFile);
+  const PgpOutput chosen = ChoosePgpOutput(env.WorkDir, messageFile);
   ScratchFile pgpOutput(chosen.Path);
   pgpOutput.Claim();
   pgpResult = static_cast<int16_t>(ui.RunPgp(DecryptCommand(config.PgpOptions, chosen.Base)));

@@ -27,8 +27,8 @@ std::string ReplacedFile(const std::string& messageFile) {
 }  // namespace
 
 MessageRewrite::MessageRewrite(std::string messageFile)
-    : message_file_(std::move(messageFile)),
-      target_(ReplacedFile(message_file_)),
+    : messageFile_(std::move(messageFile)),
+      target_(ReplacedFile(messageFile_)),
       path_(RewriteFilePath(target_)) {}
 
 MessageRewrite::~MessageRewrite() {
@@ -48,7 +48,7 @@ bool MessageRewrite::Create() {
   if (!out_.Create(path_)) return false;
   out_.StartWritebackEarly();  // Commit syncs it
   created_ = true;
-  partial_slot_ = partial_files::Remember(path_);
+  partialSlot_ = partial_files::Remember(path_);
   // The rewritten message keeps its owner and group where this process may give them
   // (always as root: a message of another user's must not become root's), then who may
   // read it; the owner first, as a change of owner clears the set-ID bits.
@@ -73,8 +73,8 @@ bool MessageRewrite::Commit() {
   }
   created_ = false;
   const bool renamed = std::rename(path_.c_str(), target_.c_str()) == 0;
-  partial_files::Forget(partial_slot_);
-  partial_slot_ = -1;
+  partial_files::Forget(partialSlot_);
+  partialSlot_ = -1;
   return renamed;
 }
 
@@ -82,12 +82,12 @@ void MessageRewrite::Discard() {
   out_.Close();
   if (created_) ::unlink(path_.c_str());
   created_ = false;
-  partial_files::Forget(partial_slot_);
-  partial_slot_ = -1;
+  partial_files::Forget(partialSlot_);
+  partialSlot_ = -1;
 }
 
 std::string MessageRewrite::FailureText() const {
-  return "Error: cannot write message " + message_file_;
+  return "Error: cannot write message " + messageFile_;
 }
 
 MessageResult ReportedFailure(std::string box) {

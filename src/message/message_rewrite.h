@@ -50,12 +50,12 @@ class MessageRewrite {
   std::string FailureText() const;
 
  private:
-  std::string message_file_;
+  std::string messageFile_;
   std::string target_;  // the file replaced: the MessageFile, or the target of its link
   std::string path_;
   TextWriter out_;
   bool created_ = false;
-  int partial_slot_ = -1;
+  int partialSlot_ = -1;
 };
 
 // A failure the operation shows itself, in a MessageBox.

@@ -12,21 +12,21 @@ namespace wx {
 namespace {
 
 struct WorkFiles {
-  TextReader in;
-  TextWriter out;
-  const std::string& work_file;
+  TextReader In;
+  TextWriter Out;
+  const std::string& WorkFile;
 
-  WorkFiles(const std::string& messageFile, ScratchFile& work) : work_file(work.Path()) {
-    if (!in.Open(messageFile)) RaiseFileError(in.Error(), "cannot open " + messageFile);
+  WorkFiles(const std::string& messageFile, ScratchFile& work) : WorkFile(work.Path()) {
+    if (!In.Open(messageFile)) RaiseFileError(In.Error(), "cannot open " + messageFile);
     // Creating the WorkFile over the message itself would lose the message.
-    if (SameFile(messageFile, work_file)) RaiseFileError(EEXIST, "cannot create " + work_file);
-    if (!out.Create(work_file)) RaiseFileError(out.Error(), "cannot create " + work_file);
-    work.Made(out.Descriptor());
+    if (SameFile(messageFile, WorkFile)) RaiseFileError(EEXIST, "cannot create " + WorkFile);
+    if (!Out.Create(WorkFile)) RaiseFileError(Out.Error(), "cannot create " + WorkFile);
+    work.Made(Out.Descriptor());
   }
 
   void Finish(const std::string& messageFile) {
-    if (in.Failed()) RaiseFileError(in.Error(), "cannot read " + messageFile);
-    if (!out.Close()) RaiseFileError(out.Error(), "cannot write " + work_file);
+    if (In.Failed()) RaiseFileError(In.Error(), "cannot read " + messageFile);
+    if (!Out.Close()) RaiseFileError(Out.Error(), "cannot write " + WorkFile);
   }
 };
 
@@ -35,36 +35,36 @@ struct WorkFiles {
 BodySpan ExtractBody(const std::string& messageFile, ScratchFile& workFile,
                      const MessageLayout& layout) {
   WorkFiles f(messageFile, workFile);
-  const FileStamp before = f.in.Stamp();
+  const FileStamp before = f.In.Stamp();
   BodySpan span;
-  span.tagline_in_signature = layout.TaglineInSignature();
+  span.TaglineInSignature = layout.TaglineInSignature();
   MessageLayout::Scanner scan = layout.Scan();
   std::string_view line;
   bool pastHeader = false;
   bool trailer = false;
-  while (f.in.ReadLine(line)) {
+  while (f.In.ReadLine(line)) {
     const Section s = scan.Classify(line);
     if (s == Section::Header) continue;
     pastHeader = true;
-    span.first_line = f.in.LineOffset();
+    span.FirstLine = f.In.LineOffset();
     if (s == Section::Trailer) {
       trailer = true;
       break;
     }
     // The first body line; the body runs up to the first line that starts the trailer.
-    f.out.WriteLine(line);
-    trailer = f.in.CopyLinesUntil(
-        f.out, [&layout](std::string_view l) { return layout.IsTrailerStart(l); }, line,
+    f.Out.WriteLine(line);
+    trailer = f.In.CopyLinesUntil(
+        f.Out, [&layout](std::string_view l) { return layout.IsTrailerStart(l); }, line,
         layout.TrailerStartBytes());
     break;
   }
   // Reading on past the end of a message that is all header gives one empty line.
-  if (!pastHeader) f.out.WriteLine("");
-  span.message = f.in.Stamp();
+  if (!pastHeader) f.Out.WriteLine("");
+  span.Message = f.In.Stamp();
   // A message that changed while it was read has no place to remember.
-  if (!(span.message == before) || f.in.Failed()) span.message.valid = false;
-  span.trailer = pastHeader && trailer ? f.in.LineOffset() : span.message.size;
-  if (!pastHeader) span.first_line = span.message.size;
+  if (!(span.Message == before) || f.In.Failed()) span.Message.Valid = false;
+  span.Trailer = pastHeader && trailer ? f.In.LineOffset() : span.Message.Size;
+  if (!pastHeader) span.FirstLine = span.Message.Size;
   f.Finish(messageFile);
   return span;
 }
@@ -83,11 +83,11 @@ int16_t ExtractArmor(const std::string& messageFile, ScratchFile& workFile, bool
         }
         return;
       case State::SawBegin:
-        f.out.WriteLine(begin);
+        f.Out.WriteLine(begin);
         state = State::Copying;
         [[fallthrough]];
       case State::Copying:
-        f.out.WriteLine(line);
+        f.Out.WriteLine(line);
         if (IsArmorEnd(line)) state = State::Done;
         return;
       case State::Done:
@@ -97,10 +97,10 @@ int16_t ExtractArmor(const std::string& messageFile, ScratchFile& workFile, bool
   std::string_view line;
   if (uncollar) {
     Uncollaring lines(take);
-    while (state != State::Done && f.in.ReadLine(line)) lines.Take(line);
+    while (state != State::Done && f.In.ReadLine(line)) lines.Take(line);
     lines.Finish();
   } else {
-    while (state != State::Done && f.in.ReadLine(line)) take(line);
+    while (state != State::Done && f.In.ReadLine(line)) take(line);
   }
   f.Finish(messageFile);
   return state == State::Copying || state == State::Done ? 0 : 1;

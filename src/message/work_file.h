@@ -18,10 +18,10 @@ namespace wx {
 // steps over the old body at once while the message is still that file, instead of
 // reading it through again.
 struct BodySpan {
-  FileStamp message;
-  bool tagline_in_signature = false;  // the layout it was found with
-  uint64_t first_line = 0;
-  uint64_t trailer = 0;
+  FileStamp Message;
+  bool TaglineInSignature = false;  // the layout it was found with
+  uint64_t FirstLine = 0;
+  uint64_t Trailer = 0;
 };
 
 // Copies the body of message_file into work_file (created anew), every line whole, each

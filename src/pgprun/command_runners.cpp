@@ -19,8 +19,8 @@ size_t FindNoCase(const std::string& text, const char* placeholder) {
 int RunThroughInterpreter(Ui& ui, const std::string& setting, const std::string& file,
                           const std::string& title) {
   const ExpandedCommand expanded = ExpandPlaceholders(setting, file);
-  const int result = RunProgram(ui.con, CommandInterpreter(), InterpreterCommand(expanded.command), title);
-  if (expanded.wait || result != 0) WaitAnyKey(ui);
+  const int result = RunProgram(ui.Con, CommandInterpreter(), InterpreterCommand(expanded.Command), title);
+  if (expanded.Wait || result != 0) WaitAnyKey(ui);
   return result;
 }
 
@@ -59,12 +59,12 @@ ExpandedCommand ExpandPlaceholders(const std::string& setting, const std::string
   ExpandedCommand out{"", w != std::string::npos};
   for (size_t i = 0; i < setting.size(); ++i) {
     if (i == f) {
-      out.command += QuoteForShell(file);
+      out.Command += QuoteForShell(file);
       ++i;
     } else if (i == w) {
       ++i;
     } else {
-      out.command += setting[i];
+      out.Command += setting[i];
     }
   }
   return out;
@@ -75,28 +75,28 @@ ChildCommand InterpreterCommand(const std::string& text) {
 }
 
 int RunEditor(Ui& ui, const Settings& settings, const std::string& file) {
-  ui.mouse.HideMouse();
-  ui.con.SaveScreen();
-  ui.con.SetTextAttr(7);
-  ui.con.ClearRegion();
+  ui.Mouse.HideMouse();
+  ui.Con.SaveScreen();
+  ui.Con.SetTextAttr(7);
+  ui.Con.ClearRegion();
   const int result = RunThroughInterpreter(ui, EditorCommand(settings), file, "Running Editor");
-  ui.con.RestoreScreenWiped();
-  ui.mouse.ShowMouse();
+  ui.Con.RestoreScreenWiped();
+  ui.Mouse.ShowMouse();
   return result;
 }
 
 int RunViewCommand(Ui& ui, const Settings& settings, const std::string& messageFile) {
-  ui.con.SaveScreen();
-  ui.con.ClearRegion();
+  ui.Con.SaveScreen();
+  ui.Con.ClearRegion();
   const int result = RunThroughInterpreter(ui, settings.ViewCommand, messageFile, "Running ViewCommand");
-  ui.con.RestoreScreen();
+  ui.Con.RestoreScreen();
   return result;
 }
 
 int RunDosShell(Ui& ui) {
-  ui.con.SaveScreen();
-  RunProgram(ui.con, CommandInterpreter(), ChildCommand{}, "Dosshell");
-  ui.con.RestoreScreenWiped();
+  ui.Con.SaveScreen();
+  RunProgram(ui.Con, CommandInterpreter(), ChildCommand{}, "Dosshell");
+  ui.Con.RestoreScreenWiped();
   return 0;
 }
 

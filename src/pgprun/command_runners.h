@@ -18,8 +18,8 @@ std::string QuoteForShell(const std::string& name);
 // A copy of an EDITOR or VIEWCOMMAND setting with its first "!F" replaced by the file
 // (quoted for the shell) and its first "!W" removed; placeholders in any letter case.
 struct ExpandedCommand {
-  std::string command;
-  bool wait = false;
+  std::string Command;
+  bool Wait = false;
 };
 ExpandedCommand ExpandPlaceholders(const std::string& setting, const std::string& file);
 

@@ -101,22 +101,22 @@ int RunProgram(Console& con, const std::string& program, const ChildCommand& com
   con.WriteLine(title);
   con.SetTextAttr(7);
   // File names in the line are the system's text: shown in code page 437.
-  con.WriteLine("Executing: " + SystemTextToCp437(program + HidePassPhrase(command.line)));
+  con.WriteLine("Executing: " + SystemTextToCp437(program + HidePassPhrase(command.Line)));
   WriteRuler(con);
   con.SetTextAttr(7);
   con.Flush();
   ChildOptions options;
-  options.textAttr = 7;
-  const ChildResult outcome = RunChild(program, command.args, con.Screen(), con.Term(), options);
+  options.TextAttr = 7;
+  const ChildResult outcome = RunChild(program, command.Args, con.Screen(), con.Term(), options);
   con.AdoptScreenCursor();
   WriteRuler(con);
   con.SetTextAttr(7);
   con.SetTextAttr(remembered);
-  if (outcome.status == -1) {
+  if (outcome.Status == -1) {
     con.WriteLine("\xFE Something went wrong!");
-    con.WriteLine("\xFE " + DosErrorText(LaunchErrorCode(outcome.error)));
+    con.WriteLine("\xFE " + DosErrorText(LaunchErrorCode(outcome.Error)));
   }
-  return outcome.status;
+  return outcome.Status;
 }
 
 }  // namespace wx

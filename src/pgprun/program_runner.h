@@ -13,8 +13,8 @@ namespace wx {
 // A command for a child: the argument line as it is shown, and the argument vector it
 // is run with (program name not included).
 struct ChildCommand {
-  std::string line;
-  std::vector<std::string> args;
+  std::string Line;
+  std::vector<std::string> Args;
 };
 
 // The argument line with every pass phrase shown as dots: the word after a "-z" word

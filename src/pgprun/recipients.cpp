@@ -43,7 +43,7 @@ std::string EntryId(const KeyEntry& key, RecipientForm form) {
 Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber count,
                            const RecipientRequest& request) {
   Recipients r;
-  r.form = request.form;
+  r.Form = request.Form;
   bool anyTagged = false;
   bool allOwn = true;  // also when nothing is tagged
   const KeyEntry* firstOwn = nullptr;  // the first tagged key, when all are own keys
@@ -52,38 +52,38 @@ Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber c
     if (!tags.IsTagged(n) || !list.IsOccupied(n)) continue;
     const KeyEntry& key = list[n];
     anyTagged = true;
-    if (!IsOwnKey(key, request.myName)) allOwn = false;
+    if (!IsOwnKey(key, request.MyName)) allOwn = false;
     if (!firstOwn) firstOwn = &key;
     if (r.UsesListFile()) {
-      r.fileLines.push_back(EntryId(key, r.form));
+      r.FileLines.push_back(EntryId(key, r.Form));
       continue;
     }
-    r.commandLine.AddKeyId(EntryId(key, r.form));
+    r.CommandLine.AddKeyId(EntryId(key, r.Form));
     ++taken;
-    if (r.commandLine.Length() >= RecipientLimit) {
-      r.limitStoppedAt = taken;
+    if (r.CommandLine.Length() >= RecipientLimit) {
+      r.LimitStoppedAt = taken;
       break;
     }
   }
-  const bool haveCursor = request.cursorKey != 0 && list.IsOccupied(request.cursorKey);
+  const bool haveCursor = request.CursorKey != 0 && list.IsOccupied(request.CursorKey);
   if (!haveCursor || !allOwn) return r;
-  const KeyEntry& cursor = list[request.cursorKey];
+  const KeyEntry& cursor = list[request.CursorKey];
   if (r.UsesListFile()) {
-    r.fileLines.push_back(EntryId(cursor, r.form));
+    r.FileLines.push_back(EntryId(cursor, r.Form));
     return r;
   }
   // Only own keys tagged: the cursor key and MyName, who is meant to read it too; the
   // short form's entry then goes without its leading blank. Nothing tagged: the cursor
   // key alone.
-  r.commandLine = RecipientList();
+  r.CommandLine = RecipientList();
   if (anyTagged) {
-    r.commandLine.AddKeyId(EntryId(cursor, r.form), r.form == RecipientForm::LongIds);
-    if (LooksLikeOption(request.myName))
-      r.commandLine.AddKeyId(EntryId(*firstOwn, r.form));  // never as an option
+    r.CommandLine.AddKeyId(EntryId(cursor, r.Form), r.Form == RecipientForm::LongIds);
+    if (LooksLikeOption(request.MyName))
+      r.CommandLine.AddKeyId(EntryId(*firstOwn, r.Form));  // never as an option
     else
-      r.commandLine.AddName(request.myName);
+      r.CommandLine.AddName(request.MyName);
   } else {
-    r.commandLine.AddKeyId(EntryId(cursor, r.form));
+    r.CommandLine.AddKeyId(EntryId(cursor, r.Form));
   }
   return r;
 }

@@ -40,25 +40,25 @@ void TagOwnKeys(const KeyList& list, KeyTags& tags, uint16_t count, std::string_
 inline constexpr size_t RecipientLimit = 90;
 
 struct RecipientRequest {
-  RecipientForm form = RecipientForm::LongIds;
+  RecipientForm Form = RecipientForm::LongIds;
   // The key the browser ended on: it is the recipient when nothing is tagged, and is
   // added when only own keys are tagged (with MyName on the command line). 0: none, and
   // then neither rule applies (encrypting to a group).
-  KeyNumber cursorKey = 0;
-  std::string myName;
+  KeyNumber CursorKey = 0;
+  std::string MyName;
 };
 
 struct Recipients {
-  RecipientForm form = RecipientForm::LongIds;
-  std::vector<std::string> fileLines;  // ListFile: the lines of pgpusers.lst
-  RecipientList commandLine;           // ShortIds, LongIds
+  RecipientForm Form = RecipientForm::LongIds;
+  std::vector<std::string> FileLines;  // ListFile: the lines of pgpusers.lst
+  RecipientList CommandLine;           // ShortIds, LongIds
   // The number of keys taken when the limit stopped the list (that key included); 0
   // when it did not.
-  KeyNumber limitStoppedAt = 0;
+  KeyNumber LimitStoppedAt = 0;
 
-  bool UsesListFile() const { return form == RecipientForm::ListFile; }
+  bool UsesListFile() const { return Form == RecipientForm::ListFile; }
   // What the Encrypt command lines take: null for the list file form.
-  const RecipientList* ForCommand() const { return UsesListFile() ? nullptr : &commandLine; }
+  const RecipientList* ForCommand() const { return UsesListFile() ? nullptr : &CommandLine; }
 };
 
 // The tagged keys among 1..count, in list order, by the rules above. Pure: nothing is

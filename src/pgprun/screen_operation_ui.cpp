@@ -7,36 +7,36 @@
 namespace wx {
 
 void ScreenOperationUi::SaveScreen() {
-  ui_.con.SaveScreen();
+  ui_.Con.SaveScreen();
 }
 void ScreenOperationUi::RestoreScreen() {
-  ui_.con.RestoreScreen();
+  ui_.Con.RestoreScreen();
 }
 void ScreenOperationUi::ClearScreen() {
-  ui_.con.ClearRegion();
+  ui_.Con.ClearRegion();
 }
 void ScreenOperationUi::HideCursor() {
-  ui_.con.CursorOff();
+  ui_.Con.CursorOff();
 }
 void ScreenOperationUi::ShowCursor() {
-  ui_.con.CursorOn();
+  ui_.Con.CursorOn();
 }
 
 int ScreenOperationUi::RunPgp(const PgpCommand& command) {
-  return RunProgram(ui_.con, pgp_program_, ChildCommand{command.Line, command.Args}, command.Title);
+  return RunProgram(ui_.Con, pgpProgram_, ChildCommand{command.Line, command.Args}, command.Title);
 }
 
 void ScreenOperationUi::MessageBox(const std::string& text) {
   wx::MessageBox(ui_, text, 0);
 }
 void ScreenOperationUi::WriteLine(const std::string& text) {
-  ui_.con.WriteLine(text);
+  ui_.Con.WriteLine(text);
 }
 void ScreenOperationUi::WaitAnyKey() {
   wx::WaitAnyKey(ui_);
 }
 std::string ScreenOperationUi::ScreenText() {
-  return ui_.con.ScreenText();
+  return ui_.Con.ScreenText();
 }
 
 }  // namespace wx

@@ -14,7 +14,7 @@ class ScreenOperationUi : public OperationUi {
   // pgp_program is the path PgpEnvironment::PgpProgram() names; an empty one makes every
   // run fail to start, which the runner reports on the screen.
   ScreenOperationUi(Ui& ui, std::string pgpProgram)
-      : ui_(ui), pgp_program_(std::move(pgpProgram)) {}
+      : ui_(ui), pgpProgram_(std::move(pgpProgram)) {}
 
   void SaveScreen() override;
   void RestoreScreen() override;
@@ -29,7 +29,7 @@ class ScreenOperationUi : public OperationUi {
 
  private:
   Ui& ui_;
-  std::string pgp_program_;
+  std::string pgpProgram_;
 };
 
 }  // namespace wx

@@ -21,19 +21,19 @@ std::string UserIdArgument(const KeyEntry& key, std::string_view pgpVersion) {
 }
 
 std::string MyNameArgument(const PgpEnvironment& env, std::string_view pgpVersion) {
-  if (!LooksLikeOption(env.myName)) return env.myName;
+  if (!LooksLikeOption(env.MyName)) return env.MyName;
   // A list of its own: the run's key list may be in use by whoever asks.
   const auto list = std::make_unique<KeyList>();
   const uint16_t count = ReadKeyring(env.SecretRing(), *list, pgpVersion);
   std::string found;
   for (uint16_t n = 1; n <= count && found.empty(); ++n)
-    if (list->IsOccupied(n) && (*list)[n].UserId == env.myName)
+    if (list->IsOccupied(n) && (*list)[n].UserId == env.MyName)
       found = KeyIdArgument((*list)[n], pgpVersion);
   for (uint16_t n = 1; n <= count && found.empty(); ++n)
-    if (list->IsOccupied(n) && (*list)[n].UserId.find(env.myName) != std::string::npos)
+    if (list->IsOccupied(n) && (*list)[n].UserId.find(env.MyName) != std::string::npos)
       found = KeyIdArgument((*list)[n], pgpVersion);
   ClearKeyList(*list, count);
-  return found.empty() ? env.myName : found;
+  return found.empty() ? env.MyName : found;
 }
 
 }  // namespace wx

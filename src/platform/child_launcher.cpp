@@ -121,71 +121,71 @@ class ChildSession {
   ChildSession() = default;
   ~ChildSession() {
     g_running_child.store(0);
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    if (Pid > 0 && !Reaped) {
+      kill(Pid, SIGKILL);
+      while (waitpid(Pid, nullptr, 0) < 0 && errno == EINTR) {
       }
     }
-    if (master_ >= 0) close(master_);
-    if (handler_installed_) {
-      sigaction(SIGCHLD, &old_action_, nullptr);
+    if (Master >= 0) close(Master);
+    if (HandlerInstalled) {
+      sigaction(SIGCHLD, &OldAction, nullptr);
       g_sigchld_fd.store(-1);
     }
-    for (int fd : self_pipe_)
+    for (int fd : SelfPipe)
       if (fd >= 0) close(fd);
   }
   ChildSession(const ChildSession&) = delete;
   ChildSession& operator=(const ChildSession&) = delete;
 
   bool InstallHandler() {
-    if (pipe2(self_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    g_sigchld_fd.store(self_pipe_[1]);
+    if (pipe2(SelfPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    g_sigchld_fd.store(SelfPipe[1]);
     struct sigaction sa {};
     sa.sa_handler = OnSigchld;
     sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     sigemptyset(&sa.sa_mask);
-    if (sigaction(SIGCHLD, &sa, &old_action_) != 0) return false;
-    handler_installed_ = true;
+    if (sigaction(SIGCHLD, &sa, &OldAction) != 0) return false;
+    HandlerInstalled = true;
     return true;
   }
 
   void DrainSelfPipe() {
     char buf[64];
-    while (read(self_pipe_[0], buf, sizeof buf) > 0) {
+    while (read(SelfPipe[0], buf, sizeof buf) > 0) {
     }
   }
 
   // Reaps the child when it has ended.
   bool TryReap() {
-    if (reaped_) return true;
+    if (Reaped) return true;
     int st = 0;
-    const pid_t r = waitpid(pid_, &st, WNOHANG);
-    if (r == pid_) {
-      reaped_ = true;
-      status_ = StatusOf(st);
+    const pid_t r = waitpid(Pid, &st, WNOHANG);
+    if (r == Pid) {
+      Reaped = true;
+      Status = StatusOf(st);
     } else if (r < 0 && errno == ECHILD) {  // reaped elsewhere: the status is lost
-      reaped_ = true;
-      status_ = -1;
-      error_ = ECHILD;
+      Reaped = true;
+      Status = -1;
+      Error = ECHILD;
     }
-    return reaped_;
+    return Reaped;
   }
 
   void WaitForExit() {
     int st = 0;
-    while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+    while (waitpid(Pid, &st, 0) < 0 && errno == EINTR) {
     }
-    reaped_ = true;
+    Reaped = true;
   }
 
-  int self_pipe_[2] = {-1, -1};
-  struct sigaction old_action_ {};
-  bool handler_installed_ = false;
-  pid_t pid_ = -1;
-  int master_ = -1;
-  bool reaped_ = false;
-  int status_ = -1;
-  int error_ = 0;
+  int SelfPipe[2] = {-1, -1};
+  struct sigaction OldAction {};
+  bool HandlerInstalled = false;
+  pid_t Pid = -1;
+  int Master = -1;
+  bool Reaped = false;
+  int Status = -1;
+  int Error = 0;
 };
 
 // The keys on their way to the child, as libvterm encodes them. What is typed at a pass
@@ -279,15 +279,15 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) return {-1, errno};
 
-  session.pid_ = forkpty(&session.master_, nullptr, &modes, &size);
-  if (session.pid_ == 0) {
+  session.Pid = forkpty(&session.Master, nullptr, &modes, &size);
+  if (session.Pid == 0) {
     close(errorPipe[0]);
     ExecChild(argStrings[0].c_str(), argv.data(), envp.data(), errorPipe[1]);
   }
   const int forkError = errno;
-  if (session.pid_ > 0) g_running_child.store(session.pid_);
+  if (session.Pid > 0) g_running_child.store(session.Pid);
   close(errorPipe[1]);
-  if (session.pid_ < 0) {
+  if (session.Pid < 0) {
     close(errorPipe[0]);
     return {-1, forkError};
   }
@@ -303,11 +303,11 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     return {-1, execError};
   }
 
-  const int master = session.master_;
+  const int master = session.Master;
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  const bool cursorWasVisible = screen.cursor.visible;
+  const bool cursorWasVisible = screen.Cursor.Visible;
   PendingKeys pending;
-  VtermScreen vterm(screen, options.textAttr,
+  VtermScreen vterm(screen, options.TextAttr,
                     [&pending](const char* bytes, size_t len) { pending.Append(bytes, len); });
   terminal.Present(screen);
 
@@ -352,7 +352,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   const bool sleeps = !inputFds.empty();
   while (!session.TryReap()) {
     if (masterOpen) pending.Flush(master);
-    std::vector<pollfd> fds = {{session.self_pipe_[0], POLLIN, 0}};
+    std::vector<pollfd> fds = {{session.SelfPipe[0], POLLIN, 0}};
     if (masterOpen)
       fds.push_back({master, static_cast<short>(POLLIN | (pending.Empty() ? 0 : POLLOUT)), 0});
     for (int fd : inputFds) fds.push_back({fd, POLLIN, 0});
@@ -373,7 +373,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   // What the child wrote before it ended is still in the pty; a grandchild may keep
   // writing or hold it open, so the drain ends at a deadline, not only at EIO.
   using SteadyClock = std::chrono::steady_clock;
-  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(options.drainMs);
+  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(options.DrainMs);
   while (masterOpen) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
@@ -385,9 +385,9 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   }
 
   vterm.CopyTo(screen);
-  screen.cursor.visible = cursorWasVisible;
+  screen.Cursor.Visible = cursorWasVisible;
   terminal.Present(screen);
-  return {session.status_, session.error_};
+  return {session.Status, session.Error};
 }
 
 }  // namespace wx

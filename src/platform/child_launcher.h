@@ -15,16 +15,16 @@
 namespace wx {
 
 struct ChildResult {
-  int status = -1;  // the exit status 0..255, or -1 when the child could not start
-  int error = 0;    // errno of the failed start (ENOENT, EACCES, ...), 0 otherwise
+  int Status = -1;  // the exit status 0..255, or -1 when the child could not start
+  int Error = 0;    // errno of the failed start (ENOENT, EACCES, ...), 0 otherwise
 };
 
 struct ChildOptions {
   // The DOS attribute the child's default colours stand for.
-  uint8_t textAttr = 0x07;
+  uint8_t TextAttr = 0x07;
   // How long to keep reading the pty after the child was reaped: a grandchild may hold
   // it open, so its end (EIO) is not waited for.
-  int drainMs = 100;
+  int DrainMs = 100;
 };
 
 // Starts program (a path, run directly: never through a shell, no PATH search) with

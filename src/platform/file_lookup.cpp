@@ -26,7 +26,7 @@ bool EnsureProgramDirectory() {
 
 std::string HelpDocumentPath() {
   const ProgramPlaces places = CurrentProgramPlaces();
-  return ResolveHelpDocument(ResolveProgramDirectory(places), places.executableDir);
+  return ResolveHelpDocument(ResolveProgramDirectory(places), places.ExecutableDir);
 }
 
 bool FileExists(const std::string& path) {

@@ -92,13 +92,13 @@ uint16_t FunctionKeyCode(int number) {
 
 InputEvent CharacterKey(char32_t ch, bool shift, bool ctrl, bool alt) {
   InputEvent e = InputEvent::Key(0, shift, ctrl, alt);
-  e.unicode = ch;
+  e.Unicode = ch;
   if (alt) {
     if (IsAsciiLetter(ch)) {
-      e.code = key::Alt(static_cast<char>(ch));
-      e.shift = shift || (ch >= 'A' && ch <= 'Z');
+      e.Code = key::Alt(static_cast<char>(ch));
+      e.Shift = shift || (ch >= 'A' && ch <= 'Z');
     } else {
-      e.code = AltNonLetter(ch);
+      e.Code = AltNonLetter(ch);
     }
     return e;
   }
@@ -106,13 +106,13 @@ InputEvent CharacterKey(char32_t ch, bool shift, bool ctrl, bool alt) {
     // Ctrl with a letter or one of @ [ \ ] ^ _ is the control byte the key sends.
     if (IsAsciiLetter(ch) || (ch >= '@' && ch <= '_') || ch == ' ') {
       const char32_t control = ch == ' ' ? 0 : (ch & 0x1F);
-      e.code = static_cast<uint16_t>(control << 8);
-      e.unicode = control;
+      e.Code = static_cast<uint16_t>(control << 8);
+      e.Unicode = control;
       return e;
     }
   }
   const int byte = UnicodeToCp437(ch);
-  if (byte > 0) e.code = key::Char(static_cast<unsigned char>(byte));
+  if (byte > 0) e.Code = key::Char(static_cast<unsigned char>(byte));
   return e;
 }
 
@@ -174,7 +174,7 @@ void InputDecoder::Discard() {
   TermKeyKey k;
   while (termkey_getkey_force(tk_, &k) == TERMKEY_RES_KEY) {
   }
-  linux_function_key_ = false;
+  linuxFunctionKey_ = false;
   WipeDecoded();
 }
 
@@ -211,8 +211,8 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
     const bool shift = k.modifiers & TERMKEY_KEYMOD_SHIFT;
     const bool ctrl = k.modifiers & TERMKEY_KEYMOD_CTRL;
     const bool alt = k.modifiers & TERMKEY_KEYMOD_ALT;
-    const bool linuxFunctionKey = linux_function_key_;
-    linux_function_key_ = false;
+    const bool linuxFunctionKey = linuxFunctionKey_;
+    linuxFunctionKey_ = false;
     switch (k.type) {
       case TERMKEY_TYPE_UNICODE: {
         const char32_t ch = static_cast<char32_t>(k.code.codepoint);
@@ -262,7 +262,7 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
         }
         if (code == 0) continue;
         event = InputEvent::Key(code, shift, ctrl, alt);
-        event.unicode = typed;
+        event.Unicode = typed;
         return Result::Event;
       }
       case TERMKEY_TYPE_FUNCTION: {
@@ -291,9 +291,9 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
         }
         event =
             InputEvent::Mouse(type, Button[button], std::max(col - 1, 0), std::max(line - 1, 0));
-        event.shift = shift;
-        event.ctrl = ctrl;
-        event.alt = alt;
+        event.Shift = shift;
+        event.Ctrl = ctrl;
+        event.Alt = alt;
         return Result::Event;
       }
       case TERMKEY_TYPE_MODEREPORT: {
@@ -311,7 +311,7 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
         size_t nargs = 16;
         unsigned long cmd = 0;
         if (termkey_interpret_csi(tk_, &k, args, &nargs, &cmd) == TERMKEY_RES_KEY && cmd == '[')
-          linux_function_key_ = true;
+          linuxFunctionKey_ = true;
         continue;
       }
       default:

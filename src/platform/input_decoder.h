@@ -61,7 +61,7 @@ class InputDecoder {
 
   TermKey* tk_;
   std::deque<char> overflow_;        // bytes libtermkey had no room for yet
-  bool linux_function_key_ = false;  // the Linux console's F1-F5 are ESC [ [ A-E
+  bool linuxFunctionKey_ = false;  // the Linux console's F1-F5 are ESC [ [ A-E
   std::optional<bool> margins_;      // the terminal's answer about left and right margins
   size_t pushedSinceWipe_ = 0;       // bytes given to libtermkey since WipeDecoded
 };

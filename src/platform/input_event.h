@@ -8,34 +8,34 @@ namespace wx {
 
 struct InputEvent {
   enum class Type { Key, MousePress, MouseDrag, MouseRelease };
-  Type type = Type::Key;
+  Type Kind = Type::Key;
   // Key: a character c gives c * 256 (code page 437), an extended key its PC scan code.
   // 0 for a key the system has no code for (it still reaches a child program).
-  uint16_t code = 0;
+  uint16_t Code = 0;
   // Key: the character as typed (Unicode), 0 for a non-character key; kept so that keys
   // forwarded to a child program arrive as typed.
-  char32_t unicode = 0;
-  bool shift = false;
-  bool ctrl = false;
-  bool alt = false;
-  int button = 0;  // mouse: 1 left, 2 right, 3 middle (0 for a drag with no button known)
-  int col = 0;     // mouse: cell counted from 0
-  int row = 0;
+  char32_t Unicode = 0;
+  bool Shift = false;
+  bool Ctrl = false;
+  bool Alt = false;
+  int Button = 0;  // mouse: 1 left, 2 right, 3 middle (0 for a drag with no button known)
+  int Col = 0;     // mouse: cell counted from 0
+  int Row = 0;
 
   static InputEvent Key(uint16_t code, bool shift = false, bool ctrl = false, bool alt = false) {
     InputEvent e;
-    e.code = code;
-    e.shift = shift;
-    e.ctrl = ctrl;
-    e.alt = alt;
+    e.Code = code;
+    e.Shift = shift;
+    e.Ctrl = ctrl;
+    e.Alt = alt;
     return e;
   }
   static InputEvent Mouse(Type type, int button, int col, int row) {
     InputEvent e;
-    e.type = type;
-    e.button = button;
-    e.col = col;
-    e.row = row;
+    e.Kind = type;
+    e.Button = button;
+    e.Col = col;
+    e.Row = row;
     return e;
   }
 };

@@ -52,13 +52,13 @@ ProgramPlaces CurrentProgramPlaces() {
 }
 
 std::string ResolveProgramDirectory(const ProgramPlaces& places) {
-  if (!places.wendaxHome.empty()) return WithSlash(places.wendaxHome);
-  const std::string exeDir = WithSlash(places.executableDir);
+  if (!places.WendaxHome.empty()) return WithSlash(places.WendaxHome);
+  const std::string exeDir = WithSlash(places.ExecutableDir);
   if (FileExists(FindFileNoCase(exeDir, "WENDAX.CFG"))) return exeDir;
   // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
-  if (!places.xdgConfigHome.empty() && places.xdgConfigHome.front() == '/')
-    return WithSlash(places.xdgConfigHome) + "wendax/";
-  if (!places.home.empty()) return WithSlash(places.home) + ".config/wendax/";
+  if (!places.XdgConfigHome.empty() && places.XdgConfigHome.front() == '/')
+    return WithSlash(places.XdgConfigHome) + "wendax/";
+  if (!places.Home.empty()) return WithSlash(places.Home) + ".config/wendax/";
   return exeDir;
 }
 

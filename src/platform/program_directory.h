@@ -9,10 +9,10 @@ namespace wx {
 
 // What the rules look at; empty strings for unset variables.
 struct ProgramPlaces {
-  std::string wendaxHome;     // $WENDAX_HOME
-  std::string executableDir;  // the running executable's directory, ending with "/"
-  std::string xdgConfigHome;  // $XDG_CONFIG_HOME
-  std::string home;           // $HOME, else the password database's home directory
+  std::string WendaxHome;     // $WENDAX_HOME
+  std::string ExecutableDir;  // the running executable's directory, ending with "/"
+  std::string XdgConfigHome;  // $XDG_CONFIG_HOME
+  std::string Home;           // $HOME, else the password database's home directory
 };
 
 // The places of this process.

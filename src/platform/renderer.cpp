@@ -94,7 +94,7 @@ Renderer::Renderer(CursorShapes shapes, bool eraseBlanks)
 
 Renderer::Renderer(Features features)
     : shapes_(features.Shapes),
-      erase_blanks_(features.EraseBlanks && features.Colors == ColorMode::Colours16),
+      eraseBlanks_(features.EraseBlanks && features.Colors == ColorMode::Colours16),
       scrollRows_(features.ScrollRows),
       columnMoves_(features.ColumnMoves),
       colors_(features.Colors),
@@ -108,73 +108,73 @@ Renderer::Renderer(Features features)
 
 void Renderer::Invalidate() {
   last_.reset();
-  cur_col_ = cur_row_ = 0;
+  curCol_ = curRow_ = 0;
   pen_ = {};
-  cursor_visible_.reset();
-  cursor_block_.reset();
+  cursorVisible_.reset();
+  cursorBlock_.reset();
 }
 
 void Renderer::SetPen(std::string& out, uint8_t attr) {
-  if (pen_.attr == attr) return;
+  if (pen_.Attr == attr) return;
   if (colors_ == ColorMode::Monochrome) {
     // Attributes that look alike without colours need no change of pen.
     const std::string want = MonochromeSgr(attr, dim_);
-    if (pen_.attr < 0 || MonochromeSgr(static_cast<uint8_t>(pen_.attr), dim_) != want)
+    if (pen_.Attr < 0 || MonochromeSgr(static_cast<uint8_t>(pen_.Attr), dim_) != want)
       out += "\x1b[" + want + "m";
-    pen_.attr = attr;
+    pen_.Attr = attr;
     return;
   }
   out += "\x1b[";
-  out += SgrChange(pen_.attr, attr);
+  out += SgrChange(pen_.Attr, attr);
   out += 'm';
-  pen_.attr = attr;
+  pen_.Attr = attr;
 }
 
 bool Renderer::CursorAt(const ScreenBuffer& next, int col, int row) {
-  return next.cursor.visible && std::clamp(next.cursor.col, 1, ScreenCols) == col &&
-         std::clamp(next.cursor.row, 1, ScreenRows) == row;
+  return next.Cursor.Visible && std::clamp(next.Cursor.Col, 1, ScreenCols) == col &&
+         std::clamp(next.Cursor.Row, 1, ScreenRows) == row;
 }
 
 bool Renderer::LooksSame(const ScreenBuffer& next, int col, int row, const Cell& shown) const {
   const Cell& want = next.At(col, row);
   if (CursorAt(next, col, row)) {
     // The cursor takes its colour from the cell: there the foreground counts too.
-    return want == shown && !fg_unknown_[static_cast<size_t>((row - 1) * ScreenCols + col - 1)];
+    return want == shown && !fgUnknown_[static_cast<size_t>((row - 1) * ScreenCols + col - 1)];
   }
   return want == shown ||
-         (want.ch == ' ' && shown.ch == ' ' && (want.attr & 0x70) == (shown.attr & 0x70));
+         (want.Ch == ' ' && shown.Ch == ' ' && (want.Attr & 0x70) == (shown.Attr & 0x70));
 }
 
 bool Renderer::PenWrites(const ScreenBuffer& next, int col, int row) const {
   const Cell& cell = next.At(col, row);
-  return pen_.attr >= 0 &&
-         LooksSame(next, col, row, Cell{cell.ch, static_cast<uint8_t>(pen_.attr)});
+  return pen_.Attr >= 0 &&
+         LooksSame(next, col, row, Cell{cell.Ch, static_cast<uint8_t>(pen_.Attr)});
 }
 
 void Renderer::Written(int col, int row) {
-  shown_.At(col, row) = Cell{shown_.At(col, row).ch, static_cast<uint8_t>(pen_.attr)};
-  fg_unknown_[static_cast<size_t>((row - 1) * ScreenCols + col - 1)] = false;
+  shown_.At(col, row) = Cell{shown_.At(col, row).Ch, static_cast<uint8_t>(pen_.Attr)};
+  fgUnknown_[static_cast<size_t>((row - 1) * ScreenCols + col - 1)] = false;
 }
 
 void Renderer::PutCell(std::string& out, const ScreenBuffer& next, int col, int row) {
   const Cell& cell = next.At(col, row);
   // A blank shows only its background: the pen's foreground does as well as any.
-  if (!PenWrites(next, col, row)) SetPen(out, cell.attr);
-  AppendGlyph(out, cell.ch);
-  shown_.At(col, row).ch = cell.ch;
+  if (!PenWrites(next, col, row)) SetPen(out, cell.Attr);
+  AppendGlyph(out, cell.Ch);
+  shown_.At(col, row).Ch = cell.Ch;
   Written(col, row);
   // After the last column terminals disagree about where the cursor is.
-  cur_col_ = col < ScreenCols ? col + 1 : 0;
-  cur_row_ = row;
+  curCol_ = col < ScreenCols ? col + 1 : 0;
+  curRow_ = row;
 }
 
 void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int row) {
-  if (cur_row_ == row && cur_col_ == col) return;
+  if (curRow_ == row && curCol_ == col) return;
   std::string best = Cup(col, row);
   int reprinted = 0;  // the first column written over again, 0 for none
-  if (cur_row_ != 0) {
+  if (curRow_ != 0) {
     // Straight up or down first; the column stays.
-    const int dy = row - cur_row_;
+    const int dy = row - curRow_;
     std::string vertical;
     if (dy > 0) {
       vertical = dy <= 3 ? std::string(static_cast<size_t>(dy), '\n') : CsiCount(dy, 'B');
@@ -190,7 +190,7 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
       std::string s;
       for (int c = from; c < col; ++c) {
         if (!PenWrites(next, c, row)) return std::nullopt;
-        AppendGlyph(s, next.At(c, row).ch);
+        AppendGlyph(s, next.At(c, row).Ch);
       }
       return s;
     };
@@ -204,13 +204,13 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
     if (col == 1) consider("\r");
     if (auto s = reprint(1)) consider("\r" + *s, 1);
     if (col > 1) consider('\r' + CsiCount(col - 1, 'C'));
-    if (cur_col_ != 0) {
-      if (col == cur_col_) consider("");
-      if (col > cur_col_) {
-        consider(CsiCount(col - cur_col_, 'C'));
-        if (auto s = reprint(cur_col_)) consider(*s, cur_col_);
-      } else if (col < cur_col_) {
-        const int n = cur_col_ - col;
+    if (curCol_ != 0) {
+      if (col == curCol_) consider("");
+      if (col > curCol_) {
+        consider(CsiCount(col - curCol_, 'C'));
+        if (auto s = reprint(curCol_)) consider(*s, curCol_);
+      } else if (col < curCol_) {
+        const int n = curCol_ - col;
         consider(n <= 3 ? std::string(static_cast<size_t>(n), '\b') : CsiCount(n, 'D'));
       }
     }
@@ -218,12 +218,12 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
   out += best;
   if (reprinted > 0) {
     for (int c = reprinted; c < col; ++c) {
-      shown_.At(c, row).ch = next.At(c, row).ch;
+      shown_.At(c, row).Ch = next.At(c, row).Ch;
       Written(c, row);
     }
   }
-  cur_col_ = col;
-  cur_row_ = row;
+  curCol_ = col;
+  curRow_ = row;
 }
 
 void Renderer::Scroll(std::string& out, const RowScroll& scroll) {
@@ -234,15 +234,15 @@ void Renderer::Scroll(std::string& out, const RowScroll& scroll) {
   // The margins are set even for all 25 rows: the terminal may have more. A band of
   // fewer columns has left and right margins as well (DECSLRM, which homes the cursor
   // too), on a terminal that has them: DL and IL then move only its columns.
-  const bool columns = scroll.left != 1 || scroll.right != ScreenCols;
-  out += "\x1b[" + std::to_string(scroll.top) + ";" + std::to_string(scroll.bottom) + "r";
+  const bool columns = scroll.Left != 1 || scroll.Right != ScreenCols;
+  out += "\x1b[" + std::to_string(scroll.Top) + ";" + std::to_string(scroll.Bottom) + "r";
   if (columns)
-    out += "\x1b[" + std::to_string(scroll.left) + ";" + std::to_string(scroll.right) + "s";
-  out += Cup(scroll.left, scroll.top);
-  out += CsiCount(scroll.by > 0 ? scroll.by : -scroll.by, scroll.by > 0 ? 'M' : 'L');
+    out += "\x1b[" + std::to_string(scroll.Left) + ";" + std::to_string(scroll.Right) + "s";
+  out += Cup(scroll.Left, scroll.Top);
+  out += CsiCount(scroll.By > 0 ? scroll.By : -scroll.By, scroll.By > 0 ? 'M' : 'L');
   out += "\x1b[r";
   if (columns) out += "\x1b[s";
-  cur_col_ = cur_row_ = 0;
+  curCol_ = curRow_ = 0;
 }
 
 std::string Renderer::Render(const ScreenBuffer& next) {
@@ -252,34 +252,34 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     // Default pen, autowrap off (the bottom-right cell must not scroll), and a clear
     // screen: the terminal may be larger than 80 x 25.
     out += "\x1b[0m\x1b[?7l\x1b[2J";
-    margins_on_ = false;
+    marginsOn_ = false;
     pen_ = {};
-    cur_col_ = cur_row_ = 0;
+    curCol_ = curRow_ = 0;
   }
   std::array<bool, ScreenRows + 1> opened{};     // rows a scroll left blank, to be written whole
   int openedLeft = 1, openedRight = ScreenCols;  // in these columns
   if (full) {
     shown_ = next;
-    fg_unknown_.fill(false);
+    fgUnknown_.fill(false);
   } else {
     shown_ = *last_;
     const auto scroll = scrollRows_ ? FindRowScroll(shown_, next, margins_) : std::nullopt;
     if (scroll) {
-      if (scroll->left != 1 || scroll->right != ScreenCols) {
-        if (!margins_on_) out += "\x1b[?69h";  // CSI s now sets margins (DECLRMM)
-        margins_on_ = true;
+      if (scroll->Left != 1 || scroll->Right != ScreenCols) {
+        if (!marginsOn_) out += "\x1b[?69h";  // CSI s now sets margins (DECLRMM)
+        marginsOn_ = true;
       }
       Scroll(out, *scroll);
       ApplyRowScroll(shown_, *scroll);
-      const int n = scroll->by > 0 ? scroll->by : -scroll->by;
-      const int first = scroll->by > 0 ? scroll->bottom - n + 1 : scroll->top;
+      const int n = scroll->By > 0 ? scroll->By : -scroll->By;
+      const int first = scroll->By > 0 ? scroll->Bottom - n + 1 : scroll->Top;
       for (int r = first; r < first + n; ++r) opened[static_cast<size_t>(r)] = true;
-      openedLeft = scroll->left;
-      openedRight = scroll->right;
+      openedLeft = scroll->Left;
+      openedRight = scroll->Right;
       // What was moved is not told apart here; the cursor's cell is written again.
-      for (int r = scroll->top; r <= scroll->bottom; ++r)
-        for (int c = scroll->left; c <= scroll->right; ++c)
-          fg_unknown_[static_cast<size_t>((r - 1) * ScreenCols + c - 1)] = true;
+      for (int r = scroll->Top; r <= scroll->Bottom; ++r)
+        for (int c = scroll->Left; c <= scroll->Right; ++c)
+          fgUnknown_[static_cast<size_t>((r - 1) * ScreenCols + c - 1)] = true;
     }
   }
   for (int row = 1; row <= ScreenRows; ++row) {
@@ -290,7 +290,7 @@ std::string Renderer::Render(const ScreenBuffer& next) {
                !LooksSame(next, c, row, shown_.At(c, row));
       };
       if (!differs(col)) continue;
-      if (erase_blanks_ && cell.ch == ' ' && !CursorAt(next, col, row)) {
+      if (eraseBlanks_ && cell.Ch == ' ' && !CursorAt(next, col, row)) {
         // A run of blanks in one colour is erased (ECH) rather than written, when enough
         // of it must be written anyway. Erased cells get a foreground of the terminal's
         // choosing, so the run stops short of the cursor.
@@ -299,14 +299,14 @@ std::string Renderer::Render(const ScreenBuffer& next) {
           changed += differs(++end);
         if (changed >= MinErase) {
           MoveTo(out, next, col, row);
-          SetPen(out, cell.attr);
+          SetPen(out, cell.Attr);
           out += CsiCount(end - col + 1, 'X');
           for (int c = col; c <= end; ++c) {
             shown_.At(c, row) = cell;
-            fg_unknown_[static_cast<size_t>((row - 1) * ScreenCols + c - 1)] = true;
+            fgUnknown_[static_cast<size_t>((row - 1) * ScreenCols + c - 1)] = true;
           }
-          cur_col_ = col;  // erasing does not move the cursor
-          cur_row_ = row;
+          curCol_ = col;  // erasing does not move the cursor
+          curRow_ = row;
           col = end;
           continue;
         }
@@ -315,24 +315,24 @@ std::string Renderer::Render(const ScreenBuffer& next) {
       PutCell(out, next, col, row);
     }
   }
-  const CursorState& cursor = next.cursor;
+  const CursorState& cursor = next.Cursor;
   const bool block = cursor.IsBlock();
-  if (cursor_block_ != block) {
+  if (cursorBlock_ != block) {
     if (shapes_ == CursorShapes::LinuxConsole) {
       out += block ? "\x1b[?6c" : "\x1b[?2c";
     } else {
       out += block ? "\x1b[1 q" : "\x1b[3 q";  // blinking block, blinking underline
     }
-    cursor_block_ = block;
+    cursorBlock_ = block;
   }
-  if (cursor.visible) {
-    MoveTo(out, next, std::clamp(cursor.col, 1, ScreenCols), std::clamp(cursor.row, 1, ScreenRows));
+  if (cursor.Visible) {
+    MoveTo(out, next, std::clamp(cursor.Col, 1, ScreenCols), std::clamp(cursor.Row, 1, ScreenRows));
   }
-  if (cursor_visible_ != cursor.visible) {
-    out += cursor.visible ? "\x1b[?25h" : "\x1b[?25l";
-    cursor_visible_ = cursor.visible;
+  if (cursorVisible_ != cursor.Visible) {
+    out += cursor.Visible ? "\x1b[?25h" : "\x1b[?25l";
+    cursorVisible_ = cursor.Visible;
   }
-  shown_.cursor = next.cursor;
+  shown_.Cursor = next.Cursor;
   last_ = shown_;
   return out;
 }

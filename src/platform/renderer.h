@@ -57,7 +57,7 @@ class Renderer {
   // What the terminal has now. An unknown column (after writing into column 80, where
   // terminals disagree about the cursor) or row only allows absolute moves.
   struct Pen {
-    int attr = -1;  // the DOS attribute set by SGR; -1 the terminal's default pen
+    int Attr = -1;  // the DOS attribute set by SGR; -1 the terminal's default pen
   };
   void MoveTo(std::string& out, const ScreenBuffer& next, int col, int row);
   void SetPen(std::string& out, uint8_t attr);
@@ -74,22 +74,22 @@ class Renderer {
 
   static constexpr int MinErase = 6;  // blanks that make erasing cheaper than writing
   CursorShapes shapes_;
-  bool erase_blanks_;
+  bool eraseBlanks_;
   bool scrollRows_;
   bool columnMoves_;
   ColorMode colors_;
   bool dim_;
   std::array<std::string, 256> glyphs_;
   bool margins_ = false;
-  bool margins_on_ = false;  // DECLRMM set on the terminal
+  bool marginsOn_ = false;  // DECLRMM set on the terminal
   std::optional<ScreenBuffer> last_;            // what the terminal shows, as far as it is known
   ScreenBuffer shown_;                          // the same while a frame is being rendered
-  std::array<bool, ScreenCells> fg_unknown_{};  // erased or moved: the foreground unknown
-  int cur_col_ = 0;                             // 1-based; 0 when unknown
-  int cur_row_ = 0;
+  std::array<bool, ScreenCells> fgUnknown_{};  // erased or moved: the foreground unknown
+  int curCol_ = 0;                             // 1-based; 0 when unknown
+  int curRow_ = 0;
   Pen pen_;
-  std::optional<bool> cursor_visible_;
-  std::optional<bool> cursor_block_;
+  std::optional<bool> cursorVisible_;
+  std::optional<bool> cursorBlock_;
 };
 
 // The ANSI colour number (0-7) of a DOS colour number (0-7); the map is its own inverse.

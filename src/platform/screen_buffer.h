@@ -13,28 +13,28 @@ constexpr int ScreenRows = 25;
 constexpr int ScreenCells = ScreenCols * ScreenRows;
 
 struct Cell {
-  uint8_t ch = ' ';
-  uint8_t attr = 0x07;  // bits 0-3 foreground, 4-6 background, 7 blink
+  uint8_t Ch = ' ';
+  uint8_t Attr = 0x07;  // bits 0-3 foreground, 4-6 background, 7 blink
   bool operator==(const Cell&) const = default;
 };
 
 struct CursorState {
-  int col = 1;  // screen column, 1-based
-  int row = 1;  // screen row, 1-based
-  bool visible = true;
-  uint8_t start = 6;  // scan lines of the cell the cursor covers: 6-7 underline, 0-8 block
-  uint8_t end = 7;
-  bool IsBlock() const { return end - start >= 3; }
+  int Col = 1;  // screen column, 1-based
+  int Row = 1;  // screen row, 1-based
+  bool Visible = true;
+  uint8_t Start = 6;  // scan lines of the cell the cursor covers: 6-7 underline, 0-8 block
+  uint8_t End = 7;
+  bool IsBlock() const { return End - Start >= 3; }
   bool operator==(const CursorState&) const = default;
 };
 
 struct ScreenBuffer {
-  std::array<Cell, ScreenCells> cells{};
-  CursorState cursor;
+  std::array<Cell, ScreenCells> Cells{};
+  CursorState Cursor;
 
   // 1-based screen column and row; callers keep inside the screen.
-  Cell& At(int col, int row) { return cells[(row - 1) * ScreenCols + (col - 1)]; }
-  const Cell& At(int col, int row) const { return cells[(row - 1) * ScreenCols + (col - 1)]; }
+  Cell& At(int col, int row) { return Cells[(row - 1) * ScreenCols + (col - 1)]; }
+  const Cell& At(int col, int row) const { return Cells[(row - 1) * ScreenCols + (col - 1)]; }
   static bool OnScreen(int col, int row) {
     return col >= 1 && col <= ScreenCols && row >= 1 && row <= ScreenRows;
   }

@@ -15,7 +15,7 @@ constexpr int ScrollCost = 24;
 
 // Bytes that writing a cell takes, at least: its glyph in UTF-8.
 int CellCost(const Cell& cell) {
-  const char32_t u = Cp437ToUnicode(cell.ch);
+  const char32_t u = Cp437ToUnicode(cell.Ch);
   return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
 
@@ -37,8 +37,8 @@ int RowDiffCost(const ScreenBuffer& from, int s, const ScreenBuffer& to, int r, 
     } else if (c - lastWritten > 1) {
       cost += std::min(GapMove, c - lastWritten - 1);
     }
-    if (cell.attr != attr) cost += Sgr;
-    attr = cell.attr;
+    if (cell.Attr != attr) cost += Sgr;
+    attr = cell.Attr;
     cost += CellCost(cell);
     lastWritten = c;
   }
@@ -107,12 +107,12 @@ std::optional<RowScroll> FindRowScroll(const ScreenBuffer& from, const ScreenBuf
 
 void ApplyRowScroll(ScreenBuffer& from, const RowScroll& scroll) {
   auto copyRow = [&](int dst, int src) {
-    for (int c = scroll.left; c <= scroll.right; ++c) from.At(c, dst) = from.At(c, src);
+    for (int c = scroll.Left; c <= scroll.Right; ++c) from.At(c, dst) = from.At(c, src);
   };
-  if (scroll.by > 0) {
-    for (int r = scroll.top; r + scroll.by <= scroll.bottom; ++r) copyRow(r, r + scroll.by);
+  if (scroll.By > 0) {
+    for (int r = scroll.Top; r + scroll.By <= scroll.Bottom; ++r) copyRow(r, r + scroll.By);
   } else {
-    for (int r = scroll.bottom; r + scroll.by >= scroll.top; --r) copyRow(r, r + scroll.by);
+    for (int r = scroll.Bottom; r + scroll.By >= scroll.Top; --r) copyRow(r, r + scroll.By);
   }
 }
 

@@ -10,13 +10,13 @@
 namespace wx {
 
 struct RowScroll {
-  int top = 0, bottom = 0;  // the band, screen rows (1-based, inclusive)
+  int Top = 0, Bottom = 0;  // the band, screen rows (1-based, inclusive)
   // Its columns: all of them, or between left and right margins (a list in a frame
   // whose right side carries marks that stay where they are).
-  int left = 1, right = ScreenCols;
+  int Left = 1, Right = ScreenCols;
   // Rows the content moved: positive up (row r now shows what row r + by showed),
   // negative down. The rows it leaves open at the other edge are blank afterwards.
-  int by = 0;
+  int By = 0;
 };
 
 // The scroll of a band that saves the most bytes over writing the changed cells of

@@ -12,9 +12,9 @@
 namespace wx {
 
 struct HeldModifiers {
-  bool shift = false;
-  bool ctrl = false;
-  bool alt = false;
+  bool Shift = false;
+  bool Ctrl = false;
+  bool Alt = false;
 };
 
 // Thrown out of a terminal's wait when the user leaves the notice of a terminal smaller

@@ -115,11 +115,11 @@ TtyTerminal::TtyTerminal(const TerminalCaps& caps)
     throw TerminalRefused(std::string("wendax: cannot read the terminal settings: ") +
                              std::strerror(errno));
   }
-  if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_instance = false;
     throw TerminalRefused(std::string("wendax: ") + std::strerror(errno));
   }
-  g_wake_fd = wake_pipe_[1];
+  g_wake_fd = wakePipe_[1];
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = OnWakeSignal;
@@ -141,8 +141,8 @@ TtyTerminal::~TtyTerminal() {
   sigaction(SIGWINCH, &sa, nullptr);
   sigaction(SIGCONT, &sa, nullptr);
   g_wake_fd = -1;
-  close(wake_pipe_[0]);
-  close(wake_pipe_[1]);
+  close(wakePipe_[0]);
+  close(wakePipe_[1]);
   g_instance = false;
 }
 
@@ -153,7 +153,7 @@ void TtyTerminal::ApplyMode() {
   // gate, keys pressed with Ctrl held).
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
-  if (full_screen_) {
+  if (fullScreen_) {
     // Raw: 8 bits, and output as sent (LF must move straight down for the renderer).
     t.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | BRKINT | PARMRK | IGNBRK);
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -165,8 +165,8 @@ void TtyTerminal::ApplyMode() {
 }
 
 void TtyTerminal::EnterFullScreen() {
-  if (full_screen_) return;
-  full_screen_ = true;
+  if (fullScreen_) return;
+  fullScreen_ = true;
   ApplyMode();
   // Armed before the bytes go out, so a signal in between still leaves the mode.
   tty_restore::SetLeaveSequence(leave_.c_str());
@@ -174,25 +174,25 @@ void TtyTerminal::EnterFullScreen() {
   // Whether the terminal has left and right margins: xterm answers, terminals that do
   // not know the question say nothing, and the Linux console is not asked (it has none),
   // nor a terminal whose rows cannot be moved anyway.
-  if (!margins_asked_ && !OnLinuxConsole() && caps_.ScrollRows) Write(InputDecoder::MarginsQuery);
-  margins_asked_ = true;
+  if (!marginsAsked_ && !OnLinuxConsole() && caps_.ScrollRows) Write(InputDecoder::MarginsQuery);
+  marginsAsked_ = true;
   renderer_.Invalidate();
-  too_small_ = false;
+  tooSmall_ = false;
   CheckSize();
-  if (!too_small_) Repaint();
+  if (!tooSmall_) Repaint();
 }
 
 void TtyTerminal::LeaveFullScreen() {
-  if (!full_screen_) return;
+  if (!fullScreen_) return;
   Write(leave_);
   tty_restore::SetLeaveSequence(LeavePlain);
-  full_screen_ = false;
-  too_small_ = false;
+  fullScreen_ = false;
+  tooSmall_ = false;
   ApplyMode();
 }
 
 void TtyTerminal::WritePlain(std::string_view cp437Text) {
-  if (full_screen_) return;
+  if (fullScreen_) return;
   std::string out;
   for (unsigned char c : cp437Text) {
     if (c == '\n' || c == '\r' || c == '\b') {
@@ -205,22 +205,22 @@ void TtyTerminal::WritePlain(std::string_view cp437Text) {
 }
 
 void TtyTerminal::PlainColor(int dosColor) {
-  if (full_screen_ || !caps_.Colors) return;
+  if (fullScreen_ || !caps_.Colors) return;
   const int ansi = DosToAnsiColor(dosColor & 7);
   Write("\x1b[" + std::to_string((dosColor & 8) ? 90 + ansi : 30 + ansi) + "m");
 }
 
 void TtyTerminal::PlainToColumn(int col) {
-  if (full_screen_) return;
+  if (fullScreen_) return;
   Write(col > 1 ? "\r\x1b[" + std::to_string(col - 1) + "C" : std::string("\r"));
 }
 
 void TtyTerminal::PlainCursor(bool visible) {
-  if (!full_screen_) Write(visible ? "\x1b[?25h" : "\x1b[?25l");
+  if (!fullScreen_) Write(visible ? "\x1b[?25h" : "\x1b[?25l");
 }
 
 void TtyTerminal::PlainResetColors() {
-  if (!full_screen_) Write("\x1b[0m");
+  if (!fullScreen_) Write("\x1b[0m");
 }
 
 void TtyTerminal::Write(std::string_view bytes) {
@@ -243,7 +243,7 @@ void TtyTerminal::Write(std::string_view bytes) {
 void TtyTerminal::CheckSize() {
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
-    too_small_ = false;  // a terminal that does not say is taken at its word
+    tooSmall_ = false;  // a terminal that does not say is taken at its word
     return;
   }
   const bool small = ws.ws_col < ScreenCols || ws.ws_row < ScreenRows;
@@ -259,7 +259,7 @@ void TtyTerminal::CheckSize() {
     smallCols_ = ws.ws_col;
     smallRows_ = ws.ws_row;
   }
-  too_small_ = small;
+  tooSmall_ = small;
 }
 
 void TtyTerminal::Repaint() {
@@ -272,10 +272,10 @@ void TtyTerminal::HandleSignals() {
   const bool continued = g_continued.exchange(false);
   const bool resized = g_resized.exchange(false);
   if (continued) ApplyMode();  // whoever stopped us may have changed the settings
-  if (!full_screen_ || !(continued || resized)) return;
+  if (!fullScreen_ || !(continued || resized)) return;
   if (continued) Write(enter_);
   CheckSize();
-  if (!too_small_) Repaint();  // after any resize the terminal may have moved things
+  if (!tooSmall_) Repaint();  // after any resize the terminal may have moved things
 }
 
 void TtyTerminal::KeysAtNotice(std::string_view keys) {
@@ -301,27 +301,27 @@ void TtyTerminal::TakeKeysAtNotice() {
 
 void TtyTerminal::Present(const ScreenBuffer& screen) {
   HandleSignals();
-  if (full_screen_ && too_small_) TakeKeysAtNotice();
+  if (fullScreen_ && tooSmall_) TakeKeysAtNotice();
   if (const auto margins = decoder_.Margins()) renderer_.UseMargins(*margins);
   if (screen_ && *screen_ == screen) return;  // nothing changed: nothing to render
   screen_ = screen;
-  if (!full_screen_ || too_small_) return;
+  if (!fullScreen_ || tooSmall_) return;
   Write(renderer_.Render(screen));
 }
 
 void TtyTerminal::FillDecoder(int waitMs) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
   if (poll(fds, 2, waitMs) <= 0) return;
   if (fds[1].revents & POLLIN) {
     char drain[64];
-    while (read(wake_pipe_[0], drain, sizeof drain) > 0) {
+    while (read(wakePipe_[0], drain, sizeof drain) > 0) {
     }
   }
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
     char buf[4096];
     const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
     if (got > 0) {
-      if (too_small_) {
+      if (tooSmall_) {
         KeysAtNotice(std::string_view(buf, static_cast<size_t>(got)));
       } else {
         decoder_.Push(buf, static_cast<size_t>(got));
@@ -345,32 +345,32 @@ bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
       leaveAsked_ = false;
       throw SizeNoticeLeft{smallCols_, smallRows_};
     }
-    if (!too_small_) {
+    if (!tooSmall_) {
       switch (decoder_.Next(event)) {
         case InputDecoder::Result::Event:
-          escape_deadline_ms_.reset();
+          escapeDeadlineMs_.reset();
           return true;
         case InputDecoder::Result::NeedMore:
-          if (!escape_deadline_ms_) escape_deadline_ms_ = MonotonicMs() + decoder_.EscapeWaitMs();
-          if (MonotonicMs() >= *escape_deadline_ms_) {
-            escape_deadline_ms_.reset();
+          if (!escapeDeadlineMs_) escapeDeadlineMs_ = MonotonicMs() + decoder_.EscapeWaitMs();
+          if (MonotonicMs() >= *escapeDeadlineMs_) {
+            escapeDeadlineMs_.reset();
             if (decoder_.Force(event) == InputDecoder::Result::Event) return true;
             continue;
           }
           break;
         case InputDecoder::Result::Empty:
-          escape_deadline_ms_.reset();
+          escapeDeadlineMs_.reset();
           break;
       }
     }
     // A pending Esc that the caller's wait does not cover is decided by a later call.
     const uint64_t now = MonotonicMs();
     if (!forever && now >= deadline && polled) return false;
-    if (forever && !escape_deadline_ms_) {
+    if (forever && !escapeDeadlineMs_) {
       FillDecoder(-1);  // until input or a signal
     } else {
-      uint64_t until = forever ? *escape_deadline_ms_ : deadline;
-      if (escape_deadline_ms_) until = std::min(until, *escape_deadline_ms_);
+      uint64_t until = forever ? *escapeDeadlineMs_ : deadline;
+      if (escapeDeadlineMs_) until = std::min(until, *escapeDeadlineMs_);
       FillDecoder(until > now ? static_cast<int>(until - now) : 0);
     }
     polled = true;
@@ -378,15 +378,15 @@ bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
 }
 
 int TtyTerminal::InputDueMs() {
-  if (!escape_deadline_ms_) return Forever;  // a lone Esc waits to be told from Alt+key
+  if (!escapeDeadlineMs_) return Forever;  // a lone Esc waits to be told from Alt+key
   const uint64_t now = MonotonicMs();
-  return *escape_deadline_ms_ > now ? static_cast<int>(*escape_deadline_ms_ - now) : 0;
+  return *escapeDeadlineMs_ > now ? static_cast<int>(*escapeDeadlineMs_ - now) : 0;
 }
 
 void TtyTerminal::DiscardInput() {
   tcflush(STDIN_FILENO, TCIFLUSH);
   decoder_.Discard();
-  escape_deadline_ms_.reset();
+  escapeDeadlineMs_.reset();
 }
 
 std::optional<HeldModifiers> TtyTerminal::QueryHeldModifiers() {
@@ -394,9 +394,9 @@ std::optional<HeldModifiers> TtyTerminal::QueryHeldModifiers() {
   if (ioctl(STDIN_FILENO, TIOCLINUX, &arg) != 0) return std::nullopt;
   const unsigned state = static_cast<unsigned char>(arg);
   HeldModifiers held;
-  held.shift = state & (1u << KG_SHIFT);
-  held.ctrl = state & (1u << KG_CTRL);
-  held.alt = state & ((1u << KG_ALT) | (1u << KG_ALTGR));
+  held.Shift = state & (1u << KG_SHIFT);
+  held.Ctrl = state & (1u << KG_CTRL);
+  held.Alt = state & ((1u << KG_ALT) | (1u << KG_ALTGR));
   return held;
 }
 

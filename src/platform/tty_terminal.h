@@ -49,7 +49,7 @@ class TtyTerminal : public Terminal {
   void EnterFullScreen();
   // Back to plain mode on the normal screen, as before EnterFullScreen().
   void LeaveFullScreen();
-  bool FullScreen() const { return full_screen_; }
+  bool FullScreen() const { return fullScreen_; }
   // Plain mode: code page 437 text on the normal screen as it stands; LF ends a line,
   // CR and BS act as they do. Ignored in full-screen mode.
   void WritePlain(std::string_view cp437Text);
@@ -64,9 +64,9 @@ class TtyTerminal : public Terminal {
   void Present(const ScreenBuffer& screen) override;
   bool ReadEvent(InputEvent& event, int timeoutMs) override;
   void DiscardInput() override;
-  bool MousePresent() const override { return full_screen_ && caps_.Mouse; }
+  bool MousePresent() const override { return fullScreen_ && caps_.Mouse; }
   bool Monochrome() const override { return !caps_.Colors; }
-  std::vector<int> InputFds() const override { return {0, wake_pipe_[0]}; }  // stdin, signals
+  std::vector<int> InputFds() const override { return {0, wakePipe_[0]}; }  // stdin, signals
   int InputDueMs() override;
   // The Linux console can tell (TIOCLINUX); other terminals cannot.
   std::optional<HeldModifiers> QueryHeldModifiers() override;
@@ -84,18 +84,18 @@ class TtyTerminal : public Terminal {
   std::string leave_;  // and leave it (read by the signal handlers: never changed)
   std::array<std::string, 256> glyphs_;  // code page 437 in the locale's character set
   termios original_{};
-  bool full_screen_ = false;
-  bool too_small_ = false;
+  bool fullScreen_ = false;
+  bool tooSmall_ = false;
   int smallCols_ = 0, smallRows_ = 0;  // the size the notice was shown for
   bool leaveAsked_ = false;             // Esc, Q or Ctrl-C at the notice
   void KeysAtNotice(std::string_view keys);
   void TakeKeysAtNotice();
-  int wake_pipe_[2] = {-1, -1};
+  int wakePipe_[2] = {-1, -1};
   Renderer renderer_;
-  bool margins_asked_ = false;
+  bool marginsAsked_ = false;
   InputDecoder decoder_;
   std::optional<ScreenBuffer> screen_;
-  std::optional<uint64_t> escape_deadline_ms_;  // when a pending lone Esc becomes a key
+  std::optional<uint64_t> escapeDeadlineMs_;  // when a pending lone Esc becomes a key
 };
 
 }  // namespace wx

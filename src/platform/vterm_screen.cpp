@@ -20,7 +20,7 @@ constexpr uint8_t Ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The 16 colours of the VGA text mode, for the nearest match of any other colour.
 struct Rgb {
-  int r, g, b;
+  int R, G, B;
 };
 constexpr Rgb DosRgb[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
                              {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
@@ -31,7 +31,7 @@ uint8_t NearestDosColor(int r, int g, int b) {
   int best = 0;
   long bestDistance = LONG_MAX;
   for (int i = 0; i < 16; ++i) {
-    const long dr = r - DosRgb[i].r, dg = g - DosRgb[i].g, db = b - DosRgb[i].b;
+    const long dr = r - DosRgb[i].R, dg = g - DosRgb[i].G, db = b - DosRgb[i].B;
     const long d = dr * dr + dg * dg + db * db;
     if (d < bestDistance) {
       bestDistance = d;
@@ -53,18 +53,18 @@ void AppendSgr(std::string& out, uint8_t attr) {
 
 VTermModifier ModifiersOf(const InputEvent& e) {
   int mod = VTERM_MOD_NONE;
-  if (e.shift) mod |= VTERM_MOD_SHIFT;
-  if (e.ctrl) mod |= VTERM_MOD_CTRL;
-  if (e.alt) mod |= VTERM_MOD_ALT;
+  if (e.Shift) mod |= VTERM_MOD_SHIFT;
+  if (e.Ctrl) mod |= VTERM_MOD_CTRL;
+  if (e.Alt) mod |= VTERM_MOD_ALT;
   return static_cast<VTermModifier>(mod);
 }
 
 // What a PC scan code stands for on a terminal: a key or a character, with the
 // modifiers the DOS code carries (Shift-F1 has a code of its own, for example).
 struct TerminalKey {
-  VTermKey key = VTERM_KEY_NONE;
-  uint32_t ch = 0;
-  int mod = VTERM_MOD_NONE;
+  VTermKey Key = VTERM_KEY_NONE;
+  uint32_t Ch = 0;
+  int Mod = VTERM_MOD_NONE;
 };
 
 VTermKey FunctionKey(int n) {
@@ -162,12 +162,12 @@ struct VtermScreen::Callbacks {
   }
   static int TermProp(VTermProp prop, VTermValue* val, void* user) {
     auto* self = static_cast<VtermScreen*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = val->boolean != 0;
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = val->boolean != 0;
     return 1;
   }
   static uint8_t DosColor(const VtermScreen& self, VTermColor color, bool foreground) {
-    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&color)) return self.text_attr_ & 0x0F;
-    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&color)) return (self.text_attr_ >> 4) & 0x07;
+    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&color)) return self.textAttr_ & 0x0F;
+    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&color)) return (self.textAttr_ >> 4) & 0x07;
     if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 16) {
       const int i = color.indexed.idx;
       return i < 8 ? Ansi[i] : static_cast<uint8_t>(8 + Ansi[i - 8]);
@@ -179,16 +179,16 @@ struct VtermScreen::Callbacks {
     Cell out;
     const uint32_t ch = c.chars[0];
     if (ch == 0 || ch == UINT32_MAX) {  // empty, or the right half of a wide character
-      out.ch = ' ';
+      out.Ch = ' ';
     } else {
       const int b = ch < 0x20 ? -1 : UnicodeToCp437(ch);
-      out.ch = b < 0 ? '?' : static_cast<uint8_t>(b);
+      out.Ch = b < 0 ? '?' : static_cast<uint8_t>(b);
     }
     uint8_t fg = DosColor(self, c.fg, true);
     uint8_t bg = DosColor(self, c.bg, false);
     if (c.attrs.bold && fg < 8) fg += 8;
     if (c.attrs.reverse) std::swap(fg, bg);
-    out.attr = static_cast<uint8_t>((fg & 0x0F) | ((bg & 0x07) << 4) | (c.attrs.blink ? 0x80 : 0));
+    out.Attr = static_cast<uint8_t>((fg & 0x0F) | ((bg & 0x07) << 4) | (c.attrs.blink ? 0x80 : 0));
     return out;
   }
 };
@@ -241,7 +241,7 @@ size_t PlainTextToSkip(std::string_view text, size_t end) {
 }  // namespace
 
 VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output output)
-    : text_attr_(textAttr), output_(std::move(output)) {
+    : textAttr_(textAttr), output_(std::move(output)) {
   vt_ = vterm_new(ScreenRows, ScreenCols);
   vterm_set_utf8(vt_, 1);
   state_ = vterm_obtain_state(vt_);
@@ -278,7 +278,7 @@ void VtermScreen::Feed(const char* bytes, size_t len) {
   // The plain part: text, the controls above and colour changes.
   std::vector<std::pair<size_t, size_t>> colourChanges;
   size_t end = 0;
-  unsigned char previous = last_byte_;
+  unsigned char previous = lastByte_;
   bool cutInSequence = false;
   while (end < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[end]);
@@ -307,7 +307,7 @@ void VtermScreen::Feed(const char* bytes, size_t len) {
     if (at < skip) vterm_input_write(vt_, text.data() + at, n);
   }
   if (feedEnd > skip) vterm_input_write(vt_, text.data() + skip, feedEnd - skip);
-  if (feedEnd > 0) last_byte_ = static_cast<unsigned char>(text[feedEnd - 1]);
+  if (feedEnd > 0) lastByte_ = static_cast<unsigned char>(text[feedEnd - 1]);
 }
 
 void VtermScreen::CopyTo(ScreenBuffer& screen) const {
@@ -320,17 +320,17 @@ void VtermScreen::CopyTo(ScreenBuffer& screen) const {
   }
   VTermPos pos;
   vterm_state_get_cursorpos(state_, &pos);
-  screen.cursor.row = std::clamp(pos.row + 1, 1, ScreenRows);
-  screen.cursor.col = std::clamp(pos.col + 1, 1, ScreenCols);
-  screen.cursor.visible = cursor_visible_;
+  screen.Cursor.Row = std::clamp(pos.row + 1, 1, ScreenRows);
+  screen.Cursor.Col = std::clamp(pos.col + 1, 1, ScreenCols);
+  screen.Cursor.Visible = cursorVisible_;
 }
 
 void VtermScreen::SendKey(const InputEvent& e) {
-  if (e.type != InputEvent::Type::Key) return;
+  if (e.Kind != InputEvent::Type::Key) return;
   const VTermModifier mod = ModifiersOf(e);
-  const uint8_t high = static_cast<uint8_t>(e.code >> 8), low = static_cast<uint8_t>(e.code);
+  const uint8_t high = static_cast<uint8_t>(e.Code >> 8), low = static_cast<uint8_t>(e.Code);
   if (high != 0 && low == 0) {  // a character, in code page 437
-    switch (e.code) {
+    switch (e.Code) {
       case key::Enter:
         return vterm_keyboard_key(vt_, VTERM_KEY_ENTER, mod);
       case key::Esc:
@@ -349,19 +349,19 @@ void VtermScreen::SendKey(const InputEvent& e) {
     if (high < 0x20) {  // Ctrl-\ ] ^ _ as their control bytes
       return vterm_keyboard_unichar(vt_, high, VTERM_MOD_NONE);
     }
-    const char32_t ch = e.unicode != 0 ? e.unicode : Cp437ToUnicode(high);
+    const char32_t ch = e.Unicode != 0 ? e.Unicode : Cp437ToUnicode(high);
     return vterm_keyboard_unichar(vt_, ch, mod);
   }
-  if (e.code == 0) {  // a key the system has no code for: as typed
-    if (e.unicode != 0 && e.unicode < 0x110000) vterm_keyboard_unichar(vt_, e.unicode, mod);
+  if (e.Code == 0) {  // a key the system has no code for: as typed
+    if (e.Unicode != 0 && e.Unicode < 0x110000) vterm_keyboard_unichar(vt_, e.Unicode, mod);
     return;
   }
   const TerminalKey k = KeyOfScanCode(low);
-  const auto withMods = static_cast<VTermModifier>(mod | k.mod);
-  if (k.key != VTERM_KEY_NONE) {
-    vterm_keyboard_key(vt_, k.key, withMods);
-  } else if (k.ch != 0) {
-    vterm_keyboard_unichar(vt_, k.ch, withMods);
+  const auto withMods = static_cast<VTermModifier>(mod | k.Mod);
+  if (k.Key != VTERM_KEY_NONE) {
+    vterm_keyboard_key(vt_, k.Key, withMods);
+  } else if (k.Ch != 0) {
+    vterm_keyboard_unichar(vt_, k.Ch, withMods);
   }
 }
 
@@ -372,16 +372,16 @@ std::string ReplaySequence(const ScreenBuffer& screen) {
     out += "\x1b[" + std::to_string(row) + ";1H";
     for (int col = 1; col <= ScreenCols; ++col) {
       const Cell& c = screen.At(col, row);
-      if (c.attr != attr) {
-        AppendSgr(out, c.attr);
-        attr = c.attr;
+      if (c.Attr != attr) {
+        AppendSgr(out, c.Attr);
+        attr = c.Attr;
       }
-      AppendUtf8(out, Cp437ToUnicode(c.ch));
+      AppendUtf8(out, Cp437ToUnicode(c.Ch));
     }
   }
-  out += "\x1b[0m\x1b[?7h\x1b[" + std::to_string(screen.cursor.row) + ';' +
-         std::to_string(screen.cursor.col) + 'H';
-  out += screen.cursor.visible ? "\x1b[?25h" : "\x1b[?25l";
+  out += "\x1b[0m\x1b[?7h\x1b[" + std::to_string(screen.Cursor.Row) + ';' +
+         std::to_string(screen.Cursor.Col) + 'H';
+  out += screen.Cursor.Visible ? "\x1b[?25h" : "\x1b[?25l";
   return out;
 }
 

@@ -49,14 +49,14 @@ class VtermScreen {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   VTermState* state_ = nullptr;
-  uint8_t text_attr_;
+  uint8_t textAttr_;
   Output output_;
-  bool cursor_visible_ = true;
+  bool cursorVisible_ = true;
   // Nothing but text, CR, LF, tab, backspace, bell and colour changes came from the child
   // so far, so the terminal is still in the state the replay left (scroll region, modes)
   // but for the pen.
   bool plain_ = true;
-  unsigned char last_byte_ = 0;
+  unsigned char lastByte_ = 0;
   std::string carry_;  // the start of a colour change that the next piece completes
 };
 

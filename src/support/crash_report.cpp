@@ -25,16 +25,16 @@ constexpr size_t MaxText = 4096;
 // Made outside any signal; the handler only reads. Two sets, so that a new Prepare never
 // changes the set a handler may be reading.
 struct Prepared {
-  char head[MaxText];  // the report up to the first SCREEN CAPTURE line, CR LF ended
-  size_t headLength;
-  char tail[SignalCount][MaxText];  // the second SCREEN CAPTURE line to the end
-  size_t tailLength[SignalCount];
-  char paths[MaxDirs][MaxPath];
-  char tempPaths[MaxDirs][MaxPath];
+  char Head[MaxText];  // the report up to the first SCREEN CAPTURE line, CR LF ended
+  size_t HeadLength;
+  char Tail[SignalCount][MaxText];  // the second SCREEN CAPTURE line to the end
+  size_t TailLength[SignalCount];
+  char Paths[MaxDirs][MaxPath];
+  char TempPaths[MaxDirs][MaxPath];
   // The standard-error lines, per signal: one per directory, the last for none written.
-  char notes[SignalCount][MaxDirs + 1][MaxPath + 64];
-  int dirCount;
-  const ScreenBuffer* screen;
+  char Notes[SignalCount][MaxDirs + 1][MaxPath + 64];
+  int DirCount;
+  const ScreenBuffer* Screen;
 };
 
 Prepared g_sets[2];
@@ -85,7 +85,7 @@ bool WriteCapture(int fd, const ScreenBuffer* screen) {
     int n = 0;
     if (screen) {
       for (int col = 0; col < ScreenCols; ++col) {
-        const uint8_t ch = screen->cells[static_cast<size_t>(row * ScreenCols + col)].ch;
+        const uint8_t ch = screen->Cells[static_cast<size_t>(row * ScreenCols + col)].Ch;
         line[col] = ch == 0 ? ' ' : static_cast<char>(ch);
       }
       n = ScreenCols;
@@ -117,40 +117,40 @@ void Prepare(const std::string& myName, const std::vector<std::string>& dirs,
   const int next = g_current.load() == 0 ? 1 : 0;
   Prepared& p = g_sets[next];
   ErrorReportFacts facts;
-  facts.myName = myName;
+  facts.MyName = myName;
   const std::vector<std::string> lines = ErrorLogLines(facts);
   // Lines 1-16 come before the capture, lines 42 onwards after it.
   std::string head;
   for (size_t i = 0; i < 16; ++i) head += lines[i] + "\r\n";
-  Copy(p.head, sizeof p.head, head, &p.headLength);
+  Copy(p.Head, sizeof p.Head, head, &p.HeadLength);
   for (int i = 0; i < SignalCount; ++i) {
-    facts.number = CrashErrorNumber(Signals[i]);
-    facts.segment = 0xFFFF;  // no code address from a signal; the signal number instead
-    facts.offset = static_cast<unsigned>(Signals[i]);
-    facts.operation =
+    facts.Number = CrashErrorNumber(Signals[i]);
+    facts.Segment = 0xFFFF;  // no code address from a signal; the signal number instead
+    facts.Offset = static_cast<unsigned>(Signals[i]);
+    facts.Operation =
         std::string("signal ") + SignalName(Signals[i]) + " (" + strsignal(Signals[i]) + ")";
     const std::vector<std::string> all = ErrorLogLines(facts);
     std::string tail;
     for (size_t l = 41; l < all.size(); ++l) tail += all[l] + "\r\n";
-    Copy(p.tail[i], sizeof p.tail[i], tail, &p.tailLength[i]);
+    Copy(p.Tail[i], sizeof p.Tail[i], tail, &p.TailLength[i]);
   }
-  p.dirCount = 0;
+  p.DirCount = 0;
   for (const std::string& dir : dirs) {
-    if (p.dirCount == MaxDirs) break;
+    if (p.DirCount == MaxDirs) break;
     const std::string path = JoinPath(dir, "ERR.LOG");
     const std::string temp = ErrorLogTempPath(dir);
     if (temp.size() >= MaxPath) continue;
-    Copy(p.paths[p.dirCount], MaxPath, path);
-    Copy(p.tempPaths[p.dirCount], MaxPath, temp);
+    Copy(p.Paths[p.DirCount], MaxPath, path);
+    Copy(p.TempPaths[p.DirCount], MaxPath, temp);
     for (int i = 0; i < SignalCount; ++i)
-      Copy(p.notes[i][p.dirCount], sizeof p.notes[0][0],
+      Copy(p.Notes[i][p.DirCount], sizeof p.Notes[0][0],
            RunEndLine({0, FatalErrorReason(CrashErrorNumber(Signals[i]), path)}) + "\n");
-    ++p.dirCount;
+    ++p.DirCount;
   }
   for (int i = 0; i < SignalCount; ++i)
-    Copy(p.notes[i][MaxDirs], sizeof p.notes[0][0],
+    Copy(p.Notes[i][MaxDirs], sizeof p.Notes[0][0],
          RunEndLine({0, FatalErrorReason(CrashErrorNumber(Signals[i]), "")}) + "\n");
-  p.screen = screen;
+  p.Screen = screen;
   g_current.store(next);
 }
 
@@ -159,14 +159,14 @@ const char* WriteCrashReport(int sig) {
   const int which = SignalIndex(sig);
   if (current < 0 || which < 0) return nullptr;
   const Prepared& p = g_sets[current];
-  for (int d = 0; d < p.dirCount; ++d) {
-    const int fd = CreateErrorLogFile(p.tempPaths[d]);
+  for (int d = 0; d < p.DirCount; ++d) {
+    const int fd = CreateErrorLogFile(p.TempPaths[d]);
     if (fd < 0) continue;
-    const bool written = WriteAll(fd, p.head, p.headLength) && WriteCapture(fd, p.screen) &&
-                         WriteAll(fd, p.tail[which], p.tailLength[which]);
-    if (PlaceErrorLog(fd, written, p.tempPaths[d], p.paths[d])) return p.notes[which][d];
+    const bool written = WriteAll(fd, p.Head, p.HeadLength) && WriteCapture(fd, p.Screen) &&
+                         WriteAll(fd, p.Tail[which], p.TailLength[which]);
+    if (PlaceErrorLog(fd, written, p.TempPaths[d], p.Paths[d])) return p.Notes[which][d];
   }
-  return p.notes[which][MaxDirs];
+  return p.Notes[which][MaxDirs];
 }
 
 }  // namespace wx::crash_report

@@ -25,9 +25,9 @@ const char* const ContactLines[3] = {
 
 std::vector<std::string> ErrorLogLines(const ErrorReportFacts& f) {
   std::vector<std::string> lines;
-  lines.push_back(f.myName.empty()
+  lines.push_back(f.MyName.empty()
                       ? "It seems that you have found a runtime error!"
-                      : "Well, " + f.myName + ", it seems that you have found a runtime error!");
+                      : "Well, " + f.MyName + ", it seems that you have found a runtime error!");
   lines.push_back("This is not supposed to happen...");
   lines.push_back("");
   lines.push_back("Please give a short description of what you were doing when the error");
@@ -39,7 +39,7 @@ std::vector<std::string> ErrorLogLines(const ErrorReportFacts& f) {
   for (const char* c : ContactLines) lines.push_back(c);
   lines.push_back("");
   lines.push_back(CaptureLine);
-  std::string capture = f.screenCapture;
+  std::string capture = f.ScreenCapture;
   capture.resize(2000, ' ');
   for (int row = 0; row < 25; ++row) {
     std::string line = capture.substr(static_cast<size_t>(row) * 80, 80);
@@ -49,12 +49,12 @@ std::vector<std::string> ErrorLogLines(const ErrorReportFacts& f) {
     lines.push_back(line);
   }
   lines.push_back(CaptureLine);
-  lines.push_back("A runtime error " + IntToStr(f.number) + " occured at $" +
-                  HexWord(static_cast<uint16_t>(f.segment)) + ":" +
-                  HexWord(static_cast<uint16_t>(f.offset)));
+  lines.push_back("A runtime error " + IntToStr(f.Number) + " occured at $" +
+                  HexWord(static_cast<uint16_t>(f.Segment)) + ":" +
+                  HexWord(static_cast<uint16_t>(f.Offset)));
   lines.push_back("");
-  lines.push_back(" Error: " + RunTimeErrorText(f.number));
-  if (!f.operation.empty()) lines.push_back(" Operation: " + f.operation);
+  lines.push_back(" Error: " + RunTimeErrorText(f.Number));
+  if (!f.Operation.empty()) lines.push_back(" Operation: " + f.Operation);
   return lines;
 }
 

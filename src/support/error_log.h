@@ -8,13 +8,13 @@
 namespace wx {
 
 struct ErrorReportFacts {
-  std::string myName;         // empty: the plain greeting
-  std::string screenCapture;  // 2000 characters, row after row
-  int number = 0;
-  unsigned segment = 0, offset = 0;
+  std::string MyName;         // empty: the plain greeting
+  std::string ScreenCapture;  // 2000 characters, row after row
+  int Number = 0;
+  unsigned Segment = 0, Offset = 0;
   // What was being done, and to which file ("Reading /home/joe/pgp/pubring.pgp: No such
   // file or directory"); empty: no line for it.
-  std::string operation;
+  std::string Operation;
 };
 
 // The report's lines, without line ends.

@@ -11,26 +11,26 @@
 namespace wx {
 
 std::string PgpEnvironment::PgpFile(const std::string& dosName) const {
-  return FindFileNoCase(pgpDir, dosName);
+  return FindFileNoCase(PgpDir, dosName);
 }
 
 std::string PgpEnvironment::PgpProgram() const {
   const std::string exe = PgpFile("PGP.EXE");
   if (FileExists(exe)) return exe;
-  const std::string unixName = JoinPath(pgpDir, "pgp");
+  const std::string unixName = JoinPath(PgpDir, "pgp");
   return FileExists(unixName) ? unixName : std::string();
 }
 
 const std::string& PgpEnvironment::PublicRing() {
-  if (pubringPath.empty()) pubringPath = PgpFile("PUBRING.PGP");
-  return pubringPath;
+  if (PubringPath.empty()) PubringPath = PgpFile("PUBRING.PGP");
+  return PubringPath;
 }
 
 PgpConfig ReadPgpConfig(const std::string& path) {
   PgpConfig config;
   TextReader reader;
   if (!reader.Open(path)) return config;  // missing, or not a regular file
-  config.opened = true;
+  config.Opened = true;
   std::string_view view;
   while (reader.ReadLine(view)) {
     if (view.size() > MaxConfigLine) continue;
@@ -38,9 +38,9 @@ PgpConfig ReadPgpConfig(const std::string& path) {
     const std::string upper = UpperCase(line.substr(0, 7));
     std::string* target = nullptr;
     if (upper.compare(0, 6, "MYNAME") == 0)
-      target = &config.myName;
+      target = &config.MyName;
     else if (upper == "PUBRING")
-      target = &config.pubring;
+      target = &config.Pubring;
     if (!target) continue;
     const auto eq = line.find('=');
     std::string value = eq == std::string::npos ? line : line.substr(eq + 1);

@@ -7,13 +7,13 @@
 namespace wx {
 
 struct PgpEnvironment {
-  std::string pgpDir;       // PGPPATH as given
-  std::string myName;       // a single blank when CONFIG.TXT names none
-  std::string pubringPath;  // empty until CONFIG.TXT names one or a view fills it in
-  std::string messageFile;  // absolute, letters as given
+  std::string PgpDir;       // PGPPATH as given
+  std::string MyName;       // a single blank when CONFIG.TXT names none
+  std::string PubringPath;  // empty until CONFIG.TXT names one or a view fills it in
+  std::string MessageFile;  // absolute, letters as given
   // Where PGP runs and the files handed to it go (the WorkFile, PGP's output, pgpusers.lst,
   // key.asc, tmpkeys.asc); empty: the process's current directory.
-  std::string workDir;
+  std::string WorkDir;
 
   // A fixed file of the PGP directory, found in any letter case.
   std::string PgpFile(const std::string& dosName) const;
@@ -25,9 +25,9 @@ struct PgpEnvironment {
 };
 
 struct PgpConfig {
-  bool opened = false;
-  std::string myName;
-  std::string pubring;
+  bool Opened = false;
+  std::string MyName;
+  std::string Pubring;
 };
 
 // Reads the MyName and PUBRING lines of CONFIG.TXT: the key in column 1 in any case,

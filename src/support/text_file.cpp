@@ -51,15 +51,15 @@ bool IsLineEndByte(char c) {
 class RunScan {
  public:
   RunScan(const char* text, size_t n, std::string_view lineEnd, std::string_view stopStarts)
-      : text_(text), n_(n), line_end_(lineEnd) {
+      : text_(text), n_(n), lineEnd_(lineEnd) {
     for (const char c : stopStarts) stops_[static_cast<unsigned char>(c)] = true;
 #if defined(__SSE2__)
     if (stopStarts.size() <= FewStops) {
-      few_stops_ = static_cast<int>(stopStarts.size());
-      for (size_t j = 0; j < FewStops && few_stops_ > 0; ++j)
-        stop_vec_[j] = _mm_set1_epi8(stopStarts[j % stopStarts.size()]);
+      fewStops_ = static_cast<int>(stopStarts.size());
+      for (size_t j = 0; j < FewStops && fewStops_ > 0; ++j)
+        stopVec_[j] = _mm_set1_epi8(stopStarts[j % stopStarts.size()]);
     } else {
-      many_stops_ = true;
+      manyStops_ = true;
     }
 #endif
   }
@@ -105,14 +105,14 @@ class RunScan {
     const __m256i vcr = _mm256_set1_epi8('\r');
     const __m256i vlf = _mm256_set1_epi8('\n');
     const __m256i s[FewStops] = {
-        _mm256_broadcastsi128_si256(stop_vec_[0]), _mm256_broadcastsi128_si256(stop_vec_[1]),
-        _mm256_broadcastsi128_si256(stop_vec_[2]), _mm256_broadcastsi128_si256(stop_vec_[3])};
+        _mm256_broadcastsi128_si256(stopVec_[0]), _mm256_broadcastsi128_si256(stopVec_[1]),
+        _mm256_broadcastsi128_si256(stopVec_[2]), _mm256_broadcastsi128_si256(stopVec_[3])};
     for (; i + 65 <= n_ && i + 64 <= limit; i += 64) {
       const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text_ + i));
       const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text_ + i + 32));
       const uint64_t cr = Bits(_mm256_cmpeq_epi8(lo, vcr), _mm256_cmpeq_epi8(hi, vcr));
       const uint64_t lf = Bits(_mm256_cmpeq_epi8(lo, vlf), _mm256_cmpeq_epi8(hi, vlf));
-      const uint64_t first = few_stops_ > 0 ? Bits(Stops(lo, s), Stops(hi, s)) : 0;
+      const uint64_t first = fewStops_ > 0 ? Bits(Stops(lo, s), Stops(hi, s)) : 0;
       if (const uint64_t hits = Hits(i, cr, lf, first))
         return i + static_cast<size_t>(__builtin_ctzll(hits));
     }
@@ -134,13 +134,13 @@ class RunScan {
     const uint64_t prevLf = (lf << 1) | (text_[i - 1] == '\n');
     const uint64_t starts = prevCr | prevLf;
     uint64_t hits = first & starts;
-    if (line_end_.size() == 2) {
+    if (lineEnd_.size() == 2) {
       const uint64_t nextLf = (lf >> 1) | (static_cast<uint64_t>(text_[i + 64] == '\n') << 63);
       hits |= (lf & ~prevCr) | (cr & ~nextLf);
-    } else if (line_end_.size() == 1) {
-      hits |= line_end_[0] == '\n' ? cr : lf;
+    } else if (lineEnd_.size() == 1) {
+      hits |= lineEnd_[0] == '\n' ? cr : lf;
     }
-    if (many_stops_) {
+    if (manyStops_) {
       for (uint64_t rest = starts; rest != 0; rest &= rest - 1) {
         const int k = __builtin_ctzll(rest);
         if (stops_[static_cast<unsigned char>(text_[i + static_cast<size_t>(k)])])
@@ -165,7 +165,7 @@ class RunScan {
               _mm_cmpeq_epi8(v3, vcr));
     lf = Bits(_mm_cmpeq_epi8(v0, vlf), _mm_cmpeq_epi8(v1, vlf), _mm_cmpeq_epi8(v2, vlf),
               _mm_cmpeq_epi8(v3, vlf));
-    first = few_stops_ > 0 ? Bits(Stops(v0), Stops(v1), Stops(v2), Stops(v3)) : 0;
+    first = fewStops_ > 0 ? Bits(Stops(v0), Stops(v1), Stops(v2), Stops(v3)) : 0;
 #else
     cr = lf = first = 0;
     for (int k = 0; k < 64; ++k) {
@@ -186,8 +186,8 @@ class RunScan {
   // The bytes of v that are stop bytes (always four compares: fewer are repeated).
   __m128i Stops(__m128i v) const {
     return _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, stop_vec_[0]), _mm_cmpeq_epi8(v, stop_vec_[1])),
-        _mm_or_si128(_mm_cmpeq_epi8(v, stop_vec_[2]), _mm_cmpeq_epi8(v, stop_vec_[3])));
+        _mm_or_si128(_mm_cmpeq_epi8(v, stopVec_[0]), _mm_cmpeq_epi8(v, stopVec_[1])),
+        _mm_or_si128(_mm_cmpeq_epi8(v, stopVec_[2]), _mm_cmpeq_epi8(v, stopVec_[3])));
   }
 #endif
 
@@ -195,25 +195,25 @@ class RunScan {
     const char c = text_[i];
     const bool lineStart = i == a || IsLineEndByte(text_[i - 1]);
     if (lineStart && stops_[static_cast<unsigned char>(c)]) return true;
-    if (line_end_.empty() || !IsLineEndByte(c)) return false;
-    if (line_end_.size() == 2) {
+    if (lineEnd_.empty() || !IsLineEndByte(c)) return false;
+    if (lineEnd_.size() == 2) {
       if (c == '\n') return i == a || text_[i - 1] != '\r';
       return i + 1 >= n_ || text_[i + 1] != '\n';
     }
-    return c != line_end_[0];
+    return c != lineEnd_[0];
   }
 
   const char* text_;
   size_t n_;
-  std::string_view line_end_;
+  std::string_view lineEnd_;
   bool stops_[256] = {};
   // Up to FewStops stop bytes are compared 16 at a time; more are looked up line by line.
   static constexpr size_t FewStops = 4;
 #if defined(__SSE2__)
-  __m128i stop_vec_[FewStops] = {};
+  __m128i stopVec_[FewStops] = {};
 #endif
-  int few_stops_ = 0;
-  bool many_stops_ = false;
+  int fewStops_ = 0;
+  bool manyStops_ = false;
 };
 
 // The first CR or LF in [p, end), or end. Lines are short: a scan of 16 bytes at a time
@@ -253,15 +253,15 @@ bool SameFile(const std::string& a, const std::string& b) {
 bool TextReader::Open(const std::string& path) {
   Close();
   error_ = 0;
-  at_end_ = false;
-  last_had_end_ = false;
-  last_end_ = {};
-  line_end_ = CrLf;
-  run_out_ = nullptr;
-  run_start_ = NoRun;
+  atEnd_ = false;
+  lastHadEnd_ = false;
+  lastEnd_ = {};
+  lineEnd_ = CrLf;
+  runOut_ = nullptr;
+  runStart_ = NoRun;
   pos_ = end_ = 0;
-  buf_offset_ = 0;
-  line_offset_ = 0;
+  bufOffset_ = 0;
+  lineOffset_ = 0;
   fd_ = OpenRegularFile(path);
   if (fd_ < 0) {
     error_ = errno;
@@ -276,11 +276,11 @@ bool TextReader::Open(const std::string& path) {
   const size_t at = FindLineEnd(0);
   if (at < end_) {
     if (buf_[at] == '\n')
-      line_end_ = Lf;
+      lineEnd_ = Lf;
     else if (at + 1 < end_ && buf_[at + 1] == '\n')
-      line_end_ = CrLf;
+      lineEnd_ = CrLf;
     else
-      line_end_ = Cr;
+      lineEnd_ = Cr;
   }
   return !Failed();
 }
@@ -288,23 +288,23 @@ bool TextReader::Open(const std::string& path) {
 void TextReader::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  buf_offset_ = 0;
+  bufOffset_ = 0;
 }
 
 bool TextReader::CopyRun(TextWriter* out, std::string_view stopStarts) {
   if (error_ || fd_ < 0) {
-    run_from_ = Never;
+    runFrom_ = Never;
     return false;
   }
   const std::string_view lineEnd = out ? out->LineEnd() : std::string_view();
   bool moved = false;
   for (;;) {
     // A CR is judged with the byte after it, so one byte stays unread until the end.
-    while (!at_end_ && end_ - pos_ < 2) Fill();
+    while (!atEnd_ && end_ - pos_ < 2) Fill();
     if (pos_ >= end_) break;
     const char* text = buf_.data();
     const size_t a = pos_;
-    const size_t limit = at_end_ ? end_ : end_ - 1;
+    const size_t limit = atEnd_ ? end_ : end_ - 1;
     const RunScan scan(text, end_, lineEnd, stopStarts);
     const size_t at = scan.Find(a, a, limit);
     const bool hit = at < limit;
@@ -314,7 +314,7 @@ bool TextReader::CopyRun(TextWriter* out, std::string_view stopStarts) {
     size_t upto = at;
     const bool atLineStart =
         hit && !IsLineEndByte(text[at]) && (at == a || IsLineEndByte(text[at - 1]));
-    if (!atLineStart && (out || hit || !at_end_)) {
+    if (!atLineStart && (out || hit || !atEnd_)) {
       auto back = [&] {
         while (upto > a && !IsLineEndByte(text[upto - 1])) --upto;
       };
@@ -329,36 +329,36 @@ bool TextReader::CopyRun(TextWriter* out, std::string_view stopStarts) {
       if (out) {
         FlushRun();
         out->Write(std::string_view(text + a, upto - a));
-        last_end_ = lineEnd;
+        lastEnd_ = lineEnd;
       }
-      last_had_end_ = true;
+      lastHadEnd_ = true;
       pos_ = upto;
       moved = true;
     }
     if (hit) {
-      run_from_ = buf_offset_ + at + 1;
+      runFrom_ = bufOffset_ + at + 1;
       return moved;
     }
-    if (at_end_) break;
+    if (atEnd_) break;
     // No whole line is left in the buffer: read on (a line longer than it grows it).
     Fill();
   }
-  run_from_ = Never;
+  runFrom_ = Never;
   return moved;
 }
 
 void TextReader::FlushRun() {
-  if (run_out_ && run_start_ != NoRun)
-    run_out_->Write(std::string_view(buf_.data() + run_start_, run_end_ - run_start_));
-  run_start_ = NoRun;
+  if (runOut_ && runStart_ != NoRun)
+    runOut_->Write(std::string_view(buf_.data() + runStart_, runEnd_ - runStart_));
+  runStart_ = NoRun;
 }
 
 bool TextReader::Fill() {
-  if (at_end_ || fd_ < 0) return false;
+  if (atEnd_ || fd_ < 0) return false;
   FlushRun();  // the buffer is about to move
   // Keep the unfinished line at the front; a line longer than the buffer grows it.
   if (pos_ > 0) {
-    buf_offset_ += pos_;
+    bufOffset_ += pos_;
     std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
@@ -370,7 +370,7 @@ bool TextReader::Fill() {
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     if (n < 0) error_ = errno;
-    at_end_ = true;
+    atEnd_ = true;
     // Ctrl-Z bytes at the very end are the DOS end-of-file mark, not text.
     while (end_ > pos_ && buf_[end_ - 1] == CtrlZ) --end_;
     return false;
@@ -385,10 +385,10 @@ size_t TextReader::FindLineEnd(size_t from) {
     const char* hit = FindCrOrLf(base + from, base + end_);
     const size_t at = static_cast<size_t>(hit - base);
     // A CR as the last byte read: whether an LF follows is not known yet.
-    if (at < end_ && (base[at] == '\n' || at + 1 < end_ || at_end_)) return at;
+    if (at < end_ && (base[at] == '\n' || at + 1 < end_ || atEnd_)) return at;
     // Once more after the end is seen: a CR as the last byte then ends the line.
     const size_t shift = pos_;
-    const bool wasAtEnd = at_end_;
+    const bool wasAtEnd = atEnd_;
     const size_t searched = at < end_ ? at : end_;
     Fill();
     from = std::min(searched - shift, end_);
@@ -402,25 +402,25 @@ bool TextReader::ReadLine(std::string_view& line) {
   const char* base = buf_.data();
   if (at >= end_) {
     if (pos_ >= end_) return false;
-    line_offset_ = buf_offset_ + pos_;
+    lineOffset_ = bufOffset_ + pos_;
     line = std::string_view(base + pos_, end_ - pos_);
     pos_ = end_;
-    last_had_end_ = false;
-    last_end_ = {};
+    lastHadEnd_ = false;
+    lastEnd_ = {};
     return true;
   }
-  line_offset_ = buf_offset_ + pos_;
+  lineOffset_ = bufOffset_ + pos_;
   line = std::string_view(base + pos_, at - pos_);
   pos_ = at + 1;
   if (base[at] == '\n') {
-    last_end_ = Lf;
+    lastEnd_ = Lf;
   } else if (pos_ < end_ && base[pos_] == '\n') {
     ++pos_;
-    last_end_ = CrLf;
+    lastEnd_ = CrLf;
   } else {
-    last_end_ = Cr;
+    lastEnd_ = Cr;
   }
-  last_had_end_ = true;
+  lastHadEnd_ = true;
   return true;
 }
 
@@ -430,11 +430,11 @@ bool TextReader::SeekTo(uint64_t offset) {
     error_ = errno;
     return false;
   }
-  run_start_ = NoRun;
-  at_end_ = false;
+  runStart_ = NoRun;
+  atEnd_ = false;
   pos_ = end_ = 0;
-  buf_offset_ = offset;
-  last_end_ = {};
+  bufOffset_ = offset;
+  lastEnd_ = {};
   return true;
 }
 
@@ -442,19 +442,19 @@ FileStamp TextReader::Stamp() const {
   FileStamp stamp;
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return stamp;
-  stamp.device = st.st_dev;
-  stamp.inode = st.st_ino;
-  stamp.size = static_cast<uint64_t>(st.st_size);
-  stamp.modified_s = st.st_mtim.tv_sec;
-  stamp.modified_ns = st.st_mtim.tv_nsec;
-  stamp.changed_s = st.st_ctim.tv_sec;
-  stamp.changed_ns = st.st_ctim.tv_nsec;
-  stamp.valid = true;
+  stamp.Device = st.st_dev;
+  stamp.Inode = st.st_ino;
+  stamp.Size = static_cast<uint64_t>(st.st_size);
+  stamp.ModifiedS = st.st_mtim.tv_sec;
+  stamp.ModifiedNs = st.st_mtim.tv_nsec;
+  stamp.ChangedS = st.st_ctim.tv_sec;
+  stamp.ChangedNs = st.st_ctim.tv_nsec;
+  stamp.Valid = true;
   return stamp;
 }
 
 bool TextReader::Unchanged(const FileStamp& stamp) const {
-  return stamp.valid && Stamp() == stamp;
+  return stamp.Valid && Stamp() == stamp;
 }
 
 bool TextReader::ReadLine(std::string& line, size_t maxLen) {
@@ -474,7 +474,7 @@ TextWriter::~TextWriter() {
 bool TextWriter::Create(const std::string& path) {
   if (fd_ >= 0) ::close(fd_);
   error_ = 0;
-  early_writeback_ = false;
+  earlyWriteback_ = false;
   written_ = handed_ = 0;
   buf_.clear();
   buf_.reserve(Chunk + Chunk / 4);
@@ -504,13 +504,13 @@ void TextWriter::Write(std::string_view text) {
 
 void TextWriter::WriteLine(std::string_view line) {
   if (fd_ < 0 || error_) return;
-  if (buf_.size() + line.size() + line_end_.size() >= Chunk) {
+  if (buf_.size() + line.size() + lineEnd_.size() >= Chunk) {
     Write(line);
-    Write(line_end_);
+    Write(lineEnd_);
     return;
   }
   buf_.append(line);
-  buf_.append(line_end_);
+  buf_.append(lineEnd_);
 }
 
 void TextWriter::WriteOut(std::string_view first, std::string_view second) {
@@ -543,7 +543,7 @@ void TextWriter::WriteOut(std::string_view first, std::string_view second) {
 
 void TextWriter::Wrote(size_t size) {
   written_ += size;
-  if (!early_writeback_ || written_ - handed_ < WritebackStep) return;
+  if (!earlyWriteback_ || written_ - handed_ < WritebackStep) return;
   // Only a start: whether the data reached the disk is for the sync at the end to tell.
   (void)::sync_file_range(fd_, static_cast<off_t>(handed_), static_cast<off_t>(written_ - handed_),
                           SYNC_FILE_RANGE_WRITE);

@@ -26,12 +26,12 @@ inline constexpr std::string_view CrLf = "\r\n";
 // What tells one state of a file from another: which file it is, its size and the times
 // of its last change. Any write to it, by anyone, moves the change time.
 struct FileStamp {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  uint64_t size = 0;
-  int64_t modified_s = 0, modified_ns = 0;
-  int64_t changed_s = 0, changed_ns = 0;
-  bool valid = false;
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  uint64_t Size = 0;
+  int64_t ModifiedS = 0, ModifiedNs = 0;
+  int64_t ChangedS = 0, ChangedNs = 0;
+  bool Valid = false;
 
   bool operator==(const FileStamp&) const = default;
 };
@@ -65,9 +65,9 @@ class TextReader {
   bool Failed() const { return error_ != 0; }
   int Error() const { return error_; }
   // Whether the line read last ended with a line end (the last line of a file may not).
-  bool LastHadLineEnd() const { return last_had_end_; }
+  bool LastHadLineEnd() const { return lastHadEnd_; }
   // The file's first line end ("\r\n", "\n" or "\r"); CR LF for a file without any.
-  std::string_view LineEnd() const { return line_end_; }
+  std::string_view LineEnd() const { return lineEnd_; }
   // Copies lines to out until stop(line) holds for one; that line is then read (in
   // stopped, valid until the next call) and the result is true. False at the end of the
   // text. Lines are classified where they lie in the buffer, and runs of lines that
@@ -98,10 +98,10 @@ class TextReader {
   }
 
   // Whether the file holds no text at all (nothing, or only the end-of-file mark).
-  bool Empty() const { return IsOpen() && at_end_ && end_ == 0; }
+  bool Empty() const { return IsOpen() && atEnd_ && end_ == 0; }
 
   // Where in the file the line read last by ReadLine starts.
-  uint64_t LineOffset() const { return line_offset_; }
+  uint64_t LineOffset() const { return lineOffset_; }
   // Reads on from offset, which must be the start of a line; false (and Failed()) when
   // the file cannot be positioned there.
   bool SeekTo(uint64_t offset);
@@ -126,21 +126,21 @@ class TextReader {
 
   int fd_ = -1;
   int error_ = 0;
-  bool at_end_ = false;
-  bool last_had_end_ = false;
-  std::string_view last_end_;  // how the line read last ended ("" for none)
-  std::string_view line_end_ = CrLf;
+  bool atEnd_ = false;
+  bool lastHadEnd_ = false;
+  std::string_view lastEnd_;  // how the line read last ended ("" for none)
+  std::string_view lineEnd_ = CrLf;
   // The lines of a copy not yet written: [run_start_, run_end_) of the buffer.
   static constexpr size_t NoRun = static_cast<size_t>(-1);
-  TextWriter* run_out_ = nullptr;
-  size_t run_start_ = NoRun;
-  size_t run_end_ = 0;
+  TextWriter* runOut_ = nullptr;
+  size_t runStart_ = NoRun;
+  size_t runEnd_ = 0;
   std::string buf_;  // the text read and not yet handed out lies in [pos_, end_)
   size_t pos_ = 0;
   size_t end_ = 0;
-  uint64_t buf_offset_ = 0;  // where buf_ starts in the file
-  uint64_t run_from_ = 0;    // no run is looked for before this offset in the file
-  uint64_t line_offset_ = 0;
+  uint64_t bufOffset_ = 0;  // where buf_ starts in the file
+  uint64_t runFrom_ = 0;    // no run is looked for before this offset in the file
+  uint64_t lineOffset_ = 0;
 };
 
 class TextWriter {
@@ -154,15 +154,15 @@ class TextWriter {
   // CreateFreshFile); false with Error() set when it cannot be created.
   bool Create(const std::string& path);
   // The line end WriteLine adds: "\r\n" (the default), "\n" or "\r".
-  void SetLineEnd(std::string_view lineEnd) { line_end_ = lineEnd; }
-  std::string_view LineEnd() const { return line_end_; }
+  void SetLineEnd(std::string_view lineEnd) { lineEnd_ = lineEnd; }
+  std::string_view LineEnd() const { return lineEnd_; }
   void WriteLine(std::string_view line);  // line + the line end
   // Text goes to the file in writes that end on whole 256 KB steps of it (the page cache
   // then holds it in large pieces); only the part after the last step is buffered.
   void Write(std::string_view text);
   // For a file that is closed with sync: its data is handed to the disk a megabyte at a
   // time while the rest is written, so that the final sync has little left to wait for.
-  void StartWritebackEarly() { early_writeback_ = true; }
+  void StartWritebackEarly() { earlyWriteback_ = true; }
   // Flushes, optionally forces the data to the disk, and closes; false if any write
   // since Create failed (a full disk, a file size limit).
   bool Close(bool sync = false);
@@ -179,40 +179,40 @@ class TextWriter {
 
   int fd_ = -1;
   int error_ = 0;
-  bool early_writeback_ = false;
+  bool earlyWriteback_ = false;
   uint64_t written_ = 0;  // bytes written so far
   uint64_t handed_ = 0;   // of them, handed to the disk early
-  std::string_view line_end_ = CrLf;
+  std::string_view lineEnd_ = CrLf;
   std::string buf_;
 };
 
 template <class Stop>
 bool TextReader::CopyOrSkip(TextWriter* out, const Stop& stop, std::string_view& stopped,
                             const std::string_view* stopStarts) {
-  run_out_ = out;
-  run_start_ = NoRun;
-  run_from_ = 0;
+  runOut_ = out;
+  runStart_ = NoRun;
+  runFrom_ = 0;
   std::string_view line;
   bool found = false;
   for (;;) {
-    if (stopStarts && buf_offset_ + pos_ >= run_from_ && CopyRun(out, *stopStarts)) continue;
+    if (stopStarts && bufOffset_ + pos_ >= runFrom_ && CopyRun(out, *stopStarts)) continue;
     if (!ReadLine(line)) break;
     if (stop(line)) {
       found = true;
       break;
     }
     if (!out) continue;
-    if (SameLineEnd(last_end_, out->LineEnd())) {
+    if (SameLineEnd(lastEnd_, out->LineEnd())) {
       // Still in the buffer as it is to be written: the run grows by this line.
-      if (run_start_ == NoRun) run_start_ = static_cast<size_t>(line.data() - buf_.data());
-      run_end_ = pos_;
+      if (runStart_ == NoRun) runStart_ = static_cast<size_t>(line.data() - buf_.data());
+      runEnd_ = pos_;
     } else {
       FlushRun();
       out->WriteLine(line);
     }
   }
   FlushRun();
-  run_out_ = nullptr;
+  runOut_ = nullptr;
   stopped = found ? line : std::string_view();
   return found;
 }

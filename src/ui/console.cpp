@@ -29,8 +29,8 @@ void Console::GotoXY(int x, int y) {
 }
 
 void Console::AdoptScreenCursor() {
-  cx_ = screen_.cursor.col - region_.left + 1;
-  cy_ = screen_.cursor.row - region_.top + 1;
+  cx_ = screen_.Cursor.Col - region_.Left + 1;
+  cy_ = screen_.Cursor.Row - region_.Top + 1;
   if (cx_ < 1 || cy_ < 1 || cx_ > region_.Width() || cy_ > region_.Height()) {
     cx_ = cy_ = 1;
   }
@@ -46,21 +46,21 @@ void Console::SetBackground(uint8_t color) {
 }
 
 void Console::SyncCursor() {
-  screen_.cursor.col = region_.left + cx_ - 1;
-  screen_.cursor.row = region_.top + cy_ - 1;
+  screen_.Cursor.Col = region_.Left + cx_ - 1;
+  screen_.Cursor.Row = region_.Top + cy_ - 1;
 }
 
 void Console::PutCell(int x, int y, uint8_t ch) {
-  const int sx = region_.left + x - 1, sy = region_.top + y - 1;
+  const int sx = region_.Left + x - 1, sy = region_.Top + y - 1;
   if (ScreenBuffer::OnScreen(sx, sy)) screen_.At(sx, sy) = {ch, attr_};
 }
 
 void Console::ScrollUp() {
-  for (int y = region_.top; y < region_.bottom; ++y)
-    for (int x = region_.left; x <= region_.right; ++x)
+  for (int y = region_.Top; y < region_.Bottom; ++y)
+    for (int x = region_.Left; x <= region_.Right; ++x)
       if (ScreenBuffer::OnScreen(x, y + 1)) screen_.At(x, y) = screen_.At(x, y + 1);
-  for (int x = region_.left; x <= region_.right; ++x)
-    if (ScreenBuffer::OnScreen(x, region_.bottom)) screen_.At(x, region_.bottom) = {' ', attr_};
+  for (int x = region_.Left; x <= region_.Right; ++x)
+    if (ScreenBuffer::OnScreen(x, region_.Bottom)) screen_.At(x, region_.Bottom) = {' ', attr_};
 }
 
 void Console::NewLine() {
@@ -137,12 +137,12 @@ void Console::Delay(int ms) {
 void Console::Flush() { term_.Present(screen_); }
 
 void Console::SetCursorShape(uint8_t start, uint8_t end) {
-  screen_.cursor.start = start;
-  screen_.cursor.end = end;
+  screen_.Cursor.Start = start;
+  screen_.Cursor.End = end;
 }
 
-void Console::CursorOff() { screen_.cursor.visible = false; }
-void Console::CursorOn() { screen_.cursor.visible = true; }
+void Console::CursorOff() { screen_.Cursor.Visible = false; }
+void Console::CursorOn() { screen_.Cursor.Visible = true; }
 void Console::CursorUnderline() { SetCursorShape(6, 7); }
 void Console::CursorBlock() { SetCursorShape(0, 8); }
 

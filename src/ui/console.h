@@ -15,9 +15,9 @@
 namespace wx {
 
 struct Region {
-  int left = 1, top = 1, right = ScreenCols, bottom = ScreenRows;
-  int Width() const { return right - left + 1; }
-  int Height() const { return bottom - top + 1; }
+  int Left = 1, Top = 1, Right = ScreenCols, Bottom = ScreenRows;
+  int Width() const { return Right - Left + 1; }
+  int Height() const { return Bottom - Top + 1; }
 };
 
 class Console {
@@ -66,7 +66,7 @@ class Console {
   void CursorOn();
   void CursorUnderline();
   void CursorBlock();
-  bool CursorVisible() const { return screen_.cursor.visible; }
+  bool CursorVisible() const { return screen_.Cursor.Visible; }
 
   // Whole screen. One save slot: a save is followed by its restore before the next save.
   void SaveScreen();
@@ -80,8 +80,8 @@ class Console {
 
  private:
   struct SavedScreen {
-    ScreenBuffer cells;
-    int cx, cy;
+    ScreenBuffer Cells;
+    int Cx, Cy;
   };
   void PutCell(int x, int y, uint8_t ch);  // region position, only if on screen
   void NewLine();
@@ -96,7 +96,7 @@ class Console {
   int cx_ = 1, cy_ = 1;
   uint8_t attr_ = 0x07;
   std::unique_ptr<SavedScreen> saved_;
-  bool save_failed_ = false;
+  bool saveFailed_ = false;
 };
 
 }  // namespace wx

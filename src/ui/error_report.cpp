@@ -42,19 +42,19 @@ RunEnd RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* err
   // operation that cleared the screen for PGP and failed before PGP wrote anything (its
   // WorkFile refused by a full or read-only directory) left it blank: the capture is
   // then the screen it was started from, which it saved.
-  std::string capture = ui.con.ScreenText();
+  std::string capture = ui.Con.ScreenText();
   if (capture.find_first_not_of(std::string(" \0", 2)) == std::string::npos) {
-    const std::string saved = ui.con.SavedScreenText();
+    const std::string saved = ui.Con.SavedScreenText();
     if (!saved.empty()) capture = saved;
   }
   if (error) {
     ErrorReportFacts facts;
-    facts.myName = myName;
-    facts.screenCapture = capture;
-    facts.number = error->Number();
-    facts.segment = error->Segment();
-    facts.offset = error->Offset();
-    facts.operation = error->what();
+    facts.MyName = myName;
+    facts.ScreenCapture = capture;
+    facts.Number = error->Number();
+    facts.Segment = error->Segment();
+    facts.Offset = error->Offset();
+    facts.Operation = error->what();
     std::string written;
     for (const std::string& dir : logDirs) {
       if (WriteErrorLog(dir, facts)) {
@@ -65,10 +65,10 @@ RunEnd RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* err
     MessageBox(ui, ErrorBoxText(written, logDirs.empty() ? "" : logDirs[0]), 0);
     end = {exit_status::FatalError, FatalErrorReason(error->Number(), written)};
   }
-  ui.con.CursorOn();
-  ui.con.SetRegion(1, 1, ScreenCols, ScreenRows);
-  ui.con.ClearRegion();
-  ui.con.Flush();
+  ui.Con.CursorOn();
+  ui.Con.SetRegion(1, 1, ScreenCols, ScreenRows);
+  ui.Con.ClearRegion();
+  ui.Con.Flush();
   return end;
 }
 

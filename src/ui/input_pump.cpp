@@ -5,20 +5,20 @@
 namespace wx {
 
 void InputPump::WakeAt(uint64_t atMs) {
-  if (!wake_at_ || atMs < *wake_at_) wake_at_ = atMs;
+  if (!wakeAt_ || atMs < *wakeAt_) wakeAt_ = atMs;
 }
 
 int InputPump::IdleWaitMs() {
-  if (!nothing_came_) return PollMs;
+  if (!nothingCame_) return PollMs;
   for (int b = 1; b <= 3; ++b)
-    if (mouse_.held[b]) return PollMs;
-  if (wake_at_) {
+    if (mouse_.Held[b]) return PollMs;
+  if (wakeAt_) {
     const uint64_t now = con_.Time().NowMs();
-    if (now >= *wake_at_) {
-      wake_at_.reset();
+    if (now >= *wakeAt_) {
+      wakeAt_.reset();
       return 0;
     }
-    return static_cast<int>(std::min<uint64_t>(*wake_at_ - now, 24ull * 3600 * 1000));
+    return static_cast<int>(std::min<uint64_t>(*wakeAt_ - now, 24ull * 3600 * 1000));
   }
   return Terminal::Forever;
 }
@@ -31,33 +31,33 @@ bool InputPump::PumpOne(int waitMs) {
     if (idle) waitMs = IdleWaitMs();
     con_.Flush();
     if (waitMs == 0 || !con_.Term().ReadEvent(e, waitMs)) {
-      if (idle) nothing_came_ = true;
+      if (idle) nothingCame_ = true;
       return false;
     }
   }
-  nothing_came_ = false;
-  const int b = (e.button >= 1 && e.button <= 3) ? e.button : 0;
-  switch (e.type) {
+  nothingCame_ = false;
+  const int b = (e.Button >= 1 && e.Button <= 3) ? e.Button : 0;
+  switch (e.Kind) {
     case InputEvent::Type::Key:
-      if (e.code != 0) keys_.push_back(e);
+      if (e.Code != 0) keys_.push_back(e);
       break;
     case InputEvent::Type::MousePress:
-      mouse_.held[b] = mouse_.latched[b] = b != 0;
-      mouse_.col = e.col;
-      mouse_.row = e.row;
+      mouse_.Held[b] = mouse_.Latched[b] = b != 0;
+      mouse_.Col = e.Col;
+      mouse_.Row = e.Row;
       break;
     case InputEvent::Type::MouseDrag:
-      mouse_.col = e.col;
-      mouse_.row = e.row;
+      mouse_.Col = e.Col;
+      mouse_.Row = e.Row;
       break;
     case InputEvent::Type::MouseRelease:
       if (b) {
-        mouse_.held[b] = false;
+        mouse_.Held[b] = false;
       } else {  // a release that does not say which button releases them all
-        for (bool& h : mouse_.held) h = false;
+        for (bool& h : mouse_.Held) h = false;
       }
-      mouse_.col = e.col;
-      mouse_.row = e.row;
+      mouse_.Col = e.Col;
+      mouse_.Row = e.Row;
       break;
   }
   return true;
@@ -66,7 +66,7 @@ bool InputPump::PumpOne(int waitMs) {
 void InputPump::Flush() {
   keys_.clear();
   con_.Term().DiscardInput();
-  for (bool& l : mouse_.latched) l = false;
+  for (bool& l : mouse_.Latched) l = false;
 }
 
 }  // namespace wx

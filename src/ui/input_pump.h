@@ -20,9 +20,9 @@
 namespace wx {
 
 struct MouseState {
-  bool held[4] = {false, false, false, false};     // by button number 1..3
-  bool latched[4] = {false, false, false, false};  // pressed, not yet reported
-  int col = 0, row = 0;                            // pointer cell, from 0
+  bool Held[4] = {false, false, false, false};     // by button number 1..3
+  bool Latched[4] = {false, false, false, false};  // pressed, not yet reported
+  int Col = 0, Row = 0;                            // pointer cell, from 0
 };
 
 class InputPump {
@@ -53,8 +53,8 @@ class InputPump {
   Console& con_;
   std::deque<InputEvent> keys_;
   MouseState mouse_;
-  bool nothing_came_ = false;  // the last idle pass found nothing
-  std::optional<uint64_t> wake_at_;
+  bool nothingCame_ = false;  // the last idle pass found nothing
+  std::optional<uint64_t> wakeAt_;
 };
 
 }  // namespace wx

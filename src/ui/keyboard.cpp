@@ -3,7 +3,7 @@
 namespace wx {
 
 bool Keyboard::KeyWaiting() {
-  if (pending_scan_ >= 0 || !pump_.Keys().empty()) return true;
+  if (pendingScan_ >= 0 || !pump_.Keys().empty()) return true;
   pump_.PumpOne();
   return !pump_.Keys().empty();
 }
@@ -12,11 +12,11 @@ uint16_t Keyboard::ReadKeyCode() {
   while (pump_.Keys().empty()) {
     pump_.PumpOne();
     // A click during a plain key wait is not a click for whatever polls the mouse next.
-    for (bool& l : pump_.Mouse().latched) l = false;
+    for (bool& l : pump_.Mouse().Latched) l = false;
   }
   last_ = pump_.Keys().front();
   pump_.Keys().pop_front();
-  return last_.code;
+  return last_.Code;
 }
 
 uint16_t Keyboard::GetKey(bool upperCase) {
@@ -48,35 +48,35 @@ uint16_t Keyboard::GetKey(bool upperCase) {
 
 bool Keyboard::ShiftDown() {
   const auto held = pump_.Con().Term().QueryHeldModifiers();
-  return last_.shift || (held && held->shift);
+  return last_.Shift || (held && held->Shift);
 }
 
 bool Keyboard::CtrlDown() {
   const auto held = pump_.Con().Term().QueryHeldModifiers();
-  return last_.ctrl || (held && held->ctrl);
+  return last_.Ctrl || (held && held->Ctrl);
 }
 
 bool Keyboard::AltDown() {
   const auto held = pump_.Con().Term().QueryHeldModifiers();
-  return last_.alt || (held && held->alt);
+  return last_.Alt || (held && held->Alt);
 }
 
 void Keyboard::FlushKeyboard() {
-  pending_scan_ = -1;
+  pendingScan_ = -1;
   pump_.Flush();
 }
 
 bool Keyboard::KeyPressed() { return KeyWaiting(); }
 
 uint8_t Keyboard::ReadChar() {
-  if (pending_scan_ >= 0) {
-    const auto scan = static_cast<uint8_t>(pending_scan_);
-    pending_scan_ = -1;
+  if (pendingScan_ >= 0) {
+    const auto scan = static_cast<uint8_t>(pendingScan_);
+    pendingScan_ = -1;
     return scan;
   }
   const uint16_t code = ReadKeyCode();
   if ((code & 0xFF) != 0) {
-    pending_scan_ = code & 0xFF;
+    pendingScan_ = code & 0xFF;
     return 0;
   }
   return static_cast<uint8_t>(code >> 8);

@@ -38,7 +38,7 @@ class Keyboard {
  private:
   InputPump& pump_;
   InputEvent last_;       // the key read last: its modifiers are the ones "held"
-  int pending_scan_ = -1;  // ReadChar's second half of an extended key
+  int pendingScan_ = -1;  // ReadChar's second half of an extended key
 };
 
 }  // namespace wx

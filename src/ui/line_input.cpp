@@ -61,8 +61,8 @@ class Field {
 }  // namespace
 
 LineInputResult LineInput(Ui& ui, const LineField& where, std::string_view initialIn) {
-  Console& con = ui.con;
-  Keyboard& kbd = ui.kbd;
+  Console& con = ui.Con;
+  Keyboard& kbd = ui.Kbd;
   const std::string initial = CutText(initialIn);
   const int maxLen = std::clamp(where.Width, 0, static_cast<int>(MaxText));
   const uint8_t back = where.Back, fore = where.Fore;

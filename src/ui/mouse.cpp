@@ -12,39 +12,39 @@ MouseReading Mouse::MouseStatus() {
   if (!present_) return r;
   MouseState& m = pump_.Mouse();
   // A press not yet reported is reported before anything newer is read.
-  const bool unreported = m.latched[1] || m.latched[2] || m.latched[3];
+  const bool unreported = m.Latched[1] || m.Latched[2] || m.Latched[3];
   if (!unreported && pump_.Keys().empty()) pump_.PumpOne();
   auto down = [&](int b) {
-    const bool d = m.held[b] || m.latched[b];
-    m.latched[b] = false;
+    const bool d = m.Held[b] || m.Latched[b];
+    m.Latched[b] = false;
     return d;
   };
-  r.left = down(1);
-  r.right = down(2);
-  r.middle = down(3);
-  r.col = m.col;
-  r.row = m.row;
+  r.Left = down(1);
+  r.Right = down(2);
+  r.Middle = down(3);
+  r.Col = m.Col;
+  r.Row = m.Row;
   return r;
 }
 
 MouseReading Mouse::Where() const {
   MouseReading r;
-  r.col = pump_.Mouse().col;
-  r.row = pump_.Mouse().row;
+  r.Col = pump_.Mouse().Col;
+  r.Row = pump_.Mouse().Row;
   return r;
 }
 
 void Mouse::MouseMoveTo(int col, int row) {
-  pump_.Mouse().col = col;
-  pump_.Mouse().row = row;
+  pump_.Mouse().Col = col;
+  pump_.Mouse().Row = row;
 }
 
 bool Mouse::WaitButtonRelease(int button) {
   if (!present_ || button < 1 || button > 3) return false;
   MouseState& m = pump_.Mouse();
-  if (!m.held[button] && !m.latched[button]) return false;
-  m.latched[button] = false;
-  while (m.held[button]) pump_.PumpOne();
+  if (!m.Held[button] && !m.Latched[button]) return false;
+  m.Latched[button] = false;
+  while (m.Held[button]) pump_.PumpOne();
   return true;
 }
 

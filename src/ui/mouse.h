@@ -7,8 +7,8 @@
 namespace wx {
 
 struct MouseReading {
-  bool left = false, right = false, middle = false;
-  int col = 0, row = 0;
+  bool Left = false, Right = false, Middle = false;
+  int Col = 0, Row = 0;
 };
 
 class Mouse {

@@ -20,17 +20,17 @@ namespace {
 // the right button, the key code (upper-cased) for a key, 0 for nothing.
 uint16_t NextEvent(Ui& ui, const MouseArea& area, int& item) {
   for (;;) {
-    if (ui.kbd.KeyWaiting()) return ui.kbd.GetKey(true);
-    const MouseReading m = ui.mouse.MouseStatus();
-    if (m.right) {
-      ui.mouse.WaitButtonRelease(2);
+    if (ui.Kbd.KeyWaiting()) return ui.Kbd.GetKey(true);
+    const MouseReading m = ui.Mouse.MouseStatus();
+    if (m.Right) {
+      ui.Mouse.WaitButtonRelease(2);
       return key::Esc;
     }
-    if (m.left && area.Contains(m.col, m.row)) {
-      ui.mouse.WaitButtonRelease(1);
-      const MouseReading at = ui.mouse.Where();
-      if (!area.Contains(at.col, at.row)) return 0;
-      item = at.row - area.y1 + 1;
+    if (m.Left && area.Contains(m.Col, m.Row)) {
+      ui.Mouse.WaitButtonRelease(1);
+      const MouseReading at = ui.Mouse.Where();
+      if (!area.Contains(at.Col, at.Row)) return 0;
+      item = at.Row - area.Y1 + 1;
       return key::Enter;
     }
   }
@@ -42,12 +42,12 @@ uint16_t PickMenu(Ui& ui, std::span<const std::string> itemsIn, int initial, uin
                   uint8_t bar, uint8_t highlight, const MouseArea& area, MenuKeys keys) {
   const std::vector<std::string> items(itemsIn.begin(), itemsIn.end());
   const int count = static_cast<int>(items.size());
-  Console& con = ui.con;
+  Console& con = ui.Con;
   const bool cursorWasVisible = con.CursorVisible();
   con.CursorOff();
   const int cx = con.WhereX(), cy = con.WhereY();
   const uint8_t attr = con.TextAttr();
-  const uint8_t barHot = static_cast<uint8_t>((bar & 0xF0) + (ui.colors.TmNiceColor & 0x0F));
+  const uint8_t barHot = static_cast<uint8_t>((bar & 0xF0) + (ui.Colors.TmNiceColor & 0x0F));
 
   auto draw = [&](int i, uint8_t base, uint8_t hot) {
     con.GotoXY(3, i + 1);
@@ -80,9 +80,9 @@ uint16_t PickMenu(Ui& ui, std::span<const std::string> itemsIn, int initial, uin
           current = count;
           break;
         case key::F1:
-          ui.mouse.HideMouse();
-          if (ui.onlineHelp) ui.onlineHelp(items[static_cast<size_t>(current - 1)]);
-          ui.mouse.ShowMouse();
+          ui.Mouse.HideMouse();
+          if (ui.OnlineHelp) ui.OnlineHelp(items[static_cast<size_t>(current - 1)]);
+          ui.Mouse.ShowMouse();
           break;
         default:
           break;

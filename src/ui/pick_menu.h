@@ -18,8 +18,8 @@ bool KeyInList(MenuKeys keys, uint16_t code);
 
 // Mouse cells (from 0, inclusive) covered by the item rows: row y1 is item 1.
 struct MouseArea {
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  bool Contains(int col, int row) const { return col >= x1 && col <= x2 && row >= y1 && row <= y2; }
+  int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  bool Contains(int col, int row) const { return col >= X1 && col <= X2 && row >= Y1 && row <= Y2; }
 };
 
 // Item i (from 1) shows at column 3, row i + 1 of the current region. Returns the item

@@ -10,9 +10,9 @@
 namespace wx {
 
 struct Services {
-  Ui& ui;
-  Settings& settings;
-  PgpEnvironment& env;
+  wx::Ui& Ui;  // qualified: the members take their types' names
+  wx::Settings& Settings;
+  PgpEnvironment& Env;
 };
 
 }  // namespace wx

@@ -15,13 +15,13 @@
 namespace wx {
 
 struct Ui {
-  Console& con;
-  Keyboard& kbd;
-  Mouse& mouse;
-  WindowStack& windows;
-  ColorSet& colors;
+  Console& Con;
+  Keyboard& Kbd;
+  wx::Mouse& Mouse;  // qualified: the member takes the type's name
+  WindowStack& Windows;
+  ColorSet& Colors;
   // Shows the help topic of a menu item's text; empty until online help is there.
-  std::function<void(const std::string& itemText)> onlineHelp;
+  std::function<void(const std::string& itemText)> OnlineHelp;
 };
 
 }  // namespace wx

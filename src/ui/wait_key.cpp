@@ -4,20 +4,20 @@ namespace wx {
 
 void WaitKeyOrRightButton(Ui& ui) {
   for (;;) {
-    if (ui.kbd.KeyWaiting()) break;
-    if (ui.mouse.MouseStatus().right) {
-      ui.mouse.WaitButtonRelease(2);
+    if (ui.Kbd.KeyWaiting()) break;
+    if (ui.Mouse.MouseStatus().Right) {
+      ui.Mouse.WaitButtonRelease(2);
       break;
     }
   }
-  ui.kbd.FlushKeyboard();
+  ui.Kbd.FlushKeyboard();
 }
 
 void WaitAnyKey(Ui& ui) {
-  ui.con.SetForeground(11);
-  ui.con.WriteLine();
-  ui.con.WriteLine("\xFE Press any key");
-  ui.con.SetForeground(7);
+  ui.Con.SetForeground(11);
+  ui.Con.WriteLine();
+  ui.Con.WriteLine("\xFE Press any key");
+  ui.Con.SetForeground(7);
   WaitKeyOrRightButton(ui);
 }
 

@@ -8,12 +8,12 @@
 namespace wx {
 
 void Console::SaveScreen() {
-  save_failed_ = false;
+  saveFailed_ = false;
   try {
     saved_ = std::make_unique<SavedScreen>(SavedScreen{screen_, cx_, cy_});
   } catch (const std::bad_alloc&) {
     saved_.reset();
-    save_failed_ = true;
+    saveFailed_ = true;
     const int cx = cx_, cy = cy_;
     WriteLine("Not enough memory");
     cx_ = cx;
@@ -29,13 +29,13 @@ void Console::FinishRestore(int cx, int cy) {
 
 void Console::RestoreScreen() {
   if (!saved_) {
-    if (save_failed_) GotoXY(cx_, cy_);
+    if (saveFailed_) GotoXY(cx_, cy_);
     return;
   }
-  const CursorState cursor = screen_.cursor;
-  screen_.cells = saved_->cells.cells;
-  screen_.cursor = cursor;
-  FinishRestore(saved_->cx, saved_->cy);
+  const CursorState cursor = screen_.Cursor;
+  screen_.Cells = saved_->Cells.Cells;
+  screen_.Cursor = cursor;
+  FinishRestore(saved_->Cx, saved_->Cy);
 }
 
 void Console::RestoreScreenWiped() {
@@ -45,7 +45,7 @@ void Console::RestoreScreenWiped() {
   }
   std::minstd_rand rng(clock_.RandomSeed());
   const int effect = static_cast<int>(rng() % 4);
-  const auto& from = saved_->cells;
+  const auto& from = saved_->Cells;
   auto copyRow = [&](int y) {
     for (int x = 1; x <= ScreenCols; ++x) screen_.At(x, y) = from.At(x, y);
   };
@@ -66,28 +66,28 @@ void Console::RestoreScreenWiped() {
       for (int x = 1; x <= ScreenCols; ++x) copyCol(x), Delay(5);
       break;
   }
-  FinishRestore(saved_->cx, saved_->cy);
+  FinishRestore(saved_->Cx, saved_->Cy);
 }
 
 void Console::DimCells(int first, int count, uint8_t attr) {
   for (int k = first; k < first + count && k < ScreenCells; ++k)
-    if (k >= 0) screen_.cells[static_cast<size_t>(k)].attr = attr;
+    if (k >= 0) screen_.Cells[static_cast<size_t>(k)].Attr = attr;
 }
 
 uint8_t Console::ScreenCharAt(int x, int y) const {
-  return ScreenBuffer::OnScreen(x, y) ? screen_.At(x, y).ch : ' ';
+  return ScreenBuffer::OnScreen(x, y) ? screen_.At(x, y).Ch : ' ';
 }
 
 std::string Console::ScreenText() const {
   std::string text(ScreenCells, ' ');
-  for (size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>(screen_.cells[k].ch);
+  for (size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>(screen_.Cells[k].Ch);
   return text;
 }
 
 std::string Console::SavedScreenText() const {
   if (!saved_) return {};
   std::string text(ScreenCells, ' ');
-  for (size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>(saved_->cells.cells[k].ch);
+  for (size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>(saved_->Cells.Cells[k].Ch);
   return text;
 }
 

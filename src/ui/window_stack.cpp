@@ -28,14 +28,14 @@ const FrameSet& FrameSetFor(int style) {
 }
 
 struct WindowStack::WindowRecord {
-  std::unique_ptr<WindowRecord> previous;
-  Region saved_region;
-  int saved_x = 1, saved_y = 1;
-  uint8_t saved_attr = 0x07;
-  std::string title;
-  uint8_t title_attr = 0, frame_attr = 0;
-  Region area;              // the saved area in screen coordinates, shadow included
-  std::vector<Cell> cells;  // the area's cells row by row (those beyond the screen unused)
+  std::unique_ptr<WindowRecord> Previous;
+  Region SavedRegion;
+  int SavedX = 1, SavedY = 1;
+  uint8_t SavedAttr = 0x07;
+  std::string Title;
+  uint8_t TitleAttr = 0, FrameAttr = 0;
+  Region Area;              // the saved area in screen coordinates, shadow included
+  std::vector<Cell> Cells;  // the area's cells row by row (those beyond the screen unused)
   std::vector<Cell> TopEdge;  // the frame's top row as drawn, from the left corner
 };
 
@@ -43,7 +43,7 @@ WindowStack::WindowStack(Console& con) : con_(con) {}
 
 WindowStack::~WindowStack() {
   // Unlink iteratively so that a deep stack cannot exhaust the call stack.
-  while (top_) top_ = std::move(top_->previous);
+  while (top_) top_ = std::move(top_->Previous);
 }
 
 void WindowStack::PutScreen(int x, int y, uint8_t ch, uint8_t attr) {
@@ -60,46 +60,46 @@ bool WindowStack::OpenWindow(int x1, int y1, int x2, int y2, uint8_t titleAttr, 
   std::unique_ptr<WindowRecord> w;
   try {
     w = std::make_unique<WindowRecord>();
-    w->saved_region = con_.GetRegion();
-    w->saved_x = con_.WhereX();
-    w->saved_y = con_.WhereY();
-    w->saved_attr = con_.TextAttr();
-    w->title.assign(title.substr(0, MaxTitle));
-    w->title_attr = titleAttr;
-    w->frame_attr = frameAttr;
-    w->area = {x1, y1, x2, y2};
-    if (shadow_on_) {
-      w->area.right += 2;
-      w->area.bottom += 1;
+    w->SavedRegion = con_.GetRegion();
+    w->SavedX = con_.WhereX();
+    w->SavedY = con_.WhereY();
+    w->SavedAttr = con_.TextAttr();
+    w->Title.assign(title.substr(0, MaxTitle));
+    w->TitleAttr = titleAttr;
+    w->FrameAttr = frameAttr;
+    w->Area = {x1, y1, x2, y2};
+    if (shadowOn_) {
+      w->Area.Right += 2;
+      w->Area.Bottom += 1;
     }
-    w->cells.resize(static_cast<size_t>(w->area.Width()) * static_cast<size_t>(w->area.Height()));
+    w->Cells.resize(static_cast<size_t>(w->Area.Width()) * static_cast<size_t>(w->Area.Height()));
     w->TopEdge.resize(static_cast<size_t>(x2 - x1 + 1));  // filled once the frame is drawn
   } catch (const std::bad_alloc&) {
     return false;
   }
   size_t k = 0;
-  for (int y = w->area.top; y <= w->area.bottom; ++y)
-    for (int x = w->area.left; x <= w->area.right; ++x, ++k)
-      if (ScreenBuffer::OnScreen(x, y)) w->cells[k] = con_.Screen().At(x, y);
+  for (int y = w->Area.Top; y <= w->Area.Bottom; ++y)
+    for (int x = w->Area.Left; x <= w->Area.Right; ++x, ++k)
+      if (ScreenBuffer::OnScreen(x, y)) w->Cells[k] = con_.Screen().At(x, y);
 
   DrawWindow(x1, y1, x2, y2, *w);
   KeepTopEdge(*w, x1, x2, y1);
-  con_.SetRegionRaw(w->area, 1, 1);
-  w->previous = std::move(top_);
+  con_.SetRegionRaw(w->Area, 1, 1);
+  w->Previous = std::move(top_);
   top_ = std::move(w);
   ++count_;
   return true;
 }
 
 void WindowStack::DrawWindow(int x1, int y1, int x2, int y2, const WindowRecord& w) {
-  if (frame_style_ == 0) return;
-  const FrameSet& frame = FrameSetFor(frame_style_);
+  if (frameStyle_ == 0) return;
+  const FrameSet& frame = FrameSetFor(frameStyle_);
   auto drawAt = [&](int right, int bottom) {
-    if (shadow_on_) Shade(x1, y1, right, bottom);
-    DrawFrame(x1, y1, right, bottom, frame, w.title, w.title_attr, w.frame_attr);
-    con_.ClearRect(x1 + 1, y1 + 1, right - 1, bottom - 1, w.frame_attr);
+    if (shadowOn_) Shade(x1, y1, right, bottom);
+    DrawFrame(x1, y1, right, bottom, frame, w.Title, w.TitleAttr, w.FrameAttr);
+    con_.ClearRect(x1 + 1, y1 + 1, right - 1, bottom - 1, w.FrameAttr);
   };
-  if (explode_delay_ != 0) {
+  if (explodeDelay_ != 0) {
     // Grows from a 3 x 3 box at the top-left corner, two columns and one row a step; a
     // window smaller than that starts at its own size.
     int right = std::min(x1 + 2, x2), bottom = std::min(y1 + 2, y2);
@@ -107,7 +107,7 @@ void WindowStack::DrawWindow(int x1, int y1, int x2, int y2, const WindowRecord&
       drawAt(right, bottom);
       if (right < x2) right = std::min(right + 2, x2);
       if (bottom < y2) bottom = std::min(bottom + 1, y2);
-      con_.Delay(explode_delay_);
+      con_.Delay(explodeDelay_);
     } while (right != x2 || bottom != y2);
   }
   drawAt(x2, y2);
@@ -124,16 +124,16 @@ void WindowStack::KeepTopEdge(WindowRecord& w, int x1, int x2, int y) {
 
 void WindowStack::RestoreTopEdge(int x, int count) {
   if (!top_) return;
-  const int left = top_->area.left, y = top_->area.top;
+  const int left = top_->Area.Left, y = top_->Area.Top;
   for (int i = std::max(x, 1); i < x + count && i <= static_cast<int>(top_->TopEdge.size()); ++i) {
     const Cell& c = top_->TopEdge[static_cast<size_t>(i - 1)];
-    PutScreen(left + i - 1, y, c.ch, c.attr);
+    PutScreen(left + i - 1, y, c.Ch, c.Attr);
   }
 }
 
 void WindowStack::Shade(int x1, int y1, int x2, int y2) {
   auto shade = [&](int x, int y) {
-    if (ScreenBuffer::OnScreen(x, y)) con_.Screen().At(x, y).attr &= ShadowMask;
+    if (ScreenBuffer::OnScreen(x, y)) con_.Screen().At(x, y).Attr &= ShadowMask;
   };
   for (int x = x1 + 2; x <= x2 + 2; ++x) shade(x, y2 + 1);
   for (int y = y1 + 1; y <= y2 + 1; ++y) {
@@ -166,12 +166,12 @@ bool WindowStack::CloseWindow() {
   if (!top_) return false;
   std::unique_ptr<WindowRecord> w = std::move(top_);
   size_t k = 0;
-  for (int y = w->area.top; y <= w->area.bottom; ++y)
-    for (int x = w->area.left; x <= w->area.right; ++x, ++k)
-      if (ScreenBuffer::OnScreen(x, y)) con_.Screen().At(x, y) = w->cells[k];
-  con_.SetRegionRaw(w->saved_region, w->saved_x, w->saved_y);
-  con_.SetTextAttr(w->saved_attr);
-  top_ = std::move(w->previous);
+  for (int y = w->Area.Top; y <= w->Area.Bottom; ++y)
+    for (int x = w->Area.Left; x <= w->Area.Right; ++x, ++k)
+      if (ScreenBuffer::OnScreen(x, y)) con_.Screen().At(x, y) = w->Cells[k];
+  con_.SetRegionRaw(w->SavedRegion, w->SavedX, w->SavedY);
+  con_.SetTextAttr(w->SavedAttr);
+  top_ = std::move(w->Previous);
   --count_;
   return true;
 }
@@ -179,11 +179,11 @@ bool WindowStack::CloseWindow() {
 void WindowStack::FrameWindow(const FrameSet& frame, std::string_view title, uint8_t titleAttr,
                               uint8_t frameAttr) {
   const Region& r = con_.GetRegion();
-  const int right = r.right - (shadow_on_ ? 2 : 0), bottom = r.bottom - (shadow_on_ ? 1 : 0);
-  if (right < r.left || bottom < r.top) return;
-  DrawFrame(r.left, r.top, right, bottom, frame, title, titleAttr, frameAttr);
-  if (top_ && top_->area.left == r.left && top_->area.top == r.top)
-    KeepTopEdge(*top_, r.left, right, r.top);
+  const int right = r.Right - (shadowOn_ ? 2 : 0), bottom = r.Bottom - (shadowOn_ ? 1 : 0);
+  if (right < r.Left || bottom < r.Top) return;
+  DrawFrame(r.Left, r.Top, right, bottom, frame, title, titleAttr, frameAttr);
+  if (top_ && top_->Area.Left == r.Left && top_->Area.Top == r.Top)
+    KeepTopEdge(*top_, r.Left, right, r.Top);
 }
 
 void WindowStack::WriteStrAt(int x, int y, std::string_view s, uint8_t attr) {
@@ -192,7 +192,7 @@ void WindowStack::WriteStrAt(int x, int y, std::string_view s, uint8_t attr) {
   const size_t room = static_cast<size_t>(r.Width() - x + 1);
   s = s.substr(0, room);
   for (size_t i = 0; i < s.size(); ++i)
-    PutScreen(r.left + x - 1 + static_cast<int>(i), r.top + y - 1, static_cast<uint8_t>(s[i]),
+    PutScreen(r.Left + x - 1 + static_cast<int>(i), r.Top + y - 1, static_cast<uint8_t>(s[i]),
               attr);
 }
 
@@ -200,7 +200,7 @@ void WindowStack::FillCharsAt(int x, int y, int count, uint8_t ch, uint8_t attr)
   const Region& r = con_.GetRegion();
   if (x < 1 || y < 1 || x > r.Width() || y > r.Height()) return;
   count = std::min(count, r.Width() - x + 1);
-  for (int i = 0; i < count; ++i) PutScreen(r.left + x - 1 + i, r.top + y - 1, ch, attr);
+  for (int i = 0; i < count; ++i) PutScreen(r.Left + x - 1 + i, r.Top + y - 1, ch, attr);
 }
 
 }  // namespace wx

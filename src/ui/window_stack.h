@@ -52,12 +52,12 @@ class WindowStack {
 
   int Count() const { return count_; }
 
-  uint8_t ExplodeDelay() const { return explode_delay_; }
-  void SetExplodeDelay(uint8_t ms) { explode_delay_ = ms; }
-  uint8_t FrameStyle() const { return frame_style_; }
-  void SetFrameStyle(uint8_t style) { frame_style_ = style; }
-  bool ShadowOn() const { return shadow_on_; }
-  void SetShadowOn(bool on) { shadow_on_ = on; }
+  uint8_t ExplodeDelay() const { return explodeDelay_; }
+  void SetExplodeDelay(uint8_t ms) { explodeDelay_ = ms; }
+  uint8_t FrameStyle() const { return frameStyle_; }
+  void SetFrameStyle(uint8_t style) { frameStyle_ = style; }
+  bool ShadowOn() const { return shadowOn_; }
+  void SetShadowOn(bool on) { shadowOn_ = on; }
   static constexpr uint8_t ShadowMask = 0x07;
 
  private:
@@ -72,9 +72,9 @@ class WindowStack {
   Console& con_;
   std::unique_ptr<WindowRecord> top_;
   int count_ = 0;
-  bool shadow_on_ = true;
-  uint8_t frame_style_ = 1;
-  uint8_t explode_delay_ = 0;
+  bool shadowOn_ = true;
+  uint8_t frameStyle_ = 1;
+  uint8_t explodeDelay_ = 0;
 };
 
 }  // namespace wx

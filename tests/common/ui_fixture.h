@@ -22,7 +22,7 @@ class UiFixture : public ::testing::Test {
   // Characters of screen row y from column x1 to x2 (1-based, inclusive).
   std::string Row(int y, int x1 = 1, int x2 = ScreenCols) const {
     std::string s;
-    for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(con.Screen().At(x, y).ch));
+    for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(con.Screen().At(x, y).Ch));
     return s;
   }
   // The same with trailing blanks removed.
@@ -31,8 +31,8 @@ class UiFixture : public ::testing::Test {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   }
-  uint8_t Attr(int x, int y) const { return con.Screen().At(x, y).attr; }
-  uint8_t Ch(int x, int y) const { return con.Screen().At(x, y).ch; }
+  uint8_t Attr(int x, int y) const { return con.Screen().At(x, y).Attr; }
+  uint8_t Ch(int x, int y) const { return con.Screen().At(x, y).Ch; }
   // Column of the first occurrence of text on row y, 0 when absent.
   int Find(int y, const std::string& text) const {
     const auto pos = Row(y).find(text);

@@ -53,8 +53,8 @@ TEST(ConfigFiles, ConfigTxtThatIsNoRegularFileIsNotRead) {
     TempDir dir;
     special.make(dir.File("config.txt"));
     const PgpConfig config = ReadPgpConfig(dir.File("config.txt"));
-    EXPECT_FALSE(config.opened) << special.name;
-    EXPECT_EQ(config.myName, "") << special.name;
+    EXPECT_FALSE(config.Opened) << special.name;
+    EXPECT_EQ(config.MyName, "") << special.name;
   }
 }
 
@@ -79,9 +79,9 @@ TEST(ConfigFiles, OverlongLinesAreSkippedWhole) {
 
   testutil::WriteBytes(dir.File("config.txt"), "MyName = " + huge + "\nPubRing = /k/pub.pgp\n");
   const PgpConfig config = ReadPgpConfig(dir.File("config.txt"));
-  EXPECT_TRUE(config.opened);
-  EXPECT_EQ(config.myName, "");
-  EXPECT_EQ(config.pubring, "/k/pub.pgp");
+  EXPECT_TRUE(config.Opened);
+  EXPECT_EQ(config.MyName, "");
+  EXPECT_EQ(config.Pubring, "/k/pub.pgp");
 }
 
 TEST(ConfigFiles, ALineOfExactlyTheBoundIsStillRead) {

@@ -61,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         settings.PgpVersion.size() <= 40);
 
   const wx::PgpConfig config = wx::ReadPgpConfig(path);
-  Check(config.opened && config.myName.size() <= 255 && config.pubring.size() <= 255);
+  Check(config.Opened && config.MyName.size() <= 255 && config.Pubring.size() <= 255);
   return 0;
 }

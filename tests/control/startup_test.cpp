@@ -30,8 +30,8 @@ TEST_F(StartupTest, LocatesPgpAndReadsItsConfiguration) {
   EXPECT_TRUE(LocatePgp(ui, env, dir.Path().c_str()));
   EXPECT_EQ(RowTrimmed(1), "\xFE Located PGP in " + dir.Path());
   EXPECT_EQ(RowTrimmed(2), "\xFE Reading " + dir.File("config.txt"));
-  EXPECT_EQ(env.myName, "Joe Sysop");
-  EXPECT_EQ(env.pubringPath, "/keys/pub.pgp");
+  EXPECT_EQ(env.MyName, "Joe Sysop");
+  EXPECT_EQ(env.PubringPath, "/keys/pub.pgp");
 }
 
 TEST_F(StartupTest, FailuresEndAfterAKey) {
@@ -68,7 +68,7 @@ TEST_F(StartupTest, MessageFileMadeAbsoluteWithItsLetters) {
   std::filesystem::create_directories(dir.File("Sub"));
   File("Sub/Msg.TXT", "hello\r\n");
   EXPECT_TRUE(TakeMessageFile(ui, env, "./Msg.TXT", dir.File("Sub")));
-  EXPECT_EQ(env.messageFile, dir.File("Sub/Msg.TXT"));
+  EXPECT_EQ(env.MessageFile, dir.File("Sub/Msg.TXT"));
   EXPECT_EQ(RowTrimmed(1), "\xFE File: " + dir.File("Sub/Msg.TXT"));
 }
 
@@ -77,20 +77,20 @@ TEST_F(StartupTest, MyNameWarningWindow) {
   File("pgp", "");
   term.Push(InputEvent::Key(key::Enter), 10);
   EXPECT_TRUE(LocatePgp(ui, env, dir.Path().c_str()));  // no CONFIG.TXT at all
-  EXPECT_EQ(env.myName, " ");
+  EXPECT_EQ(env.MyName, " ");
   EXPECT_TRUE(con.CursorVisible());
   const std::string text = MyNameWarningText(dir.Path());
   const int half = static_cast<int>(text.size()) / 2;
   const auto& shown = term.Presented();
   const bool shortened = dir.Path().size() > 20;
   const int x1 = shortened ? 1 : std::max(1, 39 - half);
-  EXPECT_EQ(shown.At(x1, 10).ch, 0xDA);  // the single frame of OpenWindow
+  EXPECT_EQ(shown.At(x1, 10).Ch, 0xDA);  // the single frame of OpenWindow
   std::string row11;
-  for (int x = 1; x <= 80; ++x) row11.push_back(static_cast<char>(shown.At(x, 11).ch));
+  for (int x = 1; x <= 80; ++x) row11.push_back(static_cast<char>(shown.At(x, 11).Ch));
   EXPECT_EQ(row11.find(text), static_cast<size_t>(x1));  // window column 2
-  EXPECT_EQ(shown.At(x1 + 1, 11).attr, colors.HighlightColor);
+  EXPECT_EQ(shown.At(x1 + 1, 11).Attr, colors.HighlightColor);
   std::string row12;
-  for (int x = 1; x <= 80; ++x) row12.push_back(static_cast<char>(shown.At(x, 12).ch));
+  for (int x = 1; x <= 80; ++x) row12.push_back(static_cast<char>(shown.At(x, 12).Ch));
   EXPECT_EQ(row12.find(" Press any key "), static_cast<size_t>(x1 + 30));
   EXPECT_EQ(windows.Count(), 0);
 }
@@ -102,7 +102,7 @@ TEST_F(StartupTest, MyNameWarningStaysOnTheScreenForEveryDirectoryLength) {
     term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
     WarnMissingMyName(ui, d);
     std::string row11;
-    for (int x = 1; x <= 80; ++x) row11.push_back(static_cast<char>(term.Presented().At(x, 11).ch));
+    for (int x = 1; x <= 80; ++x) row11.push_back(static_cast<char>(term.Presented().At(x, 11).Ch));
     EXPECT_NE(row11.find("Please specify the default UserID"), std::string::npos) << d;
   }
 }

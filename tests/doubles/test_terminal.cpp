@@ -60,7 +60,7 @@ void TestTerminal::TypeWhenShown(const std::string& keys, const std::string& tex
   bool first = true;
   for (unsigned char c : keys) {
     InputEvent e = InputEvent::Key(c == '\r' ? 0x0D00 : static_cast<uint16_t>(c << 8));
-    e.unicode = c == '\r' ? 0 : (c < 0x80 ? c : 0);
+    e.Unicode = c == '\r' ? 0 : (c < 0x80 ? c : 0);
     script_.push_back({e, 0, first ? text : std::string()});
     first = false;
   }
@@ -68,7 +68,7 @@ void TestTerminal::TypeWhenShown(const std::string& keys, const std::string& tex
 
 bool TestTerminal::Shows(const std::string& text) const {
   std::string screen(ScreenCells, ' ');
-  for (size_t k = 0; k < screen.size(); ++k) screen[k] = static_cast<char>(presented_.cells[k].ch);
+  for (size_t k = 0; k < screen.size(); ++k) screen[k] = static_cast<char>(presented_.Cells[k].Ch);
   return screen.find(text) != std::string::npos;
 }
 
@@ -83,7 +83,7 @@ void TestTerminal::Keys(std::initializer_list<uint16_t> codes) {
 void TestTerminal::Type(const std::string& text) {
   for (unsigned char c : text) {
     InputEvent e = InputEvent::Key(static_cast<uint16_t>(c << 8));
-    e.unicode = c < 0x80 ? c : 0;
+    e.Unicode = c < 0x80 ? c : 0;
     Push(e);
   }
 }

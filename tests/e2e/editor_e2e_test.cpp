@@ -75,11 +75,11 @@ TEST(EditorInTmux, ViewMessageAddFingerprintSaveAndHelp) {
   int barRow = 0;
   for (int y = 2; y <= 24 && !barRow; ++y) {
     std::string row;
-    for (int x = 1; x <= 12; ++x) row.push_back(static_cast<char>(cells.screen.At(x, y).ch));
+    for (int x = 1; x <= 12; ++x) row.push_back(static_cast<char>(cells.screen.At(x, y).Ch));
     if (row == "Sign message") barRow = y;
   }
   ASSERT_GT(barRow, 0) << tmux.Capture();
-  EXPECT_EQ(cells.screen.At(1, barRow).attr, 0x70) << tmux.Capture();
+  EXPECT_EQ(cells.screen.At(1, barRow).Attr, 0x70) << tmux.Capture();
   // The help only reads: Ins and Del change nothing, so leaving asks nothing.
   tmux.SendKeys({"IC", "DC"});
   usleep(200000);

@@ -42,12 +42,12 @@ TEST(KeyringViewerInTmux, ViewSortDetailsExtractAndImport) {
 
   // Alt-S: sorted by size, the Size label highlighted, sizes ascending down the rows.
   tmux.SendKeys({"M-s"});
-  ASSERT_TRUE(WaitForCells(tmux, [](const ScreenBuffer& s) { return s.At(8, 5).attr == 0x1B; }));
+  ASSERT_TRUE(WaitForCells(tmux, [](const ScreenBuffer& s) { return s.At(8, 5).Attr == 0x1B; }));
   const ScreenBuffer cells = tmux.CaptureCells().screen;
   int rows = 0, last = 0;
-  for (int y = 6; y <= 23 && cells.At(3, y).ch != ' '; ++y, ++rows) {
+  for (int y = 6; y <= 23 && cells.At(3, y).Ch != ' '; ++y, ++rows) {
     std::string bits;
-    for (int x = 6; x <= 11; ++x) bits += static_cast<char>(cells.At(x, y).ch);
+    for (int x = 6; x <= 11; ++x) bits += static_cast<char>(cells.At(x, y).Ch);
     const int b = std::stoi(bits);
     EXPECT_GE(b, last) << "row " << y;
     last = b;
@@ -82,7 +82,7 @@ TEST(KeyringViewerInTmux, ViewSortDetailsExtractAndImport) {
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(WaitForCells(tmux, [](const ScreenBuffer& s) {
     std::string row;
-    for (int x = 1; x <= 80; ++x) row += static_cast<char>(s.At(x, 10).ch);
+    for (int x = 1; x <= 80; ++x) row += static_cast<char>(s.At(x, 10).Ch);
     return row.find("Key info") == std::string::npos;
   }));
   tmux.SendKeys({"M-e"});

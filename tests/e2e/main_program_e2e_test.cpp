@@ -31,7 +31,7 @@ TEST(MainProgramInTmux, StartMenuKeysMouseQuitAndTheTerminalIsBack) {
   bool moved = false;
   for (int i = 0; i < 50 && !moved; ++i) {
     const auto cells = tmux.CaptureCells().screen;
-    moved = cells.At(45, 8).attr == 0x70 && cells.At(45, 6).attr != 0x70;
+    moved = cells.At(45, 8).Attr == 0x70 && cells.At(45, 6).Attr != 0x70;
     if (!moved) usleep(20000);
   }
   EXPECT_TRUE(moved);

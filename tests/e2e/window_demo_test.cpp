@@ -24,7 +24,7 @@ using L = WindowDemoLayout;
 
 std::string PresentedRow(const TestTerminal& term, int y, int x1, int x2) {
   std::string s;
-  for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(term.Presented().At(x, y).ch));
+  for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(term.Presented().At(x, y).Ch));
   return s;
 }
 

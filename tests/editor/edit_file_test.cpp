@@ -293,7 +293,7 @@ TEST_F(EditFileTest, AltAInsertsTheTaggedKeysWithTheirComments) {
   picked.SetTag(1, true);
   picked.SetTag(3, true);
   ExtractTaggedKeys(list, picked, ring, count, 3,
-                    ExtractSetup{out.Path(), settings.PgpVersion, env.pgpDir});
+                    ExtractSetup{out.Path(), settings.PgpVersion, env.PgpDir});
   const std::string asc = testutil::ReadBytes(out.File(TmpKeysAscName));
   ASSERT_FALSE(asc.empty());
   for (size_t pos = 0; pos < asc.size();) {
@@ -360,7 +360,7 @@ TEST_F(EditFileTest, AltEWithoutAnEditorAndWithOne) {
   // The editor rewrites the file; the viewer shows what it left and keeps Changed.
   settings.Editor = "EDIT !F";
   std::string edited;
-  ctx.runExternalEditor = [&](const std::string& f) {
+  ctx.RunExternalEditor = [&](const std::string& f) {
     edited = f;
     testutil::WriteBytes(f, DosText({"new 1", "new 2", "new 3"}));
   };

@@ -16,8 +16,8 @@ namespace wx::test {
 class EditorFixture : public BrowserFixture {
  protected:
   EditorFixture() {
-    ctx.isSignedFile = [](const std::string& f) { return IsSignedMessage(f); };
-    env.myName = "nobody here";
+    ctx.IsSignedFile = [](const std::string& f) { return IsSignedMessage(f); };
+    env.MyName = "nobody here";
   }
 
   void WriteMessage(const std::vector<std::string>& lines) {

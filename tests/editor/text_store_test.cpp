@@ -56,14 +56,14 @@ TEST(TextStoreTest, LongLinesWrapOnTheScreenOnly) {
     const std::string bytes = c.line + "\r\n";
     testutil::WriteBytes(dir.File("F"), bytes);
     TextStore t;
-    ASSERT_TRUE(t.Load(dir.File("F")).ok);
+    ASSERT_TRUE(t.Load(dir.File("F")).Ok);
     EXPECT_EQ(Rows(t), c.rows);
     for (size_t i = 0; i + 1 < t.Rows(); ++i) EXPECT_EQ(t.End(i), RowEnd::Soft);
     EXPECT_EQ(t.End(t.Rows() - 1), RowEnd::CrLf);
     EXPECT_EQ(Saved(t), bytes);
     TextStore steps;
-    ASSERT_TRUE(steps.Begin(dir.File("F"), 7, 0).ok);
-    while (steps.Loading()) ASSERT_TRUE(steps.Continue(7).ok);
+    ASSERT_TRUE(steps.Begin(dir.File("F"), 7, 0).Ok);
+    while (steps.Loading()) ASSERT_TRUE(steps.Continue(7).Ok);
     EXPECT_EQ(Rows(steps), c.rows);
   }
 }
@@ -110,15 +110,15 @@ TEST(TextStoreTest, LineEndsAndTheEndOfFileMark) {
     SCOPED_TRACE(c.name);
     testutil::WriteBytes(dir.File("F"), c.bytes);
     TextStore t;
-    ASSERT_TRUE(t.Load(dir.File("F")).ok);
+    ASSERT_TRUE(t.Load(dir.File("F")).Ok);
     EXPECT_EQ(Rows(t), c.rows);
     EXPECT_EQ(t.UsualEnd(), c.usual);
     EXPECT_EQ(t.Tail(), c.tail);
     EXPECT_EQ(Saved(t), c.bytes);
     // Read a byte at a time, every line end and the mark fall between two reads.
     TextStore steps;
-    ASSERT_TRUE(steps.Begin(dir.File("F"), 1, 0).ok);
-    while (steps.Loading()) ASSERT_TRUE(steps.Continue(1).ok);
+    ASSERT_TRUE(steps.Begin(dir.File("F"), 1, 0).Ok);
+    while (steps.Loading()) ASSERT_TRUE(steps.Continue(1).Ok);
     EXPECT_EQ(Rows(steps), c.rows);
     EXPECT_EQ(steps.UsualEnd(), c.usual);
     EXPECT_EQ(Saved(steps), c.bytes);
@@ -175,7 +175,7 @@ TEST(TextStoreTest, SavingAfterOneEditKeepsEveryOtherLine) {
                      std::to_string(static_cast<int>(edit)));
         testutil::WriteBytes(dir.File("F"), Bytes(f.lines));
         TextStore t;
-        ASSERT_TRUE(t.Load(dir.File("F")).ok);
+        ASSERT_TRUE(t.Load(dir.File("F")).Ok);
         size_t row = 0;
         while (t.Row(row) != where) ++row;
         size_t line = 0;
@@ -227,7 +227,7 @@ TEST(TextStoreTest, EditingTheRowsOfAWrappedLine) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     TextStore t;
-    ASSERT_TRUE(t.Load(dir.File("F")).ok);
+    ASSERT_TRUE(t.Load(dir.File("F")).Ok);
     ASSERT_EQ(t.Rows(), 5u);
     k.edit(t);
     EXPECT_EQ(Saved(t), k.saved);
@@ -238,7 +238,7 @@ TEST(TextStoreTest, AppendingAfterALastLineWithoutALineEndEndsIt) {
   testutil::TempDir dir;
   testutil::WriteBytes(dir.File("F"), "a\r\nb\x1a");
   TextStore t;
-  ASSERT_TRUE(t.Load(dir.File("F")).ok);
+  ASSERT_TRUE(t.Load(dir.File("F")).Ok);
   t.InsertLines(t.Rows(), {"c", ""});
   EXPECT_EQ(Saved(t), "a\r\nb\r\nc\r\n\r\n\x1a");
   t.EraseRow(0);
@@ -261,7 +261,7 @@ TEST(TextStoreTest, ManyEditsAgreeWithAPlainList) {
   }
   testutil::WriteBytes(dir.File("F"), bytes);
   TextStore t;
-  ASSERT_TRUE(t.Load(dir.File("F")).ok);
+  ASSERT_TRUE(t.Load(dir.File("F")).Ok);
   std::mt19937 random(7);
   for (int step = 0; step < 30000; ++step) {
     const size_t at = random() % (model.size() + 1);
@@ -287,7 +287,7 @@ TEST(TextStoreTest, TenMegabytesOfCrOnlyLines) {
   while (bytes.size() < 10'000'000) bytes += line + "\r";
   testutil::WriteBytes(dir.File("F"), bytes);
   TextStore t;
-  ASSERT_TRUE(t.Load(dir.File("F")).ok);
+  ASSERT_TRUE(t.Load(dir.File("F")).Ok);
   ASSERT_EQ(t.Rows(), bytes.size() / 50);
   EXPECT_EQ(t.UsualEnd(), RowEnd::Cr);
   t.EraseRow(t.Rows() / 2);
@@ -299,13 +299,13 @@ TEST(TextStoreTest, TenMegabytesOfCrOnlyLines) {
 TEST(TextStoreTest, WhatIsNotARegularFileIsRefused) {
   testutil::TempDir dir;
   TextStore t;
-  EXPECT_FALSE(t.Load(dir.Path()).ok);
+  EXPECT_FALSE(t.Load(dir.Path()).Ok);
   EXPECT_EQ(t.Rows(), 0u);
-  EXPECT_FALSE(t.Load(dir.File("none")).ok);
+  EXPECT_FALSE(t.Load(dir.File("none")).Ok);
   ASSERT_EQ(::mkfifo(dir.File("FIFO").c_str(), 0600), 0);
   const LoadedText fifo = t.Load(dir.File("FIFO"));  // refused without waiting for a writer
-  EXPECT_FALSE(fifo.ok);
-  EXPECT_NE(fifo.error, 0);
+  EXPECT_FALSE(fifo.Ok);
+  EXPECT_NE(fifo.Error, 0);
 }
 
 TEST(TextStoreTest, ASaveThatCannotBeMadeLeavesTheFile) {
@@ -313,7 +313,7 @@ TEST(TextStoreTest, ASaveThatCannotBeMadeLeavesTheFile) {
   const std::string old(1000, 'o');
   testutil::WriteBytes(dir.File("F"), old + "\n" + old + "\n");
   TextStore t;
-  ASSERT_TRUE(t.Load(dir.File("F")).ok);
+  ASSERT_TRUE(t.Load(dir.File("F")).Ok);
   t.InsertLines(0, {"x"});
   EXPECT_EQ(testutil::WithFileSizeLimit(1500, [&] { return SaveText(dir.File("F"), t); }), EFBIG);
   EXPECT_EQ(testutil::ReadBytes(dir.File("F")), old + "\n" + old + "\n");

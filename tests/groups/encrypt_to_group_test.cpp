@@ -26,7 +26,7 @@ class EncryptToGroupTest : public test::GroupFixture {
     message = dir.File("MSG00001.TXT");
     fixtures::WriteFile(message, Message);
     ids = WriteKeys(12);
-    env.myName = "Key 1";
+    env.MyName = "Key 1";
   }
   // The IDs on PGP's command line, as "0x" and eight digits each, after the blank that
   // follows the output file's name.
@@ -97,7 +97,7 @@ TEST_F(EncryptToGroupTest, EncryptToSelfAddsTheOwnKeys) {
     SCOPED_TRACE(std::string(c.myName) + " " + c.version + (c.toSelf ? " to self" : ""));
     settings.EncryptToSelf = c.toSelf;
     settings.PgpVersion = c.version;
-    env.myName = c.myName;
+    env.MyName = c.myName;
     pgp.commands.clear();
     pgp.listFiles.clear();
     fixtures::WriteFile(message, Message);
@@ -122,7 +122,7 @@ TEST_F(EncryptToGroupTest, UserIdsThatLookLikeOptionsGoByKeyId) {
   ClearKeyList(list, count);
   WriteGroups({{"TEAM", {dashed[2], dashed[0], dashed[1]}}});
   settings.EncryptToSelf = true;
-  env.myName = "-u me";
+  env.MyName = "-u me";
   EncryptToGroup(g, message, "TEAM", true);
   ASSERT_EQ(pgp.commands.size(), 1u);
   EXPECT_EQ(pgp.commands[0].Line, " -sea WENDAX.TMP -o MSG00001.asc" + Entries(dashed));

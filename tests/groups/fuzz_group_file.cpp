@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t removed = changed.RemoveGroup(names.front());
     wx::GroupFileImage reread;
     if (wx::ParseGroupFile(changed.Bytes(), reread) != wx::GroupFileCheck::Ok) abort();
-    if (reread.groups.size() != image.groups.size() + 1 - removed) abort();
+    if (reread.Groups.size() != image.Groups.size() + 1 - removed) abort();
   }
   return 0;
 }

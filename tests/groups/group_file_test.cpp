@@ -64,7 +64,7 @@ TEST(GroupFile, RemovingTheOnlyGroupLeavesTheHeaderAndCountZero) {
   const std::string bytes = image.Bytes();
   ASSERT_EQ(bytes.size(), 130u);
   EXPECT_EQ(bytes, GroupHeaderBytes() + CountBlockBytes(0, reserved));
-  EXPECT_EQ(Parsed(bytes).groups.size(), 0u);
+  EXPECT_EQ(Parsed(bytes).Groups.size(), 0u);
 }
 
 TEST(GroupFile, ReservedBytesAreCarriedThroughChanges) {
@@ -163,9 +163,9 @@ TEST(GroupFile, BytesAfterTheLastGroup) {
 
 TEST(GroupFile, TheCountCannotOverflow) {
   GroupFileImage image = GroupFileImage::Empty();
-  image.groups.resize(0xFFFF, Group{GroupRecordFor("G", 0), {}});
+  image.Groups.resize(0xFFFF, Group{GroupRecordFor("G", 0), {}});
   EXPECT_FALSE(image.AppendGroup("ONEMORE", {}));
-  EXPECT_EQ(image.groups.size(), 0xFFFFu);
+  EXPECT_EQ(image.Groups.size(), 0xFFFFu);
 }
 
 }  // namespace

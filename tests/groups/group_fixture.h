@@ -22,11 +22,11 @@ class RecordingPgp : public OperationUi {
  public:
   RecordingPgp(Ui& ui, std::string dir) : ui_(ui), dir_(std::move(dir)) {}
 
-  void SaveScreen() override { ui_.con.SaveScreen(); }
-  void RestoreScreen() override { ui_.con.RestoreScreen(); }
-  void ClearScreen() override { ui_.con.ClearRegion(); }
-  void HideCursor() override { ui_.con.CursorOff(); }
-  void ShowCursor() override { ui_.con.CursorOn(); }
+  void SaveScreen() override { ui_.Con.SaveScreen(); }
+  void RestoreScreen() override { ui_.Con.RestoreScreen(); }
+  void ClearScreen() override { ui_.Con.ClearRegion(); }
+  void HideCursor() override { ui_.Con.CursorOff(); }
+  void ShowCursor() override { ui_.Con.CursorOn(); }
   int RunPgp(const PgpCommand& command) override {
     commands.push_back(command);
     workFiles.push_back(fixtures::ReadFile(dir_ + "/WENDAX.TMP"));
@@ -47,7 +47,7 @@ class RecordingPgp : public OperationUi {
   void MessageBox(const std::string& text) override { boxes.push_back(text); }
   void WriteLine(const std::string& text) override { lines.push_back(text); }
   void WaitAnyKey() override { ++waits; }
-  std::string ScreenText() override { return ui_.con.ScreenText(); }
+  std::string ScreenText() override { return ui_.Con.ScreenText(); }
 
   int exitCode = 0;
   bool leavesPlainText = false;

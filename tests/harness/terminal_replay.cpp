@@ -75,17 +75,17 @@ VtermSnapshot TerminalReplay::Snapshot() const {
         cell = Cell{static_cast<uint8_t>(ch < 0 ? '?' : ch), 0};
         continue;
       }
-      cell.ch = static_cast<uint8_t>(ch);
-      cell.attr = static_cast<uint8_t>(fg | (bg << 4) | (vc.attrs.blink ? 0x80 : 0));
+      cell.Ch = static_cast<uint8_t>(ch);
+      cell.Attr = static_cast<uint8_t>(fg | (bg << 4) | (vc.attrs.blink ? 0x80 : 0));
     }
   }
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  snap.screen.cursor.col = pos.col + 1;
-  snap.screen.cursor.row = pos.row + 1;
-  snap.screen.cursor.visible = cursor_visible_;
-  snap.screen.cursor.start = cursor_block_ ? 0 : 6;
-  snap.screen.cursor.end = cursor_block_ ? 8 : 7;
+  snap.screen.Cursor.Col = pos.col + 1;
+  snap.screen.Cursor.Row = pos.row + 1;
+  snap.screen.Cursor.Visible = cursor_visible_;
+  snap.screen.Cursor.Start = cursor_block_ ? 0 : 6;
+  snap.screen.Cursor.End = cursor_block_ ? 8 : 7;
   return snap;
 }
 
@@ -95,28 +95,28 @@ std::string DescribeDifference(const ScreenBuffer& want, const ScreenBuffer& got
   for (int row = 1; row <= ScreenRows; ++row) {
     for (int col = 1; col <= ScreenCols; ++col) {
       Cell a = want.At(col, row), b = got.At(col, row);
-      if (a.ch == 0) a.ch = ' ';
-      if (b.ch == 0) b.ch = ' ';
+      if (a.Ch == 0) a.Ch = ' ';
+      if (b.Ch == 0) b.Ch = ' ';
       if (a == b) continue;
       // A blank shows only its background (an erased cell's foreground is the terminal's).
-      if (a.ch == ' ' && b.ch == ' ' && (a.attr & 0x70) == (b.attr & 0x70)) continue;
+      if (a.Ch == ' ' && b.Ch == ' ' && (a.Attr & 0x70) == (b.Attr & 0x70)) continue;
       if (shown++ < 10) {
         char line[96];
         std::snprintf(line, sizeof line, "cell %d,%d: want %02X/%02X, got %02X/%02X\n", col, row,
-                      a.ch, a.attr, b.ch, b.attr);
+                      a.Ch, a.Attr, b.Ch, b.Attr);
         out += line;
       }
     }
   }
   if (shown > 10) out += std::to_string(shown - 10) + " more cells differ\n";
-  const CursorState& wc = want.cursor;
-  const CursorState& gc = got.cursor;
-  if (wc.visible != gc.visible || wc.IsBlock() != gc.IsBlock() ||
-      (wc.visible && (wc.col != gc.col || wc.row != gc.row))) {
+  const CursorState& wc = want.Cursor;
+  const CursorState& gc = got.Cursor;
+  if (wc.Visible != gc.Visible || wc.IsBlock() != gc.IsBlock() ||
+      (wc.Visible && (wc.Col != gc.Col || wc.Row != gc.Row))) {
     char line[128];
-    std::snprintf(line, sizeof line, "cursor: want %d,%d %s %s, got %d,%d %s %s\n", wc.col, wc.row,
-                  wc.visible ? "shown" : "hidden", wc.IsBlock() ? "block" : "underline", gc.col,
-                  gc.row, gc.visible ? "shown" : "hidden", gc.IsBlock() ? "block" : "underline");
+    std::snprintf(line, sizeof line, "cursor: want %d,%d %s %s, got %d,%d %s %s\n", wc.Col, wc.Row,
+                  wc.Visible ? "shown" : "hidden", wc.IsBlock() ? "block" : "underline", gc.Col,
+                  gc.Row, gc.Visible ? "shown" : "hidden", gc.IsBlock() ? "block" : "underline");
     out += line;
   }
   return out;

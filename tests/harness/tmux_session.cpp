@@ -176,9 +176,9 @@ VtermSnapshot TmuxSession::CaptureCells() {
   const std::string cursor = Query("#{cursor_x} #{cursor_y} #{cursor_flag}");
   int x = 0, y = 0, flag = 1;
   if (std::sscanf(cursor.c_str(), "%d %d %d", &x, &y, &flag) == 3) {
-    snap.screen.cursor.col = x + 1;
-    snap.screen.cursor.row = y + 1;
-    snap.screen.cursor.visible = flag != 0;
+    snap.screen.Cursor.Col = x + 1;
+    snap.screen.Cursor.Row = y + 1;
+    snap.screen.Cursor.Visible = flag != 0;
   }
   return snap;
 }

@@ -21,7 +21,7 @@ using Lines = std::vector<std::string>;
 
 std::string RowText(const ScreenBuffer& s, int y) {
   std::string row;
-  for (int x = 1; x <= ScreenCols; ++x) row.push_back(static_cast<char>(s.At(x, y).ch));
+  for (int x = 1; x <= ScreenCols; ++x) row.push_back(static_cast<char>(s.At(x, y).Ch));
   while (!row.empty() && row.back() == ' ') row.pop_back();
   return row;
 }
@@ -39,7 +39,7 @@ class RecordingTerminal : public TestTerminal {
     if (RowText(s, 2).starts_with("Executing: ")) {
       const std::string title = RowText(s, 1);
       if (titles.empty() || titles.back() != title) titles.push_back(title);
-      runAttr = s.At(ScreenCols, ScreenRows).attr;  // the runner cleared the screen in it
+      runAttr = s.At(ScreenCols, ScreenRows).Attr;  // the runner cleared the screen in it
     }
   }
   bool EverShown(const std::string& text) const {
@@ -61,8 +61,8 @@ class KeyManagementTest : public ::testing::Test {
   KeyManagementTest() {
     mouse.MouseReset();
     EXPECT_EQ(::symlink(test::PgpDoublePath().c_str(), (pgpDir.Path() + "/pgp").c_str()), 0);
-    env.pgpDir = pgpDir.Path();
-    env.myName = "Me <me@example.org>";
+    env.PgpDir = pgpDir.Path();
+    env.MyName = "Me <me@example.org>";
     fixtures::WriteFile(
         pgpDir.File("PUBRING.PGP"),
         test::RingBytes({{"Ann <ann@example.org>"}, {"Bob \"B\" <b@x; rm -rf .>"}}));
@@ -97,7 +97,7 @@ class KeyManagementTest : public ::testing::Test {
   Settings settings;
   PgpEnvironment env;
   KeyringState keyring;
-  KeyList& list = keyring.list;
+  KeyList& list = keyring.List;
   uint16_t choice = 0;
   int16_t result = 0;
   uint64_t at = 0;
@@ -138,9 +138,9 @@ TEST_F(KeyManagementTest, MenuWindowItemsAndHotLetters) {
   // The hot letter of each item stands out on the screen (item 1 under the bar).
   const int hot[] = {42, 42, 42, 42, 42, 47, 43, 50, 42};
   for (int i = 1; i < 9; ++i)
-    EXPECT_EQ(term.lastMenu.At(hot[i], 7 + i).attr, colors.HighlightColor) << i;
-  EXPECT_EQ(term.lastMenu.At(43, 7).attr, colors.BarColor);
-  EXPECT_EQ(term.lastMenu.At(43, 8).attr, colors.NormalColor);
+    EXPECT_EQ(term.lastMenu.At(hot[i], 7 + i).Attr, colors.HighlightColor) << i;
+  EXPECT_EQ(term.lastMenu.At(43, 7).Attr, colors.BarColor);
+  EXPECT_EQ(term.lastMenu.At(43, 8).Attr, colors.NormalColor);
   EXPECT_EQ(windows.Count(), 0);
 }
 
@@ -243,8 +243,8 @@ TEST_F(KeyManagementTest, EveryCommandsArgumentsTitleAndPause) {
     script.Print("output of pgp").Exit(c.exit);
     term.Forget();
     settings.PgpOptions = c.options;
-    env.myName = c.myName;
-    env.pubringPath.clear();
+    env.MyName = c.myName;
+    env.PubringPath.clear();
     Play({Ch(c.letter)});
     if (c.pick == 2) Play({K(key::Down)});
     if (c.pick) Play({K(key::Enter)});
@@ -264,7 +264,7 @@ TEST_F(KeyManagementTest, EveryCommandsArgumentsTitleAndPause) {
     EXPECT_EQ(term.EverShown("Press any key"), c.pauses);
     // Filled in by the pick lists, and by View, Fingerprints and Check.
     const bool fills = c.pick || c.letter == 'v' || c.letter == 'f' || c.letter == 'h';
-    EXPECT_EQ(env.pubringPath, fills ? Ring() : "");
+    EXPECT_EQ(env.PubringPath, fills ? Ring() : "");
     // The menu came back, on item 1.
     EXPECT_TRUE(term.frames.back().find("Key Management Menu") != std::string::npos);
   }
@@ -312,7 +312,7 @@ TEST_F(KeyManagementTest, PickListsTitlesAndEscapeRunsNothing) {
     EXPECT_TRUE(term.EverShown("[2 Keys]")) << c.title;
     EXPECT_TRUE(script.Runs().empty()) << c.title;
     EXPECT_EQ(list.Count(), 0);
-    EXPECT_EQ(keyring.tags.IsTagged(1), false);  // Space does not tag here
+    EXPECT_EQ(keyring.Tags.IsTagged(1), false);  // Space does not tag here
     EXPECT_EQ(choice, KeyMenuQuit);
   }
 }
@@ -337,7 +337,7 @@ TEST_F(KeyManagementTest, SelectUserIdSetsMyNameForTheNextCertify) {
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].args,
             (Lines{runs[0].args[0], "-ks", "Ann <ann@example.org>", "-u", "Second <s@x>"}));
-  EXPECT_EQ(env.myName, "Second <s@x>");
+  EXPECT_EQ(env.MyName, "Second <s@x>");
 }
 
 // A key's maker chooses its user ID: one that begins with "-" reaches PGP as the key's ID
@@ -382,7 +382,7 @@ TEST_F(KeyManagementTest, UserIdsThatLookLikeOptionsGoByKeyId) {
     SCOPED_TRACE(std::string(1, c.letter) + " key " + std::to_string(c.pick) + " " + c.myName);
     script.Reset();
     script.Print("output of pgp").Exit(0);
-    env.myName = c.myName;
+    env.MyName = c.myName;
     Play({Ch(c.letter)});
     for (int i = 1; i < c.pick; ++i) Play({K(key::Down)});
     if (c.pick) Play({K(key::Enter)});

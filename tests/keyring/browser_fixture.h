@@ -57,10 +57,10 @@ inline std::vector<TestKey> NumberedKeys(int n) {
 class BrowserFixture : public UiServicesFixture {
  protected:
   BrowserFixture() {
-    env.pgpDir = dir.Path().string();
+    env.PgpDir = dir.Path().string();
     ring = dir.File("PUBRING.PGP");
-    env.pubringPath = ring;
-    env.workDir = dir.Path().string();
+    env.PubringPath = ring;
+    env.WorkDir = dir.Path().string();
   }
   ~BrowserFixture() override { ClearKeyList(list, list.Count()); }
 
@@ -102,24 +102,24 @@ class BrowserFixture : public UiServicesFixture {
 
   int32_t Pick(KeyNumber count, KeyNumber start = 1, bool noTagging = false) {
     PickKeyRequest r;
-    r.keyringName = ring;
-    r.rows = PickRows(count);
-    r.count = count;
-    r.start = start;
-    r.colors = BrowserColors::From(colors);
-    r.title = "Choose";
-    r.noTagging = noTagging;
+    r.KeyringName = ring;
+    r.Rows = PickRows(count);
+    r.Count = count;
+    r.Start = start;
+    r.Colors = BrowserColors::From(colors);
+    r.Title = "Choose";
+    r.NoTagging = noTagging;
     return PickKey(services, keyring, r);
   }
 
   // What the screen showed when the last event was read.
   std::string Shown(int y, int x1 = 1, int x2 = ScreenCols) const {
     std::string s;
-    for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(term.Presented().At(x, y).ch));
+    for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(term.Presented().At(x, y).Ch));
     return s;
   }
-  uint8_t ShownCh(int x, int y) const { return term.Presented().At(x, y).ch; }
-  uint8_t ShownAttr(int x, int y) const { return term.Presented().At(x, y).attr; }
+  uint8_t ShownCh(int x, int y) const { return term.Presented().At(x, y).Ch; }
+  uint8_t ShownAttr(int x, int y) const { return term.Presented().At(x, y).Attr; }
   bool ShownSomewhere(const std::string& text) const {
     for (int y = 1; y <= ScreenRows; ++y)
       if (Shown(y).find(text) != std::string::npos) return true;
@@ -139,8 +139,8 @@ class BrowserFixture : public UiServicesFixture {
   fixtures::TempDir dir;
   std::string ring;
   KeyringState keyring;
-  KeyList& list = keyring.list;
-  KeyTags& tags = keyring.tags;
+  KeyList& list = keyring.List;
+  KeyTags& tags = keyring.Tags;
   Settings settings;
   PgpEnvironment env;
   Services services{ui, settings, env};

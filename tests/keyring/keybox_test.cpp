@@ -129,8 +129,8 @@ TEST_F(KeyboxTest, SecretKeysAreThoseTheHomeHolds) {
 
   // The secret keyring of a home whose public ring is its keybox is that keybox.
   PgpEnvironment env;
-  env.pgpDir = Home().Home();
-  env.pubringPath = Home().Keybox();
+  env.PgpDir = Home().Home();
+  env.PubringPath = Home().Keybox();
   EXPECT_EQ(SecretKeyring(env), Home().Keybox());
 }
 

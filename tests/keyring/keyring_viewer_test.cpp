@@ -15,9 +15,9 @@ class ViewKeyringTest : public test::BrowserFixture {
  protected:
   void View(bool secret = false, const std::string& name = {}) {
     ViewKeyringRequest r;
-    r.keyringName = name.empty() ? (secret ? dir.File("SECRING.PGP") : ring) : name;
-    r.colors = BrowserColors::From(colors);
-    r.isSecretRing = secret;
+    r.KeyringName = name.empty() ? (secret ? dir.File("SECRING.PGP") : ring) : name;
+    r.Colors = BrowserColors::From(colors);
+    r.IsSecretRing = secret;
     ViewKeyring(services, keyring, r);
   }
   // The viewer row of a key as the file lists it.
@@ -250,14 +250,14 @@ TEST_F(ViewKeyringTest, FromTheMainMenu) {
   WriteRing({{"Sec key", 1024, 1, true}}, "SECRING.PGP");
   FillPattern();
   const ScreenBuffer before = con.Screen();
-  env.pubringPath.clear();
+  env.PubringPath.clear();
   Play({K(key::Esc)});
   ViewKeyringFromMainMenu(services, keyring, false);
-  EXPECT_EQ(env.pubringPath, ring);  // filled in and kept
+  EXPECT_EQ(env.PubringPath, ring);  // filled in and kept
   EXPECT_EQ(Current(), "Pub key");
   EXPECT_EQ(ShownAttr(1, 1), 0x08);  // the screen above the viewer is dimmed
-  EXPECT_EQ(ShownCh(1, 1), before.At(1, 1).ch);
-  EXPECT_EQ(con.Screen().cells, before.cells);
+  EXPECT_EQ(ShownCh(1, 1), before.At(1, 1).Ch);
+  EXPECT_EQ(con.Screen().Cells, before.Cells);
   Play({K(key::Esc)});
   ViewKeyringFromMainMenu(services, keyring, true);
   EXPECT_EQ(Current(), "Sec key");

@@ -136,11 +136,11 @@ TEST_F(PickKeyTest, LongTitleKeptWholeWhenTheSearchClears) {
     events.push_back(K(key::Esc));
     Play(events);
     PickKeyRequest r;
-    r.keyringName = ring;
-    r.rows = PickRows(count);
-    r.count = count;
-    r.colors = BrowserColors::From(colors);
-    r.title = title;
+    r.KeyringName = ring;
+    r.Rows = PickRows(count);
+    r.Count = count;
+    r.Colors = BrowserColors::From(colors);
+    r.Title = title;
     EXPECT_EQ(PickKey(services, keyring, r), -1);
     EXPECT_EQ(Shown(TopEdge, 2, start - 1), std::string(static_cast<size_t>(start - 2), '\xC4'));
     EXPECT_EQ(Shown(TopEdge, start, start + static_cast<int>(title.size()) - 1), title);
@@ -396,15 +396,15 @@ TEST_F(PickKeyTest, ListsOfMoreThan65535Keys) {
 
 TEST_F(PickKeyTest, SelectUserIdSetsMyNameFromTheSecretKeyring) {
   WriteRing({{"First <a@b>", 1024, 1, true}, {"Second <c@d>", 1024, 2, true}}, "SECRING.PGP");
-  env.myName = " ";
+  env.MyName = " ";
   Play({K(key::Down), Ch(' '), K(key::Enter)});
   SelectUserId(services, keyring);
-  EXPECT_EQ(env.myName, "Second <c@d>");  // Space neither tagged nor moved
+  EXPECT_EQ(env.MyName, "Second <c@d>");  // Space neither tagged nor moved
   EXPECT_FALSE(tags.IsTagged(2));
   EXPECT_EQ(list.Count(), 0);
   Play({K(key::Esc)});
   SelectUserId(services, keyring);
-  EXPECT_EQ(env.myName, "Second <c@d>");
+  EXPECT_EQ(env.MyName, "Second <c@d>");
   EXPECT_EQ(list.Count(), 0);
   StopWaiting([&] { SelectUserId(services, keyring); });
   EXPECT_NE(Shown(TopEdge).find("Select User-ID"), std::string::npos);

@@ -69,8 +69,8 @@ TEST_F(ListReplayTest, ViewerScrollsByRowsAndPagesWithBarAndMarks) {
   add({K(key::End), K(key::Up), K(key::Home), K(key::PgDn), K(key::Down), K(key::Esc)});
   Play(events);
   ViewKeyringRequest r;
-  r.keyringName = ring;
-  r.colors = BrowserColors::From(colors);
+  r.KeyringName = ring;
+  r.Colors = BrowserColors::From(colors);
   ViewKeyring(services, keyring, r);
   EXPECT_EQ(firstDifference, "");
   EXPECT_GT(upScrolls, 3);

@@ -44,9 +44,9 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
     ASSERT_NO_FATAL_FAILURE(EnterPgpDoubleRun(dir.Path().string()));
     std::filesystem::create_directory(cwd_.File("msgs"));
     message_ = cwd_.File("msgs/MSG00001.TXT");
-    env.myName = "Demo User";
-    env.messageFile = message_;
-    env.workDir.clear();
+    env.MyName = "Demo User";
+    env.MessageFile = message_;
+    env.WorkDir.clear();
   }
 
   // The key IDs of the ring as the reader gives them, by key number.
@@ -258,7 +258,7 @@ TEST_F(EncryptTest, RecipientRules) {
     WriteBytes(message_, DosText(Plain));
     settings.PgpVersion = c.version;
     settings.EncryptToSelf = c.toSelf;
-    env.myName = c.myName;
+    env.MyName = c.myName;
     script_.Reset();
     if (!c.listFile.empty()) script_.Copy("pgpusers.lst", cwd_.File("users.copy"));
     script_.Output("MSG00001.asc", DosText(EncryptedBlock)).Exit(0);
@@ -305,7 +305,7 @@ TEST_F(EncryptTest, UserIdsThatLookLikeOptionsGoByKeyId) {
       {"own key pre-tagged, Enter on the first", "\r", true, false, {Id8(ids[1]), Id8(ids[4])}},
       {"signed by MyName", "d\r", false, true, {"-u", Id8(secretId), Id8(ids[2])}},
   };
-  env.myName = "-u me";
+  env.MyName = "-u me";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(message_, DosText(Plain));
@@ -343,7 +343,7 @@ TEST_F(EncryptTest, MergedMessageCarriesOneEncKludge) {
     want.insert(want.end(), {"--- tear", " * Origin: o"});
     EXPECT_EQ(ReadBytes(message_), DosText(want)) << kludge;
     EXPECT_FALSE(testutil::Exists(cwd_.File("MSG00001.asc")));
-    EXPECT_TRUE(con.Screen().cells == before.cells) << kludge;
+    EXPECT_TRUE(con.Screen().Cells == before.Cells) << kludge;
   }
 }
 
@@ -353,7 +353,7 @@ TEST_F(EncryptTest, DimmedScreenBrowserAndEscape) {
   WriteRing(Ring(4));
   WriteBytes(message_, DosText(Plain));
   FillPattern();
-  const uint8_t corner = con.Screen().At(1, 1).ch;
+  const uint8_t corner = con.Screen().At(1, 1).Ch;
   script_.Reset();
   script_.Exit(0);
   StopWaiting([&] { Run(false); });
@@ -371,7 +371,7 @@ TEST_F(EncryptTest, DimmedScreenBrowserAndEscape) {
   EXPECT_EQ(result_, -1);
   EXPECT_TRUE(script_.Runs().empty());
   EXPECT_EQ(ReadBytes(message_), DosText(Plain));
-  EXPECT_TRUE(con.Screen().cells == before.cells);
+  EXPECT_TRUE(con.Screen().Cells == before.Cells);
 }
 
 // PGP failing, PGP writing nothing, the message's directory refusing the rewrite: the

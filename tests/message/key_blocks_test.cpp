@@ -118,9 +118,9 @@ class GrabKeyBlocksTest : public test::PgpDoubleFixture<test::UiServicesFixture>
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(EnterPgpDoubleRun(pgp_dir_.Path()));
-    env_.pgpDir = pgp_dir_.Path();
+    env_.PgpDir = pgp_dir_.Path();
     message_ = cwd_.File("MSG00001.TXT");
-    env_.messageFile = message_;
+    env_.MessageFile = message_;
   }
   // The real screen, with the key wait after PGP noted: what was shown while it waited.
   struct WaitingScreen : ScreenOperationUi {
@@ -163,7 +163,7 @@ TEST_F(GrabKeyBlocksTest, PgpGetsTheBlocks) {
   EXPECT_EQ(runs[0].files[0].second, DosText(Block));
   EXPECT_FALSE(testutil::Exists(cwd_.File("WENDAX.TMP")));
   EXPECT_EQ(ReadBytes(message_), text);
-  EXPECT_TRUE(con.Screen().cells == before.cells);  // restored, with an effect
+  EXPECT_TRUE(con.Screen().Cells == before.Cells);  // restored, with an effect
 }
 
 // Ended by a signal while PGP looks at the blocks, the program leaves no WorkFile.

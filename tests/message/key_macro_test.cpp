@@ -28,7 +28,7 @@ class KeyMacroTest : public test::BrowserFixture {
  protected:
   KeyMacroTest() {
     message_ = msgdir_.File("MSG00001.TXT");
-    env.myName = "Demo User";
+    env.MyName = "Demo User";
     WriteRing(
         {{"Alice"}, {"Demo User <old@x>"}, {"Bob <bob@x>"}, {"Demo User <new@x>"}, {LongUid}});
     ReadKeyring(ring, ids_, settings.PgpVersion);
@@ -52,7 +52,7 @@ class KeyMacroTest : public test::BrowserFixture {
     KeyTags picked;
     for (const uint16_t n : tagged) picked.SetTag(n, true);
     ExtractTaggedKeys(ids_, picked, ring, ids_.Count(), cursor,
-                      ExtractSetup{out.Path(), settings.PgpVersion, env.pgpDir});
+                      ExtractSetup{out.Path(), settings.PgpVersion, env.PgpDir});
     Lines lines;
     std::string text = ReadBytes(out.File(TmpKeysAscName));
     size_t pos = 0;

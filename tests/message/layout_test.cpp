@@ -262,13 +262,13 @@ TEST(MessageLayoutTest, TheOldBodyIsSteppedOverOnlyWhereItStillLies) {
       {"the same size, the trailer a line earlier",
        DosText({"To: A", "B", "b", K, "--- t", " * Origin: o"}), nullptr,
        DosText({"To: A", "B", "o", K, "--- t", " * Origin: o"})},
-      {"a place inside a line", original, [](BodySpan& b) { b.trailer += 1; },
+      {"a place inside a line", original, [](BodySpan& b) { b.Trailer += 1; },
        DosText({"To: A", "B", "o", "--- t", " * Origin: o"})},
-      {"a place after a CR of a CR LF", original, [](BodySpan& b) { b.trailer -= 1; },
+      {"a place after a CR of a CR LF", original, [](BodySpan& b) { b.Trailer -= 1; },
        DosText({"To: A", "B", "o", "--- t", " * Origin: o"})},
-      {"a place past the trailer", original, [](BodySpan& b) { b.trailer += 7; },
+      {"a place past the trailer", original, [](BodySpan& b) { b.Trailer += 7; },
        DosText({"To: A", "B", "o", "--- t", " * Origin: o"})},
-      {"another layout", original, [](BodySpan& b) { b.tagline_in_signature = false; },
+      {"another layout", original, [](BodySpan& b) { b.TaglineInSignature = false; },
        DosText({"To: A", "B", "o", "--- t", " * Origin: o"})},
   };
   for (const Change& c : changes) {
@@ -280,8 +280,8 @@ TEST(MessageLayoutTest, TheOldBodyIsSteppedOverOnlyWhereItStillLies) {
     if (c.now != original) {
       WriteBytes(message, c.now);
       // Later, as any change is (the clock may not have moved on since it was written).
-      const timespec later[2] = {{body.message.modified_s + 5, 0},
-                                 {body.message.modified_s + 5, 0}};
+      const timespec later[2] = {{body.Message.ModifiedS + 5, 0},
+                                 {body.Message.ModifiedS + 5, 0}};
       ASSERT_EQ(::utimensat(AT_FDCWD, message.c_str(), later, 0), 0);
     }
     if (c.bend) c.bend(body);

@@ -25,11 +25,11 @@ class RecordingScreen : public ScreenOperationUi {
     ScreenOperationUi::MessageBox(text);
     if (!term_) return;
     std::string shown;
-    for (const Cell& c : term_->Presented().cells) shown.push_back(static_cast<char>(c.ch));
+    for (const Cell& c : term_->Presented().Cells) shown.push_back(static_cast<char>(c.Ch));
     boxScreens.push_back(shown);
   }
   void WaitAnyKey() override {
-    waits.push_back(ui_.con.ScreenText());
+    waits.push_back(ui_.Con.ScreenText());
     ScreenOperationUi::WaitAnyKey();
   }
   Lines boxes, boxScreens, waits;

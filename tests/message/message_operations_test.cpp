@@ -54,8 +54,8 @@ class RecordingUi : public OperationUi {
 class OperationsTest : public ::testing::Test {
  protected:
   OperationsTest() {
-    env_.workDir = cwd_.Path();
-    env_.myName = "Me <me@x>";
+    env_.WorkDir = cwd_.Path();
+    env_.MyName = "Me <me@x>";
     message_ = msgdir_.File("MSG00001.TXT");
     output_ = PgpOutputFilePath(cwd_.Path(), message_);
     ui_.work_file = WorkFilePath(cwd_.Path());
@@ -110,7 +110,7 @@ TEST_F(OperationsTest, ClearSignRebuildsTheMessage) {
 // one that no secret key holds goes as it is, after "-u".
 TEST_F(OperationsTest, MyNameThatLooksLikeAnOptionSignsByKeyId) {
   TempDir pgp;
-  env_.pgpDir = pgp.Path();
+  env_.PgpDir = pgp.Path();
   fixtures::WriteFile(pgp.File("SECRING.PGP"), test::RingBytes({{"-o x", 1024, 7, true}}));
   KeyList secret;
   const uint16_t count = ReadKeyring(pgp.File("SECRING.PGP"), secret, settings_.PgpVersion);
@@ -121,7 +121,7 @@ TEST_F(OperationsTest, MyNameThatLooksLikeAnOptionSignsByKeyId) {
                                       {"-o", id},
                                       {"-z", "-z"}}) {
     SCOPED_TRACE(myName);
-    env_.myName = myName;
+    env_.MyName = myName;
     WriteBytes(message_, DosText(Plain));
     PgpWrites(ClearSigned);
     ui_.commands.clear();
@@ -289,8 +289,8 @@ TEST_F(OperationsTest, TheOutputNameNeverCollides) {
     SCOPED_TRACE(c.name);
     TempDir cwd, msgdir;
     PgpEnvironment env;
-    env.workDir = cwd.Path();
-    env.myName = "Me <me@x>";
+    env.WorkDir = cwd.Path();
+    env.MyName = "Me <me@x>";
     RecordingUi ui;
     ui.work_file = WorkFilePath(cwd.Path());
     const std::string message =

@@ -118,8 +118,8 @@ const Operation Operations[] = {
 class NothingLeftTest : public ::testing::Test {
  protected:
   NothingLeftTest() {
-    env_.workDir = cwd_.Path();
-    env_.myName = "Me";
+    env_.WorkDir = cwd_.Path();
+    env_.MyName = "Me";
     message_ = msgdir_.File("MSG00001.TXT");
   }
   void Prepare(const Operation& op) { WriteBytes(message_, DosText(op.message)); }

@@ -67,14 +67,14 @@ class RealPgpTest : public test::UiServicesFixture {
     fs::copy(demo_->File("demo"), dir_.File("run"),
              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     run_ = dir_.File("run");
-    env_.pgpDir = run_ + "/pgp";
-    env_.myName = ReadPgpConfig(env_.PgpFile("CONFIG.TXT")).myName;
+    env_.PgpDir = run_ + "/pgp";
+    env_.MyName = ReadPgpConfig(env_.PgpFile("CONFIG.TXT")).MyName;
     old_cwd_ = fs::current_path();
     fs::current_path(run_);
     const char* old = getenv("PGPPATH");
     if (old) old_pgppath_ = old;
     had_pgppath_ = old != nullptr;
-    setenv("PGPPATH", env_.pgpDir.c_str(), 1);
+    setenv("PGPPATH", env_.PgpDir.c_str(), 1);
   }
   void TearDown() override {
     if (!skip_.empty()) return;
@@ -85,8 +85,8 @@ class RealPgpTest : public test::UiServicesFixture {
       unsetenv("PGPPATH");
   }
 
-  void Use(const std::string& name) { env_.messageFile = run_ + "/" + name; }
-  std::string Message() const { return ReadBytes(env_.messageFile); }
+  void Use(const std::string& name) { env_.MessageFile = run_ + "/" + name; }
+  std::string Message() const { return ReadBytes(env_.MessageFile); }
   // Runs an item as the menu would, a key ready for each wait long after PGP has ended.
   test::RecordingScreen Run(MessageItem item, uint16_t choice, int keys) {
     for (int i = 0; i < keys; ++i) {
@@ -162,7 +162,7 @@ TEST_F(RealPgpTest, ClearSignCheckTamperDecryptCollar) {
   const size_t word = tampered.find("plain text");
   ASSERT_NE(word, std::string::npos);
   tampered.replace(word, 5, "PLAIN");
-  WriteBytes(env_.messageFile, tampered);
+  WriteBytes(env_.MessageFile, tampered);
   test::RecordingScreen bad = Run(MessageItem::CheckSignature, 7, 1);
   EXPECT_EQ(result_, 30);
   EXPECT_TRUE(Shows(bad, "Bad signature from user \"Demo User")) << bad.waits.back();
@@ -234,7 +234,7 @@ TEST_F(RealPgpTest, AThousandCharacterLineSignsAndChecksGood) {
   paragraph.resize(1000);
   const Lines original = {"\x01MSGID: 2:240/5 1", "To: Sysop Joe, 2:240/1", " ", paragraph, "",
                           "--- GoldED 2.50",      " * Origin: o (2:240/5)"};
-  WriteBytes(env_.messageFile, DosText(original));
+  WriteBytes(env_.MessageFile, DosText(original));
   test::RecordingScreen sign = Run(MessageItem::ClearSign, 3, 1);
   ASSERT_EQ(result_, 0) << sign.waits.back();
   const std::string signed_text = Message();
@@ -255,7 +255,7 @@ TEST_F(RealPgpTest, ACrOnlyNetmailSignsChecksAndCollars) {
   Use("NETMAIL.MSG");
   std::string cr_only;
   for (const std::string& line : SplitDos(Message())) cr_only += line + "\r";
-  WriteBytes(env_.messageFile, cr_only);
+  WriteBytes(env_.MessageFile, cr_only);
 
   test::RecordingScreen sign = Run(MessageItem::ClearSign, 3, 1);
   ASSERT_EQ(result_, 0) << sign.waits.back();
@@ -273,13 +273,13 @@ TEST_F(RealPgpTest, ACrOnlyNetmailSignsChecksAndCollars) {
   const std::string collared = Message();
   EXPECT_NE(collared.find("\r>PGP-Collar<\r"), std::string::npos);
   EXPECT_EQ(collared.find('\n'), std::string::npos);
-  const ino_t before = Inode(env_.messageFile);
+  const ino_t before = Inode(env_.MessageFile);
   test::RecordingScreen collared_check = Run(MessageItem::CheckSignature, 7, 1);
   EXPECT_EQ(result_, 0);
   EXPECT_TRUE(Shows(collared_check, "Good signature from user \"Demo User"))
       << collared_check.waits.back();
   EXPECT_EQ(Message(), collared);
-  EXPECT_EQ(Inode(env_.messageFile), before) << "the check rewrote the message";
+  EXPECT_EQ(Inode(env_.MessageFile), before) << "the check rewrote the message";
 }
 
 }  // namespace

@@ -36,9 +36,9 @@ class ScreenOperationsTest : public test::PgpDoubleFixture<test::UiServicesFixtu
     ASSERT_NO_FATAL_FAILURE(EnterPgpDoubleRun(pgp_dir_.Path()));
     std::filesystem::create_directory(cwd_.File("msgs"));
     message_ = cwd_.File("msgs/MSG00001.TXT");
-    env_.pgpDir = pgp_dir_.Path();
-    env_.myName = "Demo User";
-    env_.messageFile = message_;
+    env_.PgpDir = pgp_dir_.Path();
+    env_.MyName = "Demo User";
+    env_.MessageFile = message_;
   }
 
   // A key typed a minute (of test time) from now, after the last one scripted: long after
@@ -97,7 +97,7 @@ const Lines Encrypted = {K + "MSGID: 1",   K + "ENC: PGP 2.6.3",
 // The arguments arrive at PGP one by one as built, whatever MyName and PGPOPTIONS hold,
 // and the pass phrase given in PGPOPTIONS is not shown.
 TEST_F(ScreenOperationsTest, ArgumentsReachPgpWhole) {
-  env_.myName = "Joe \"J\" Q <j@x; rm -rf .>";
+  env_.MyName = "Joe \"J\" Q <j@x; rm -rf .>";
   settings_.PgpOptions = " +verbose=0 -z \"two words\" ";
   const Lines options = {"+verbose=0", "-z", "two words"};
   struct Case {
@@ -105,17 +105,17 @@ TEST_F(ScreenOperationsTest, ArgumentsReachPgpWhole) {
     std::string title;
     Lines message, head, tail;
   } cases[] = {
-      {MessageItem::Sign, "Sign message", Plain, {"-sa"}, {"-u", env_.myName}},
+      {MessageItem::Sign, "Sign message", Plain, {"-sa"}, {"-u", env_.MyName}},
       {MessageItem::ClearSign,
        "ClearSign message",
        Plain,
        {"-sat", "+clearsig=on"},
-       {"-u", env_.myName}},
+       {"-u", env_.MyName}},
       {MessageItem::ClearSignAndCollar,
        "ClearSign message",
        Plain,
        {"-sat", "+clearsig=on"},
-       {"-u", env_.myName}},
+       {"-u", env_.MyName}},
       {MessageItem::CheckSignature, "Check signature", Signed, {}, {}},
       {MessageItem::Decrypt, "Decrypt", Encrypted, {}, {}},
   };
@@ -362,7 +362,7 @@ TEST_F(ScreenOperationsTest, CheckingAPlainMessageWritesNothingBesideIt) {
 // No PGP in the PGP directory: the runner says the start failed, the result is -1 (which
 // the menu does not show), and nothing is merged.
 TEST_F(ScreenOperationsTest, PgpMissing) {
-  env_.pgpDir = cwd_.File("msgs");
+  env_.PgpDir = cwd_.File("msgs");
   WriteBytes(message_, DosText(Plain));
   KeysLater(1);
   Run(MessageItem::Sign, 2);

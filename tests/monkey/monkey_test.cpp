@@ -66,26 +66,26 @@ InputEvent RandomKey(std::mt19937& rnd) {
   if (kind < 60) {  // a letter: most menu hotkeys
     const char c = static_cast<char>((rnd() % 2 ? 'A' : 'a') + rnd() % 26);
     InputEvent e = InputEvent::Key(key::Char(static_cast<unsigned char>(c)), c < 'a');
-    e.unicode = static_cast<char32_t>(c);
+    e.Unicode = static_cast<char32_t>(c);
     return e;
   }
   if (kind < 70) {
     const char c = static_cast<char>('0' + rnd() % 10);
     InputEvent e = InputEvent::Key(key::Char(static_cast<unsigned char>(c)));
-    e.unicode = static_cast<char32_t>(c);
+    e.Unicode = static_cast<char32_t>(c);
     return e;
   }
   if (kind < 78)
     return InputEvent::Key(key::Alt(static_cast<char>('a' + rnd() % 26)), false, false, true);
   if (kind < 84) {
     InputEvent e = InputEvent::Key(key::Ctrl(static_cast<char>('a' + rnd() % 26)), false, true);
-    e.unicode = e.code >> 8;
+    e.Unicode = e.Code >> 8;
     return e;
   }
   if (kind < 92) return InputEvent::Key(static_cast<uint16_t>(key::F1 + rnd() % 10));
   const unsigned char c = static_cast<unsigned char>(0x20 + rnd() % 224);  // any character
   InputEvent e = InputEvent::Key(key::Char(c));
-  e.unicode = c < 0x80 ? c : 0;
+  e.Unicode = c < 0x80 ? c : 0;
   return e;
 }
 
@@ -255,14 +255,14 @@ class SeedRun {
   // Every action of the menu, watched: a message that changed must come with success.
   MenuActions Watched(MenuActions actions) {
     MenuAction MenuActions::*const All[] = {
-        &MenuActions::editMessage,     &MenuActions::sign,          &MenuActions::clearSign,
-        &MenuActions::clearSignCollar, &MenuActions::encrypt,       &MenuActions::signEncrypt,
-        &MenuActions::checkSignature,  &MenuActions::decrypt,       &MenuActions::groups,
-        &MenuActions::extractKeys,     &MenuActions::insertKey,     &MenuActions::viewPublicRing,
-        &MenuActions::viewSecretRing,  &MenuActions::keyManagement, &MenuActions::collar,
-        &MenuActions::uncollar,        &MenuActions::viewCommand,   &MenuActions::editConfig,
-        &MenuActions::reloadConfig,    &MenuActions::editPgpConfig, &MenuActions::dosShell,
-        &MenuActions::selectUserId,
+        &MenuActions::EditMessage,     &MenuActions::Sign,          &MenuActions::ClearSign,
+        &MenuActions::ClearSignCollar, &MenuActions::Encrypt,       &MenuActions::SignEncrypt,
+        &MenuActions::CheckSignature,  &MenuActions::Decrypt,       &MenuActions::Groups,
+        &MenuActions::ExtractKeys,     &MenuActions::InsertKey,     &MenuActions::ViewPublicRing,
+        &MenuActions::ViewSecretRing,  &MenuActions::KeyManagement, &MenuActions::Collar,
+        &MenuActions::Uncollar,        &MenuActions::ViewCommand,   &MenuActions::EditConfig,
+        &MenuActions::ReloadConfig,    &MenuActions::EditPgpConfig, &MenuActions::DosShell,
+        &MenuActions::SelectUserId,
     };
     for (MenuAction MenuActions::*member : All) {
       MenuAction& action = actions.*member;
@@ -296,20 +296,20 @@ class SeedRun {
       LoadSettings(settings_, colors_, home_.Path(), nullptr);
       DrawStartScreen(con_, colors_);
       ApplyExplodeWindows(ui_, settings_);
-      if (!LocatePgp(ui_, s.env, pgp_.Path().c_str()) ||
-          !TakeMessageFile(ui_, s.env, "MSG.TXT", cwd_.Path())) {
+      if (!LocatePgp(ui_, s.Env, pgp_.Path().c_str()) ||
+          !TakeMessageFile(ui_, s.Env, "MSG.TXT", cwd_.Path())) {
         if (std::getenv("WX_MONKEY_VERBOSE"))
           std::fprintf(stderr, "monkey: %s\n", con_.ScreenText().c_str());
         return;
       }
-      ui_.onlineHelp = [&s](const std::string& item) { ShowOnlineHelp(s, item); };
-      ExpandKeyMacro(s.env.messageFile, s.services, s.keyring);
+      ui_.OnlineHelp = [&s](const std::string& item) { ShowOnlineHelp(s, item); };
+      ExpandKeyMacro(s.Env.MessageFile, s.Services, s.Keyring);
       const MenuActions actions = Watched(BuildActions(s));
       while (term_.Pending() > 0) RunMainLoop(ui_, settings_, actions);
     } catch (const RunTimeError& e) {
       error = e;
     }
-    RunExitHandler(ui_, s.env.myName, error ? &*error : nullptr, cwd_.Path());
+    RunExitHandler(ui_, s.Env.MyName, error ? &*error : nullptr, cwd_.Path());
   }
 
   std::mt19937 rnd_;

@@ -26,11 +26,11 @@ TEST(CommandRunners, PlaceholdersAndQuoting) {
   };
   for (const auto& c : cases) {
     const ExpandedCommand e = ExpandPlaceholders(c.setting, c.file);
-    EXPECT_EQ(e.command, c.command) << c.setting;
-    EXPECT_EQ(e.wait, c.wait) << c.setting;
+    EXPECT_EQ(e.Command, c.command) << c.setting;
+    EXPECT_EQ(e.Wait, c.wait) << c.setting;
   }
-  EXPECT_EQ(InterpreterCommand("vi x").line, " -c vi x");
-  EXPECT_EQ(InterpreterCommand("vi x").args, (std::vector<std::string>{"-c", "vi x"}));
+  EXPECT_EQ(InterpreterCommand("vi x").Line, " -c vi x");
+  EXPECT_EQ(InterpreterCommand("vi x").Args, (std::vector<std::string>{"-c", "vi x"}));
 }
 
 class CommandRunnersTest : public test::UiServicesFixture {
@@ -54,7 +54,7 @@ TEST_F(CommandRunnersTest, EditorRunsThroughTheInterpreterAndWaitsWhenAsked) {
   ASSERT_EQ(script.Runs().size(), 1u);
   EXPECT_EQ(script.Runs()[0].args, (std::vector<std::string>{test::PgpDoublePath(), "-c", "EDIT /m/a.msg "}));
   EXPECT_EQ(term.Pending(), 0u);
-  EXPECT_EQ(con.Screen().cells, before.cells);  // restored after the wait
+  EXPECT_EQ(con.Screen().Cells, before.Cells);  // restored after the wait
 }
 
 TEST_F(CommandRunnersTest, NoWaitUnlessAskedOrFailed) {

@@ -30,19 +30,19 @@ TEST(RecipientsTest, WithoutCursorKeyOnlyTaggedKeysCount) {
   EXPECT_EQ(RecipientFormFor("2.6.3i", true), RecipientForm::ListFile);
 
   RecipientRequest group;
-  group.form = RecipientFormFor("2.3", true);
-  group.myName = "Demo User";
+  group.Form = RecipientFormFor("2.3", true);
+  group.MyName = "Demo User";
   // Nothing tagged: nobody, not the first key.
-  EXPECT_TRUE(BuildRecipients(list, tags, 3, group).commandLine.Empty());
+  EXPECT_TRUE(BuildRecipients(list, tags, 3, group).CommandLine.Empty());
   // Only the own key tagged: it alone, no MyName.
   tags.SetTag(2, true);
   Recipients r = BuildRecipients(list, tags, 3, group);
-  EXPECT_EQ(r.commandLine.Args(), std::vector<std::string>{"0x12345678"});
-  EXPECT_EQ(r.commandLine.Text(), " 0x12345678");
+  EXPECT_EQ(r.CommandLine.Args(), std::vector<std::string>{"0x12345678"});
+  EXPECT_EQ(r.CommandLine.Text(), " 0x12345678");
   tags.SetTag(3, true);
-  group.form = RecipientForm::ListFile;
+  group.Form = RecipientForm::ListFile;
   r = BuildRecipients(list, tags, 3, group);
-  EXPECT_EQ(r.fileLines, (std::vector<std::string>{"0x12345678", "0xABCDEF01"}));
+  EXPECT_EQ(r.FileLines, (std::vector<std::string>{"0x12345678", "0xABCDEF01"}));
   EXPECT_EQ(r.ForCommand(), nullptr);
 }
 

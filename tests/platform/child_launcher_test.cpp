@@ -25,7 +25,7 @@ using test::ScopedTempDir;
 
 std::string RowText(const ScreenBuffer& s, int row) {
   std::string t;
-  for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(s.At(col, row).ch);
+  for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(s.At(col, row).Ch);
   return t;
 }
 
@@ -43,8 +43,8 @@ ScreenBuffer ExecutionView() {
   WriteText(s, 1, 1, "Checking signature", 0x0F);
   WriteText(s, 1, 2, "Executing: pgp message", 0x07);
   WriteText(s, 1, 3, std::string(80, '\xC4'), 0x09);
-  s.cursor.col = 1;
-  s.cursor.row = 4;
+  s.Cursor.Col = 1;
+  s.Cursor.Row = 4;
   return s;
 }
 
@@ -93,7 +93,7 @@ std::vector<InputEvent> Typed(const std::string& text, std::vector<InputEvent> t
   std::vector<InputEvent> keys;
   for (unsigned char c : text) {
     InputEvent e = InputEvent::Key(key::Char(c));
-    e.unicode = c;
+    e.Unicode = c;
     keys.push_back(e);
   }
   keys.insert(keys.end(), then.begin(), then.end());
@@ -119,8 +119,8 @@ TEST_F(ChildLauncherTest, OutputAppearsBelowWhatWasOnTheScreen) {
   script.Print("Pretty Good Privacy(tm) 2.6.3i").Print("File has signature.");
   const ScreenBuffer before = screen;
   const ChildResult r = Run();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Error, 0);
   for (int row = 1; row <= 3; ++row) {
     for (int col = 1; col <= ScreenCols; ++col) {
       ASSERT_EQ(screen.At(col, row), before.At(col, row)) << col << "," << row;
@@ -128,22 +128,22 @@ TEST_F(ChildLauncherTest, OutputAppearsBelowWhatWasOnTheScreen) {
   }
   EXPECT_EQ(Trimmed(RowText(screen, 4)), "Pretty Good Privacy(tm) 2.6.3i");
   EXPECT_EQ(Trimmed(RowText(screen, 5)), "File has signature.");
-  EXPECT_EQ(screen.At(1, 4).attr, 0x07);
-  EXPECT_EQ(screen.cursor.row, 6);
-  EXPECT_EQ(screen.cursor.col, 1);
+  EXPECT_EQ(screen.At(1, 4).Attr, 0x07);
+  EXPECT_EQ(screen.Cursor.Row, 6);
+  EXPECT_EQ(screen.Cursor.Col, 1);
   // What the terminal shows last is the final screen.
-  EXPECT_EQ(terminal.Presented().cells, screen.cells);
+  EXPECT_EQ(terminal.Presented().Cells, screen.Cells);
 }
 
 TEST_F(ChildLauncherTest, LongOutputScrollsTheWholeScreen) {
   for (int i = 1; i <= 30; ++i) script.Print("line " + std::to_string(i));
-  ASSERT_EQ(Run().status, 0);
+  ASSERT_EQ(Run().Status, 0);
   // 3 rows of ours and 30 of the child's, the cursor on an empty last row: 9 rows
   // went off the top, ours first.
   EXPECT_EQ(Trimmed(RowText(screen, 1)), "line 7");
   EXPECT_EQ(Trimmed(RowText(screen, 24)), "line 30");
   EXPECT_EQ(Trimmed(RowText(screen, 25)), "");
-  EXPECT_EQ(screen.cursor.row, 25);
+  EXPECT_EQ(screen.Cursor.Row, 25);
 }
 
 TEST_F(ChildLauncherTest, BadSignatureLineIsInTheCellsWhereThePgpPrintedIt) {
@@ -154,7 +154,7 @@ TEST_F(ChildLauncherTest, BadSignatureLineIsInTheCellsWhereThePgpPrintedIt) {
       .Print("Bad signature from user \"Ann Example <ann@example.org>\".")
       .Print("Signature made 1996/03/02 12:00 GMT")
       .Exit(1);
-  EXPECT_EQ(Run().status, 1);
+  EXPECT_EQ(Run().Status, 1);
   const std::string row = RowText(screen, 8);
   EXPECT_EQ(row.find("Bad signature from"), 0u);
   EXPECT_EQ(Trimmed(row), "Bad signature from user \"Ann Example <ann@example.org>\".");
@@ -167,8 +167,8 @@ TEST_F(ChildLauncherTest, ExitStatusIsReturned) {
     script.Print("exiting").Exit(code);
     screen = ExecutionView();
     const ChildResult r = Run();
-    EXPECT_EQ(r.status, code);
-    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.Status, code);
+    EXPECT_EQ(r.Error, 0);
     ASSERT_EQ(script.Runs().size(), 1u);
     EXPECT_EQ(script.Runs()[0].exitCode, code);
   }
@@ -194,10 +194,10 @@ TEST_F(ChildLauncherTest, AFailedStartGivesMinusOneWithErrnoAndLeavesTheScreen) 
   const ScreenBuffer before = screen;
   for (const Case& c : cases) {
     const ChildResult r = RunChild(c.program, {"-kv"}, screen, terminal);
-    EXPECT_EQ(r.status, -1) << c.program;
-    EXPECT_EQ(r.error, c.error) << c.program << ": " << strerror(r.error);
-    EXPECT_EQ(screen.cells, before.cells);
-    EXPECT_EQ(screen.cursor, before.cursor);
+    EXPECT_EQ(r.Status, -1) << c.program;
+    EXPECT_EQ(r.Error, c.error) << c.program << ": " << strerror(r.Error);
+    EXPECT_EQ(screen.Cells, before.Cells);
+    EXPECT_EQ(screen.Cursor, before.Cursor);
   }
 }
 
@@ -209,7 +209,7 @@ TEST_F(ChildLauncherTest, ArgumentsEnvironmentAndTerminalAreAsTheChildExpects) {
   script.LogTty().LogEnv("TERM").LogEnv("WX_LAUNCHER_TEST");
   const std::vector<std::string> args = {
       "-sta", work, "-u", "Ann \"The Key\" Example; rm -rf / $(id) `id` *", "", "-o", "x y"};
-  ASSERT_EQ(Run(args).status, 0);
+  ASSERT_EQ(Run(args).Status, 0);
   unsetenv("WX_LAUNCHER_TEST");
   const auto runs = script.Runs();
   ASSERT_EQ(runs.size(), 1u);
@@ -228,7 +228,7 @@ TEST_F(ChildLauncherTest, PassPhraseTypedAtThePromptReachesTheChildUnseen) {
       .ReadPassPhrase("Enter pass phrase: ")
       .Print("Pass phrase is good.");
   user.Answer("Enter pass phrase:", Typed("my secret words", {InputEvent::Key(key::Enter)}));
-  ASSERT_EQ(RunWithUser().status, 0);
+  ASSERT_EQ(RunWithUser().Status, 0);
   EXPECT_TRUE(user.AnsweredAll());
   const auto runs = script.Runs();
   ASSERT_EQ(runs.size(), 1u);
@@ -245,7 +245,7 @@ TEST_F(ChildLauncherTest, TypedLineIsEchoedByTheTerminalAndKeysArriveEncoded) {
   user.Answer("Enter new file name:", Typed("a.txt", {InputEvent::Key(key::Enter)}));
   user.Answer("Key:",
               {InputEvent::Key(key::Up), InputEvent::Key(key::F1), InputEvent::Key(key::Enter)});
-  ASSERT_EQ(RunWithUser().status, 0);
+  ASSERT_EQ(RunWithUser().Status, 0);
   const auto runs = script.Runs();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].inputs, (std::vector<std::string>{"a.txt", "\x1b[A\x1bOP"}));
@@ -255,11 +255,11 @@ TEST_F(ChildLauncherTest, TypedLineIsEchoedByTheTerminalAndKeysArriveEncoded) {
 
 TEST_F(ChildLauncherTest, ColoursOfTheChildAreMapped) {
   script.Print("\x1b[1;33mWARNING:\x1b[0m plain \x1b[44;37mblue\x1b[0m");
-  ASSERT_EQ(Run().status, 0);
+  ASSERT_EQ(Run().Status, 0);
   EXPECT_EQ(Trimmed(RowText(screen, 4)), "WARNING: plain blue");
-  EXPECT_EQ(screen.At(1, 4).attr, 0x0E);
-  EXPECT_EQ(screen.At(10, 4).attr, 0x07);
-  EXPECT_EQ(screen.At(16, 4).attr, 0x17);
+  EXPECT_EQ(screen.At(1, 4).Attr, 0x0E);
+  EXPECT_EQ(screen.At(10, 4).Attr, 0x07);
+  EXPECT_EQ(screen.At(16, 4).Attr, 0x17);
 }
 
 // Bad input from the child: every run returns, and the cells are those of a sane screen.
@@ -268,7 +268,7 @@ TEST_F(ChildLauncherTest, ChildThatNeverEndsStopsOnCtrlC) {
   script.Print("Waiting forever").Hang();
   user.Answer("Waiting forever", {InputEvent::Key(key::Ctrl('c'), false, true)});
   const ChildResult r = RunWithUser();
-  EXPECT_EQ(r.status, 128 + SIGINT);
+  EXPECT_EQ(r.Status, 128 + SIGINT);
   EXPECT_EQ(Trimmed(RowText(screen, 4)), "Waiting forever");
   EXPECT_EQ(RowText(screen, 5).substr(0, 2), "^C");
 }
@@ -276,14 +276,14 @@ TEST_F(ChildLauncherTest, ChildThatNeverEndsStopsOnCtrlC) {
 TEST_F(ChildLauncherTest, KeysStillReachAChildThatFloodsTheScreen) {
   user.Answer("flooding", {InputEvent::Key(key::Ctrl('c'), false, true)});
   const ChildResult r = RunChild("/usr/bin/yes", {"flooding"}, screen, user);
-  EXPECT_EQ(r.status, 128 + SIGINT);
+  EXPECT_EQ(r.Status, 128 + SIGINT);
   EXPECT_EQ(Trimmed(RowText(screen, 1)).substr(0, 8), "flooding");
 }
 
 TEST_F(ChildLauncherTest, ChildThatClosesThePtyEarly) {
   script.Print("closing the terminal").CloseTty().Sleep(200).Exit(5);
   const ChildResult r = Run();
-  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.Status, 5);
   EXPECT_EQ(Trimmed(RowText(screen, 4)), "closing the terminal");
   EXPECT_EQ(script.Runs().at(0).exitCode, 5);
 }
@@ -291,7 +291,7 @@ TEST_F(ChildLauncherTest, ChildThatClosesThePtyEarly) {
 TEST_F(ChildLauncherTest, GrandchildHoldingThePtyDoesNotHoldTheLauncher) {
   script.Grandchild(30000).Print("parent done").Exit(0);
   const ChildResult r = Run();
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(Trimmed(RowText(screen, 4)), "parent done");
   const auto runs = script.Runs();
   ASSERT_EQ(runs.size(), 1u);
@@ -310,24 +310,24 @@ TEST_F(ChildLauncherTest, GarbageFromTheChildLeavesSaneCells) {
       .Write("\x1b[200~\x1b(0\x1b(B\x1b[4i after")
       .Print("")
       .Print("next line");
-  ASSERT_EQ(Run().status, 0);
+  ASSERT_EQ(Run().Status, 0);
   const std::string row = Trimmed(RowText(screen, 4));
   EXPECT_EQ(row.substr(0, 6), "?? ok ");
   EXPECT_NE(row.find("after"), std::string::npos) << row;
   EXPECT_EQ(Trimmed(RowText(screen, 5)), "next line");
   for (int row = 4; row <= 5; ++row) {
     for (int col = 1; col <= ScreenCols; ++col) {
-      EXPECT_EQ(screen.At(col, row).attr, 0x07) << col << "," << row;
-      EXPECT_GE(screen.At(col, row).ch, 0x20) << col << "," << row;
+      EXPECT_EQ(screen.At(col, row).Attr, 0x07) << col << "," << row;
+      EXPECT_GE(screen.At(col, row).Ch, 0x20) << col << "," << row;
     }
   }
 }
 
 TEST_F(ChildLauncherTest, SuccessiveRunsFollowTheirPartOfTheScript) {
   script.Print("first").Exit(2).NextRun().Print("second").Exit(4);
-  EXPECT_EQ(Run().status, 2);
-  EXPECT_EQ(Run().status, 4);
-  EXPECT_EQ(Run().status, 4);  // the last part serves every later run
+  EXPECT_EQ(Run().Status, 2);
+  EXPECT_EQ(Run().Status, 4);
+  EXPECT_EQ(Run().Status, 4);  // the last part serves every later run
   EXPECT_EQ(script.Runs().size(), 3u);
 }
 

@@ -47,11 +47,11 @@ TEST_P(KeyTable, DecodesToOneKey) {
   const auto events = DecodeAll(c.bytes);
   ASSERT_EQ(events.size(), 1u);
   const InputEvent& e = events[0];
-  EXPECT_EQ(e.type, InputEvent::Type::Key);
-  EXPECT_EQ(e.code, c.code) << std::hex << e.code;
-  EXPECT_EQ(e.shift, c.shift);
-  EXPECT_EQ(e.ctrl, c.ctrl);
-  EXPECT_EQ(e.alt, c.alt);
+  EXPECT_EQ(e.Kind, InputEvent::Type::Key);
+  EXPECT_EQ(e.Code, c.code) << std::hex << e.Code;
+  EXPECT_EQ(e.Shift, c.shift);
+  EXPECT_EQ(e.Ctrl, c.ctrl);
+  EXPECT_EQ(e.Alt, c.alt);
 }
 
 const KeyCase Keys[] = {
@@ -157,16 +157,16 @@ INSTANTIATE_TEST_SUITE_P(Decoder, KeyTable, testing::ValuesIn(Keys),
 TEST(Decoder, CharactersKeepTheirUnicode) {
   const auto events = DecodeAll("a\xc3\xa4\xe2\x82\xac");
   ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[0].unicode, U'a');
-  EXPECT_EQ(events[1].unicode, U'\u00E4');
-  EXPECT_EQ(events[2].code, 0);
-  EXPECT_EQ(events[2].unicode, U'\u20AC');
+  EXPECT_EQ(events[0].Unicode, U'a');
+  EXPECT_EQ(events[1].Unicode, U'\u00E4');
+  EXPECT_EQ(events[2].Code, 0);
+  EXPECT_EQ(events[2].Unicode, U'\u20AC');
 }
 
 TEST(Decoder, KeysInOneReadComeOutInOrder) {
   const auto events = DecodeAll("ab\x1b[A\r\x1bOP\x1b");
   std::vector<uint16_t> codes;
-  for (const auto& e : events) codes.push_back(e.code);
+  for (const auto& e : events) codes.push_back(e.Code);
   EXPECT_EQ(codes, (std::vector<uint16_t>{0x6100, 0x6200, key::Up, key::Enter, key::F1, key::Esc}));
 }
 
@@ -178,14 +178,14 @@ TEST(Decoder, LoneEscWaitsForTheRestOfASequence) {
   // The rest of the sequence arrives within the wait: one key, not Esc and '['.
   decoder.Push("[B", 2);
   ASSERT_EQ(decoder.Next(e), InputDecoder::Result::Event);
-  EXPECT_EQ(e.code, key::Down);
+  EXPECT_EQ(e.Code, key::Down);
   EXPECT_EQ(decoder.Next(e), InputDecoder::Result::Empty);
   // Nothing more comes: the wait runs out and the Esc is a key of its own.
   decoder.Push("\x1b", 1);
   EXPECT_EQ(decoder.Next(e), InputDecoder::Result::NeedMore);
   ASSERT_EQ(decoder.Force(e), InputDecoder::Result::Event);
-  EXPECT_EQ(e.code, key::Esc);
-  EXPECT_FALSE(e.alt);
+  EXPECT_EQ(e.Code, key::Esc);
+  EXPECT_FALSE(e.Alt);
 }
 
 TEST(Decoder, SequenceSplitAcrossReads) {
@@ -195,8 +195,8 @@ TEST(Decoder, SequenceSplitAcrossReads) {
   EXPECT_EQ(decoder.Next(e), InputDecoder::Result::NeedMore);
   decoder.Push("2A", 2);
   ASSERT_EQ(decoder.Next(e), InputDecoder::Result::Event);
-  EXPECT_EQ(e.code, key::Up);
-  EXPECT_TRUE(e.shift);
+  EXPECT_EQ(e.Code, key::Up);
+  EXPECT_TRUE(e.Shift);
 }
 
 struct MouseCase {
@@ -216,10 +216,10 @@ TEST_P(MouseTable, DecodesToOneMouseEvent) {
   const MouseCase& c = GetParam();
   const auto events = DecodeAll(c.bytes);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].type, c.type);
-  EXPECT_EQ(events[0].button, c.button);
-  EXPECT_EQ(events[0].col, c.col);
-  EXPECT_EQ(events[0].row, c.row);
+  EXPECT_EQ(events[0].Kind, c.type);
+  EXPECT_EQ(events[0].Button, c.button);
+  EXPECT_EQ(events[0].Col, c.col);
+  EXPECT_EQ(events[0].Row, c.row);
 }
 
 const MouseCase Mouse[] = {
@@ -240,7 +240,7 @@ TEST(Decoder, WheelAndUnknownSequencesAreSkipped) {
   // Wheel up, a device attributes answer, an unknown key, then a key.
   const auto events = DecodeAll("\x1b[<64;3;3M\x1b[?1;2c\x1b[99~x");
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].code, 0x7800);
+  EXPECT_EQ(events[0].Code, 0x7800);
 }
 
 // The terminal's answer about left and right margins is taken, not handed out as a key.
@@ -260,7 +260,7 @@ TEST(Decoder, TheMarginsAnswerIsKeptAndNoKey) {
     EXPECT_EQ(decoder.Margins(), std::nullopt);
     const auto events = DecodeAll(decoder, std::string(c.answer) + "x");
     ASSERT_EQ(events.size(), 1u) << c.answer;
-    EXPECT_EQ(events[0].code, 0x7800) << c.answer;
+    EXPECT_EQ(events[0].Code, 0x7800) << c.answer;
     EXPECT_EQ(decoder.Margins(), c.margins) << c.answer;
   }
 }
@@ -273,7 +273,7 @@ TEST(Decoder, DiscardDropsUndecodedBytes) {
   EXPECT_EQ(decoder.Next(e), InputDecoder::Result::Empty);
   const auto events = DecodeAll(decoder, "z");
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].code, 0x7A00);
+  EXPECT_EQ(events[0].Code, 0x7A00);
 }
 
 TEST(Decoder, ByteSoupNeverBreaksIt) {
@@ -288,9 +288,9 @@ TEST(Decoder, ByteSoupNeverBreaksIt) {
     std::string noise;
     for (int i = 0; i < 50; ++i) noise += pieces[rng() % std::size(pieces)];
     for (const InputEvent& e : DecodeAll(decoder, noise)) {
-      EXPECT_GE(e.col, 0);
-      EXPECT_GE(e.row, 0);
-      EXPECT_LE(e.button, 3);
+      EXPECT_GE(e.Col, 0);
+      EXPECT_GE(e.Row, 0);
+      EXPECT_LE(e.Button, 3);
     }
   }
   // libtermkey leaves this one's key unfilled.
@@ -298,7 +298,7 @@ TEST(Decoder, ByteSoupNeverBreaksIt) {
   DecodeAll(decoder, "\x1b\x1b\x1b");
   const auto events = DecodeAll(decoder, "k");
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].code, 0x6B00);
+  EXPECT_EQ(events[0].Code, 0x6B00);
 }
 
 TEST(Decoder, LongPasteIsNotCut) {
@@ -306,7 +306,7 @@ TEST(Decoder, LongPasteIsNotCut) {
   text += "\x1b[A";
   const auto events = DecodeAll(text);
   ASSERT_EQ(events.size(), 10001u);
-  EXPECT_EQ(events.back().code, key::Up);
+  EXPECT_EQ(events.back().Code, key::Up);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(ProgramDirectory, RulesInOrder) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ResolveProgramDirectory(c.places), c.want)
-        << c.places.wendaxHome << "|" << c.places.executableDir << "|" << c.places.xdgConfigHome;
+        << c.places.WendaxHome << "|" << c.places.ExecutableDir << "|" << c.places.XdgConfigHome;
 }
 
 TEST(ProgramDirectory, HelpDocumentProgramDirectoryThenExecutableThenShare) {

@@ -51,7 +51,7 @@ TEST(MonochromeRenderer, NoColourSequencesAndEveryCharacterInPlace) {
   std::string all;
   for (int frame = 0; frame < 40; ++frame) {
     for (int n = 0; n < 200; ++n) {
-      Cell& c = screen.cells[rng() % screen.cells.size()];
+      Cell& c = screen.Cells[rng() % screen.Cells.size()];
       c = Cell{static_cast<uint8_t>(32 + rng() % 95), static_cast<uint8_t>(rng())};
     }
     if (frame % 10 == 0) {  // a band of rows moves up, as a scrolled list does
@@ -64,7 +64,7 @@ TEST(MonochromeRenderer, NoColourSequencesAndEveryCharacterInPlace) {
     const ScreenBuffer shown = term.Snapshot().screen;
     for (int row = 1; row <= ScreenRows; ++row)
       for (int col = 1; col <= ScreenCols; ++col)
-        ASSERT_EQ(shown.At(col, row).ch, screen.At(col, row).ch) << col << "," << row;
+        ASSERT_EQ(shown.At(col, row).Ch, screen.At(col, row).Ch) << col << "," << row;
   }
   const Stream s = Read(all);
   for (int p : s.sgr) EXPECT_TRUE(p == 0 || p == 1 || p == 2 || p == 5 || p == 7) << p;

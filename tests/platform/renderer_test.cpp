@@ -13,23 +13,23 @@ using test::DescribeDifference;
 using test::TerminalReplay;
 
 void RandomCursor(std::mt19937& rng, CursorState& c) {
-  c.col = std::uniform_int_distribution<int>(1, ScreenCols)(rng);
-  c.row = std::uniform_int_distribution<int>(1, ScreenRows)(rng);
-  c.visible = rng() % 2;
+  c.Col = std::uniform_int_distribution<int>(1, ScreenCols)(rng);
+  c.Row = std::uniform_int_distribution<int>(1, ScreenRows)(rng);
+  c.Visible = rng() % 2;
   if (rng() % 2) {
-    c.start = 0, c.end = 8;
+    c.Start = 0, c.End = 8;
   } else {
-    c.start = 6, c.end = 7;
+    c.Start = 6, c.End = 7;
   }
 }
 
 ScreenBuffer RandomScreen(std::mt19937& rng) {
   ScreenBuffer s;
-  for (Cell& c : s.cells) {
-    c.ch = static_cast<uint8_t>(rng());
-    c.attr = static_cast<uint8_t>(rng());
+  for (Cell& c : s.Cells) {
+    c.Ch = static_cast<uint8_t>(rng());
+    c.Attr = static_cast<uint8_t>(rng());
   }
-  RandomCursor(rng, s.cursor);
+  RandomCursor(rng, s.Cursor);
   return s;
 }
 
@@ -61,7 +61,7 @@ void RandomChange(std::mt19937& rng, ScreenBuffer& s) {
     case 3: {
       const int y = pick(1, ScreenRows), x = pick(1, 50);
       const uint8_t attr = static_cast<uint8_t>(rng());
-      for (int i = x; i < x + 30; ++i) s.At(i, y).attr = attr;
+      for (int i = x; i < x + 30; ++i) s.At(i, y).Attr = attr;
       break;
     }
     case 4: {  // a band of rows scrolls, with new rows where it opened and a changed row
@@ -76,11 +76,11 @@ void RandomChange(std::mt19937& rng, ScreenBuffer& s) {
                            : Cell{static_cast<uint8_t>(pick(32, 126)), static_cast<uint8_t>(rng())};
       }
       const int y = pick(top, bottom);
-      for (int x = 1; x <= ScreenCols; ++x) s.At(x, y).attr = static_cast<uint8_t>(rng());
+      for (int x = 1; x <= ScreenCols; ++x) s.At(x, y).Attr = static_cast<uint8_t>(rng());
       break;
     }
     default:
-      RandomCursor(rng, s.cursor);
+      RandomCursor(rng, s.Cursor);
   }
 }
 
@@ -165,7 +165,7 @@ ScreenBuffer ListScreen(int first, int bar) {
     }
   }
   s.At(80, 6 + (first % 18)) = Cell{219, 0x1E};  // a thumb that moves
-  s.cursor.visible = false;
+  s.Cursor.Visible = false;
   return s;
 }
 
@@ -211,19 +211,19 @@ TEST(Renderer, ABlankChangesOnlyWithItsBackgroundExceptUnderTheCursor) {
   TerminalReplay term;
   Renderer renderer;
   ScreenBuffer screen;
-  for (Cell& c : screen.cells) c = Cell{' ', 0x17};
-  screen.cursor.visible = false;
+  for (Cell& c : screen.Cells) c = Cell{' ', 0x17};
+  screen.Cursor.Visible = false;
   term.Feed(renderer.Render(screen));
   ExpectShows(term, screen);
   // Another foreground on blanks looks the same: nothing to send.
-  for (int x = 1; x <= 40; ++x) screen.At(x, 5).attr = 0x1E;
+  for (int x = 1; x <= 40; ++x) screen.At(x, 5).Attr = 0x1E;
   EXPECT_EQ(renderer.Render(screen), "");
   // Under the cursor the foreground shows (the cursor takes it): that cell is written.
-  screen.cursor = CursorState{10, 5, true, 0, 8};
+  screen.Cursor = CursorState{10, 5, true, 0, 8};
   term.Feed(renderer.Render(screen));
-  EXPECT_EQ(term.Snapshot().screen.At(10, 5).attr, 0x1E);
+  EXPECT_EQ(term.Snapshot().screen.At(10, 5).Attr, 0x1E);
   // Another background is written everywhere.
-  for (int x = 1; x <= 40; ++x) screen.At(x, 6).attr = 0x2E;
+  for (int x = 1; x <= 40; ++x) screen.At(x, 6).Attr = 0x2E;
   term.Feed(renderer.Render(screen));
   ExpectShows(term, screen);
 }
@@ -266,7 +266,7 @@ TEST(Renderer, ColoursAndGlyphs) {
 
 TEST(Renderer, OnlyChangedSgrPartsAreSent) {
   ScreenBuffer s;
-  for (Cell& c : s.cells) c = Cell{' ', 0x17};
+  for (Cell& c : s.Cells) c = Cell{' ', 0x17};
   Renderer renderer;
   renderer.Render(s);
   s.At(10, 5) = Cell{'x', 0x1E};  // only the foreground differs
@@ -277,17 +277,17 @@ TEST(Renderer, OnlyChangedSgrPartsAreSent) {
 
 TEST(Renderer, CursorShapeSequencesForTheTerminal) {
   ScreenBuffer s;
-  s.cursor.start = 0, s.cursor.end = 8;
+  s.Cursor.Start = 0, s.Cursor.End = 8;
   Renderer xterm;
   EXPECT_NE(xterm.Render(s).find("\x1b[1 q"), std::string::npos);
-  s.cursor.start = 6, s.cursor.end = 7;
+  s.Cursor.Start = 6, s.Cursor.End = 7;
   EXPECT_EQ(xterm.Render(s), "\x1b[3 q");
   // The Linux console would print the "q" of DECSCUSR; it has a sequence of its own.
   Renderer linux_console(Renderer::CursorShapes::LinuxConsole);
   const std::string out = linux_console.Render(s);
   EXPECT_NE(out.find("\x1b[?2c"), std::string::npos);
   EXPECT_EQ(out.find(" q"), std::string::npos);
-  s.cursor.start = 0, s.cursor.end = 8;
+  s.Cursor.Start = 0, s.Cursor.End = 8;
   EXPECT_EQ(linux_console.Render(s), "\x1b[?6c");
 }
 
@@ -317,7 +317,7 @@ ScreenBuffer ViewerScreen(int top, int bar) {
   s.At(80, 3) = Cell{30, 0x1E};
   s.At(80, 23) = Cell{31, 0x1E};
   s.At(80, 24) = Cell{25, 0x1E};
-  s.cursor.visible = false;
+  s.Cursor.Visible = false;
   return s;
 }
 

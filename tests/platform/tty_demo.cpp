@@ -29,17 +29,17 @@ void Text(ScreenBuffer& s, int col, int row, const std::string& text, uint8_t at
 void Frame(ScreenBuffer& s, int x1, int y1, int x2, int y2, uint8_t attr) {
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) s.At(x, y) = Cell{' ', attr};
-  for (int x = x1; x <= x2; ++x) s.At(x, y1).ch = s.At(x, y2).ch = 0xCD;
-  for (int y = y1; y <= y2; ++y) s.At(x1, y).ch = s.At(x2, y).ch = 0xBA;
-  s.At(x1, y1).ch = 0xC9;
-  s.At(x2, y1).ch = 0xBB;
-  s.At(x1, y2).ch = 0xC8;
-  s.At(x2, y2).ch = 0xBC;
+  for (int x = x1; x <= x2; ++x) s.At(x, y1).Ch = s.At(x, y2).Ch = 0xCD;
+  for (int y = y1; y <= y2; ++y) s.At(x1, y).Ch = s.At(x2, y).Ch = 0xBA;
+  s.At(x1, y1).Ch = 0xC9;
+  s.At(x2, y1).Ch = 0xBB;
+  s.At(x1, y2).Ch = 0xC8;
+  s.At(x2, y2).Ch = 0xBC;
 }
 
 ScreenBuffer Picture() {
   ScreenBuffer s;
-  for (Cell& c : s.cells) c = Cell{0xB0, 0x17};
+  for (Cell& c : s.Cells) c = Cell{0xB0, 0x17};
   Frame(s, 5, 3, 70, 14, 0x1F);
   Text(s, 27, 3, " Terminal test ", 0x1E);
   for (int fg = 0; fg < 16; ++fg)
@@ -56,9 +56,9 @@ ScreenBuffer Picture() {
   status.resize(ScreenCols, ' ');
   Text(s, 1, ScreenRows, status, 0x30);
   s.At(ScreenCols, ScreenRows) = Cell{0xDB, 0x3E};  // the bottom-right cell must not scroll
-  s.cursor = CursorState{};
-  s.cursor.col = 10;
-  s.cursor.row = 20;
+  s.Cursor = CursorState{};
+  s.Cursor.Col = 10;
+  s.Cursor.Row = 20;
   return s;
 }
 
@@ -67,23 +67,23 @@ void Dump(const char* path, const ScreenBuffer& s) {
   const std::string tmp = std::string(path) + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary);
-    for (const Cell& c : s.cells) out.put(static_cast<char>(c.ch)).put(static_cast<char>(c.attr));
-    out << s.cursor.col << ' ' << s.cursor.row << ' ' << s.cursor.visible << ' '
-        << int(s.cursor.start) << ' ' << int(s.cursor.end) << '\n';
+    for (const Cell& c : s.Cells) out.put(static_cast<char>(c.Ch)).put(static_cast<char>(c.Attr));
+    out << s.Cursor.Col << ' ' << s.Cursor.Row << ' ' << s.Cursor.Visible << ' '
+        << int(s.Cursor.Start) << ' ' << int(s.Cursor.End) << '\n';
   }
   std::rename(tmp.c_str(), path);
 }
 
 std::string Describe(const InputEvent& e) {
   char line[80];
-  if (e.type == InputEvent::Type::Key) {
-    std::snprintf(line, sizeof line, "Key 0x%04X%s%s%s U+%04X", e.code, e.shift ? " shift" : "",
-                  e.ctrl ? " ctrl" : "", e.alt ? " alt" : "", static_cast<unsigned>(e.unicode));
+  if (e.Kind == InputEvent::Type::Key) {
+    std::snprintf(line, sizeof line, "Key 0x%04X%s%s%s U+%04X", e.Code, e.Shift ? " shift" : "",
+                  e.Ctrl ? " ctrl" : "", e.Alt ? " alt" : "", static_cast<unsigned>(e.Unicode));
   } else {
-    const char* what = e.type == InputEvent::Type::MousePress  ? "press"
-                       : e.type == InputEvent::Type::MouseDrag ? "drag"
+    const char* what = e.Kind == InputEvent::Type::MousePress  ? "press"
+                       : e.Kind == InputEvent::Type::MouseDrag ? "drag"
                                                                : "release";
-    std::snprintf(line, sizeof line, "Mouse %s %d at %d,%d", what, e.button, e.col, e.row);
+    std::snprintf(line, sizeof line, "Mouse %s %d at %d,%d", what, e.Button, e.Col, e.Row);
   }
   return line;
 }
@@ -126,8 +126,8 @@ int Run(int argc, char** argv) {
     Text(screen, 10, 16 + line % 8, text, 0x07);
     Text(screen, 10, 24, "Last " + text, 0x0F);
     ++line;
-    if (event.type != InputEvent::Type::Key) continue;
-    switch (event.code) {
+    if (event.Kind != InputEvent::Type::Key) continue;
+    switch (event.Code) {
       case key::F10:
         return 0;
       case 0x6500:  // e
@@ -145,15 +145,15 @@ int Run(int argc, char** argv) {
         terminal.DiscardInput();
         break;
       case 0x6200:  // b
-        screen.cursor.start = screen.cursor.IsBlock() ? 6 : 0;
+        screen.Cursor.Start = screen.Cursor.IsBlock() ? 6 : 0;
         break;
       case 0x6800:  // h
-        screen.cursor.visible = !screen.cursor.visible;
+        screen.Cursor.Visible = !screen.Cursor.Visible;
         break;
       default:
         break;
     }
-    screen.cursor.end = screen.cursor.start == 0 ? 8 : 7;
+    screen.Cursor.End = screen.Cursor.Start == 0 ? 8 : 7;
   }
 }
 

@@ -38,13 +38,13 @@ bool ReadDump(const std::string& path, ScreenBuffer& s) {
   const std::string data = ReadFile(path);
   if (data.size() < 2 * ScreenCells) return false;
   for (int i = 0; i < ScreenCells; ++i)
-    s.cells[i] = Cell{static_cast<uint8_t>(data[2 * i]), static_cast<uint8_t>(data[2 * i + 1])};
+    s.Cells[i] = Cell{static_cast<uint8_t>(data[2 * i]), static_cast<uint8_t>(data[2 * i + 1])};
   std::istringstream rest(data.substr(2 * ScreenCells));
   int visible = 0, start = 0, end = 0;
-  rest >> s.cursor.col >> s.cursor.row >> visible >> start >> end;
-  s.cursor.visible = visible;
-  s.cursor.start = static_cast<uint8_t>(start);
-  s.cursor.end = static_cast<uint8_t>(end);
+  rest >> s.Cursor.Col >> s.Cursor.Row >> visible >> start >> end;
+  s.Cursor.Visible = visible;
+  s.Cursor.Start = static_cast<uint8_t>(start);
+  s.Cursor.End = static_cast<uint8_t>(end);
   return true;
 }
 
@@ -70,8 +70,8 @@ class TtyEndToEnd : public testing::Test {
       if (ReadDump(dir_ + "/screen", want)) {
         auto got = tmux.CaptureCells();
         // tmux does not report the cursor's shape.
-        got.screen.cursor.start = want.cursor.start;
-        got.screen.cursor.end = want.cursor.end;
+        got.screen.Cursor.Start = want.Cursor.Start;
+        got.screen.Cursor.End = want.Cursor.End;
         difference = DescribeDifference(want, got.screen);
         if (got.unmapped != 0) difference += std::to_string(got.unmapped) + " cells unmapped\n";
         if (difference.empty()) return;

@@ -112,7 +112,7 @@ TEST(TypedKeysWiped, DecodedKeysLeaveNoCopyInTheDecoder) {
   InputEvent e;
   size_t decoded = 0;
   while (decoder.Next(e) == InputDecoder::Result::Event) {
-    EXPECT_EQ(e.unicode, static_cast<char32_t>(MaskedSecret::At(decoded)));
+    EXPECT_EQ(e.Unicode, static_cast<char32_t>(MaskedSecret::At(decoded)));
     ++decoded;
   }
   EXPECT_EQ(decoded, MaskedSecret::Length);
@@ -128,7 +128,7 @@ class TypistAtPrompt : public Terminal {
     for (size_t i = 0; i < MaskedSecret::Length; ++i) {
       const auto c = static_cast<unsigned char>(MaskedSecret::At(i));
       InputEvent e = InputEvent::Key(key::Char(c));
-      e.unicode = c;
+      e.Unicode = c;
       keys_.push_back(e);
     }
     keys_.push_back(InputEvent::Key(key::Enter));
@@ -146,7 +146,7 @@ class TypistAtPrompt : public Terminal {
   static bool Shows(const ScreenBuffer& s, const std::string& text) {
     for (int row = 1; row <= ScreenRows; ++row) {
       std::string t;
-      for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(s.At(col, row).ch);
+      for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(s.At(col, row).Ch);
       if (t.find(text) != std::string::npos) return true;
     }
     return false;
@@ -168,7 +168,7 @@ TEST(TypedKeysWiped, KeysSentToAChildLeaveNoCopyInTheLauncher) {
                                   "stty -echo; printf 'Pass phrase: '; read -r x; stty echo; echo; "
                                   "echo \"got ${#x}\""},
                                  screen, typist);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.Status, 0);
   EXPECT_TRUE(typist.Typed());
   EXPECT_TRUE(TypistAtPrompt::Shows(screen, "got " + std::to_string(MaskedSecret::Length)));
   EXPECT_FALSE(MemoryHolds(secret));

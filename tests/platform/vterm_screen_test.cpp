@@ -10,7 +10,7 @@ namespace {
 
 std::string RowText(const ScreenBuffer& s, int row) {
   std::string t;
-  for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(s.At(col, row).ch);
+  for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(s.At(col, row).Ch);
   return t;
 }
 
@@ -33,36 +33,36 @@ TEST(VtermScreen, ReplayedScreenReadsBackCellForCell) {
   // foregrounds, all backgrounds, blink.
   ScreenBuffer start;
   for (int i = 0; i < ScreenCells; ++i) {
-    start.cells[i].ch = static_cast<uint8_t>(i % 255 + 1);
-    start.cells[i].attr = static_cast<uint8_t>((i * 7) % 256);
+    start.Cells[i].Ch = static_cast<uint8_t>(i % 255 + 1);
+    start.Cells[i].Attr = static_cast<uint8_t>((i * 7) % 256);
   }
-  start.cursor.col = 17;
-  start.cursor.row = 9;
+  start.Cursor.Col = 17;
+  start.Cursor.Row = 9;
   VtermScreen v(start, 0x07, nullptr);
   const ScreenBuffer back = Copy(v);
   for (int i = 0; i < ScreenCells; ++i) {
-    ASSERT_EQ(back.cells[i], start.cells[i]) << "cell " << i;
+    ASSERT_EQ(back.Cells[i], start.Cells[i]) << "cell " << i;
   }
-  EXPECT_EQ(back.cursor, start.cursor);
+  EXPECT_EQ(back.Cursor, start.Cursor);
 }
 
 TEST(VtermScreen, OutputStartsAtTheCursorAndScrollsTheWholeScreen) {
   ScreenBuffer start;
   for (int row = 1; row <= 24; ++row) WriteText(start, 1, row, "Row " + std::to_string(row), 0x1E);
-  start.cursor.col = 1;
-  start.cursor.row = 25;
+  start.Cursor.Col = 1;
+  start.Cursor.Row = 25;
   VtermScreen v(start, 0x07, nullptr);
   v.Feed("one\r\ntwo\r\n");
   const ScreenBuffer s = Copy(v);
   EXPECT_EQ(RowText(s, 1).substr(0, 6), "Row 3 ");
-  EXPECT_EQ(s.At(1, 1).attr, 0x1E);
+  EXPECT_EQ(s.At(1, 1).Attr, 0x1E);
   EXPECT_EQ(RowText(s, 22).substr(0, 7), "Row 24 ");
   EXPECT_EQ(RowText(s, 23).substr(0, 4), "one ");
   EXPECT_EQ(RowText(s, 24).substr(0, 4), "two ");
   EXPECT_EQ(RowText(s, 25), std::string(80, ' '));
-  EXPECT_EQ(s.At(1, 23).attr, 0x07);
-  EXPECT_EQ(s.cursor.row, 25);
-  EXPECT_EQ(s.cursor.col, 1);
+  EXPECT_EQ(s.At(1, 23).Attr, 0x07);
+  EXPECT_EQ(s.Cursor.Row, 25);
+  EXPECT_EQ(s.Cursor.Col, 1);
 }
 
 struct ColorCase {
@@ -106,9 +106,9 @@ TEST(VtermScreen, ColoursBecomeDosAttributes) {
     VtermScreen v(start, c.textAttr, nullptr);
     v.Feed(std::string("\x1b[") + c.sgr + "mX\x1b[0mY");
     const ScreenBuffer s = Copy(v);
-    EXPECT_EQ(s.At(1, 1).ch, 'X') << c.sgr;
-    EXPECT_EQ(s.At(1, 1).attr, c.attr) << "SGR " << c.sgr << " on " << int(c.textAttr);
-    EXPECT_EQ(s.At(2, 1).attr, c.textAttr) << c.sgr;
+    EXPECT_EQ(s.At(1, 1).Ch, 'X') << c.sgr;
+    EXPECT_EQ(s.At(1, 1).Attr, c.attr) << "SGR " << c.sgr << " on " << int(c.textAttr);
+    EXPECT_EQ(s.At(2, 1).Attr, c.textAttr) << c.sgr;
   }
 }
 
@@ -129,14 +129,14 @@ TEST(VtermScreen, CharactersBecomeCodePage437) {
 TEST(VtermScreen, UnknownSequencesChangeNoCell) {
   ScreenBuffer start;
   WriteText(start, 1, 2, "kept", 0x1F);
-  start.cursor = {1, 1, true, 6, 7};
+  start.Cursor = {1, 1, true, 6, 7};
   VtermScreen v(start, 0x07, nullptr);
   v.Feed("a\x1b[?9999h\x1b]0;a title\a\x1bP+q544e\x1b\\\x1b[99;99;99z\x1b[200~\x1b%Gb\x1b[=5qc");
   const ScreenBuffer s = Copy(v);
   EXPECT_EQ(RowText(s, 1).substr(0, 4), "abc ");
   EXPECT_EQ(RowText(s, 2).substr(0, 5), "kept ");
-  EXPECT_EQ(s.At(1, 2).attr, 0x1F);
-  for (int col = 1; col <= 3; ++col) EXPECT_EQ(s.At(col, 1).attr, 0x07);
+  EXPECT_EQ(s.At(1, 2).Attr, 0x1F);
+  for (int col = 1; col <= 3; ++col) EXPECT_EQ(s.At(col, 1).Attr, 0x07);
 }
 
 TEST(VtermScreen, CursorFollowsTheChild) {
@@ -144,23 +144,23 @@ TEST(VtermScreen, CursorFollowsTheChild) {
   VtermScreen v(start, 0x07, nullptr);
   v.Feed("\x1b[12;40Hx\x1b[?25l");
   ScreenBuffer s = Copy(v);
-  EXPECT_EQ(s.cursor.row, 12);
-  EXPECT_EQ(s.cursor.col, 41);
-  EXPECT_FALSE(s.cursor.visible);
-  EXPECT_EQ(s.cursor.start, start.cursor.start);  // the shape stays ours
+  EXPECT_EQ(s.Cursor.Row, 12);
+  EXPECT_EQ(s.Cursor.Col, 41);
+  EXPECT_FALSE(s.Cursor.Visible);
+  EXPECT_EQ(s.Cursor.Start, start.Cursor.Start);  // the shape stays ours
   v.Feed("\x1b[?25h\x1b[200;200H");
   s = Copy(v);
-  EXPECT_TRUE(s.cursor.visible);
-  EXPECT_EQ(s.cursor.row, 25);
-  EXPECT_EQ(s.cursor.col, 80);
+  EXPECT_TRUE(s.Cursor.Visible);
+  EXPECT_EQ(s.Cursor.Row, 25);
+  EXPECT_EQ(s.Cursor.Col, 80);
 }
 
 TEST(VtermScreen, QueriesAreAnsweredTowardsTheChild) {
   ScreenBuffer start;
   // Control bytes in our cells are glyphs (the arrow of 27), never sequences.
   WriteText(start, 1, 1, "\x1b[6n", 0x07);
-  start.cursor.col = 10;
-  start.cursor.row = 5;
+  start.Cursor.Col = 10;
+  start.Cursor.Row = 5;
   std::string sent;
   VtermScreen v(start, 0x07, [&](const char* b, size_t n) { sent.append(b, n); });
   EXPECT_EQ(sent, "");
@@ -176,7 +176,7 @@ struct KeyCase {
 
 InputEvent Char(char32_t unicode, uint16_t code) {
   InputEvent e = InputEvent::Key(code);
-  e.unicode = unicode;
+  e.Unicode = unicode;
   return e;
 }
 
@@ -226,7 +226,7 @@ TEST(VtermScreen, KeysReachTheChildAsAnXtermSendsThem) {
     std::string sent;
     VtermScreen v(start, 0x07, [&](const char* b, size_t n) { sent.append(b, n); });
     v.SendKey(c.event);
-    EXPECT_EQ(sent, c.bytes) << "key code " << std::hex << c.event.code;
+    EXPECT_EQ(sent, c.bytes) << "key code " << std::hex << c.event.Code;
   }
 }
 
@@ -272,15 +272,15 @@ TEST(VtermScreen, TextLeftOutOfAFloodGivesTheSameScreen) {
       ScreenBuffer start;  // full, so that a row the flood did not renew would show
       for (int row = 1; row <= ScreenRows; ++row)
         WriteText(start, 1, row, std::string(80, '#'), 0x1E);
-      start.cursor.row = startRow;
+      start.Cursor.Row = startRow;
       VtermScreen whole(start, 0x07, nullptr), bytewise(start, 0x07, nullptr);
       whole.Feed(cases[k]);
       for (char c : cases[k]) bytewise.Feed(&c, 1);
       const ScreenBuffer a = Copy(whole), b = Copy(bytewise);
       for (int i = 0; i < ScreenCells; ++i) {
-        ASSERT_EQ(a.cells[i], b.cells[i]) << "case " << k << " row " << startRow << " cell " << i;
+        ASSERT_EQ(a.Cells[i], b.Cells[i]) << "case " << k << " row " << startRow << " cell " << i;
       }
-      EXPECT_EQ(a.cursor, b.cursor) << "case " << k << " row " << startRow;
+      EXPECT_EQ(a.Cursor, b.Cursor) << "case " << k << " row " << startRow;
     }
   }
 }

@@ -50,7 +50,7 @@ TEST(CrashReport, WrittenFromTheHandlerThenTheSignalKills) {
       ScreenBuffer screen;
       const char* shown = "Signing message...";
       for (size_t i = 0; shown[i]; ++i)
-        screen.cells[80 * 2 + 3 + i].ch = static_cast<uint8_t>(shown[i]);
+        screen.Cells[80 * 2 + 3 + i].Ch = static_cast<uint8_t>(shown[i]);
       dup2(out[1], STDERR_FILENO);
       termios none{};
       tty_restore::Arm(-1, out[1], none);

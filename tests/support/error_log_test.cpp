@@ -13,13 +13,13 @@ namespace {
 
 TEST(ErrorLog, LayoutWithCapture) {
   ErrorReportFacts f;
-  f.myName = "Joe Sysop";
-  f.screenCapture = std::string(2000, ' ');
-  f.screenCapture.replace(80 * 2, 18, "Bad signature from");
-  f.screenCapture.replace(80 * 24, 80, std::string(80, 'x'));
-  f.number = 201;
-  f.segment = 0x12AB;
-  f.offset = 0x00CD;
+  f.MyName = "Joe Sysop";
+  f.ScreenCapture = std::string(2000, ' ');
+  f.ScreenCapture.replace(80 * 2, 18, "Bad signature from");
+  f.ScreenCapture.replace(80 * 24, 80, std::string(80, 'x'));
+  f.Number = 201;
+  f.Segment = 0x12AB;
+  f.Offset = 0x00CD;
   const auto lines = ErrorLogLines(f);
   ASSERT_EQ(lines.size(), 45u);
   EXPECT_EQ(lines[0], "Well, Joe Sysop, it seems that you have found a runtime error!");
@@ -40,7 +40,7 @@ TEST(ErrorLog, LayoutWithCapture) {
 TEST(ErrorLog, GreetingForms) {
   ErrorReportFacts f;
   EXPECT_EQ(ErrorLogLines(f)[0], "It seems that you have found a runtime error!");
-  f.myName.assign(1, ' ');  // no MyName in CONFIG.TXT: one blank
+  f.MyName.assign(1, ' ');  // no MyName in CONFIG.TXT: one blank
   EXPECT_EQ(ErrorLogLines(f)[0], "Well,  , it seems that you have found a runtime error!");
 }
 
@@ -57,7 +57,7 @@ TEST(ErrorLog, FileHasCrLfLines) {
   const auto dir = std::filesystem::temp_directory_path() / "wx_errlog_test";
   std::filesystem::create_directories(dir);
   ErrorReportFacts f;
-  f.number = 2;
+  f.Number = 2;
   ASSERT_TRUE(WriteErrorLog(dir.string(), f));
   std::ifstream in(dir / "ERR.LOG", std::ios::binary);
   std::stringstream ss;

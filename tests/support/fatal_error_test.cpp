@@ -55,8 +55,8 @@ TEST(FatalError, TheReportNamesTheOperationWithTheSystemsText) {
     FAIL();
   } catch (const RunTimeError& e) {
     ErrorReportFacts facts;
-    facts.number = e.Number();
-    facts.operation = e.what();
+    facts.Number = e.Number();
+    facts.Operation = e.what();
     const auto lines = ErrorLogLines(facts);
     ASSERT_EQ(lines.size(), 46u);
     EXPECT_EQ(lines[44], " Error: File access denied");
@@ -67,8 +67,8 @@ TEST(FatalError, TheReportNamesTheOperationWithTheSystemsText) {
 TEST(FatalError, ErrLogGoesToTheFirstDirectoryThatTakesIt) {
   TempDir cwd, program, tmp;
   ErrorReportFacts facts;
-  facts.number = 100;
-  facts.operation = "Reading pubring.pgp: the file ends too early";
+  facts.Number = 100;
+  facts.Operation = "Reading pubring.pgp: the file ends too early";
   // The current directory cannot take it (gone); the program directory holds a link
   // named ERR.LOG that must not be followed; the third takes it.
   const std::string gone = cwd.File("gone");

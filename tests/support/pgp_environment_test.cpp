@@ -41,16 +41,16 @@ TEST_F(PgpEnvironmentTest, ConfigLines) {
   };
   for (const auto& c : cases) {
     const PgpConfig config = ReadPgpConfig(Write("config.txt", c.text));
-    EXPECT_TRUE(config.opened);
-    EXPECT_EQ(config.myName, c.myName) << c.text;
-    EXPECT_EQ(config.pubring, c.pubring) << c.text;
+    EXPECT_TRUE(config.Opened);
+    EXPECT_EQ(config.MyName, c.myName) << c.text;
+    EXPECT_EQ(config.Pubring, c.pubring) << c.text;
   }
-  EXPECT_FALSE(ReadPgpConfig((dir / "missing.txt").string()).opened);
+  EXPECT_FALSE(ReadPgpConfig((dir / "missing.txt").string()).Opened);
 }
 
 TEST_F(PgpEnvironmentTest, FilesFoundInAnyCase) {
   PgpEnvironment env;
-  env.pgpDir = dir.string();
+  env.PgpDir = dir.string();
   EXPECT_EQ(env.PgpProgram(), "");
   Write("pgp", "");
   EXPECT_EQ(env.PgpProgram(), (dir / "pgp").string());
@@ -58,7 +58,7 @@ TEST_F(PgpEnvironmentTest, FilesFoundInAnyCase) {
   EXPECT_EQ(env.PgpProgram(), (dir / "Pgp.Exe").string());
   Write("pubring.pgp", "");
   EXPECT_EQ(env.PublicRing(), (dir / "pubring.pgp").string());
-  env.pgpDir = "/elsewhere";
+  env.PgpDir = "/elsewhere";
   EXPECT_EQ(env.PublicRing(), (dir / "pubring.pgp").string());  // filled once, kept
   EXPECT_EQ(env.SecretRing(), "/elsewhere/SECRING.PGP");
 }

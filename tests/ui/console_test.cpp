@@ -10,13 +10,13 @@ using ConsoleTest = test::UiFixture;
 
 TEST_F(ConsoleTest, RegionAcceptsOnlyRectanglesOnScreen) {
   EXPECT_TRUE(con.SetRegion(10, 5, 20, 8));
-  EXPECT_EQ(con.Screen().cursor.col, 10);
-  EXPECT_EQ(con.Screen().cursor.row, 5);
+  EXPECT_EQ(con.Screen().Cursor.Col, 10);
+  EXPECT_EQ(con.Screen().Cursor.Row, 5);
   for (auto r : {Region{0, 1, 5, 5}, Region{5, 1, 4, 5}, Region{1, 1, 81, 5}, Region{1, 3, 5, 26},
                  Region{1, 3, 5, 2}}) {
-    EXPECT_FALSE(con.SetRegion(r.left, r.top, r.right, r.bottom));
+    EXPECT_FALSE(con.SetRegion(r.Left, r.Top, r.Right, r.Bottom));
   }
-  EXPECT_EQ(con.GetRegion().left, 10);
+  EXPECT_EQ(con.GetRegion().Left, 10);
   con.GotoXY(12, 1);  // outside the 11-column region: ignored
   EXPECT_EQ(con.WhereX(), 1);
   con.GotoXY(11, 4);
@@ -77,7 +77,7 @@ TEST_F(ConsoleTest, AttributeParts) {
 }
 
 TEST_F(ConsoleTest, Clearing) {
-  for (Cell& c : con.Screen().cells) c = {'#', 0x70};
+  for (Cell& c : con.Screen().Cells) c = {'#', 0x70};
   con.SetRegion(3, 3, 6, 4);
   con.SetTextAttr(0x1F);
   con.GotoXY(2, 2);
@@ -102,7 +102,7 @@ TEST_F(ConsoleTest, SaveAndRestoreWithEveryWipeEffect) {
   for (uint32_t seed = 0; seed < 16; ++seed) {
     con.SetRegion(1, 1, 80, 25);
     for (int k = 0; k < ScreenCells; ++k)
-      con.Screen().cells[static_cast<size_t>(k)] = {static_cast<uint8_t>('A' + k % 26),
+      con.Screen().Cells[static_cast<size_t>(k)] = {static_cast<uint8_t>('A' + k % 26),
                                                     static_cast<uint8_t>(k % 256)};
     con.GotoXY(7, 9);
     const ScreenBuffer before = con.Screen();
@@ -113,7 +113,7 @@ TEST_F(ConsoleTest, SaveAndRestoreWithEveryWipeEffect) {
     clock.SetSeed(seed);
     clock.ClearDelays();
     con.RestoreScreenWiped();
-    EXPECT_EQ(con.Screen().cells, before.cells) << seed;
+    EXPECT_EQ(con.Screen().Cells, before.Cells) << seed;
     EXPECT_EQ(con.WhereX(), 7);
     EXPECT_EQ(con.WhereY(), 9);
     const auto& d = clock.Delays();
@@ -140,7 +140,7 @@ TEST_F(ConsoleTest, DimAndScreenText) {
   con.GotoXY(1, 3);
   con.WriteText("Bad signature from user");
   con.DimCells(0, 2000, 8);
-  for (const Cell& c : con.Screen().cells) ASSERT_EQ(c.attr, 0x08);
+  for (const Cell& c : con.Screen().Cells) ASSERT_EQ(c.Attr, 0x08);
   const std::string text = con.ScreenText();
   ASSERT_EQ(text.size(), 2000u);
   EXPECT_EQ(text.find("Bad signature from"), 160u);  // position 161, counted from 1
@@ -152,7 +152,7 @@ TEST_F(ConsoleTest, DelayPresentsTheScreenFirst) {
   const int before = term.PresentCount();
   con.Delay(10);
   EXPECT_EQ(term.PresentCount(), before + 1);
-  EXPECT_EQ(term.Presented().At(1, 1).ch, 'x');
+  EXPECT_EQ(term.Presented().At(1, 1).Ch, 'x');
   EXPECT_EQ(clock.NowMs(), 10u);
 }
 

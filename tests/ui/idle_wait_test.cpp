@@ -20,8 +20,8 @@ TEST_F(IdleWaitTest, KeyWaitsSleepUntilTheKeyComes) {
     const char* what;
     std::function<void(Ui&)> wait;
   } cases[] = {
-      {"ReadKeyCode", [](Ui& u) { u.kbd.ReadKeyCode(); }},
-      {"GetKey", [](Ui& u) { u.kbd.GetKey(true); }},
+      {"ReadKeyCode", [](Ui& u) { u.Kbd.ReadKeyCode(); }},
+      {"GetKey", [](Ui& u) { u.Kbd.GetKey(true); }},
       {"key or right button", [](Ui& u) { WaitKeyOrRightButton(u); }},
       {"menu",
        [](Ui& u) {
@@ -43,7 +43,7 @@ TEST_F(IdleWaitTest, KeyWaitsSleepUntilTheKeyComes) {
 TEST_F(IdleWaitTest, AHeldButtonKeepsAPaceForWhoeverRepeats) {
   term.MousePress(1, 40, 9);
   term.MouseRelease(1, 40, 9, 200);
-  ASSERT_TRUE(mouse.MouseStatus().left);
+  ASSERT_TRUE(mouse.MouseStatus().Left);
   const int waitsBefore = term.Waits();
   EXPECT_TRUE(mouse.WaitButtonRelease(1));
   EXPECT_EQ(clock.NowMs(), 200u);

@@ -31,7 +31,7 @@ TEST_F(KeyboardTest, GetKeyTable) {
   };
   for (const auto& c : cases) {
     term.Push(c.key);
-    EXPECT_EQ(kbd.GetKey(c.upper), c.expected) << std::hex << c.key.code;
+    EXPECT_EQ(kbd.GetKey(c.upper), c.expected) << std::hex << c.key.Code;
   }
 }
 
@@ -79,12 +79,12 @@ TEST_F(MouseTest, AClickBetweenTwoPollsIsStillSeenInOrder) {
   // A menu's poll: keys first, then the mouse.
   EXPECT_FALSE(kbd.KeyWaiting());
   MouseReading m = mouse.MouseStatus();
-  EXPECT_TRUE(m.left);
+  EXPECT_TRUE(m.Left);
   EXPECT_TRUE(mouse.WaitButtonRelease(1));
   m = mouse.MouseStatus();
-  EXPECT_FALSE(m.left);
-  EXPECT_EQ(m.col, 40);
-  EXPECT_EQ(m.row, 9);
+  EXPECT_FALSE(m.Left);
+  EXPECT_EQ(m.Col, 40);
+  EXPECT_EQ(m.Row, 9);
   EXPECT_TRUE(kbd.KeyWaiting());
   EXPECT_EQ(kbd.ReadKeyCode(), key::Enter);
 }
@@ -93,13 +93,13 @@ TEST_F(MouseTest, ReleasePositionIsRecorded) {
   term.MousePress(2, 1, 1);
   term.MouseDrag(2, 5, 5, 10);
   term.MouseRelease(2, 7, 3, 20);
-  while (!mouse.MouseStatus().right) {
+  while (!mouse.MouseStatus().Right) {
   }
   EXPECT_TRUE(mouse.WaitButtonRelease(2));
   EXPECT_GE(clock.NowMs(), 20u);
   const MouseReading m = mouse.MouseStatus();
-  EXPECT_EQ(m.col, 7);
-  EXPECT_EQ(m.row, 3);
+  EXPECT_EQ(m.Col, 7);
+  EXPECT_EQ(m.Row, 3);
   EXPECT_FALSE(mouse.WaitButtonRelease(2));
   EXPECT_FALSE(mouse.MouseClicked());
 }
@@ -108,7 +108,7 @@ TEST_F(MouseTest, NoMouseReportsNothing) {
   term.SetMousePresent(false);
   EXPECT_FALSE(mouse.MouseReset());
   term.Click(1, 3, 3);
-  EXPECT_FALSE(mouse.MouseStatus().left);
+  EXPECT_FALSE(mouse.MouseStatus().Left);
   EXPECT_FALSE(mouse.MouseClicked());
 }
 
@@ -116,7 +116,7 @@ TEST_F(MouseTest, AClickDuringAPlainKeyWaitIsForgotten) {
   term.Click(1, 3, 3);
   term.Key(key::Char('a'));
   EXPECT_EQ(kbd.ReadKeyCode(), key::Char('a'));
-  EXPECT_FALSE(mouse.MouseStatus().left);
+  EXPECT_FALSE(mouse.MouseStatus().Left);
 }
 
 }  // namespace

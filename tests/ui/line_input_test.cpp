@@ -155,7 +155,7 @@ TEST_F(LineInputTest, FieldColoursFillAndCursor) {
   EXPECT_EQ(Attr(78, 7), 0x17);
   EXPECT_EQ(Ch(79, 7), ' ');
   EXPECT_EQ(con.TextAttr(), 0x07);  // background black at the end, the text colour stays
-  EXPECT_FALSE(con.Screen().cursor.IsBlock());
+  EXPECT_FALSE(con.Screen().Cursor.IsBlock());
   EXPECT_EQ(con.WhereX(), 4);
   EXPECT_EQ(con.WhereY(), 5);
 }
@@ -195,16 +195,16 @@ TEST_F(LineInputTest, WhatTheUserSeesAfterEachKey) {
     const ScreenBuffer& shown = term.Presented();
     std::string cells;
     for (int x = 2; x <= 11; ++x) {
-      const uint8_t ch = shown.At(x, 2).ch;
+      const uint8_t ch = shown.At(x, 2).Ch;
       cells.push_back(ch == 0xB1 ? '.' : static_cast<char>(ch));
     }
     EXPECT_EQ(cells, s.shown) << "after " << keys;
-    EXPECT_EQ(shown.At(2, 2).attr, s.firstAttr) << "after " << keys;
-    EXPECT_EQ(shown.At(11, 2).attr, normal) << "after " << keys;
-    EXPECT_EQ(shown.At(12, 2).ch, ' ') << "after " << keys;
-    EXPECT_EQ(shown.cursor.col, s.cursorX) << "after " << keys;
-    EXPECT_EQ(shown.cursor.row, 2) << "after " << keys;
-    EXPECT_EQ(shown.cursor.IsBlock(), s.block) << "after " << keys;
+    EXPECT_EQ(shown.At(2, 2).Attr, s.firstAttr) << "after " << keys;
+    EXPECT_EQ(shown.At(11, 2).Attr, normal) << "after " << keys;
+    EXPECT_EQ(shown.At(12, 2).Ch, ' ') << "after " << keys;
+    EXPECT_EQ(shown.Cursor.Col, s.cursorX) << "after " << keys;
+    EXPECT_EQ(shown.Cursor.Row, 2) << "after " << keys;
+    EXPECT_EQ(shown.Cursor.IsBlock(), s.block) << "after " << keys;
   }
 }
 

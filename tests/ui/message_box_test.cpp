@@ -12,7 +12,7 @@ class MessageBoxTest : public test::UiServicesFixture {
   // What the terminal was last shown: the box while it waited.
   std::string Shown(int y, int x1, int x2) const {
     std::string s;
-    for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(term.Presented().At(x, y).ch));
+    for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(term.Presented().At(x, y).Ch));
     return s;
   }
   const Cell& ShownCell(int x, int y) const { return term.Presented().At(x, y); }
@@ -32,17 +32,17 @@ TEST_F(MessageBoxTest, WaitingBoxLayoutOn80x25) {
   EXPECT_EQ(ShownCell(66, 13), (Cell{0xD9, 0x4C}));
   EXPECT_EQ(ShownCell(15, 12), (Cell{' ', 0x4C}));
   EXPECT_EQ(Shown(12, 16, 64), text);
-  EXPECT_EQ(ShownCell(16, 12).attr, 0x4E);
+  EXPECT_EQ(ShownCell(16, 12).Attr, 0x4E);
   EXPECT_EQ(ShownCell(65, 12), (Cell{' ', 0x4C}));
   EXPECT_EQ(Shown(13, 33, 45), std::string("\xC4") + "Press a key" + "\xC4");
-  EXPECT_EQ(ShownCell(34, 13).attr, 0x4E);
-  EXPECT_EQ(ShownCell(67, 12).attr, before.At(67, 12).attr & 0x07);  // shadow
-  EXPECT_EQ(ShownCell(16, 14).attr, before.At(16, 14).attr & 0x07);
+  EXPECT_EQ(ShownCell(34, 13).Attr, 0x4E);
+  EXPECT_EQ(ShownCell(67, 12).Attr, before.At(67, 12).Attr & 0x07);  // shadow
+  EXPECT_EQ(ShownCell(16, 14).Attr, before.At(16, 14).Attr & 0x07);
   EXPECT_EQ(ShownCell(13, 12), before.At(13, 12));
 
   // Closed on the key, which is gone; screen and attribute as before.
   EXPECT_GE(clock.NowMs(), 100u);
-  EXPECT_EQ(con.Screen().cells, before.cells);
+  EXPECT_EQ(con.Screen().Cells, before.Cells);
   EXPECT_EQ(con.TextAttr(), 0x1F);
   EXPECT_EQ(windows.Count(), 0);
   EXPECT_FALSE(kbd.KeyWaiting());
@@ -91,7 +91,7 @@ TEST_F(MessageBoxTest, TimedBoxShowsNoPromptIgnoresKeysAndLeavesThemInTheBuffer)
   EXPECT_EQ(clock.Delays()[0], 500);
   EXPECT_EQ(Shown(12, 37, 42), "Signed");
   EXPECT_EQ(Shown(13, 35, 45).find("Press"), std::string::npos);
-  EXPECT_EQ(con.Screen().cells, ScreenBuffer{}.cells);
+  EXPECT_EQ(con.Screen().Cells, ScreenBuffer{}.Cells);
   EXPECT_EQ(kbd.ReadKeyCode(), key::Char('a'));
   EXPECT_EQ(kbd.ReadKeyCode(), key::Char('b'));
 }
@@ -120,20 +120,20 @@ TEST_F(MessageBoxTest, WithoutMemoryNothingShowsAndNothingWaits) {
     if (windows.Count() > 1) break;  // the box was up and waited: none of its needs failed
     EXPECT_TRUE(happened) << n;
     if (!threw) ++quiet;
-    EXPECT_EQ(con.Screen().cells, under.cells) << n;
+    EXPECT_EQ(con.Screen().Cells, under.Cells) << n;
     EXPECT_EQ(windows.Count(), 1) << n;  // the caller's window stays open
   }
   EXPECT_GT(quiet, 0);
   while (windows.Count() > 1) windows.CloseWindow();
   windows.CloseWindow();
-  EXPECT_EQ(con.Screen().cells, before.cells);
+  EXPECT_EQ(con.Screen().Cells, before.Cells);
 }
 
 TEST_F(MessageBoxTest, TextTooLongForTheScreenIsCut) {
   term.Push(InputEvent::Key(key::Enter), 10);
   MessageBox(ui, std::string(90, 'w'), 0);
-  EXPECT_EQ(ShownCell(1, 11).ch, 0xDA);
-  EXPECT_EQ(ShownCell(79, 11).ch, 0xBF);
+  EXPECT_EQ(ShownCell(1, 11).Ch, 0xDA);
+  EXPECT_EQ(ShownCell(79, 11).Ch, 0xBF);
   EXPECT_EQ(Shown(12, 3, 77), std::string(75, 'w'));
 }
 
@@ -168,7 +168,7 @@ TEST_F(WaitKeyTest, HelpBoxPatternTakesAKeyTypedAheadAndDiscardsIt) {
   term.Type("q");
   WaitKeyOrRightButton(ui);
   EXPECT_FALSE(kbd.KeyWaiting());
-  EXPECT_EQ(con.Screen().cells, ScreenBuffer{}.cells);  // it writes nothing
+  EXPECT_EQ(con.Screen().Cells, ScreenBuffer{}.Cells);  // it writes nothing
 }
 
 }  // namespace

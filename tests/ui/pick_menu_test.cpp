@@ -67,7 +67,7 @@ TEST_F(PickMenuTest, KeysMoveTheBarAndChoose) {
   };
   for (const auto& c : cases) {
     for (const auto& e : c.keys) term.Push(e);
-    EXPECT_EQ(Run(), c.result) << c.keys.size() << " keys, first " << std::hex << c.keys[0].code;
+    EXPECT_EQ(Run(), c.result) << c.keys.size() << " keys, first " << std::hex << c.keys[0].Code;
     EXPECT_EQ(term.Pending(), 0u);
   }
 }
@@ -81,29 +81,29 @@ TEST_F(PickMenuTest, HotLettersInAndOutOfTheBarAndDimmedText) {
   const ScreenBuffer& shown = term.Presented();
   auto rowText = [&](int y, int n) {
     std::string s;
-    for (int x = ItemCol; x < ItemCol + n; ++x) s.push_back(char(shown.At(x, y).ch));
+    for (int x = ItemCol; x < ItemCol + n; ++x) s.push_back(char(shown.At(x, y).Ch));
     return s;
   };
   EXPECT_EQ(rowText(ItemRow(1), 14), "Edit message  ");
   for (int x = ItemCol; x < ItemCol + 12; ++x)
-    EXPECT_EQ(shown.At(x, ItemRow(1)).attr, x == ItemCol + 3 ? Highlight : Normal) << x;
+    EXPECT_EQ(shown.At(x, ItemRow(1)).Attr, x == ItemCol + 3 ? Highlight : Normal) << x;
   EXPECT_EQ(shown.At(ItemCol - 1, ItemRow(1)), (Cell{' ', colors.BorderColor}));
 
   // The bar on item 4: its hot letter in TMNICECOLOR's foreground on the bar's background;
   // "!" dims to dark grey on the bar's background and back.
   EXPECT_EQ(rowText(ItemRow(4), 26), "Key management (off) end  ");
   const uint8_t barHot = (Bar & 0xF0) | (colors.TmNiceColor & 0x0F);
-  EXPECT_EQ(shown.At(ItemCol + 4, ItemRow(4)).attr, barHot);
-  EXPECT_EQ(shown.At(ItemCol, ItemRow(4)).attr, Bar);
+  EXPECT_EQ(shown.At(ItemCol + 4, ItemRow(4)).Attr, barHot);
+  EXPECT_EQ(shown.At(ItemCol, ItemRow(4)).Attr, Bar);
   for (int x = ItemCol + 15; x < ItemCol + 20; ++x)
-    EXPECT_EQ(shown.At(x, ItemRow(4)).attr, (Bar & 0x70) | 0x08) << x;
-  EXPECT_EQ(shown.At(ItemCol + 21, ItemRow(4)).attr, Bar);
-  EXPECT_EQ(shown.At(ItemCol + 25, ItemRow(4)).attr, Bar);  // padding: a full-width bar
+    EXPECT_EQ(shown.At(x, ItemRow(4)).Attr, (Bar & 0x70) | 0x08) << x;
+  EXPECT_EQ(shown.At(ItemCol + 21, ItemRow(4)).Attr, Bar);
+  EXPECT_EQ(shown.At(ItemCol + 25, ItemRow(4)).Attr, Bar);  // padding: a full-width bar
 
   // Item 3 was left again: normal colours.
-  EXPECT_EQ(shown.At(ItemCol, ItemRow(3)).attr, Highlight);
-  EXPECT_EQ(shown.At(ItemCol + 1, ItemRow(3)).attr, Normal);
-  EXPECT_FALSE(shown.cursor.visible);  // the text cursor is hidden meanwhile
+  EXPECT_EQ(shown.At(ItemCol, ItemRow(3)).Attr, Highlight);
+  EXPECT_EQ(shown.At(ItemCol + 1, ItemRow(3)).Attr, Normal);
+  EXPECT_FALSE(shown.Cursor.Visible);  // the text cursor is hidden meanwhile
 }
 
 TEST_F(PickMenuTest, DimmedTextOutsideTheBar) {
@@ -177,7 +177,7 @@ TEST_F(PickMenuTest, RestoresAttributeCursorAndVisibility) {
 
 TEST_F(PickMenuTest, F1ShowsHelpForTheCurrentItemAndTheMenuStays) {
   std::vector<std::string> asked;
-  ui.onlineHelp = [&](const std::string& text) { asked.push_back(text); };
+  ui.OnlineHelp = [&](const std::string& text) { asked.push_back(text); };
   term.Keys({key::Down, key::F1, key::Down, key::Enter});
   EXPECT_EQ(Run(), 3);
   ASSERT_EQ(asked.size(), 1u);
@@ -212,12 +212,12 @@ TEST_F(AskKeyTest, CentredQuestionBoxReturnsTheKeyUpperCased) {
   EXPECT_EQ(shown.At(24, 13), (Cell{0xC0, 0x17}));
   EXPECT_EQ(shown.At(56, 13), (Cell{0xD9, 0x17}));
   std::string prompt;
-  for (int x = 25; x <= 55; ++x) prompt.push_back(char(shown.At(x, 12).ch));
+  for (int x = 25; x <= 55; ++x) prompt.push_back(char(shown.At(x, 12).Ch));
   EXPECT_EQ(prompt, "Message was changed, save (y/N)");
-  EXPECT_EQ(shown.At(25, 12).attr, 0x13);
-  EXPECT_EQ(shown.At(54, 12).attr, 0x1B);
-  EXPECT_EQ(shown.At(57, 12).attr, before.At(57, 12).attr & 0x07);
-  EXPECT_EQ(con.Screen().cells, before.cells);
+  EXPECT_EQ(shown.At(25, 12).Attr, 0x13);
+  EXPECT_EQ(shown.At(54, 12).Attr, 0x1B);
+  EXPECT_EQ(shown.At(57, 12).Attr, before.At(57, 12).Attr & 0x07);
+  EXPECT_EQ(con.Screen().Cells, before.Cells);
   EXPECT_EQ(con.TextAttr(), 0x21);
 
   term.Key(key::Char('y'), true);
@@ -245,7 +245,7 @@ TEST_F(AskKeyTest, WithoutMemoryNothingIsAsked) {
     if (windows.Count() > 0) break;  // the box was up and waited: none of its needs failed
     EXPECT_TRUE(happened) << n;
     if (!threw) ++quiet;
-    EXPECT_EQ(con.Screen().cells, ScreenBuffer{}.cells) << n;
+    EXPECT_EQ(con.Screen().Cells, ScreenBuffer{}.Cells) << n;
   }
   while (windows.Count() > 0) windows.CloseWindow();
   EXPECT_GT(quiet, 0);

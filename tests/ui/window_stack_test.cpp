@@ -33,14 +33,14 @@ TEST_F(WindowStackTest, OpenDrawsShadowFrameAndInteriorAndLeavesTheRegionWithThe
   ASSERT_TRUE(windows.OpenWindow(40, 5, 70, 24, 0x1E, 0x17, ""));
   EXPECT_EQ(windows.Count(), 1);
   // The cursor at the top-left frame corner, the attribute unchanged.
-  EXPECT_EQ(con.Screen().cursor.col, 40);
-  EXPECT_EQ(con.Screen().cursor.row, 5);
+  EXPECT_EQ(con.Screen().Cursor.Col, 40);
+  EXPECT_EQ(con.Screen().Cursor.Row, 5);
   EXPECT_EQ(con.TextAttr(), 0x2F);
   const Region& r = con.GetRegion();
-  EXPECT_EQ(r.left, 40);
-  EXPECT_EQ(r.top, 5);
-  EXPECT_EQ(r.right, 72);
-  EXPECT_EQ(r.bottom, 25);
+  EXPECT_EQ(r.Left, 40);
+  EXPECT_EQ(r.Top, 5);
+  EXPECT_EQ(r.Right, 72);
+  EXPECT_EQ(r.Bottom, 25);
 
   ExpectFrame(40, 5, 70, 24, FrameSetFor(1), 0x17);
   for (int y = 6; y <= 23; ++y)
@@ -48,11 +48,11 @@ TEST_F(WindowStackTest, OpenDrawsShadowFrameAndInteriorAndLeavesTheRegionWithThe
   // Shadow: two columns right of rows 6-25, the row below from column 42; characters stay.
   for (int y = 6; y <= 25; ++y) {
     for (int x : {71, 72}) {
-      EXPECT_EQ(Ch(x, y), before.At(x, y).ch);
-      EXPECT_EQ(Attr(x, y), before.At(x, y).attr & 0x07) << x << "," << y;
+      EXPECT_EQ(Ch(x, y), before.At(x, y).Ch);
+      EXPECT_EQ(Attr(x, y), before.At(x, y).Attr & 0x07) << x << "," << y;
     }
   }
-  for (int x = 42; x <= 72; ++x) EXPECT_EQ(Attr(x, 25), before.At(x, 25).attr & 0x07) << x;
+  for (int x = 42; x <= 72; ++x) EXPECT_EQ(Attr(x, 25), before.At(x, 25).Attr & 0x07) << x;
   // Outside the window and its shadow nothing changed.
   EXPECT_EQ(con.Screen().At(40, 25), before.At(40, 25));
   EXPECT_EQ(con.Screen().At(41, 25), before.At(41, 25));
@@ -80,23 +80,23 @@ TEST_F(WindowStackTest, ClosingRestoresCellsAndConsoleStateAlsoForNestedWindows)
   EXPECT_EQ(windows.Count(), 2);
   con.SetTextAttr(0x70);
   EXPECT_TRUE(windows.CloseWindow());
-  EXPECT_EQ(con.Screen().cells, withLower.cells);
+  EXPECT_EQ(con.Screen().Cells, withLower.Cells);
   EXPECT_EQ(con.TextAttr(), 0x13);
   EXPECT_EQ(con.WhereX(), 8);  // after "inside" at column 2
   EXPECT_EQ(con.WhereY(), 2);
 
   EXPECT_TRUE(windows.CloseWindow());
   EXPECT_EQ(windows.Count(), 0);
-  EXPECT_EQ(con.Screen().cells, start.cells);
-  EXPECT_EQ(con.Screen().cursor, start.cursor);
+  EXPECT_EQ(con.Screen().Cells, start.Cells);
+  EXPECT_EQ(con.Screen().Cursor, start.Cursor);
   EXPECT_EQ(con.TextAttr(), 0x5A);
-  EXPECT_EQ(con.GetRegion().left, 2);
-  EXPECT_EQ(con.GetRegion().bottom, 20);
+  EXPECT_EQ(con.GetRegion().Left, 2);
+  EXPECT_EQ(con.GetRegion().Bottom, 20);
   EXPECT_EQ(con.WhereX(), 7);
   EXPECT_EQ(con.WhereY(), 3);
 
   EXPECT_FALSE(windows.CloseWindow());  // empty stack: nothing changes
-  EXPECT_EQ(con.Screen().cells, start.cells);
+  EXPECT_EQ(con.Screen().Cells, start.Cells);
 }
 
 TEST_F(WindowStackTest, FrameWindowRedrawsExactlyTheOuterRectangle) {
@@ -153,11 +153,11 @@ TEST_F(WindowStackTest, FrameStyleZeroDrawsAndClearsNothingButStillSavesAndResto
   const ScreenBuffer before = con.Screen();
   windows.SetFrameStyle(0);
   ASSERT_TRUE(windows.OpenWindow(10, 10, 20, 15, 0x1E, 0x17, "Title"));
-  EXPECT_EQ(con.Screen().cells, before.cells);
-  EXPECT_EQ(con.GetRegion().right, 22);
+  EXPECT_EQ(con.Screen().Cells, before.Cells);
+  EXPECT_EQ(con.GetRegion().Right, 22);
   con.ClearRegion();
   windows.CloseWindow();
-  EXPECT_EQ(con.Screen().cells, before.cells);
+  EXPECT_EQ(con.Screen().Cells, before.Cells);
 }
 
 TEST_F(WindowStackTest, TitlesAreCutTo63AndToTheFrameWidth) {
@@ -227,14 +227,14 @@ TEST_F(WindowStackTest, ExplodingEndsWithTheSameScreenAsDrawingOnce) {
   ASSERT_TRUE(windows.OpenWindow(20, 4, 50, 23, 0x1E, 0x17, "Same"));
   const ScreenBuffer once = con.Screen();
   windows.CloseWindow();
-  EXPECT_EQ(con.Screen().cells, before.cells);
+  EXPECT_EQ(con.Screen().Cells, before.Cells);
   windows.SetExplodeDelay(2);
   ASSERT_TRUE(windows.OpenWindow(20, 4, 50, 23, 0x1E, 0x17, "Same"));
-  EXPECT_EQ(con.Screen().cells, once.cells);
+  EXPECT_EQ(con.Screen().Cells, once.Cells);
   // Each step was presented, so the growing window is seen.
   EXPECT_GE(term.PresentCount(), 17);
   windows.CloseWindow();
-  EXPECT_EQ(con.Screen().cells, before.cells);
+  EXPECT_EQ(con.Screen().Cells, before.Cells);
 }
 
 TEST_F(WindowStackTest, WithoutShadowTheRegionIsTheOuterRectangle) {
@@ -242,14 +242,14 @@ TEST_F(WindowStackTest, WithoutShadowTheRegionIsTheOuterRectangle) {
   const ScreenBuffer before = con.Screen();
   windows.SetShadowOn(false);
   ASSERT_TRUE(windows.OpenWindow(10, 5, 30, 10, 0x1E, 0x17, ""));
-  EXPECT_EQ(con.GetRegion().right, 30);
-  EXPECT_EQ(con.GetRegion().bottom, 10);
+  EXPECT_EQ(con.GetRegion().Right, 30);
+  EXPECT_EQ(con.GetRegion().Bottom, 10);
   EXPECT_EQ(con.Screen().At(31, 6), before.At(31, 6));
   EXPECT_EQ(con.Screen().At(12, 11), before.At(12, 11));
   windows.FrameWindow(FrameSetFor(3), "", 0x1E, 0x1F);
   ExpectFrame(10, 5, 30, 10, FrameSetFor(3), 0x1F);
   windows.CloseWindow();
-  EXPECT_EQ(con.Screen().cells, before.cells);
+  EXPECT_EQ(con.Screen().Cells, before.Cells);
 }
 
 TEST_F(WindowStackTest, FailedAllocationsOrABadRectangleOpenNothingAndChangeNothing) {
@@ -276,28 +276,28 @@ TEST_F(WindowStackTest, FailedAllocationsOrABadRectangleOpenNothingAndChangeNoth
     ++failures;
     EXPECT_FALSE(opened) << n;
     EXPECT_EQ(windows.Count(), 1);
-    EXPECT_EQ(con.Screen().cells, lower.cells);
-    EXPECT_EQ(con.GetRegion().right, lowerRegion.right);
+    EXPECT_EQ(con.Screen().Cells, lower.Cells);
+    EXPECT_EQ(con.GetRegion().Right, lowerRegion.Right);
     EXPECT_EQ(con.WhereX(), 1);
   }
   EXPECT_GE(failures, 3);
   ASSERT_EQ(windows.Count(), 2);
   windows.CloseWindow();
-  EXPECT_EQ(con.Screen().cells, lower.cells);
+  EXPECT_EQ(con.Screen().Cells, lower.Cells);
   // Rectangles the console would not take as a region.
   EXPECT_FALSE(windows.OpenWindow(0, 5, 10, 8, 0x1E, 0x17, ""));
   EXPECT_FALSE(windows.OpenWindow(30, 5, 20, 8, 0x1E, 0x17, ""));
   EXPECT_FALSE(windows.OpenWindow(10, 5, 81, 8, 0x1E, 0x17, ""));
   EXPECT_FALSE(windows.OpenWindow(10, 9, 20, 8, 0x1E, 0x17, ""));
   EXPECT_FALSE(windows.OpenWindow(10, 20, 20, 26, 0x1E, 0x17, ""));
-  EXPECT_EQ(con.Screen().cells, lower.cells);
+  EXPECT_EQ(con.Screen().Cells, lower.Cells);
   EXPECT_EQ(windows.Count(), 1);
 
   // Memory is there again: the next open works, and closing unwinds to the start.
   ASSERT_TRUE(windows.OpenWindow(20, 8, 60, 18, 0x1E, 0x4C, ""));
   windows.CloseWindow();
   windows.CloseWindow();
-  EXPECT_EQ(con.Screen().cells, before.cells);
+  EXPECT_EQ(con.Screen().Cells, before.Cells);
   EXPECT_EQ(con.TextAttr(), 0x31);
   EXPECT_EQ(con.WhereX(), 4);
   EXPECT_EQ(con.WhereY(), 5);

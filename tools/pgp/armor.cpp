@@ -103,13 +103,13 @@ std::optional<ArmoredBlock> FindArmor(std::string_view text, size_t from) {
     std::string_view line = LineAt(text, pos, next);
     if (line.starts_with(Begin) && line.ends_with("-----") && line.size() > Begin.size() + 5) {
       ArmoredBlock block;
-      block.kind = std::string(line.substr(Begin.size(), line.size() - Begin.size() - 5));
-      block.begin = pos;
-      std::string endLine = "-----END PGP " + block.kind + "-----";
-      if (block.kind == "SIGNED MESSAGE") endLine = "-----END PGP SIGNATURE-----";
+      block.Kind = std::string(line.substr(Begin.size(), line.size() - Begin.size() - 5));
+      block.Begin = pos;
+      std::string endLine = "-----END PGP " + block.Kind + "-----";
+      if (block.Kind == "SIGNED MESSAGE") endLine = "-----END PGP SIGNATURE-----";
       // Armor headers run to the first empty line; the body follows.
       size_t p = next;
-      bool inHeaders = block.kind != "SIGNED MESSAGE";
+      bool inHeaders = block.Kind != "SIGNED MESSAGE";
       std::string body;
       std::string crcText;
       bool foundEnd = false;
@@ -125,16 +125,16 @@ std::optional<ArmoredBlock> FindArmor(std::string_view text, size_t from) {
           if (l.empty()) inHeaders = false;
           continue;
         }
-        if (block.kind == "SIGNED MESSAGE") continue;
+        if (block.Kind == "SIGNED MESSAGE") continue;
         if (l.starts_with("=")) {
           crcText = std::string(l.substr(1));
         } else {
           body += l;
         }
       }
-      block.end = p;
-      if (!foundEnd || block.kind == "SIGNED MESSAGE") {
-        block.crc_ok = foundEnd;
+      block.End = p;
+      if (!foundEnd || block.Kind == "SIGNED MESSAGE") {
+        block.CrcOk = foundEnd;
         return block;
       }
       auto data = Radix64Decode(body);
@@ -144,8 +144,8 @@ std::optional<ArmoredBlock> FindArmor(std::string_view text, size_t from) {
                         (static_cast<unsigned char>((*crc)[1]) << 8) |
                         static_cast<unsigned char>((*crc)[2]);
         if (want == Crc24(*data)) {
-          block.data = std::move(*data);
-          block.crc_ok = true;
+          block.Data = std::move(*data);
+          block.CrcOk = true;
         }
       }
       return block;

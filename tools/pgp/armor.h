@@ -17,11 +17,11 @@ std::optional<std::string> Radix64Decode(std::string_view text);
 std::string Armor(std::string_view kind, std::string_view data);
 
 struct ArmoredBlock {
-  std::string kind;     // "MESSAGE", "SIGNED MESSAGE", "PUBLIC KEY BLOCK", "SIGNATURE", ...
-  size_t begin = 0;     // offset of the BEGIN line in the text searched
-  size_t end = 0;       // offset just past the END line
-  std::string data;     // decoded body; empty for a clear-signed message's text part
-  bool crc_ok = false;  // a check line was present and matched
+  std::string Kind;     // "MESSAGE", "SIGNED MESSAGE", "PUBLIC KEY BLOCK", "SIGNATURE", ...
+  size_t Begin = 0;     // offset of the BEGIN line in the text searched
+  size_t End = 0;       // offset just past the END line
+  std::string Data;     // decoded body; empty for a clear-signed message's text part
+  bool CrcOk = false;  // a check line was present and matched
 };
 
 // Finds the first armored block at or after from. Lines are compared whole, without

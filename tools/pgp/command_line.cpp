@@ -31,27 +31,27 @@ void ParseKeyword(CommandLine& c, const std::string& word) {
   std::string key = Lower(word.substr(0, eq));
   std::string value = hasValue ? word.substr(eq + 1) : "";
   if (key == "batchmode") {
-    c.batchmode = OnOff(key, value, hasValue);
+    c.Batchmode = OnOff(key, value, hasValue);
   } else if (key == "force") {
-    c.force = OnOff(key, value, hasValue);
+    c.Force = OnOff(key, value, hasValue);
   } else if (key == "armor") {
-    c.armor = OnOff(key, value, hasValue);
+    c.Armor = OnOff(key, value, hasValue);
   } else if (key == "clearsig") {
-    c.clearsig = OnOff(key, value, hasValue);
+    c.Clearsig = OnOff(key, value, hasValue);
   } else if (key == "textmode") {
-    c.text = OnOff(key, value, hasValue);
+    c.Text = OnOff(key, value, hasValue);
   } else if (key == "verbose") {
     if (!hasValue || value.empty() || value.size() > 2 ||
         !std::all_of(value.begin(), value.end(), ::isdigit)) {
       Bad("Invalid value '" + value + "' for keyword 'verbose'.");
     }
-    c.verbose = std::stoi(value);
+    c.Verbose = std::stoi(value);
   } else if (key == "pubring" && hasValue) {
-    c.pubring = value;
+    c.Pubring = value;
   } else if (key == "secring" && hasValue) {
-    c.secring = value;
+    c.Secring = value;
   } else if (key == "myname" && hasValue) {
-    c.myname = value;
+    c.Myname = value;
   } else {
     Bad("Unknown keyword: '" + word + "'.");
   }
@@ -62,13 +62,13 @@ Operation KeyOperation(const std::string& letters, CommandLine& c) {
   std::string l = letters;
   if (l.size() > 1 && l.back() == 'm') {
     l.pop_back();
-    c.more = true;
+    c.More = true;
   }
   if (l == "g") return Operation::KeyGenerate;
   if (l == "a") return Operation::KeyAdd;
   if (l == "v" || l == "vm") return Operation::KeyView;
   if (l == "vc" || l == "vcm") {
-    c.fingerprints = true;
+    c.Fingerprints = true;
     return Operation::KeyView;
   }
   if (l == "c") return Operation::KeyCheck;
@@ -107,7 +107,7 @@ bool OptionAfterFile(const std::string& a) {
 }  // namespace
 
 bool OutputToStdout(const CommandLine& c) {
-  return c.Filter || (c.output && *c.output == "-");
+  return c.Filter || (c.Output && *c.Output == "-");
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
@@ -124,28 +124,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
     if (userIdNext) {
       userIdNext = false;
       // -kv and -kc may go without a user ID and straight on with a +keyword.
-      bool optionalId = c.operation == Operation::KeyView || c.operation == Operation::KeyCheck;
+      bool optionalId = c.Operation == Operation::KeyView || c.Operation == Operation::KeyCheck;
       if (!optionalId || a.empty() || a[0] != '+') {
-        c.args.push_back(a);
+        c.Args.push_back(a);
         continue;
       }
     }
     if (recipients) {
-      c.args.push_back(a);
+      c.Args.push_back(a);
       continue;
     }
-    if (encrypt && (c.Filter || !c.args.empty()) && !a.empty() && a[0] != '+' &&
+    if (encrypt && (c.Filter || !c.Args.empty()) && !a.empty() && a[0] != '+' &&
         !OptionAfterFile(a)) {
       recipients = true;
-      c.args.push_back(a);
+      c.Args.push_back(a);
       continue;
     }
     if (a == "--help" || a == "-h" || a == "-?") {
-      c.operation = Operation::Help;
+      c.Operation = Operation::Help;
       return c;
     }
     if (a == "--version") {
-      c.operation = Operation::Version;
+      c.Operation = Operation::Version;
       return c;
     }
     if (a.size() > 1 && a[0] == '+') {
@@ -153,18 +153,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       continue;
     }
     if (a.size() > 1 && a[0] == '-' && a[1] == '@') {
-      c.recipient_files.push_back(a.size() > 2 ? a.substr(2) : next("@"));
+      c.RecipientFiles.push_back(a.size() > 2 ? a.substr(2) : next("@"));
       continue;
     }
     if (a.size() < 2 || a[0] != '-') {
-      c.args.push_back(a);
+      c.Args.push_back(a);
       continue;
     }
     if (a[1] == 'k') {
       if (keyOp || sign || encrypt) Bad("Conflicting options: '" + a + "'.");
       keyOp = true;
-      c.operation = KeyOperation(a.substr(2), c);
-      userIdNext = TakesUserId(c.operation);
+      c.Operation = KeyOperation(a.substr(2), c);
+      userIdNext = TakesUserId(c.Operation);
       continue;
     }
     for (size_t j = 1; j < a.size(); ++j) {
@@ -176,10 +176,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
           encrypt = true;
           break;
         case 'a':
-          c.armor = true;
+          c.Armor = true;
           break;
         case 't':
-          c.text = true;
+          c.Text = true;
           break;
         case 'm':
           break;  // shown on screen as well: the output file is written anyway
@@ -187,17 +187,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
           c.Filter = true;
           break;
         case 'z':
-          c.passphrase = next("z");
+          c.Passphrase = next("z");
           c.PassPhraseArg = static_cast<int>(i);
           break;
         case 'u':
-          c.user = next("u");
+          c.User = next("u");
           break;
         case 'o':
-          c.output = next("o");
+          c.Output = next("o");
           break;
         case 'h':
-          c.operation = Operation::Help;
+          c.Operation = Operation::Help;
           return c;
         default:
           Bad(std::string("Unknown option: '-") + a[j] + "'.");
@@ -206,17 +206,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   }
   if (keyOp && (sign || encrypt)) Bad("Key options cannot be mixed with -s or -e.");
   if (sign && encrypt) {
-    c.operation = Operation::SignEncrypt;
+    c.Operation = Operation::SignEncrypt;
   } else if (sign) {
-    c.operation = Operation::Sign;
+    c.Operation = Operation::Sign;
   } else if (encrypt) {
-    c.operation = Operation::Encrypt;
+    c.Operation = Operation::Encrypt;
   }
-  if (!c.recipient_files.empty() && !encrypt) Bad("-@ is only used with -e.");
+  if (!c.RecipientFiles.empty() && !encrypt) Bad("-@ is only used with -e.");
   if (c.Filter) {
     if (keyOp) Bad("-f is not used with key options.");
-    if (c.output) Bad("-f writes to standard output: -o is not used with it.");
-    c.args.insert(c.args.begin(), FilterInput);
+    if (c.Output) Bad("-f writes to standard output: -o is not used with it.");
+    c.Args.insert(c.Args.begin(), FilterInput);
   }
   return c;
 }

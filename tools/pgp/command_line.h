@@ -25,27 +25,27 @@ enum class Operation {
 };
 
 struct CommandLine {
-  Operation operation = Operation::None;
-  bool armor = false;
-  bool text = false;
-  bool clearsig = false;
-  bool fingerprints = false;  // -kvc
-  bool more = false;          // -kvm, -kcm: the listing a screenful at a time
-  bool batchmode = false;
-  bool force = false;
+  pgp::Operation Operation = Operation::None;
+  bool Armor = false;
+  bool Text = false;
+  bool Clearsig = false;
+  bool Fingerprints = false;  // -kvc
+  bool More = false;          // -kvm, -kcm: the listing a screenful at a time
+  bool Batchmode = false;
+  bool Force = false;
   bool Filter = false;  // -f: the message from stdin, the result to stdout
-  int verbose = 1;
-  std::optional<std::string> passphrase;     // -z
+  int Verbose = 1;
+  std::optional<std::string> Passphrase;     // -z
   int PassPhraseArg = -1;                    // its index in argv (counted from argv[1])
-  std::optional<std::string> user;           // -u
-  std::optional<std::string> output;         // -o
-  std::vector<std::string> recipient_files;  // -@
-  std::optional<std::string> pubring;        // +pubring=
-  std::optional<std::string> secring;        // +secring=
-  std::optional<std::string> myname;         // +myname=
+  std::optional<std::string> User;           // -u
+  std::optional<std::string> Output;         // -o
+  std::vector<std::string> RecipientFiles;  // -@
+  std::optional<std::string> Pubring;        // +pubring=
+  std::optional<std::string> Secring;        // +secring=
+  std::optional<std::string> Myname;         // +myname=
   // The file (for -f a stand-in, FilterInput), then recipients / user ID / keyring. User
   // IDs are taken by position: one that looks like an option ("-kr", "-o x") is a user ID.
-  std::vector<std::string> args;
+  std::vector<std::string> Args;
 };
 
 // args[0] of a -f run: the message comes from stdin.

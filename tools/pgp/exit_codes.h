@@ -38,8 +38,8 @@ enum ExitCode : int {
 
 // Ends an operation early with a code; main() prints the text and cleans up.
 struct PgpFailure {
-  ExitCode code;
-  std::string text;
+  ExitCode Code;
+  std::string Text;
 };
 
 }  // namespace wx::pgp

@@ -70,7 +70,7 @@ bool GpgResult::Has(const std::string& keyword) const {
 }
 
 std::optional<std::string> GpgResult::Arg(const std::string& keyword) const {
-  for (const std::string& s : status) {
+  for (const std::string& s : Status) {
     if (s == keyword) return std::string();
     if (s.size() > keyword.size() && s.compare(0, keyword.size(), keyword) == 0 &&
         s[keyword.size()] == ' ') {
@@ -94,9 +94,9 @@ Gpg::~Gpg() {
 GpgResult Gpg::Run(const GpgRun& run) {
   int statusPipe[2], passPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, outPipe[2] = {-1, -1};
   int commandPipe[2] = {-1, -1};
-  if (pipe2(statusPipe, O_CLOEXEC) != 0 || (run.passphrase && pipe2(passPipe, O_CLOEXEC) != 0) ||
-      (run.converse && pipe2(commandPipe, O_CLOEXEC) != 0) ||
-      (!run.interactive && (pipe2(errPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0))) {
+  if (pipe2(statusPipe, O_CLOEXEC) != 0 || (run.Passphrase && pipe2(passPipe, O_CLOEXEC) != 0) ||
+      (run.Converse && pipe2(commandPipe, O_CLOEXEC) != 0) ||
+      (!run.Interactive && (pipe2(errPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0))) {
     throw PgpFailure{OutOfMemory, std::string("Cannot create a pipe: ") + std::strerror(errno)};
   }
   std::vector<std::string> args = {GpgProgram,
@@ -105,9 +105,9 @@ GpgResult Gpg::Run(const GpgRun& run) {
                                    "--no-options",
                                    "--no-default-keyring",
                                    "--keyring",
-                                   run.pubring,
+                                   run.Pubring,
                                    "--secret-keyring",
-                                   run.secring,
+                                   run.Secring,
                                    "--trustdb-name",
                                    home_ + "/trustdb.gpg",
                                    "--trust-model",
@@ -124,15 +124,15 @@ GpgResult Gpg::Run(const GpgRun& run) {
                                    "--allow-non-selfsigned-uid",
                                    "--status-fd",
                                    std::to_string(statusPipe[1])};
-  if (run.passphrase) {
+  if (run.Passphrase) {
     args.insert(args.end(), {"--passphrase-fd", std::to_string(passPipe[0])});
   }
-  if (run.converse) args.insert(args.end(), {"--command-fd", std::to_string(commandPipe[0])});
+  if (run.Converse) args.insert(args.end(), {"--command-fd", std::to_string(commandPipe[0])});
   // In batch mode gpg1 asks for no pass phrase on the command channel, so a conversation
   // runs without it (and still without the terminal).
-  if (!run.interactive && !run.converse) args.push_back("--batch");
-  if (!run.interactive) args.insert(args.end(), {"--no-tty", "--yes"});
-  args.insert(args.end(), run.args.begin(), run.args.end());
+  if (!run.Interactive && !run.Converse) args.push_back("--batch");
+  if (!run.Interactive) args.insert(args.end(), {"--no-tty", "--yes"});
+  args.insert(args.end(), run.Args.begin(), run.Args.end());
   if (verbose_ >= 2) {
     std::string shown = "gpg1";
     for (size_t i = 1; i < args.size(); ++i) shown += " " + args[i];
@@ -150,9 +150,9 @@ GpgResult Gpg::Run(const GpgRun& run) {
   if (pid < 0) throw PgpFailure{OutOfMemory, "Cannot start gpg1."};
   if (pid == 0) {
     fcntl(statusPipe[1], F_SETFD, 0);
-    if (run.passphrase) fcntl(passPipe[0], F_SETFD, 0);
-    if (run.converse) fcntl(commandPipe[0], F_SETFD, 0);
-    if (!run.interactive) {
+    if (run.Passphrase) fcntl(passPipe[0], F_SETFD, 0);
+    if (run.Converse) fcntl(commandPipe[0], F_SETFD, 0);
+    if (!run.Interactive) {
       dup2(errPipe[1], 2);
       dup2(outPipe[1], 1);
       int nullFd = open("/dev/null", O_RDONLY);
@@ -166,17 +166,17 @@ GpgResult Gpg::Run(const GpgRun& run) {
     _exit(127);
   }
   close(statusPipe[1]);
-  if (run.passphrase) {
+  if (run.Passphrase) {
     close(passPipe[0]);
-    WriteLine(passPipe[1], run.passphrase->View());
+    WriteLine(passPipe[1], run.Passphrase->View());
     close(passPipe[1]);
   }
-  if (!run.interactive) {
+  if (!run.Interactive) {
     close(errPipe[1]);
     close(outPipe[1]);
   }
   int commandFd = -1;
-  if (run.converse) {
+  if (run.Converse) {
     close(commandPipe[0]);
     commandFd = commandPipe[1];
   }
@@ -185,10 +185,10 @@ GpgResult Gpg::Run(const GpgRun& run) {
   GpgResult result;
   std::string statusText;
   pollfd fds[3] = {{statusPipe[0], POLLIN, 0},
-                   {run.interactive ? -1 : errPipe[0], POLLIN, 0},
-                   {run.interactive ? -1 : outPipe[0], POLLIN, 0}};
-  std::string* sinks[3] = {&statusText, &result.err, &result.out};
-  int openFds = run.interactive ? 1 : 3;
+                   {run.Interactive ? -1 : errPipe[0], POLLIN, 0},
+                   {run.Interactive ? -1 : outPipe[0], POLLIN, 0}};
+  std::string* sinks[3] = {&statusText, &result.Err, &result.Out};
+  int openFds = run.Interactive ? 1 : 3;
   char buf[4096];
   while (openFds > 0) {
     if (poll(fds, 3, -1) < 0) {
@@ -212,7 +212,7 @@ GpgResult Gpg::Run(const GpgRun& run) {
         std::string line = statusText.substr(answeredUpto, eol - answeredUpto);
         answeredUpto = eol + 1;
         if (commandFd < 0 || !line.starts_with(StatusPrefix)) continue;
-        std::optional<Answer> answer = run.converse(line.substr(sizeof StatusPrefix - 1));
+        std::optional<Answer> answer = run.Converse(line.substr(sizeof StatusPrefix - 1));
         if (!line.starts_with(std::string(StatusPrefix) + "GET_")) continue;
         if (!answer) {
           close(commandFd);
@@ -227,19 +227,19 @@ GpgResult Gpg::Run(const GpgRun& run) {
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
-  result.exit_code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.ExitCode = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   size_t pos = 0;
   while (pos < statusText.size()) {
     size_t eol = statusText.find('\n', pos);
     if (eol == std::string::npos) eol = statusText.size();
     std::string line = statusText.substr(pos, eol - pos);
     if (line.starts_with(StatusPrefix))
-      result.status.push_back(line.substr(sizeof StatusPrefix - 1));
+      result.Status.push_back(line.substr(sizeof StatusPrefix - 1));
     pos = eol + 1;
   }
-  if (verbose_ >= 2 && !result.err.empty()) std::cerr << result.err;
-  if (result.exit_code == 127 && result.status.empty() &&
-      result.err.find("cannot run gpg1") != std::string::npos) {
+  if (verbose_ >= 2 && !result.Err.empty()) std::cerr << result.Err;
+  if (result.ExitCode == 127 && result.Status.empty() &&
+      result.Err.find("cannot run gpg1") != std::string::npos) {
     throw PgpFailure{FileNotFound, "Cannot run gpg1: install the Debian package gnupg1."};
   }
   ThrowIfInterrupted();

@@ -12,10 +12,10 @@
 namespace wx::pgp {
 
 struct GpgResult {
-  int exit_code = 0;
-  std::vector<std::string> status;  // "[GNUPG:] " lines without that prefix
-  std::string err;                  // what gpg1 wrote on stderr (not in interactive runs)
-  std::string out;                  // and on stdout
+  int ExitCode = 0;
+  std::vector<std::string> Status;  // "[GNUPG:] " lines without that prefix
+  std::string Err;                  // what gpg1 wrote on stderr (not in interactive runs)
+  std::string Out;                  // and on stdout
 
   bool Has(const std::string& keyword) const;
   // The words after keyword on its first status line, or nullopt.
@@ -37,15 +37,15 @@ struct Answer {
 void WriteLine(int fd, std::string_view bytes);
 
 struct GpgRun {
-  std::vector<std::string> args;
-  std::string pubring;  // keyrings for this run (usually copies in the scratch home)
-  std::string secring;
-  const Secret* passphrase = nullptr;  // given on --passphrase-fd when set
+  std::vector<std::string> Args;
+  std::string Pubring;  // keyrings for this run (usually copies in the scratch home)
+  std::string Secring;
+  const Secret* Passphrase = nullptr;  // given on --passphrase-fd when set
   // Sees every status line (without the prefix) and answers gpg1's questions (GET_LINE,
   // GET_BOOL, GET_HIDDEN) through --command-fd; nullopt to a question ends the
   // conversation, and gpg1 gives up. Answers to other lines are ignored.
-  std::function<std::optional<Answer>(const std::string&)> converse;
-  bool interactive = false;  // gpg1 talks to the user on the terminal itself
+  std::function<std::optional<Answer>(const std::string&)> Converse;
+  bool Interactive = false;  // gpg1 talks to the user on the terminal itself
 };
 
 class Gpg {
@@ -55,7 +55,7 @@ class Gpg {
   Gpg(const Gpg&) = delete;
   Gpg& operator=(const Gpg&) = delete;
 
-  const std::string& home() const { return home_; }
+  const std::string& Home() const { return home_; }
   std::string Scratch(const std::string& name) const { return home_ + "/" + name; }
   GpgResult Run(const GpgRun& run);
 

@@ -114,34 +114,34 @@ std::vector<Key> ParseColonListing(const std::string& listing) {
     const std::string& type = f[0];
     if (type == "pub" || type == "sec") {
       Key k;
-      k.bits = static_cast<int>(Number(f[2]));
-      k.algorithm = static_cast<int>(Number(f[3]));
-      k.keyid = Upper(f[4]);
-      k.created = Number(f[5]);
+      k.Bits = static_cast<int>(Number(f[2]));
+      k.Algorithm = static_cast<int>(Number(f[3]));
+      k.Keyid = Upper(f[4]);
+      k.Created = Number(f[5]);
       keys.push_back(std::move(k));
       inSubkey = false;
     } else if (keys.empty()) {
       continue;
     } else if (type == "sub" || type == "ssb") {
       inSubkey = true;
-    } else if (type == "fpr" && !inSubkey && keys.back().fingerprint.empty()) {
-      keys.back().fingerprint = Upper(f[9]);
+    } else if (type == "fpr" && !inSubkey && keys.back().Fingerprint.empty()) {
+      keys.back().Fingerprint = Upper(f[9]);
     } else if (type == "uid" && !inSubkey) {
-      keys.back().user_ids.push_back({Unescape(f[9]), {}});
-    } else if ((type == "sig" || type == "rev") && !inSubkey && !keys.back().user_ids.empty()) {
+      keys.back().UserIds.push_back({Unescape(f[9]), {}});
+    } else if ((type == "sig" || type == "rev") && !inSubkey && !keys.back().UserIds.empty()) {
       KeySignature sig;
-      sig.check = f[1].empty() ? ' ' : f[1][0];
-      sig.keyid = Upper(f[4]);
-      sig.created = Number(f[5]);
-      sig.user_id = Unescape(f[9]);
-      keys.back().user_ids.back().signatures.push_back(std::move(sig));
+      sig.Check = f[1].empty() ? ' ' : f[1][0];
+      sig.Keyid = Upper(f[4]);
+      sig.Created = Number(f[5]);
+      sig.UserId = Unescape(f[9]);
+      keys.back().UserIds.back().Signatures.push_back(std::move(sig));
     }
   }
   return keys;
 }
 
 bool UsesGnupg2(const PgpEnv& env) {
-  return IsKeybox(env.pubring);
+  return IsKeybox(env.Pubring);
 }
 
 const char* EngineName(const CommandLine& c) {
@@ -154,7 +154,7 @@ const char* EngineName(const CommandLine& c) {
 
 Gnupg2Engine::Gnupg2Engine(Session& s)
     : s_(s),
-      gpg_(Directory(RealPath(s.env().pubring)), RealPath(s.env().pubring), s.cmd().verbose) {
+      gpg_(Directory(RealPath(s.Env().Pubring)), RealPath(s.Env().Pubring), s.Cmd().Verbose) {
   CheckHome(gpg_.Home());
   if (std::optional<size_t> at = KeyboxDamage(gpg_.Keybox())) {
     throw PgpFailure{Gnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() +
@@ -182,14 +182,14 @@ std::vector<Key> Gnupg2Engine::List(KeyListing what) {
   GpgResult r = gpg_.Run(args);
   // An empty keybox lists nothing and ends with 0, one that gpg refuses ends with 2; so
   // does --check-sigs after a bad signature, with the listing whole.
-  bool listed = r.out.find("\npub:") != std::string::npos || r.out.starts_with("pub:");
+  bool listed = r.Out.find("\npub:") != std::string::npos || r.Out.starts_with("pub:");
   bool signatures = what == KeyListing::Signatures || what == KeyListing::CheckSignatures;
-  if (r.exit_code != 0 && !(signatures && listed)) {
-    std::string why = r.err.substr(0, r.err.find('\n'));
+  if (r.ExitCode != 0 && !(signatures && listed)) {
+    std::string why = r.Err.substr(0, r.Err.find('\n'));
     throw PgpFailure{Gnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() + "'" +
                                         (why.empty() ? "." : ": " + Printable(why))};
   }
-  return ParseColonListing(r.out);
+  return ParseColonListing(r.Out);
 }
 
 GpgResult Gnupg2Engine::RunWithPassPhrase(
@@ -217,7 +217,7 @@ GpgResult Gnupg2Engine::RunWithPassPhrase(
     int code = asked ? StatusErrorCode(r) : 0;
     bool wrong = code == BadPassphraseCode;
     if (!wrong && !IsNoPassphrase(code)) return r;
-    if (!wrong || attempt + 1 >= Attempts || Cmd().batchmode) {
+    if (!wrong || attempt + 1 >= Attempts || Cmd().Batchmode) {
       badPassphrase = true;
       return r;
     }
@@ -227,7 +227,7 @@ GpgResult Gnupg2Engine::RunWithPassPhrase(
 
 int RunOnGnupg2(Session& s) {
   Gnupg2Engine e(s);
-  switch (s.cmd().operation) {
+  switch (s.Cmd().Operation) {
     case Operation::None:
       return Gnupg2CheckOrDecrypt(e);
     case Operation::Sign:

@@ -30,7 +30,7 @@ class Gnupg2Engine {
   explicit Gnupg2Engine(Session& s);
 
   Session& GetSession() { return s_; }
-  const CommandLine& Cmd() const { return s_.cmd(); }
+  const CommandLine& Cmd() const { return s_.Cmd(); }
   Gnupg2& Runner() { return gpg_; }
 
   std::vector<Key> PublicKeys() { return List(KeyListing::Public); }

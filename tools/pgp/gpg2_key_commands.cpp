@@ -18,17 +18,17 @@ const char ListHeader[] = "Type bits/keyID    Date       User ID\n";
 
 std::set<std::string> Fingerprints(const std::vector<Key>& keys) {
   std::set<std::string> ids;
-  for (const Key& k : keys) ids.insert(k.fingerprint);
+  for (const Key& k : keys) ids.insert(k.Fingerprint);
   return ids;
 }
 
 std::string Entry(const Key& k, bool fingerprint) {
   std::string out = "pub  " + KeyLine(k) + "\n";
-  if (fingerprint && !k.fingerprint.empty()) {
-    out += "          Key fingerprint =  " + PgpFingerprint(k.fingerprint) + "\n";
+  if (fingerprint && !k.Fingerprint.empty()) {
+    out += "          Key fingerprint =  " + PgpFingerprint(k.Fingerprint) + "\n";
   }
-  for (size_t i = 1; i < k.user_ids.size(); ++i)
-    out += std::string(30, ' ') + k.user_ids[i].text + "\n";
+  for (size_t i = 1; i < k.UserIds.size(); ++i)
+    out += std::string(30, ' ') + k.UserIds[i].Text + "\n";
   return Printable(out);
 }
 
@@ -40,51 +40,51 @@ const Key* FindKey(const std::vector<Key>& keys, const std::string& wanted) {
 }
 
 std::string NeedUserId(const CommandLine& c, const char* what) {
-  if (c.args.empty())
+  if (c.Args.empty())
     throw PgpFailure{BadArguments, std::string("A user ID is required to ") + what + "."};
-  if (c.args[0].empty()) throw PgpFailure{KeyDoesNotExist, "Key not found: empty user ID."};
-  return c.args[0];
+  if (c.Args[0].empty()) throw PgpFailure{KeyDoesNotExist, "Key not found: empty user ID."};
+  return c.Args[0];
 }
 
 // A keyring named on the command line must be the keybox this run works on.
 void OnlyTheKeybox(Gnupg2Engine& e, size_t index) {
   const CommandLine& c = e.Cmd();
-  if (c.args.size() <= index) return;
-  if (!IsKeybox(c.args[index])) {
-    throw PgpFailure{InvalidFile, "'" + c.args[index] +
+  if (c.Args.size() <= index) return;
+  if (!IsKeybox(c.Args[index])) {
+    throw PgpFailure{InvalidFile, "'" + c.Args[index] +
                                        "' is not a GnuPG 2 keybox; this run works on '" +
-                                       e.GetSession().env().pubring + "'."};
+                                       e.GetSession().Env().Pubring + "'."};
   }
 }
 
 [[noreturn]] void NotFound(Gnupg2Engine& e) {
   throw PgpFailure{KeyDoesNotExist,
-                   "Key not found in key ring '" + e.GetSession().env().pubring + "'."};
+                   "Key not found in key ring '" + e.GetSession().Env().Pubring + "'."};
 }
 
 int View(Gnupg2Engine& e, bool check) {
   const CommandLine& c = e.Cmd();
   OnlyTheKeybox(e, 1);
   std::vector<Key> keys = check ? e.List(KeyListing::CheckSignatures) : e.PublicKeys();
-  std::string filter = c.args.empty() ? "" : c.args[0];
+  std::string filter = c.Args.empty() ? "" : c.Args[0];
   Pager out(c);
-  out.Say("\nKey ring: '" + e.GetSession().env().pubring + "'\n" + ListHeader);
+  out.Say("\nKey ring: '" + e.GetSession().Env().Pubring + "'\n" + ListHeader);
   int count = 0, bad = 0;
   for (const Key& k : keys) {
     if (!filter.empty() && !KeyMatches(k, filter)) continue;
     ++count;
     if (!check) {
-      out.Say(Entry(k, c.fingerprints));
+      out.Say(Entry(k, c.Fingerprints));
       continue;
     }
     out.Say(Printable("pub  " + KeyLine(k) + "\n"));
-    for (size_t i = 0; i < k.user_ids.size(); ++i) {
-      if (i) out.Say(Printable(std::string(30, ' ') + k.user_ids[i].text + "\n"));
-      for (const KeySignature& sig : k.user_ids[i].signatures) {
-        char mark = sig.check == '!' ? '!' : sig.check == '-' ? '*' : '?';
-        if (sig.check == '-') ++bad;
-        std::string who = sig.check == '?' ? "(Unknown signator, can't be checked)" : sig.user_id;
-        out.Say(Printable(std::string("sig") + mark + "      " + sig.keyid.substr(8) +
+    for (size_t i = 0; i < k.UserIds.size(); ++i) {
+      if (i) out.Say(Printable(std::string(30, ' ') + k.UserIds[i].Text + "\n"));
+      for (const KeySignature& sig : k.UserIds[i].Signatures) {
+        char mark = sig.Check == '!' ? '!' : sig.Check == '-' ? '*' : '?';
+        if (sig.Check == '-') ++bad;
+        std::string who = sig.Check == '?' ? "(Unknown signator, can't be checked)" : sig.UserId;
+        out.Say(Printable(std::string("sig") + mark + "      " + sig.Keyid.substr(8) +
                           "             " + who + "\n"));
       }
     }
@@ -102,7 +102,7 @@ int Remove(Gnupg2Engine& e) {
   OnlyTheKeybox(e, 1);
   std::vector<Key> keys = e.PublicKeys();
   const Key* key = FindKey(keys, wanted);
-  Say(Printable("\nRemoving from key ring: '" + e.GetSession().env().pubring + "', userid \"" +
+  Say(Printable("\nRemoving from key ring: '" + e.GetSession().Env().Pubring + "', userid \"" +
                 wanted + "\".\n"));
   if (!key) NotFound(e);
   Say('\n' + Printable(KeyDescription(*key)));
@@ -110,7 +110,7 @@ int Remove(Gnupg2Engine& e) {
     Say("Key not removed.\n");
     return Ok;
   }
-  bool inSecret = Fingerprints(e.SecretKeys()).count(key->fingerprint) > 0;
+  bool inSecret = Fingerprints(e.SecretKeys()).count(key->Fingerprint) > 0;
   if (inSecret && !AskYesNo(c,
                              "\nKey or user ID is also present in secret keyring.\n"
                              "Do you also want to remove it from the secret keyring (y/N)? ",
@@ -119,13 +119,13 @@ int Remove(Gnupg2Engine& e) {
     Say("\nGnuPG 2 removes a public key only together with its secret key.\nKey not removed.\n");
     return KeyRemoveError;
   }
-  std::string fpr = key->fingerprint;
+  std::string fpr = key->Fingerprint;
   GpgResult r = e.Runner().Run({inSecret ? "--delete-secret-and-public-key" : "--delete-key", fpr});
   std::set<std::string> after = Fingerprints(e.PublicKeys());
   std::set<std::string> before = Fingerprints(keys);
   before.erase(fpr);
   bool othersKept = std::includes(after.begin(), after.end(), before.begin(), before.end());
-  if (r.exit_code != 0 || after.count(fpr) || !othersKept) {
+  if (r.ExitCode != 0 || after.count(fpr) || !othersKept) {
     throw PgpFailure{KeyRemoveError, "Key removal failed."};
   }
   Say("\nKey removed from key ring.\n");
@@ -199,20 +199,20 @@ int Generate(Gnupg2Engine& e) {
   std::string fpr;
   if (auto created = r.Arg("KEY_CREATED")) fpr = created->substr(created->find(' ') + 1);
   GpgResult sub;
-  if (r.exit_code == 0 && !fpr.empty()) {
+  if (r.ExitCode == 0 && !fpr.empty()) {
     sub = e.Runner().Run({"--quick-add-key", fpr, subkey, "encr", "never"}, answer);
   }
   pass.Wipe();
-  if (r.exit_code != 0 || fpr.empty()) {
+  if (r.ExitCode != 0 || fpr.empty()) {
     throw PgpFailure{KeyGenerationError, "Key generation failed; the keyring is unchanged."};
   }
-  if (sub.exit_code != 0 || !sub.Has("KEY_CREATED")) {
+  if (sub.ExitCode != 0 || !sub.Has("KEY_CREATED")) {
     throw PgpFailure{KeyGenerationError,
                      "The key " + fpr + " was made, but not its encryption subkey."};
   }
   std::vector<Key> after = e.PublicKeys();
   for (const Key& k : after) {
-    if (k.fingerprint == fpr) Say("\nKey generation completed.\n" + Printable(Entry(k, true)));
+    if (k.Fingerprint == fpr) Say("\nKey generation completed.\n" + Printable(Entry(k, true)));
   }
   return Ok;
 }
@@ -224,20 +224,20 @@ int Certify(Gnupg2Engine& e) {
   const Key* key = FindKey(keys, wanted);
   if (!key) NotFound(e);
   std::vector<Key> secret = e.SecretKeys();
-  std::string who = c.user ? *c.user : e.GetSession().env().myname;
+  std::string who = c.User ? *c.User : e.GetSession().Env().Myname;
   const Key* signer = who.empty() && !secret.empty() ? &secret.front() : FindKey(secret, who);
   if (!signer) {
     throw PgpFailure{KeySignatureError,
                      Printable("Key matching userid '" + who + "' not found in file '" +
-                               e.GetSession().env().pubring + "'.")};
+                               e.GetSession().Env().Pubring + "'.")};
   }
   auto uncertified = [&]() {
     size_t count = 0;
     for (const Key& k : e.List(KeyListing::Signatures)) {
-      if (k.fingerprint != key->fingerprint) continue;
-      for (const KeyUserId& u : k.user_ids) {
+      if (k.Fingerprint != key->Fingerprint) continue;
+      for (const KeyUserId& u : k.UserIds) {
         bool has = false;
-        for (const KeySignature& sig : u.signatures) has = has || sig.keyid == signer->keyid;
+        for (const KeySignature& sig : u.Signatures) has = has || sig.Keyid == signer->Keyid;
         count += has ? 0 : 1;
       }
     }
@@ -260,9 +260,9 @@ int Certify(Gnupg2Engine& e) {
   }
   bool badPass = false;
   GpgResult r = e.RunWithPassPhrase(
-      {"--local-user", signer->fingerprint + "!", "--quick-sign-key", key->fingerprint}, badPass);
+      {"--local-user", signer->Fingerprint + "!", "--quick-sign-key", key->Fingerprint}, badPass);
   if (badPass) throw PgpFailure{KeySignatureError, "Error:  Bad pass phrase."};
-  if (r.exit_code != 0 || uncertified() != 0) {
+  if (r.ExitCode != 0 || uncertified() != 0) {
     throw PgpFailure{KeySignatureError, "Key signature error."};
   }
   Say("\nKey signature certificate added.\n");
@@ -271,11 +271,11 @@ int Certify(Gnupg2Engine& e) {
 
 int Edit(Gnupg2Engine& e) {
   const CommandLine& c = e.Cmd();
-  std::string wanted = c.args.empty() ? e.GetSession().env().myname : c.args[0];
+  std::string wanted = c.Args.empty() ? e.GetSession().Env().Myname : c.Args[0];
   std::vector<Key> secret = e.SecretKeys();
   const Key* key = wanted.empty() && !secret.empty() ? &secret.front() : FindKey(secret, wanted);
   if (!key) NotFound(e);
-  Say(Printable("\nEditing userid \"" + wanted + "\" in key ring: '" + e.GetSession().env().pubring +
+  Say(Printable("\nEditing userid \"" + wanted + "\" in key ring: '" + e.GetSession().Env().Pubring +
                 "'.\n\n" + KeyDescription(*key) + "\nCurrent user ID: " + key->FirstUserId() +
                 "\n"));
   std::string newUid;
@@ -287,17 +287,17 @@ int Edit(Gnupg2Engine& e) {
     Say("\nSecret key ring unchanged.\n");
     return Ok;
   }
-  std::string fpr = key->fingerprint;
+  std::string fpr = key->Fingerprint;
   if (!newUid.empty()) {
     bool badPass = false;
     GpgResult r = e.RunWithPassPhrase({"--quick-add-uid", fpr, newUid}, badPass);
     bool added = false;
     for (const Key& k : e.PublicKeys()) {
-      if (k.fingerprint != fpr) continue;
-      for (const KeyUserId& u : k.user_ids) added = added || u.text == newUid;
+      if (k.Fingerprint != fpr) continue;
+      for (const KeyUserId& u : k.UserIds) added = added || u.Text == newUid;
     }
     if (badPass) throw PgpFailure{KeyEditError, "Error:  Bad pass phrase."};
-    if (r.exit_code != 0 || !added) {
+    if (r.ExitCode != 0 || !added) {
       throw PgpFailure{KeyEditError, "The user ID was not added; the keyring is unchanged."};
     }
     Say("\nUser ID added.\n");
@@ -319,8 +319,8 @@ int Edit(Gnupg2Engine& e) {
             return oldPass;
           });
       oldPass.Wipe();
-      changed = r.exit_code == 0 && r.Has("SUCCESS keyedit.passwd");
-      if (changed || StatusErrorCode(r) != 11 || c.batchmode) break;
+      changed = r.ExitCode == 0 && r.Has("SUCCESS keyedit.passwd");
+      if (changed || StatusErrorCode(r) != 11 || c.Batchmode) break;
       Say("\nError:  Bad pass phrase.\n");
     }
     newPass.Wipe();
@@ -338,23 +338,23 @@ int RemoveSignature(Gnupg2Engine& e) {
   const Key* full = FindKey(listed, wanted);
   if (!full) NotFound(e);
   size_t uidIndex = 0;
-  for (size_t i = 0; i < full->user_ids.size(); ++i) {
+  for (size_t i = 0; i < full->UserIds.size(); ++i) {
     Key one;
-    one.user_ids = {full->user_ids[i]};
+    one.UserIds = {full->UserIds[i]};
     if (KeyMatches(one, wanted)) {
       uidIndex = i;
       break;
     }
   }
-  if (full->user_ids.empty()) {
+  if (full->UserIds.empty()) {
     throw PgpFailure{SignatureRemoveError, "Key has no user ID to remove signatures from."};
   }
-  const std::vector<KeySignature>& sigs = full->user_ids[uidIndex].signatures;
-  Say(Printable("\nKey ID " + full->ShortId() + ", user ID \"" + full->user_ids[uidIndex].text +
+  const std::vector<KeySignature>& sigs = full->UserIds[uidIndex].Signatures;
+  Say(Printable("\nKey ID " + full->ShortId() + ", user ID \"" + full->UserIds[uidIndex].Text +
                 "\" has " + std::to_string(sigs.size()) + " signature(s):\n"));
   std::vector<bool> remove;
   for (const KeySignature& sig : sigs) {
-    Say(Printable("sig       " + sig.keyid.substr(8) + "             " + sig.user_id + "\n"));
+    Say(Printable("sig       " + sig.Keyid.substr(8) + "             " + sig.UserId + "\n"));
     remove.push_back(AskYesNo(c, "Remove this signature (y/N)? ", false));
   }
   size_t removing = std::count(remove.begin(), remove.end(), true);
@@ -367,7 +367,7 @@ int RemoveSignature(Gnupg2Engine& e) {
   size_t next = 0, asked = 0;
   bool lastAnswer = false;
   std::set<std::string> before = Fingerprints(listed);
-  GpgResult r = e.Runner().Run({"--edit-key", full->fingerprint},
+  GpgResult r = e.Runner().Run({"--edit-key", full->Fingerprint},
                             [&](const std::string& q) -> std::optional<std::string> {
                               if (q == "GET_LINE keyedit.prompt") {
                                 if (next >= commands.size()) return std::nullopt;
@@ -383,7 +383,7 @@ int RemoveSignature(Gnupg2Engine& e) {
                               if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
                               return std::nullopt;
                             });
-  if (r.exit_code != 0 || Fingerprints(e.PublicKeys()) != before) {
+  if (r.ExitCode != 0 || Fingerprints(e.PublicKeys()) != before) {
     throw PgpFailure{SignatureRemoveError, "Removing the signatures failed."};
   }
   Say("\n" + std::to_string(removing) + " key signature(s) removed.\n");
@@ -395,8 +395,8 @@ std::vector<std::string> SplitKeys(const std::string& data) {
   std::vector<std::string> blocks;
   PacketWalk walk = WalkPackets(data);
   std::vector<size_t> starts;
-  for (const Packet& p : walk.packets) {
-    if (p.type == PublicKeyPacket) starts.push_back(p.offset);
+  for (const Packet& p : walk.Packets) {
+    if (p.Type == PublicKeyPacket) starts.push_back(p.Offset);
   }
   for (size_t i = 0; i < starts.size(); ++i) {
     size_t end = i + 1 < starts.size() ? starts[i + 1] : data.size();
@@ -411,7 +411,7 @@ int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string
   const CommandLine& c = e.Cmd();
   Session& s = e.GetSession();
   PacketWalk walk = WalkPackets(keyData);
-  if (keyData.empty() || !walk.error.empty() || !HoldsKeys(walk)) {
+  if (keyData.empty() || !walk.Error.empty() || !HoldsKeys(walk)) {
     throw PgpFailure{InvalidFile, "No keys found in '" + source + "'."};
   }
   std::vector<Key> existing = e.PublicKeys();
@@ -421,12 +421,12 @@ int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string
   std::vector<std::string> acceptedFprs;
   int offered = 0;
   for (const std::string& block : SplitKeys(keyData)) {
-    std::string path = s.gpg().Scratch("offered.pgp");
+    std::string path = s.Engine().Scratch("offered.pgp");
     WriteFileAtomically(path, block);
     // show-only lists the key as gpg would import it, and imports nothing.
     GpgResult shown = e.Runner().Run(
         {"--with-colons", "--with-fingerprint", "--import-options", "show-only", "--import", path});
-    std::vector<Key> candidates = ParseColonListing(shown.out);
+    std::vector<Key> candidates = ParseColonListing(shown.Out);
     if (candidates.size() != 1) {
       Say("A key that GnuPG 2 cannot use (a PGP 2.x key, or a damaged one) is skipped.\n");
       continue;
@@ -434,47 +434,47 @@ int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string
     ++offered;
     const Key& k = candidates.front();
     Say(Entry(k, true));
-    if (have.count(k.fingerprint)) {
-      Say("Key is already in key ring '" + s.env().pubring + "'.\n");
+    if (have.count(k.Fingerprint)) {
+      Say("Key is already in key ring '" + s.Env().Pubring + "'.\n");
       continue;
     }
     // Two keys can share the short key ID on purpose, to pass for each other: the user
     // sees both fingerprints before deciding.
     for (const Key& old : existing) {
-      if (old.ShortId() != k.ShortId() || old.fingerprint == k.fingerprint) continue;
-      Say("\nWARNING: key ring '" + s.env().pubring +
+      if (old.ShortId() != k.ShortId() || old.Fingerprint == k.Fingerprint) continue;
+      Say("\nWARNING: key ring '" + s.Env().Pubring +
           "' already holds a DIFFERENT key with\n"
           "the same key ID " +
           k.ShortId() + ". Compare the fingerprints before adding:\n" + Entry(old, true));
     }
-    if (AskYesNo(c, "\nDo you want to add this key to keyring '" + s.env().pubring + "' (y/N)? ",
+    if (AskYesNo(c, "\nDo you want to add this key to keyring '" + s.Env().Pubring + "' (y/N)? ",
                  false)) {
       accepted += block;
-      acceptedFprs.push_back(k.fingerprint);
+      acceptedFprs.push_back(k.Fingerprint);
     }
   }
   if (offered == 0) throw PgpFailure{InvalidFile, "No keys found in '" + source + "'."};
   if (acceptedFprs.empty()) {
-    Say("\nNo new keys added; keyring '" + s.env().pubring + "' is unchanged.\n");
+    Say("\nNo new keys added; keyring '" + s.Env().Pubring + "' is unchanged.\n");
     return Ok;
   }
-  std::string chosen = s.gpg().Scratch("chosen.pgp");
+  std::string chosen = s.Engine().Scratch("chosen.pgp");
   WriteFileAtomically(chosen, accepted);
   GpgResult r = e.Runner().Run({"--import", chosen});
   std::set<std::string> after = Fingerprints(e.PublicKeys());
   bool complete = std::includes(after.begin(), after.end(), have.begin(), have.end());
   for (const std::string& f : acceptedFprs) complete = complete && after.count(f);
-  if (r.exit_code != 0 || !complete) {
-    throw PgpFailure{KeyAddError, "Could not add the keys to '" + s.env().pubring + "'."};
+  if (r.ExitCode != 0 || !complete) {
+    throw PgpFailure{KeyAddError, "Could not add the keys to '" + s.Env().Pubring + "'."};
   }
   Say("\nKeyring add: " + std::to_string(acceptedFprs.size()) + " new key" +
-      (acceptedFprs.size() == 1 ? "" : "s") + " added to '" + s.env().pubring + "'.\n");
+      (acceptedFprs.size() == 1 ? "" : "s") + " added to '" + s.Env().Pubring + "'.\n");
   return Ok;
 }
 
 int Gnupg2KeyCommand(Gnupg2Engine& e) {
   const CommandLine& c = e.Cmd();
-  switch (c.operation) {
+  switch (c.Operation) {
     case Operation::KeyView:
       return View(e, false);
     case Operation::KeyCheck:
@@ -490,17 +490,17 @@ int Gnupg2KeyCommand(Gnupg2Engine& e) {
     case Operation::KeyRemoveSignature:
       return RemoveSignature(e);
     case Operation::KeyAdd: {
-      if (c.args.empty()) throw PgpFailure{BadArguments, "A key file name is required."};
+      if (c.Args.empty()) throw PgpFailure{BadArguments, "A key file name is required."};
       OnlyTheKeybox(e, 1);
-      std::string data = ReadFile(c.args[0]);
+      std::string data = ReadFile(c.Args[0]);
       std::string keys;
       for (size_t from = 0;;) {
         std::optional<ArmoredBlock> b = FindArmor(data, from);
         if (!b) break;
-        if (b->kind == "PUBLIC KEY BLOCK") keys += b->data;
-        from = b->end;
+        if (b->Kind == "PUBLIC KEY BLOCK") keys += b->Data;
+        from = b->End;
       }
-      return Gnupg2AddKeys(e, keys.empty() ? data : keys, c.args[0]);
+      return Gnupg2AddKeys(e, keys.empty() ? data : keys, c.Args[0]);
     }
     default:
       return BadArguments;

@@ -16,7 +16,7 @@ namespace {
 
 // A copy in the scratch directory that gpg reads: a regular file this run made.
 std::string ScratchCopy(Session& s, const std::string& name, const std::string& data) {
-  std::string path = s.gpg().Scratch(name);
+  std::string path = s.Engine().Scratch(name);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(data.data(), static_cast<std::streamsize>(data.size()));
   if (!out.flush()) throw PgpFailure{InvalidFile, "Cannot write '" + path + "'."};
@@ -25,7 +25,7 @@ std::string ScratchCopy(Session& s, const std::string& name, const std::string& 
 
 const Key* KeyById(const std::vector<Key>& keys, const std::string& id) {
   for (const Key& k : keys) {
-    if (k.keyid == id || (id.size() == 40 && k.fingerprint == id)) return &k;
+    if (k.Keyid == id || (id.size() == 40 && k.Fingerprint == id)) return &k;
   }
   return nullptr;
 }
@@ -60,12 +60,12 @@ std::string SignerName(const GpgResult& r, const std::string& keyword,
 int Gnupg2Message(Gnupg2Engine& e) {
   Session& s = e.GetSession();
   const CommandLine& c = e.Cmd();
-  bool sign = c.operation != Operation::Encrypt;
-  bool encrypt = c.operation != Operation::Sign;
-  if (c.args.empty()) throw PgpFailure{BadArguments, "No file name given."};
-  const std::string& input = c.args[0];
-  if (sign && !encrypt && c.args.size() > 1) {
-    throw PgpFailure{BadArguments, "Unexpected argument: '" + c.args[1] + "'."};
+  bool sign = c.Operation != Operation::Encrypt;
+  bool encrypt = c.Operation != Operation::Sign;
+  if (c.Args.empty()) throw PgpFailure{BadArguments, "No file name given."};
+  const std::string& input = c.Args[0];
+  if (sign && !encrypt && c.Args.size() > 1) {
+    throw PgpFailure{BadArguments, "Unexpected argument: '" + c.Args[1] + "'."};
   }
   std::string in = ScratchCopy(s, "input", ReadMessage(c, input));
   std::vector<Key> publicKeys, secretKeys;
@@ -81,8 +81,8 @@ int Gnupg2Message(Gnupg2Engine& e) {
     signer = &FindSigner(s, secretKeys);
     Say("\nA secret key is required to make a signature.\n" + Printable(KeyDescription(*signer)));
   }
-  bool clear = sign && !encrypt && c.text && c.clearsig && c.armor;
-  bool armor = c.armor || clear;
+  bool clear = sign && !encrypt && c.Text && c.Clearsig && c.Armor;
+  bool armor = c.Armor || clear;
   std::string outName = OutputName(c, input, armor ? ".asc" : ".pgp");
   CheckOverwrite(c, outName);
   if (encrypt) {
@@ -90,12 +90,12 @@ int Gnupg2Message(Gnupg2Engine& e) {
     for (const Key* k : recipients) Say(Printable(KeyDescription(*k)));
   }
 
-  std::string out = s.gpg().Scratch("output");
+  std::string out = s.Engine().Scratch("output");
   std::vector<std::string> args = {"--set-filename", LiteralName(c, input), "-o", out};
   if (armor) args.push_back("--armor");
-  if (c.text) args.push_back("--textmode");
-  if (sign) args.insert(args.end(), {"--local-user", signer->fingerprint + "!"});
-  for (const Key* k : recipients) args.insert(args.end(), {"--recipient", k->fingerprint});
+  if (c.Text) args.push_back("--textmode");
+  if (sign) args.insert(args.end(), {"--local-user", signer->Fingerprint + "!"});
+  for (const Key* k : recipients) args.insert(args.end(), {"--recipient", k->Fingerprint});
   if (clear) {
     args.push_back("--clearsign");
   } else {
@@ -112,7 +112,7 @@ int Gnupg2Message(Gnupg2Engine& e) {
   if (sign && (r.Has("INV_SGNR") || !r.Has("SIG_CREATED"))) {
     throw PgpFailure{SignatureError, "Signature error"};
   }
-  if (r.exit_code != 0 || (encrypt && !r.Has("END_ENCRYPTION")) || !FileExists(out)) {
+  if (r.ExitCode != 0 || (encrypt && !r.Has("END_ENCRYPTION")) || !FileExists(out)) {
     throw PgpFailure{encrypt ? EncryptionError : SignatureError,
                      encrypt ? "Encryption error" : "Signature error"};
   }
@@ -131,10 +131,10 @@ int Gnupg2Message(Gnupg2Engine& e) {
 int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
   Session& s = e.GetSession();
   const CommandLine& c = e.Cmd();
-  if (c.args.empty()) throw PgpFailure{BadArguments, "No file name given."};
-  if (c.args.size() > 1)
-    throw PgpFailure{BadArguments, "Unexpected argument: '" + c.args[1] + "'."};
-  const std::string& input = c.args[0];
+  if (c.Args.empty()) throw PgpFailure{BadArguments, "No file name given."};
+  if (c.Args.size() > 1)
+    throw PgpFailure{BadArguments, "Unexpected argument: '" + c.Args[1] + "'."};
+  const std::string& input = c.Args[0];
   std::string data = ReadMessage(c, input);
 
   // A file of key blocks (armored or not) is offered for adding to the keybox.
@@ -144,26 +144,26 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
   for (size_t from = 0;;) {
     std::optional<ArmoredBlock> b = FindArmor(data, from);
     if (!b) break;
-    if (b->kind == "PUBLIC KEY BLOCK") {
+    if (b->Kind == "PUBLIC KEY BLOCK") {
       foundKeyBlock = true;
-      if (!b->crc_ok && b->data.empty())
+      if (!b->CrcOk && b->Data.empty())
         throw PgpFailure{InvalidFile, "ERROR: Bad ASCII armor in key block of '" + input + "'."};
-      keyData += b->data;
-    } else if (!message && (b->kind == "MESSAGE" || b->kind == "SIGNED MESSAGE")) {
+      keyData += b->Data;
+    } else if (!message && (b->Kind == "MESSAGE" || b->Kind == "SIGNED MESSAGE")) {
       message = b;
     }
-    from = b->end;
+    from = b->End;
   }
   if (foundKeyBlock) return Gnupg2AddKeys(e, keyData, input);
   std::string source;
   if (message) {
-    source = data.substr(message->begin, message->end - message->begin);
+    source = data.substr(message->Begin, message->End - message->Begin);
   } else {
     PacketWalk walk = WalkPackets(data);
-    if (!data.empty() && walk.error.empty() && HoldsKeys(walk)) {
+    if (!data.empty() && walk.Error.empty() && HoldsKeys(walk)) {
       return Gnupg2AddKeys(e, data, input);
     }
-    if (data.empty() || !walk.error.empty() || walk.packets.empty()) {
+    if (data.empty() || !walk.Error.empty() || walk.Packets.empty()) {
       throw PgpFailure{UnknownFile,
                        "Error: '" + input + "' is not a ciphertext, signature, or key file."};
     }
@@ -171,7 +171,7 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
   }
   std::string in = ScratchCopy(s, "message", source);
   std::vector<Key> publicKeys = e.PublicKeys();
-  std::string plain = s.gpg().Scratch("plain");
+  std::string plain = s.Engine().Scratch("plain");
   bool badPass = false;
   GpgResult r = e.RunWithPassPhrase({"-o", plain, "--decrypt", in}, badPass);
   bool encrypted = r.Has("ENC_TO") || r.Has("BEGIN_DECRYPTION");
@@ -205,14 +205,14 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
     Say("File has signature.  Public key is required to check signature.\n"
         "WARNING: Bad signature, doesn't match file contents!\n\nBad signature from user \"" +
         SignerName(r, "BADSIG", publicKeys) + "\".\n" +
-        Printable(SignatureDateLine(SignatureTimeFromStderr(r.err), key)));
+        Printable(SignatureDateLine(SignatureTimeFromStderr(r.Err), key)));
     result = SignatureCheckError;
   } else if (auto err = r.Arg("ERRSIG")) {
     std::string id = Field(*err, 0);
     Say("File has signature.  Public key is required to check signature.\n\nKey matching expected "
         "Key ID " +
         Printable(id.substr(id.size() > 8 ? id.size() - 8 : 0)) + " not found in file '" +
-        s.env().pubring +
+        s.Env().Pubring +
         "'.\n\nWARNING: Can't find the right public key-- can't check signature integrity.\n");
   }
   if (!r.Has("PLAINTEXT") || !FileExists(plain)) {
@@ -227,7 +227,7 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
     return result;
   }
   std::string outName = OutputToStdout(c) ? FilterInput
-                         : c.output        ? *c.output
+                         : c.Output        ? *c.Output
                                            : DefaultOutput(input, "");
   if (outName == input && !IsStdout(outName)) outName += ".out";
   CheckOverwrite(c, outName);

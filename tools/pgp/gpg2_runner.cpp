@@ -104,7 +104,7 @@ std::string Printable(const std::string& text) {
 }
 
 int StatusErrorCode(const GpgResult& r) {
-  for (const std::string& s : r.status) {
+  for (const std::string& s : r.Status) {
     if (!s.starts_with("FAILURE ") && !s.starts_with("ERROR ")) continue;
     size_t blank = s.rfind(' ');
     unsigned long code = std::strtoul(s.c_str() + blank + 1, nullptr, 10);
@@ -189,7 +189,7 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
   std::string statusText;
   size_t answeredUpto = 0;
   pollfd fds[3] = {{statusPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}, {outPipe[0], POLLIN, 0}};
-  std::string* sinks[3] = {&statusText, &result.err, &result.out};
+  std::string* sinks[3] = {&statusText, &result.Err, &result.Out};
   int openFds = 3;
   int idle = 0;
   char buf[4096];
@@ -253,20 +253,20 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
-  result.exit_code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.ExitCode = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   size_t pos = 0;
   while (pos < statusText.size()) {
     size_t eol = statusText.find('\n', pos);
     if (eol == std::string::npos) eol = statusText.size();
     std::string line = statusText.substr(pos, eol - pos);
     if (line.starts_with(StatusPrefix))
-      result.status.push_back(line.substr(sizeof StatusPrefix - 1));
+      result.Status.push_back(line.substr(sizeof StatusPrefix - 1));
     pos = eol + 1;
   }
-  if (verbose_ >= 2 && !result.err.empty()) std::cerr << Printable(result.err);
+  if (verbose_ >= 2 && !result.Err.empty()) std::cerr << Printable(result.Err);
   ThrowIfInterrupted();
-  if (result.exit_code == 127 && result.status.empty() &&
-      result.err.find("cannot run gpg") != std::string::npos) {
+  if (result.ExitCode == 127 && result.Status.empty() &&
+      result.Err.find("cannot run gpg") != std::string::npos) {
     throw PgpFailure{Gnupg2Missing, "Cannot run gpg (GnuPG 2), which the keybox '" + keybox_ +
                                          "' needs: install the Debian package gnupg."};
   }

@@ -19,7 +19,7 @@ namespace {
 
 std::set<std::string> KeyIds(const std::vector<Key>& keys) {
   std::set<std::string> ids;
-  for (const Key& k : keys) ids.insert(k.keyid);
+  for (const Key& k : keys) ids.insert(k.Keyid);
   return ids;
 }
 
@@ -34,11 +34,11 @@ bool KeepsAll(const std::set<std::string>& before, const std::set<std::string>& 
 
 std::string KeyListingEntry(const Key& k, bool fingerprint, const char* type = "pub") {
   std::string out = std::string(type) + "  " + KeyLine(k) + "\n";
-  if (fingerprint && !k.fingerprint.empty()) {
-    out += "          Key fingerprint =  " + PgpFingerprint(k.fingerprint) + "\n";
+  if (fingerprint && !k.Fingerprint.empty()) {
+    out += "          Key fingerprint =  " + PgpFingerprint(k.Fingerprint) + "\n";
   }
-  for (size_t i = 1; i < k.user_ids.size(); ++i)
-    out += std::string(30, ' ') + k.user_ids[i].text + "\n";
+  for (size_t i = 1; i < k.UserIds.size(); ++i)
+    out += std::string(30, ' ') + k.UserIds[i].Text + "\n";
   return out;
 }
 
@@ -56,24 +56,24 @@ const Key* FindKey(const std::vector<Key>& keys, const std::string& wanted) {
 }
 
 std::string NeedUserId(const CommandLine& c, const char* what) {
-  if (c.args.empty())
+  if (c.Args.empty())
     throw PgpFailure{BadArguments, std::string("A user ID is required to ") + what + "."};
   // An empty user ID would match every key; it names none.
-  if (c.args[0].empty()) throw PgpFailure{KeyDoesNotExist, "Key not found: empty user ID."};
-  return c.args[0];
+  if (c.Args[0].empty()) throw PgpFailure{KeyDoesNotExist, "Key not found: empty user ID."};
+  return c.Args[0];
 }
 
 int View(Session& s) {
-  const CommandLine& c = s.cmd();
-  s.UsePublicRing(c.args.size() > 1 ? c.args[1] : s.env().pubring);
+  const CommandLine& c = s.Cmd();
+  s.UsePublicRing(c.Args.size() > 1 ? c.Args[1] : s.Env().Pubring);
   std::vector<Key> keys = s.PublicKeys();
-  std::string filter = c.args.empty() ? "" : c.args[0];
+  std::string filter = c.Args.empty() ? "" : c.Args[0];
   Pager out(c);
-  out.Say("\nKey ring: '" + s.env().pubring + "'\n" + ListHeader);
+  out.Say("\nKey ring: '" + s.Env().Pubring + "'\n" + ListHeader);
   int count = 0;
   for (const Key& k : keys) {
     if (!filter.empty() && !KeyMatches(k, filter)) continue;
-    out.Say(KeyListingEntry(k, c.fingerprints));
+    out.Say(KeyListingEntry(k, c.Fingerprints));
     ++count;
   }
   out.Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
@@ -82,25 +82,25 @@ int View(Session& s) {
 }
 
 int Check(Session& s) {
-  const CommandLine& c = s.cmd();
-  s.UsePublicRing(c.args.size() > 1 ? c.args[1] : s.env().pubring);
+  const CommandLine& c = s.Cmd();
+  s.UsePublicRing(c.Args.size() > 1 ? c.Args[1] : s.Env().Pubring);
   std::vector<Key> keys =
-      ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::CheckSignatures);
-  std::string filter = c.args.empty() ? "" : c.args[0];
+      ListKeys(s.Engine(), s.PublicCopy(), s.SecretCopy(), KeyListing::CheckSignatures);
+  std::string filter = c.Args.empty() ? "" : c.Args[0];
   Pager out(c);
-  out.Say("\nKey ring: '" + s.env().pubring + "'\n" + ListHeader);
+  out.Say("\nKey ring: '" + s.Env().Pubring + "'\n" + ListHeader);
   int count = 0, bad = 0;
   for (const Key& k : keys) {
     if (!filter.empty() && !KeyMatches(k, filter)) continue;
     ++count;
     out.Say("pub  " + KeyLine(k) + "\n");
-    for (size_t i = 0; i < k.user_ids.size(); ++i) {
-      if (i) out.Say(std::string(30, ' ') + k.user_ids[i].text + "\n");
-      for (const KeySignature& sig : k.user_ids[i].signatures) {
-        char mark = sig.check == '!' ? '!' : sig.check == '-' ? '*' : '?';
-        if (sig.check == '-') ++bad;
-        std::string who = sig.check == '?' ? "(Unknown signator, can't be checked)" : sig.user_id;
-        out.Say(std::string("sig") + mark + "      " + sig.keyid.substr(8) + "             " + who +
+    for (size_t i = 0; i < k.UserIds.size(); ++i) {
+      if (i) out.Say(std::string(30, ' ') + k.UserIds[i].Text + "\n");
+      for (const KeySignature& sig : k.UserIds[i].Signatures) {
+        char mark = sig.Check == '!' ? '!' : sig.Check == '-' ? '*' : '?';
+        if (sig.Check == '-') ++bad;
+        std::string who = sig.Check == '?' ? "(Unknown signator, can't be checked)" : sig.UserId;
+        out.Say(std::string("sig") + mark + "      " + sig.Keyid.substr(8) + "             " + who +
                 "\n");
       }
     }
@@ -113,15 +113,15 @@ int Check(Session& s) {
 }
 
 int Remove(Session& s) {
-  const CommandLine& c = s.cmd();
+  const CommandLine& c = s.Cmd();
   std::string wanted = NeedUserId(c, "remove a key");
-  s.UsePublicRing(c.args.size() > 1 ? c.args[1] : s.env().pubring);
+  s.UsePublicRing(c.Args.size() > 1 ? c.Args[1] : s.Env().Pubring);
   std::vector<Key> keys = s.PublicKeys();
   const Key* key = FindKey(keys, wanted);
-  Say("\nRemoving from key ring: '" + s.env().pubring + "', userid \"" + wanted + "\".\n");
+  Say("\nRemoving from key ring: '" + s.Env().Pubring + "', userid \"" + wanted + "\".\n");
   if (!key)
-    throw PgpFailure{KeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
-  std::string id = key->keyid;
+    throw PgpFailure{KeyDoesNotExist, "Key not found in key ring '" + s.Env().Pubring + "'."};
+  std::string id = key->Keyid;
   Say('\n' + KeyDescription(*key));
   if (!AskYesNo(c, "\nAre you sure you want this key removed (y/N)? ", false)) {
     Say("Key not removed.\n");
@@ -136,16 +136,16 @@ int Remove(Session& s) {
                             false);
   // gpg1 refuses to drop a public key whose secret key it can see; hide the secret ring
   // unless that goes too.
-  std::string emptySecret = s.gpg().Scratch("no-secret.pgp");
+  std::string emptySecret = s.Engine().Scratch("no-secret.pgp");
   std::ofstream(emptySecret, std::ios::binary).flush();
   GpgRun run;
-  run.pubring = s.PublicCopy();
-  run.secring = removeSecret ? s.SecretCopy() : emptySecret;
-  run.args = {removeSecret ? "--delete-secret-and-public-key" : "--delete-key", key->fingerprint};
-  GpgResult r = s.gpg().Run(run);
+  run.Pubring = s.PublicCopy();
+  run.Secring = removeSecret ? s.SecretCopy() : emptySecret;
+  run.Args = {removeSecret ? "--delete-secret-and-public-key" : "--delete-key", key->Fingerprint};
+  GpgResult r = s.Engine().Run(run);
   std::set<std::string> after =
-      KeyIds(ListKeys(s.gpg(), s.PublicCopy(), emptySecret, KeyListing::Public));
-  if (r.exit_code != 0 || after.count(id) || !KeepsAll(KeyIds(keys), after, id)) {
+      KeyIds(ListKeys(s.Engine(), s.PublicCopy(), emptySecret, KeyListing::Public));
+  if (r.ExitCode != 0 || after.count(id) || !KeepsAll(KeyIds(keys), after, id)) {
     throw PgpFailure{KeyRemoveError, "Key removal failed; the keyrings are unchanged."};
   }
   if (removeSecret) {
@@ -154,8 +154,8 @@ int Remove(Session& s) {
       throw PgpFailure{KeyRemoveError, "Key removal failed; the keyrings are unchanged."};
     }
   }
-  s.InstallKeyring(s.PublicCopy(), s.env().pubring);
-  if (removeSecret) s.InstallKeyring(s.SecretCopy(), s.env().secring);
+  s.InstallKeyring(s.PublicCopy(), s.Env().Pubring);
+  if (removeSecret) s.InstallKeyring(s.SecretCopy(), s.Env().Secring);
   Say("\nKey removed from key ring.\n");
   return Ok;
 }
@@ -166,23 +166,23 @@ int Interactive(Session& s, std::vector<std::string> args, ExitCode failure, boo
   std::set<std::string> pubBefore = KeyIds(s.PublicKeys());
   std::set<std::string> secBefore = KeyIds(s.SecretKeys());
   GpgRun run;
-  run.pubring = s.PublicCopy();
-  run.secring = s.SecretCopy();
-  run.args = std::move(args);
-  run.interactive = true;
-  GpgResult r = s.gpg().Run(run);
+  run.Pubring = s.PublicCopy();
+  run.Secring = s.SecretCopy();
+  run.Args = std::move(args);
+  run.Interactive = true;
+  GpgResult r = s.Engine().Run(run);
   std::set<std::string> pubAfter = KeyIds(s.PublicKeys());
   std::set<std::string> secAfter = KeyIds(s.SecretKeys());
-  if (r.exit_code != 0) throw PgpFailure{failure, "gpg1 failed; the keyrings are unchanged."};
+  if (r.ExitCode != 0) throw PgpFailure{failure, "gpg1 failed; the keyrings are unchanged."};
   if (!KeepsAll(pubBefore, pubAfter) || !KeepsAll(secBefore, secAfter) ||
       (!mayAdd &&
        (pubAfter.size() != pubBefore.size() || secAfter.size() != secBefore.size()))) {
     throw PgpFailure{failure, "The keyrings came out with keys missing; they are unchanged."};
   }
-  std::string oldPub = FileExists(s.env().pubring) ? ReadFile(s.env().pubring) : "";
-  std::string oldSec = FileExists(s.env().secring) ? ReadFile(s.env().secring) : "";
-  if (ReadFile(s.PublicCopy()) != oldPub) s.InstallKeyring(s.PublicCopy(), s.env().pubring);
-  if (ReadFile(s.SecretCopy()) != oldSec) s.InstallKeyring(s.SecretCopy(), s.env().secring);
+  std::string oldPub = FileExists(s.Env().Pubring) ? ReadFile(s.Env().Pubring) : "";
+  std::string oldSec = FileExists(s.Env().Secring) ? ReadFile(s.Env().Secring) : "";
+  if (ReadFile(s.PublicCopy()) != oldPub) s.InstallKeyring(s.PublicCopy(), s.Env().Pubring);
+  if (ReadFile(s.SecretCopy()) != oldSec) s.InstallKeyring(s.SecretCopy(), s.Env().Secring);
   return Ok;
 }
 
@@ -193,12 +193,12 @@ int Conversation(Session& s, std::vector<std::string> args, ExitCode failure,
   std::set<std::string> pubBefore = KeyIds(s.PublicKeys());
   std::set<std::string> secBefore = KeyIds(s.SecretKeys());
   GpgRun run;
-  run.pubring = s.PublicCopy();
-  run.secring = s.SecretCopy();
-  run.args = std::move(args);
-  run.converse = std::move(answer);
-  GpgResult r = s.gpg().Run(run);
-  if (r.exit_code != 0 || KeyIds(s.PublicKeys()) != pubBefore ||
+  run.Pubring = s.PublicCopy();
+  run.Secring = s.SecretCopy();
+  run.Args = std::move(args);
+  run.Converse = std::move(answer);
+  GpgResult r = s.Engine().Run(run);
+  if (r.ExitCode != 0 || KeyIds(s.PublicKeys()) != pubBefore ||
       KeyIds(s.SecretKeys()) != secBefore) {
     throw PgpFailure{failure, "gpg1 failed; the keyrings are unchanged."};
   }
@@ -207,10 +207,10 @@ int Conversation(Session& s, std::vector<std::string> args, ExitCode failure,
 
 // Puts the changed copies in place.
 void Install(Session& s) {
-  std::string oldPub = FileExists(s.env().pubring) ? ReadFile(s.env().pubring) : "";
-  std::string oldSec = FileExists(s.env().secring) ? ReadFile(s.env().secring) : "";
-  if (ReadFile(s.PublicCopy()) != oldPub) s.InstallKeyring(s.PublicCopy(), s.env().pubring);
-  if (ReadFile(s.SecretCopy()) != oldSec) s.InstallKeyring(s.SecretCopy(), s.env().secring);
+  std::string oldPub = FileExists(s.Env().Pubring) ? ReadFile(s.Env().Pubring) : "";
+  std::string oldSec = FileExists(s.Env().Secring) ? ReadFile(s.Env().Secring) : "";
+  if (ReadFile(s.PublicCopy()) != oldPub) s.InstallKeyring(s.PublicCopy(), s.Env().Pubring);
+  if (ReadFile(s.SecretCopy()) != oldSec) s.InstallKeyring(s.SecretCopy(), s.Env().Secring);
 }
 
 int Generate(Session& s) {
@@ -222,34 +222,34 @@ int Generate(Session& s) {
 }
 
 int Certify(Session& s) {
-  const CommandLine& c = s.cmd();
+  const CommandLine& c = s.Cmd();
   std::string wanted = NeedUserId(c, "certify a key");
   std::vector<Key> keys = s.PublicKeys();
   const Key* key = FindKey(keys, wanted);
   if (!key)
-    throw PgpFailure{KeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
+    throw PgpFailure{KeyDoesNotExist, "Key not found in key ring '" + s.Env().Pubring + "'."};
   std::vector<Key> secret = s.SecretKeys();
-  std::string who = c.user ? *c.user : s.env().myname;
+  std::string who = c.User ? *c.User : s.Env().Myname;
   const Key* signer = who.empty() && !secret.empty() ? &secret.front() : FindKey(secret, who);
   if (!signer) {
     throw PgpFailure{KeySignatureError, "Key matching userid '" + who + "' not found in file '" +
-                                             s.env().secring + "'."};
+                                             s.Env().Secring + "'."};
   }
   // Certifying is done for every user ID of the key that the signer has not yet signed.
   auto uncertified = [&](const std::vector<Key>& listed) {
     size_t count = 0;
     for (const Key& k : listed) {
-      if (k.keyid != key->keyid) continue;
-      for (const KeyUserId& u : k.user_ids) {
+      if (k.Keyid != key->Keyid) continue;
+      for (const KeyUserId& u : k.UserIds) {
         bool has = false;
-        for (const KeySignature& sig : u.signatures) has = has || sig.keyid == signer->keyid;
+        for (const KeySignature& sig : u.Signatures) has = has || sig.Keyid == signer->Keyid;
         count += has ? 0 : 1;
       }
     }
     return count;
   };
   size_t toCertify =
-      uncertified(ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures));
+      uncertified(ListKeys(s.Engine(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures));
   if (toCertify == 0) {
     throw PgpFailure{KeySignatureError, "Key is already signed by user '" + signer->FirstUserId() +
                                              "'; the keyring is unchanged."};
@@ -265,9 +265,9 @@ int Certify(Session& s) {
     Say("\nKey not certified; the keyring is unchanged.\n");
     return Ok;
   }
-  std::vector<std::string> args = {"--local-user", signer->keyid + "!"};
+  std::vector<std::string> args = {"--local-user", signer->Keyid + "!"};
   if (key->IsVersion3() && signer->IsVersion3()) args.push_back("--force-v3-sigs");
-  args.insert(args.end(), {"--sign-key", key->fingerprint});
+  args.insert(args.end(), {"--sign-key", key->Fingerprint});
   int asked = 0;
   Secret pass;
   int code =
@@ -285,7 +285,7 @@ int Certify(Session& s) {
         return q.starts_with("GET_") ? std::nullopt : std::optional<Answer>("");
       });
   pass.Wipe();
-  if (uncertified(ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures)) !=
+  if (uncertified(ListKeys(s.Engine(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures)) !=
       0) {
     throw PgpFailure{KeySignatureError, "Key signature error; the keyring is unchanged."};
   }
@@ -321,14 +321,14 @@ void AskNewPassPhrase(const CommandLine& c, Secret& into) {
 }
 
 int Edit(Session& s) {
-  const CommandLine& c = s.cmd();
-  std::string wanted = c.args.empty() ? s.env().myname : c.args[0];
+  const CommandLine& c = s.Cmd();
+  std::string wanted = c.Args.empty() ? s.Env().Myname : c.Args[0];
   std::vector<Key> secret = s.SecretKeys();
   const Key* key = wanted.empty() && !secret.empty() ? &secret.front() : FindKey(secret, wanted);
   if (!key) {
-    throw PgpFailure{KeyDoesNotExist, "Key not found in key ring '" + s.env().secring + "'."};
+    throw PgpFailure{KeyDoesNotExist, "Key not found in key ring '" + s.Env().Secring + "'."};
   }
-  Say("\nEditing userid \"" + wanted + "\" in key ring: '" + s.env().pubring + "'.\n\n" +
+  Say("\nEditing userid \"" + wanted + "\" in key ring: '" + s.Env().Pubring + "'.\n\n" +
       KeyDescription(*key) + "\nCurrent user ID: " + key->FirstUserId() + "\n");
   std::string newUid;
   if (AskYesNo(c, "Do you want to add a new user ID (y/N)? ", false)) {
@@ -361,17 +361,17 @@ int Edit(Session& s) {
   bool newWanted = false;  // gpg1 asks for the new pass phrase after NEED_PASSPHRASE_SYM
   Secret oldPass;
   GpgRun run;
-  run.pubring = s.PublicCopy();
-  run.secring = s.SecretCopy();
-  run.args = {"--allow-freeform-uid"};
+  run.Pubring = s.PublicCopy();
+  run.Secring = s.SecretCopy();
+  run.Args = {"--allow-freeform-uid"};
   if (key->IsVersion3()) {
     // Protection and signatures a PGP 2.x program can still read: IDEA, MD5, version 3.
-    run.args.insert(run.args.end(),
+    run.Args.insert(run.Args.end(),
                     {"--force-v3-sigs", "--s2k-cipher-algo", "IDEA", "--s2k-digest-algo", "MD5",
                      "--s2k-mode", "0", "--simple-sk-checksum"});
   }
-  run.args.insert(run.args.end(), {"--edit-key", key->fingerprint});
-  run.converse = [&](const std::string& q) -> std::optional<Answer> {
+  run.Args.insert(run.Args.end(), {"--edit-key", key->Fingerprint});
+  run.Converse = [&](const std::string& q) -> std::optional<Answer> {
     // gpg1 tells which pass phrase it wants next only on its status channel.
     if (q.starts_with("NEED_PASSPHRASE_SYM")) newWanted = true;
     if (q.starts_with("NEED_PASSPHRASE ")) newWanted = false;
@@ -397,61 +397,61 @@ int Edit(Session& s) {
   };
   std::set<std::string> pubBefore = KeyIds(s.PublicKeys());
   std::set<std::string> secBefore = KeyIds(secret);
-  GpgResult r = s.gpg().Run(run);
+  GpgResult r = s.Engine().Run(run);
   oldPass.Wipe();
   newPass.Wipe();
   std::vector<Key> pubAfterKeys = s.PublicKeys();
   std::set<std::string> pubAfter = KeyIds(pubAfterKeys);
   std::set<std::string> secAfter = KeyIds(s.SecretKeys());
-  if (r.exit_code != 0 || pubAfter != pubBefore || secAfter != secBefore) {
+  if (r.ExitCode != 0 || pubAfter != pubBefore || secAfter != secBefore) {
     throw PgpFailure{KeyEditError, "Edit failed; the keyrings are unchanged."};
   }
   if (!newUid.empty()) {
     bool added = false;
     for (const Key& k : pubAfterKeys) {
-      if (k.keyid != key->keyid) continue;
-      for (const KeyUserId& u : k.user_ids) added = added || u.text == newUid;
+      if (k.Keyid != key->Keyid) continue;
+      for (const KeyUserId& u : k.UserIds) added = added || u.Text == newUid;
     }
     if (!added)
       throw PgpFailure{KeyEditError, "The user ID was not added; the keyrings are unchanged."};
   }
-  s.InstallKeyring(s.PublicCopy(), s.env().pubring);
-  s.InstallKeyring(s.SecretCopy(), s.env().secring);
+  s.InstallKeyring(s.PublicCopy(), s.Env().Pubring);
+  s.InstallKeyring(s.SecretCopy(), s.Env().Secring);
   Say("\nSecret key ring updated.\n");
   return Ok;
 }
 
 int RemoveSignature(Session& s) {
-  const CommandLine& c = s.cmd();
+  const CommandLine& c = s.Cmd();
   std::string wanted = NeedUserId(c, "remove signatures");
-  if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
+  if (c.Args.size() > 1) s.UsePublicRing(c.Args[1]);
   std::vector<Key> keys = s.PublicKeys();
   const Key* key = FindKey(keys, wanted);
   if (!key)
-    throw PgpFailure{KeyDoesNotExist, "Key not found in key ring '" + s.env().pubring + "'."};
+    throw PgpFailure{KeyDoesNotExist, "Key not found in key ring '" + s.Env().Pubring + "'."};
   // gpg1 goes through the signatures of one user ID in keyring order; so does this list.
   std::vector<Key> listed =
-      ListKeys(s.gpg(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures);
+      ListKeys(s.Engine(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures);
   const Key* full = nullptr;
-  for (const Key& k : listed) full = k.keyid == key->keyid ? &k : full;
+  for (const Key& k : listed) full = k.Keyid == key->Keyid ? &k : full;
   size_t uidIndex = 0;
-  for (size_t i = 0; full && i < full->user_ids.size(); ++i) {
+  for (size_t i = 0; full && i < full->UserIds.size(); ++i) {
     Key one;
-    one.user_ids = {full->user_ids[i]};
+    one.UserIds = {full->UserIds[i]};
     if (KeyMatches(one, wanted)) {
       uidIndex = i;
       break;
     }
   }
-  if (!full || full->user_ids.empty()) {
+  if (!full || full->UserIds.empty()) {
     throw PgpFailure{SignatureRemoveError, "Key has no user ID to remove signatures from."};
   }
-  const std::vector<KeySignature>& sigs = full->user_ids[uidIndex].signatures;
-  Say("\nKey ID " + key->ShortId() + ", user ID \"" + full->user_ids[uidIndex].text + "\" has " +
+  const std::vector<KeySignature>& sigs = full->UserIds[uidIndex].Signatures;
+  Say("\nKey ID " + key->ShortId() + ", user ID \"" + full->UserIds[uidIndex].Text + "\" has " +
       std::to_string(sigs.size()) + " signature(s):\n");
   std::vector<bool> remove;
   for (const KeySignature& sig : sigs) {
-    Say("sig       " + sig.keyid.substr(8) + "             " + sig.user_id + "\n");
+    Say("sig       " + sig.Keyid.substr(8) + "             " + sig.UserId + "\n");
     remove.push_back(AskYesNo(c, "Remove this signature (y/N)? ", false));
   }
   size_t removing = std::count(remove.begin(), remove.end(), true);
@@ -462,7 +462,7 @@ int RemoveSignature(Session& s) {
   std::vector<std::string> commands = {"uid " + std::to_string(uidIndex + 1), "delsig", "save"};
   size_t next = 0, asked = 0;
   bool lastAnswer = false;
-  int code = Conversation(s, {"--edit-key", key->fingerprint}, SignatureRemoveError,
+  int code = Conversation(s, {"--edit-key", key->Fingerprint}, SignatureRemoveError,
                           [&](const std::string& q) -> std::optional<Answer> {
                             if (q == "GET_LINE keyedit.prompt") {
                               if (next >= commands.size()) return std::nullopt;
@@ -486,12 +486,12 @@ int RemoveSignature(Session& s) {
 }  // namespace
 
 int AddKeys(Session& s, const std::string& keyData, const std::string& source) {
-  const CommandLine& c = s.cmd();
+  const CommandLine& c = s.Cmd();
   PacketWalk walk = WalkPackets(keyData);
-  if (keyData.empty() || !walk.error.empty() || !HoldsKeys(walk)) {
+  if (keyData.empty() || !walk.Error.empty() || !HoldsKeys(walk)) {
     throw PgpFailure{InvalidFile, "No keys found in '" + source + "'."};
   }
-  Gpg& gpg = s.gpg();
+  Gpg& gpg = s.Engine();
   std::string offered = gpg.Scratch("offered.pgp");
   std::string staging = gpg.Scratch("staging.pgp");
   std::string emptySecret = gpg.Scratch("no-secret.pgp");
@@ -499,9 +499,9 @@ int AddKeys(Session& s, const std::string& keyData, const std::string& source) {
   std::ofstream(staging, std::ios::binary).flush();
   std::ofstream(emptySecret, std::ios::binary).flush();
   GpgRun import;
-  import.pubring = staging;
-  import.secring = emptySecret;
-  import.args = {"--import", offered};
+  import.Pubring = staging;
+  import.Secring = emptySecret;
+  import.Args = {"--import", offered};
   gpg.Run(import);
   std::vector<Key> candidates = ListKeys(gpg, staging, emptySecret, KeyListing::Public);
   if (candidates.empty()) throw PgpFailure{InvalidFile, "No keys found in '" + source + "'."};
@@ -512,60 +512,60 @@ int AddKeys(Session& s, const std::string& keyData, const std::string& source) {
   std::vector<std::string> accepted;
   for (const Key& k : candidates) {
     ShowKey(k, true);
-    if (have.count(k.keyid)) {
-      Say("Key is already in key ring '" + s.env().pubring + "'.\n");
+    if (have.count(k.Keyid)) {
+      Say("Key is already in key ring '" + s.Env().Pubring + "'.\n");
       continue;
     }
     // Two keys can share the short key ID on purpose, to pass for each other: the user
     // sees both fingerprints before deciding.
     for (const Key& e : existing) {
-      if (e.ShortId() != k.ShortId() || e.fingerprint == k.fingerprint) continue;
-      Say("\nWARNING: key ring '" + s.env().pubring +
+      if (e.ShortId() != k.ShortId() || e.Fingerprint == k.Fingerprint) continue;
+      Say("\nWARNING: key ring '" + s.Env().Pubring +
           "' already holds a DIFFERENT key with\n"
           "the same key ID " +
           k.ShortId() + ". Compare the fingerprints before adding:\n");
       ShowKey(e, true);
     }
-    if (AskYesNo(c, "\nDo you want to add this key to keyring '" + s.env().pubring + "' (y/N)? ",
+    if (AskYesNo(c, "\nDo you want to add this key to keyring '" + s.Env().Pubring + "' (y/N)? ",
                  false)) {
-      accepted.push_back(k.keyid);
+      accepted.push_back(k.Keyid);
     }
   }
   if (accepted.empty()) {
-    Say("\nNo new keys added; keyring '" + s.env().pubring + "' is unchanged.\n");
+    Say("\nNo new keys added; keyring '" + s.Env().Pubring + "' is unchanged.\n");
     return Ok;
   }
   std::string chosen = gpg.Scratch("chosen.pgp");
   GpgRun exp;
-  exp.pubring = staging;
-  exp.secring = emptySecret;
-  exp.args = {"-o", chosen, "--export"};
-  exp.args.insert(exp.args.end(), accepted.begin(), accepted.end());
+  exp.Pubring = staging;
+  exp.Secring = emptySecret;
+  exp.Args = {"-o", chosen, "--export"};
+  exp.Args.insert(exp.Args.end(), accepted.begin(), accepted.end());
   GpgResult er = gpg.Run(exp);
-  if (er.exit_code != 0 || !FileExists(chosen))
+  if (er.ExitCode != 0 || !FileExists(chosen))
     throw PgpFailure{KeyAddError, "Could not add the keys."};
   GpgRun add;
-  add.pubring = s.PublicCopy();
-  add.secring = emptySecret;
-  add.args = {"--import", chosen};
+  add.Pubring = s.PublicCopy();
+  add.Secring = emptySecret;
+  add.Args = {"--import", chosen};
   GpgResult ar = gpg.Run(add);
   std::set<std::string> after =
       KeyIds(ListKeys(gpg, s.PublicCopy(), emptySecret, KeyListing::Public));
   bool complete = KeepsAll(have, after);
   for (const std::string& id : accepted) complete = complete && after.count(id);
-  if (ar.exit_code != 0 || !complete) {
+  if (ar.ExitCode != 0 || !complete) {
     throw PgpFailure{KeyAddError,
-                     "Could not add the keys; keyring '" + s.env().pubring + "' is unchanged."};
+                     "Could not add the keys; keyring '" + s.Env().Pubring + "' is unchanged."};
   }
-  s.InstallKeyring(s.PublicCopy(), s.env().pubring);
+  s.InstallKeyring(s.PublicCopy(), s.Env().Pubring);
   Say("\nKeyring add: " + std::to_string(accepted.size()) + " new key" +
-      (accepted.size() == 1 ? "" : "s") + " added to '" + s.env().pubring + "'.\n");
+      (accepted.size() == 1 ? "" : "s") + " added to '" + s.Env().Pubring + "'.\n");
   return Ok;
 }
 
 int DoKeyCommand(Session& s) {
-  const CommandLine& c = s.cmd();
-  switch (c.operation) {
+  const CommandLine& c = s.Cmd();
+  switch (c.Operation) {
     case Operation::KeyView:
       return View(s);
     case Operation::KeyCheck:
@@ -581,17 +581,17 @@ int DoKeyCommand(Session& s) {
     case Operation::KeyRemoveSignature:
       return RemoveSignature(s);
     case Operation::KeyAdd: {
-      if (c.args.empty()) throw PgpFailure{BadArguments, "A key file name is required."};
-      if (c.args.size() > 1) s.UsePublicRing(c.args[1]);
-      std::string data = ReadFile(c.args[0]);
+      if (c.Args.empty()) throw PgpFailure{BadArguments, "A key file name is required."};
+      if (c.Args.size() > 1) s.UsePublicRing(c.Args[1]);
+      std::string data = ReadFile(c.Args[0]);
       std::string keys;
       for (size_t from = 0;;) {
         std::optional<ArmoredBlock> b = FindArmor(data, from);
         if (!b) break;
-        if (b->kind == "PUBLIC KEY BLOCK") keys += b->data;
-        from = b->end;
+        if (b->Kind == "PUBLIC KEY BLOCK") keys += b->Data;
+        from = b->End;
       }
-      return AddKeys(s, keys.empty() ? data : keys, c.args[0]);
+      return AddKeys(s, keys.empty() ? data : keys, c.Args[0]);
     }
     default:
       return BadArguments;

@@ -61,11 +61,11 @@ std::vector<std::vector<std::string>> UserIdsInKeyringOrder(const std::string& p
   const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const PacketWalk walk = WalkPackets(data);
   std::vector<std::vector<std::string>> order;
-  for (const Packet& p : walk.packets) {
-    if (p.type == PublicKeyPacket || p.type == SecretKeyPacket) {
+  for (const Packet& p : walk.Packets) {
+    if (p.Type == PublicKeyPacket || p.Type == SecretKeyPacket) {
       order.emplace_back();
-    } else if (p.type == UserIdPacket && !order.empty()) {
-      order.back().emplace_back(p.body);
+    } else if (p.Type == UserIdPacket && !order.empty()) {
+      order.back().emplace_back(p.Body);
     }
   }
   return order;
@@ -77,12 +77,12 @@ void KeepKeyringOrder(std::vector<Key>& keys, const std::string& path) {
   const auto order = UserIdsInKeyringOrder(path);
   if (order.size() != keys.size()) return;
   for (size_t i = 0; i < keys.size(); ++i) {
-    std::vector<KeyUserId>& ids = keys[i].user_ids;
+    std::vector<KeyUserId>& ids = keys[i].UserIds;
     if (ids.size() != order[i].size()) continue;
     std::vector<KeyUserId> sorted;
     for (const std::string& text : order[i]) {
       const auto it =
-          std::find_if(ids.begin(), ids.end(), [&](const KeyUserId& u) { return u.text == text; });
+          std::find_if(ids.begin(), ids.end(), [&](const KeyUserId& u) { return u.Text == text; });
       if (it == ids.end()) break;
       sorted.push_back(*it);
     }
@@ -95,61 +95,61 @@ void KeepKeyringOrder(std::vector<Key>& keys, const std::string& path) {
 std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::string& secring,
                           KeyListing what) {
   GpgRun run;
-  run.pubring = pubring;
-  run.secring = secring;
-  run.args = {"--with-colons", "--fixed-list-mode", "--fingerprint", "--fingerprint"};
+  run.Pubring = pubring;
+  run.Secring = secring;
+  run.Args = {"--with-colons", "--fixed-list-mode", "--fingerprint", "--fingerprint"};
   switch (what) {
     case KeyListing::Public:
-      run.args.push_back("--list-keys");
+      run.Args.push_back("--list-keys");
       break;
     case KeyListing::Secret:
-      run.args.push_back("--list-secret-keys");
+      run.Args.push_back("--list-secret-keys");
       break;
     case KeyListing::Signatures:
-      run.args.push_back("--list-sigs");
+      run.Args.push_back("--list-sigs");
       break;
     case KeyListing::CheckSignatures:
-      run.args.push_back("--check-sigs");
+      run.Args.push_back("--check-sigs");
       break;
   }
   GpgResult r = gpg.Run(run);
   // gpg1 ends with 2 after a bad signature in --check-sigs; the listing is still whole.
-  if (r.exit_code != 0 && what != KeyListing::CheckSignatures) {
+  if (r.ExitCode != 0 && what != KeyListing::CheckSignatures) {
     throw PgpFailure{InvalidFile, "Cannot read keyring '" +
                                        (what == KeyListing::Secret ? secring : pubring) + "'."};
   }
   std::vector<Key> keys;
   bool inSubkey = false;
   size_t pos = 0;
-  while (pos < r.out.size()) {
-    size_t eol = r.out.find('\n', pos);
-    if (eol == std::string::npos) eol = r.out.size();
-    std::vector<std::string> f = SplitColons(r.out.substr(pos, eol - pos));
+  while (pos < r.Out.size()) {
+    size_t eol = r.Out.find('\n', pos);
+    if (eol == std::string::npos) eol = r.Out.size();
+    std::vector<std::string> f = SplitColons(r.Out.substr(pos, eol - pos));
     pos = eol + 1;
     const std::string& type = f[0];
     if (type == "pub" || type == "sec") {
       Key k;
-      k.bits = static_cast<int>(Number(f[2]));
-      k.algorithm = static_cast<int>(Number(f[3]));
-      k.keyid = Upper(f[4]);
-      k.created = Number(f[5]);
+      k.Bits = static_cast<int>(Number(f[2]));
+      k.Algorithm = static_cast<int>(Number(f[3]));
+      k.Keyid = Upper(f[4]);
+      k.Created = Number(f[5]);
       keys.push_back(std::move(k));
       inSubkey = false;
     } else if (keys.empty()) {
       continue;
     } else if (type == "sub" || type == "ssb") {
       inSubkey = true;
-    } else if (type == "fpr" && !inSubkey && keys.back().fingerprint.empty()) {
-      keys.back().fingerprint = Upper(f[9]);
+    } else if (type == "fpr" && !inSubkey && keys.back().Fingerprint.empty()) {
+      keys.back().Fingerprint = Upper(f[9]);
     } else if (type == "uid" && !inSubkey) {
-      keys.back().user_ids.push_back({Unescape(f[9]), {}});
-    } else if (type == "sig" && !inSubkey && !keys.back().user_ids.empty()) {
+      keys.back().UserIds.push_back({Unescape(f[9]), {}});
+    } else if (type == "sig" && !inSubkey && !keys.back().UserIds.empty()) {
       KeySignature sig;
-      sig.check = f[1].empty() ? ' ' : f[1][0];
-      sig.keyid = Upper(f[4]);
-      sig.created = Number(f[5]);
-      sig.user_id = Unescape(f[9]);
-      keys.back().user_ids.back().signatures.push_back(std::move(sig));
+      sig.Check = f[1].empty() ? ' ' : f[1][0];
+      sig.Keyid = Upper(f[4]);
+      sig.Created = Number(f[5]);
+      sig.UserId = Unescape(f[9]);
+      keys.back().UserIds.back().Signatures.push_back(std::move(sig));
     }
   }
   KeepKeyringOrder(keys, what == KeyListing::Secret ? secring : pubring);
@@ -162,13 +162,13 @@ bool KeyMatches(const Key& key, const std::string& wanted) {
     bool allHex = true;
     for (char c : hex) allHex = allHex && std::isxdigit(static_cast<unsigned char>(c));
     if (allHex && hex.size() <= 16) {
-      return key.keyid.size() >= hex.size() &&
-             key.keyid.compare(key.keyid.size() - hex.size(), hex.size(), hex) == 0;
+      return key.Keyid.size() >= hex.size() &&
+             key.Keyid.compare(key.Keyid.size() - hex.size(), hex.size(), hex) == 0;
     }
   }
   std::string want = Upper(wanted);
-  for (const KeyUserId& u : key.user_ids) {
-    if (Upper(u.text).find(want) != std::string::npos) return true;
+  for (const KeyUserId& u : key.UserIds) {
+    if (Upper(u.Text).find(want) != std::string::npos) return true;
   }
   return false;
 }
@@ -199,14 +199,14 @@ std::string PgpFingerprint(const std::string& hex) {
 }
 
 std::string KeyDescription(const Key& k) {
-  return "Key for user ID: " + k.FirstUserId() + "\n" + std::to_string(k.bits) +
-         "-bit key, Key ID " + k.ShortId() + ", created " + PgpDate(k.created) + "\n";
+  return "Key for user ID: " + k.FirstUserId() + "\n" + std::to_string(k.Bits) +
+         "-bit key, Key ID " + k.ShortId() + ", created " + PgpDate(k.Created) + "\n";
 }
 
 std::string KeyLine(const Key& key) {
-  std::string bits = std::to_string(key.bits);
+  std::string bits = std::to_string(key.Bits);
   while (bits.size() < 4) bits = " " + bits;
-  return bits + "/" + key.ShortId() + " " + PgpDate(key.created) + " " + key.FirstUserId();
+  return bits + "/" + key.ShortId() + " " + PgpDate(key.Created) + " " + key.FirstUserId();
 }
 
 }  // namespace wx::pgp

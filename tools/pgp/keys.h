@@ -10,28 +10,28 @@
 namespace wx::pgp {
 
 struct KeySignature {
-  char check = ' ';   // gpg1's verdict in -kc: '!' good, '-' bad, '?' no key, '%' error
-  std::string keyid;  // 16 hexadecimal digits
-  uint32_t created = 0;
-  std::string user_id;  // of the signer, when known
+  char Check = ' ';   // gpg1's verdict in -kc: '!' good, '-' bad, '?' no key, '%' error
+  std::string Keyid;  // 16 hexadecimal digits
+  uint32_t Created = 0;
+  std::string UserId;  // of the signer, when known
 };
 
 struct KeyUserId {
-  std::string text;
-  std::vector<KeySignature> signatures;
+  std::string Text;
+  std::vector<KeySignature> Signatures;
 };
 
 struct Key {
-  std::string keyid;  // 16 hexadecimal digits, upper case
-  int bits = 0;
-  int algorithm = 0;
-  uint32_t created = 0;
-  std::string fingerprint;  // 32 digits for a version-3 key, 40 for version 4
-  std::vector<KeyUserId> user_ids;
+  std::string Keyid;  // 16 hexadecimal digits, upper case
+  int Bits = 0;
+  int Algorithm = 0;
+  uint32_t Created = 0;
+  std::string Fingerprint;  // 32 digits for a version-3 key, 40 for version 4
+  std::vector<KeyUserId> UserIds;
 
-  std::string ShortId() const { return keyid.substr(keyid.size() - 8); }
-  std::string FirstUserId() const { return user_ids.empty() ? "" : user_ids.front().text; }
-  bool IsVersion3() const { return fingerprint.size() == 32; }
+  std::string ShortId() const { return Keyid.substr(Keyid.size() - 8); }
+  std::string FirstUserId() const { return UserIds.empty() ? "" : UserIds.front().Text; }
+  bool IsVersion3() const { return Fingerprint.size() == 32; }
 };
 
 enum class KeyListing { Public, Secret, Signatures, CheckSignatures };

@@ -45,27 +45,27 @@ int main(int argc, char** argv) {
       WipeString(args[c.PassPhraseArg]);
       WipeBytes(argv[c.PassPhraseArg + 1], std::strlen(argv[c.PassPhraseArg + 1]));
     }
-    if (c.operation == Operation::Help) {
+    if (c.Operation == Operation::Help) {
       std::cout << HelpText;
       return Ok;
     }
-    if (c.operation == Operation::Version) {
+    if (c.Operation == Operation::Version) {
       PrintVersion();
       return Ok;
     }
     if (OutputToStdout(c)) TalkOnStderr();
-    if (c.verbose > 0) {
+    if (c.Verbose > 0) {
       Say(std::string("wendax-pgp - PGP 2.6 command line, cryptography by ") + EngineName(c) +
           "\n");
     }
-    if (c.operation == Operation::None && c.args.empty()) {
+    if (c.Operation == Operation::None && c.Args.empty()) {
       std::cerr << "\nFor a usage summary, type:  wendax-pgp --help\n";
       return BadArguments;
     }
     Session session(c, LoadPgpEnv(c));
-    if (c.passphrase) WipeString(*c.passphrase);
-    if (UsesGnupg2(session.env())) return RunOnGnupg2(session);
-    switch (c.operation) {
+    if (c.Passphrase) WipeString(*c.Passphrase);
+    if (UsesGnupg2(session.Env())) return RunOnGnupg2(session);
+    switch (c.Operation) {
       case Operation::None:
         code = DoCheckOrDecrypt(session);
         break;
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     }
   } catch (const PgpFailure& f) {
     std::cout << std::flush;
-    std::cerr << "\n" << f.text << "\n" << std::flush;
-    code = f.code;
+    std::cerr << "\n" << f.Text << "\n" << std::flush;
+    code = f.Code;
   } catch (const std::exception& e) {
     std::cout << std::flush;
     std::cerr << "\nError: " << e.what() << "\n" << std::flush;

@@ -49,8 +49,8 @@ std::string DefaultOutput(const std::string& input, const char* extension) {
 
 std::string OutputName(const CommandLine& c, const std::string& input, const char* extension) {
   if (OutputToStdout(c)) return FilterInput;
-  if (!c.output) return DefaultOutput(input, extension);
-  std::string name = *c.output;
+  if (!c.Output) return DefaultOutput(input, extension);
+  std::string name = *c.Output;
   std::string base = BaseName(name);
   if (base.find('.') == std::string::npos) name += extension;  // PGP adds the extension
   return name;
@@ -59,32 +59,32 @@ std::string OutputName(const CommandLine& c, const std::string& input, const cha
 // Asks before an existing output file is replaced; +force replaces it, +batchmode takes the
 // question's default: no.
 void CheckOverwrite(const CommandLine& c, const std::string& out) {
-  if (IsStdout(out) || !FileExists(out) || c.force) return;
+  if (IsStdout(out) || !FileExists(out) || c.Force) return;
   if (!AskYesNo(c, "Output file '" + out + "' already exists.  Overwrite (y/N)? ", false)) {
     throw PgpFailure{InvalidFile, "Output file '" + out + "' is left as it was."};
   }
 }
 
 const Key& FindSigner(Session& s, std::vector<Key>& secret) {
-  const CommandLine& c = s.cmd();
-  std::string who = c.user ? *c.user : s.env().myname;
+  const CommandLine& c = s.Cmd();
+  std::string who = c.User ? *c.User : s.Env().Myname;
   if (secret.empty()) {
     throw PgpFailure{SignatureError, "Key matching userid '" + who + "' not found in file '" +
-                                          s.env().secring + "'.\nSignature error"};
+                                          s.Env().Secring + "'.\nSignature error"};
   }
   if (who.empty()) return secret.front();  // no MyName: PGP takes the first secret key
   for (const Key& k : secret) {
     if (KeyMatches(k, who)) return k;
   }
   throw PgpFailure{SignatureError, "Key matching userid '" + who + "' not found in file '" +
-                                        s.env().secring + "'.\nSignature error"};
+                                        s.Env().Secring + "'.\nSignature error"};
 }
 
 // Recipients from the command line and the -@ list files, in that order.
 std::vector<std::string> RecipientSpecs(Session& s) {
-  const CommandLine& c = s.cmd();
-  std::vector<std::string> wantedIds(c.args.begin() + 1, c.args.end());
-  for (const std::string& file : c.recipient_files) {
+  const CommandLine& c = s.Cmd();
+  std::vector<std::string> wantedIds(c.Args.begin() + 1, c.Args.end());
+  for (const std::string& file : c.RecipientFiles) {
     if (!FileExists(file)) throw PgpFailure{FileNotFound, "File '" + file + "' does not exist."};
     std::string data = ReadFile(file);
     size_t pos = 0;
@@ -117,7 +117,7 @@ std::vector<const Key*> FindRecipients(Session& s, const std::vector<Key>& keys)
   std::vector<std::string> wantedIds = RecipientSpecs(s);
   if (wantedIds.empty()) {
     Say("\nA user ID is required to select the recipient's public key. ");
-    std::string answer = AskLine(s.cmd(), "\nEnter the recipient's user ID: ");
+    std::string answer = AskLine(s.Cmd(), "\nEnter the recipient's user ID: ");
     if (answer.find_first_not_of(" \t") == std::string::npos) {
       throw PgpFailure{RsaEncryptError, "No recipient given.\nEncryption error"};
     }
@@ -134,7 +134,7 @@ std::vector<const Key*> FindRecipients(Session& s, const std::vector<Key>& keys)
     }
     if (!match) {
       throw PgpFailure{RsaEncryptError, "Key matching userid '" + wanted +
-                                             "' not found in file '" + s.env().pubring +
+                                             "' not found in file '" + s.Env().Pubring +
                                              "'.\nEncryption error"};
     }
     bool duplicate = false;
@@ -152,7 +152,7 @@ std::string SignatureDateLine(uint32_t when, const Key* signer) {
   strftime(buf, sizeof buf, "%Y/%m/%d %H:%M GMT", &parts);
   std::string line = std::string("Signature made ") + buf;
   if (signer)
-    line += " using " + std::to_string(signer->bits) + "-bit key, key ID " + signer->ShortId();
+    line += " using " + std::to_string(signer->Bits) + "-bit key, key ID " + signer->ShortId();
   return line + "\n";
 }
 
@@ -170,7 +170,7 @@ namespace {
 
 const Key* KeyById(const std::vector<Key>& keys, const std::string& id) {
   for (const Key& k : keys) {
-    if (k.keyid == id) return &k;
+    if (k.Keyid == id) return &k;
   }
   return nullptr;
 }
@@ -178,21 +178,21 @@ const Key* KeyById(const std::vector<Key>& keys, const std::string& id) {
 }  // namespace
 
 int DoMessage(Session& s) {
-  const CommandLine& c = s.cmd();
-  bool sign = c.operation != Operation::Encrypt;
-  bool encrypt = c.operation != Operation::Sign;
-  if (c.args.empty()) throw PgpFailure{BadArguments, "No file name given."};
-  const std::string& input = c.args[0];
-  if (sign && !encrypt && c.args.size() > 1) {
-    throw PgpFailure{BadArguments, "Unexpected argument: '" + c.args[1] + "'."};
+  const CommandLine& c = s.Cmd();
+  bool sign = c.Operation != Operation::Encrypt;
+  bool encrypt = c.Operation != Operation::Sign;
+  if (c.Args.empty()) throw PgpFailure{BadArguments, "No file name given."};
+  const std::string& input = c.Args[0];
+  if (sign && !encrypt && c.Args.size() > 1) {
+    throw PgpFailure{BadArguments, "Unexpected argument: '" + c.Args[1] + "'."};
   }
   std::string text = ReadMessage(c, input);
-  Gpg& gpg = s.gpg();
+  Gpg& gpg = s.Engine();
   std::string in = gpg.Scratch("input");
-  { std::ofstream(in, std::ios::binary) << (c.text ? Canonical(text) : text); }
+  { std::ofstream(in, std::ios::binary) << (c.Text ? Canonical(text) : text); }
 
   for (const std::string* ring :
-       {encrypt ? &s.env().pubring : nullptr, sign ? &s.env().secring : nullptr}) {
+       {encrypt ? &s.Env().Pubring : nullptr, sign ? &s.Env().Secring : nullptr}) {
     if (ring && !FileExists(*ring)) {
       throw PgpFailure{FileNotFound, "Keyring file '" + *ring + "' does not exist."};
     }
@@ -210,29 +210,29 @@ int DoMessage(Session& s) {
     signer = &FindSigner(s, secretKeys);
     Say("\nA secret key is required to make a signature.\n" + KeyDescription(*signer));
   }
-  bool clear = sign && !encrypt && c.text && c.clearsig && c.armor;
-  bool armor = c.armor || clear;
+  bool clear = sign && !encrypt && c.Text && c.Clearsig && c.Armor;
+  bool armor = c.Armor || clear;
   std::string outName = OutputName(c, input, armor ? ".asc" : ".pgp");
   CheckOverwrite(c, outName);
 
   std::string payload;  // what goes to the output file
   if (sign) {
     GpgRun run;
-    run.pubring = s.PublicCopy();
-    run.secring = s.SecretCopy();
-    AddPgp2Options(run.args, signer->IsVersion3());
-    run.args.insert(run.args.end(), {"--local-user", signer->keyid + "!"});
+    run.Pubring = s.PublicCopy();
+    run.Secring = s.SecretCopy();
+    AddPgp2Options(run.Args, signer->IsVersion3());
+    run.Args.insert(run.Args.end(), {"--local-user", signer->Keyid + "!"});
     std::string sigFile = gpg.Scratch(clear ? "clear.asc" : "signature.sig");
     if (clear) {
-      run.args.insert(run.args.end(), {"--clearsign", "-o", sigFile, in});
+      run.Args.insert(run.Args.end(), {"--clearsign", "-o", sigFile, in});
     } else {
-      if (c.text) run.args.push_back("--textmode");
-      run.args.insert(run.args.end(), {"--detach-sign", "-o", sigFile, in});
+      if (c.Text) run.Args.push_back("--textmode");
+      run.Args.insert(run.Args.end(), {"--detach-sign", "-o", sigFile, in});
     }
     bool badPass = false;
     GpgResult r = s.RunWithPassPhrase(run, badPass);
     if (badPass) throw PgpFailure{SignatureError, "Error:  Bad pass phrase.\nSignature error"};
-    if (r.exit_code != 0 || !r.Has("SIG_CREATED") || !FileExists(sigFile)) {
+    if (r.ExitCode != 0 || !r.Has("SIG_CREATED") || !FileExists(sigFile)) {
       throw PgpFailure{SignatureError, "Signature error"};
     }
     Say("Just a moment....\n");
@@ -247,8 +247,8 @@ int DoMessage(Session& s) {
     } else {
       // PGP 2.x order: the signature packet, then the literal packet it covers.
       uint32_t now = static_cast<uint32_t>(std::time(nullptr));
-      payload = sig + LiteralPacket(c.text ? 't' : 'b', LiteralName(c, input), now,
-                                    c.text ? Canonical(text) : text);
+      payload = sig + LiteralPacket(c.Text ? 't' : 'b', LiteralName(c, input), now,
+                                    c.Text ? Canonical(text) : text);
     }
   }
   if (encrypt) {
@@ -256,24 +256,24 @@ int DoMessage(Session& s) {
     for (const Key* k : recipients) Say(KeyDescription(*k));
     std::string source = in;
     GpgRun run;
-    run.pubring = s.PublicCopy();
-    run.secring = s.SecretCopy();
-    AddPgp2Options(run.args, AllVersion3(recipients) && (!signer || signer->IsVersion3()));
+    run.Pubring = s.PublicCopy();
+    run.Secring = s.SecretCopy();
+    AddPgp2Options(run.Args, AllVersion3(recipients) && (!signer || signer->IsVersion3()));
     if (sign) {
       source = gpg.Scratch("signed");
       std::ofstream(source, std::ios::binary) << payload;
-      run.args.push_back("--no-literal");
+      run.Args.push_back("--no-literal");
     } else {
-      if (c.text) run.args.push_back("--textmode");
-      run.args.insert(run.args.end(), {"--set-filename", LiteralName(c, input)});
+      if (c.Text) run.Args.push_back("--textmode");
+      run.Args.insert(run.Args.end(), {"--set-filename", LiteralName(c, input)});
     }
-    for (const Key* k : recipients) run.args.insert(run.args.end(), {"--recipient", k->keyid});
+    for (const Key* k : recipients) run.Args.insert(run.Args.end(), {"--recipient", k->Keyid});
     std::string enc = gpg.Scratch("encrypted.pgp");
-    run.args.insert(run.args.end(), {"--encrypt", "-o", enc, source});
+    run.Args.insert(run.Args.end(), {"--encrypt", "-o", enc, source});
     GpgResult r = gpg.Run(run);
     if (r.Has("INV_RECP"))
       throw PgpFailure{RsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
-    if (r.exit_code != 0 || !r.Has("END_ENCRYPTION") || !FileExists(enc)) {
+    if (r.ExitCode != 0 || !r.Has("END_ENCRYPTION") || !FileExists(enc)) {
       throw PgpFailure{EncryptionError, "Encryption error"};
     }
     payload = ReadFile(enc);
@@ -291,11 +291,11 @@ int DoMessage(Session& s) {
 }
 
 int DoCheckOrDecrypt(Session& s) {
-  const CommandLine& c = s.cmd();
-  if (c.args.empty()) throw PgpFailure{BadArguments, "No file name given."};
-  if (c.args.size() > 1)
-    throw PgpFailure{BadArguments, "Unexpected argument: '" + c.args[1] + "'."};
-  const std::string& input = c.args[0];
+  const CommandLine& c = s.Cmd();
+  if (c.Args.empty()) throw PgpFailure{BadArguments, "No file name given."};
+  if (c.Args.size() > 1)
+    throw PgpFailure{BadArguments, "Unexpected argument: '" + c.Args[1] + "'."};
+  const std::string& input = c.Args[0];
   std::string data = ReadMessage(c, input);
 
   // A file of key blocks (armored or not) is offered for adding to the keyring.
@@ -305,30 +305,30 @@ int DoCheckOrDecrypt(Session& s) {
   for (size_t from = 0;;) {
     std::optional<ArmoredBlock> b = FindArmor(data, from);
     if (!b) break;
-    if (b->kind == "PUBLIC KEY BLOCK") {
+    if (b->Kind == "PUBLIC KEY BLOCK") {
       foundKeyBlock = true;
-      if (!b->crc_ok)
+      if (!b->CrcOk)
         throw PgpFailure{InvalidFile, "ERROR: Bad ASCII armor in key block of '" + input + "'."};
-      keyData += b->data;
-    } else if (!message && (b->kind == "MESSAGE" || b->kind == "SIGNED MESSAGE")) {
+      keyData += b->Data;
+    } else if (!message && (b->Kind == "MESSAGE" || b->Kind == "SIGNED MESSAGE")) {
       message = b;
     }
-    from = b->end;
+    from = b->End;
   }
   if (foundKeyBlock) return AddKeys(s, keyData, input);
   std::string source;
   if (message) {
-    if (!message->crc_ok && message->kind == "MESSAGE") {
+    if (!message->CrcOk && message->Kind == "MESSAGE") {
       throw PgpFailure{InvalidFile, "ERROR: Bad ASCII armor checksum in '" + input + "'."};
     }
-    source = data.substr(message->begin, message->end - message->begin);
+    source = data.substr(message->Begin, message->End - message->Begin);
   } else {
     PacketWalk walk = WalkPackets(data);
-    if (!data.empty() && walk.error.empty() && HoldsKeys(walk)) return AddKeys(s, data, input);
-    bool pgpPackets = !data.empty() && walk.error.empty() && !walk.packets.empty();
-    for (const Packet& p : walk.packets) {
-      pgpPackets = pgpPackets && (p.type == 1 || p.type == 2 || p.type == 3 || p.type == 8 ||
-                                    p.type == 9 || p.type == 11 || p.type == 18);
+    if (!data.empty() && walk.Error.empty() && HoldsKeys(walk)) return AddKeys(s, data, input);
+    bool pgpPackets = !data.empty() && walk.Error.empty() && !walk.Packets.empty();
+    for (const Packet& p : walk.Packets) {
+      pgpPackets = pgpPackets && (p.Type == 1 || p.Type == 2 || p.Type == 3 || p.Type == 8 ||
+                                    p.Type == 9 || p.Type == 11 || p.Type == 18);
     }
     if (!pgpPackets) {
       throw PgpFailure{UnknownFile,
@@ -336,15 +336,15 @@ int DoCheckOrDecrypt(Session& s) {
     }
     source = data;
   }
-  Gpg& gpg = s.gpg();
+  Gpg& gpg = s.Engine();
   std::string in = gpg.Scratch("message");
   { std::ofstream(in, std::ios::binary) << source; }
   std::vector<Key> publicKeys = s.PublicKeys();
   std::string plain = gpg.Scratch("plain");
   GpgRun run;
-  run.pubring = s.PublicCopy();
-  run.secring = s.SecretCopy();
-  run.args = {"--decrypt", "-o", plain, in};
+  run.Pubring = s.PublicCopy();
+  run.Secring = s.SecretCopy();
+  run.Args = {"--decrypt", "-o", plain, in};
   bool badPass = false;
   GpgResult r = s.RunWithPassPhrase(run, badPass);
   bool encrypted = r.Has("ENC_TO") || r.Has("BEGIN_DECRYPTION");
@@ -380,13 +380,13 @@ int DoCheckOrDecrypt(Session& s) {
     Say("File has signature.  Public key is required to check signature.\n"
         "WARNING: Bad signature, doesn't match file contents!\n\nBad signature from user \"" +
         user + "\".\n" +
-        SignatureDateLine(SignatureTimeFromStderr(r.err), KeyById(publicKeys, id)));
+        SignatureDateLine(SignatureTimeFromStderr(r.Err), KeyById(publicKeys, id)));
     result = SignatureCheckError;
   } else if (auto err = r.Arg("ERRSIG")) {
     std::string id = err->substr(0, err->find(' '));
     Say("File has signature.  Public key is required to check signature.\n\nKey matching expected "
         "Key ID " +
-        id.substr(id.size() > 8 ? id.size() - 8 : 0) + " not found in file '" + s.env().pubring +
+        id.substr(id.size() > 8 ? id.size() - 8 : 0) + " not found in file '" + s.Env().Pubring +
         "'.\n\nWARNING: Can't find the right public key-- can't check signature integrity.\n");
   }
   if (!r.Has("PLAINTEXT") || !FileExists(plain)) {
@@ -401,7 +401,7 @@ int DoCheckOrDecrypt(Session& s) {
     return result;
   }
   std::string outName = OutputToStdout(c) ? FilterInput
-                         : c.output        ? *c.output
+                         : c.Output        ? *c.Output
                                            : DefaultOutput(input, "");
   if (outName == input && !IsStdout(outName)) outName += ".out";
   CheckOverwrite(c, outName);

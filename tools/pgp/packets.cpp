@@ -17,16 +17,16 @@ PacketWalk WalkPackets(std::string_view data) {
   while (pos < data.size()) {
     unsigned char ctb = static_cast<unsigned char>(data[pos]);
     Packet p;
-    p.offset = pos;
+    p.Offset = pos;
     size_t header = 1;
     uint64_t length = 0;
     if (!(ctb & 0x80)) {
-      walk.error = "not a packet header";
-      walk.error_offset = pos;
+      walk.Error = "not a packet header";
+      walk.ErrorOffset = pos;
       return walk;
     }
     if (ctb & 0x40) {  // new format
-      p.type = ctb & 0x3F;
+      p.Type = ctb & 0x3F;
       if (pos + 2 > data.size()) break;
       unsigned char l0 = static_cast<unsigned char>(data[pos + 1]);
       if (l0 < 192) {
@@ -41,12 +41,12 @@ PacketWalk WalkPackets(std::string_view data) {
         length = Be(data, pos + 2, 4);
         header = 6;
       } else {
-        walk.error = "partial body lengths are not allowed here";
-        walk.error_offset = pos;
+        walk.Error = "partial body lengths are not allowed here";
+        walk.ErrorOffset = pos;
         return walk;
       }
     } else {
-      p.type = (ctb >> 2) & 0x0F;
+      p.Type = (ctb >> 2) & 0x0F;
       int type = ctb & 3;
       size_t n = type == 0 ? 1 : type == 1 ? 2 : type == 2 ? 4 : 0;
       if (type == 3) {
@@ -58,17 +58,17 @@ PacketWalk WalkPackets(std::string_view data) {
       header = 1 + n;
     }
     if (pos + header + length > data.size()) {
-      walk.error = "ends inside a packet";
-      walk.error_offset = pos;
+      walk.Error = "ends inside a packet";
+      walk.ErrorOffset = pos;
       return walk;
     }
-    p.body = data.substr(pos + header, length);
-    walk.packets.push_back(p);
+    p.Body = data.substr(pos + header, length);
+    walk.Packets.push_back(p);
     pos += header + length;
   }
   if (pos < data.size()) {
-    walk.error = "ends inside a packet header";
-    walk.error_offset = pos;
+    walk.Error = "ends inside a packet header";
+    walk.ErrorOffset = pos;
   }
   return walk;
 }
@@ -129,8 +129,8 @@ std::optional<uint32_t> SignatureTime(std::string_view b) {
 }
 
 bool HoldsKeys(const PacketWalk& walk) {
-  for (const Packet& p : walk.packets) {
-    if (p.type == PublicKeyPacket || p.type == SecretKeyPacket) return true;
+  for (const Packet& p : walk.Packets) {
+    if (p.Type == PublicKeyPacket || p.Type == SecretKeyPacket) return true;
   }
   return false;
 }

@@ -22,15 +22,15 @@ enum PacketType : int {
 };
 
 struct Packet {
-  int type = 0;
-  size_t offset = 0;  // of the first header byte
-  std::string_view body;
+  int Type = 0;
+  size_t Offset = 0;  // of the first header byte
+  std::string_view Body;
 };
 
 struct PacketWalk {
-  std::vector<Packet> packets;
-  std::string error;  // empty when the data is a whole number of well-formed packets
-  size_t error_offset = 0;
+  std::vector<Packet> Packets;
+  std::string Error;  // empty when the data is a whole number of well-formed packets
+  size_t ErrorOffset = 0;
 };
 
 PacketWalk WalkPackets(std::string_view data);

@@ -20,13 +20,13 @@ constexpr unsigned char Escape = 0x1B;
 }  // namespace
 
 Pager::Pager(const CommandLine& c) {
-  if (!c.more || c.batchmode || !isatty(STDOUT_FILENO)) return;
+  if (!c.More || c.Batchmode || !isatty(STDOUT_FILENO)) return;
   tty_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_ < 0) return;
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 3 && ws.ws_col > 0) {
     // One row for the prompt and one of the last screenful left in view.
-    rows_per_page_ = ws.ws_row - 2;
+    rowsPerPage_ = ws.ws_row - 2;
     columns_ = ws.ws_col;
   }
 }
@@ -46,7 +46,7 @@ bool Pager::Say(const std::string& text) {
     // A character begins a screen row at the start of a line, or when it wraps.
     const bool wraps = column_ == columns_ && ch != '\n';
     if (column_ == 0 || wraps) {
-      if (rows_ >= rows_per_page_) {
+      if (rows_ >= rowsPerPage_) {
         wx::pgp::Say(chunk);
         chunk.clear();
         if (!WaitForKey(MorePrompt)) {

@@ -27,7 +27,7 @@ class Pager {
   bool WaitForKey(const char* prompt);
 
   int tty_ = -1;  // the terminal the keys are read from; -1 when not paging
-  int rows_per_page_ = 23;
+  int rowsPerPage_ = 23;
   int columns_ = 80;
   int rows_ = 0;    // screen rows begun on this page
   int column_ = 0;  // of the next character on its row

@@ -61,33 +61,33 @@ PgpEnv LoadPgpEnv(const CommandLine& c) {
   PgpEnv env;
   const char* path = std::getenv("PGPPATH");
   if (path && *path) {
-    env.dir = path;
+    env.Dir = path;
   } else {
     const char* home = std::getenv("HOME");
-    env.dir = std::string(home ? home : ".") + "/.pgp";
+    env.Dir = std::string(home ? home : ".") + "/.pgp";
   }
-  while (env.dir.size() > 1 && env.dir.back() == '/') env.dir.pop_back();
+  while (env.Dir.size() > 1 && env.Dir.back() == '/') env.Dir.pop_back();
   struct stat st;
-  if (stat(env.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    throw PgpFailure{FileNotFound, "The PGPPATH directory '" + env.dir + "' does not exist."};
+  if (stat(env.Dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    throw PgpFailure{FileNotFound, "The PGPPATH directory '" + env.Dir + "' does not exist."};
   }
   std::string pubring, secring;
-  std::ifstream config(FindInDir(env.dir, "config.txt"));
+  std::ifstream config(FindInDir(env.Dir, "config.txt"));
   std::string line;
   while (std::getline(config, line)) {
     size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     std::string key = Trim(line.substr(0, eq));
     std::string value = Trim(line.substr(eq + 1));
-    if (strcasecmp(key.c_str(), "myname") == 0) env.myname = value;
+    if (strcasecmp(key.c_str(), "myname") == 0) env.Myname = value;
     if (strcasecmp(key.c_str(), "pubring") == 0) pubring = value;
     if (strcasecmp(key.c_str(), "secring") == 0) secring = value;
   }
-  if (c.myname) env.myname = *c.myname;
-  if (c.pubring) pubring = *c.pubring;
-  if (c.secring) secring = *c.secring;
-  env.pubring = pubring.empty() ? FindInDir(env.dir, "pubring.pgp") : InDir(env.dir, pubring);
-  env.secring = secring.empty() ? FindInDir(env.dir, "secring.pgp") : InDir(env.dir, secring);
+  if (c.Myname) env.Myname = *c.Myname;
+  if (c.Pubring) pubring = *c.Pubring;
+  if (c.Secring) secring = *c.Secring;
+  env.Pubring = pubring.empty() ? FindInDir(env.Dir, "pubring.pgp") : InDir(env.Dir, pubring);
+  env.Secring = secring.empty() ? FindInDir(env.Dir, "secring.pgp") : InDir(env.Dir, secring);
   return env;
 }
 

@@ -8,10 +8,10 @@
 namespace wx::pgp {
 
 struct PgpEnv {
-  std::string dir;      // PGPPATH
-  std::string pubring;  // full paths
-  std::string secring;
-  std::string myname;  // MyName from config.txt, or +myname=
+  std::string Dir;      // PGPPATH
+  std::string Pubring;  // full paths
+  std::string Secring;
+  std::string Myname;  // MyName from config.txt, or +myname=
 };
 
 // Finds name in dir in any letter case; returns dir/name spelled as found, or dir/name.

@@ -48,13 +48,13 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
   }
 }
 
-Session::Session(const CommandLine& c, PgpEnv env) : c_(c), env_(std::move(env)), gpg_(c.verbose) {
-  if (c_.passphrase) {
-    passphrase_.Assign(*c_.passphrase);
-    have_passphrase_ = true;
+Session::Session(const CommandLine& c, PgpEnv env) : c_(c), env_(std::move(env)), gpg_(c.Verbose) {
+  if (c_.Passphrase) {
+    passphrase_.Assign(*c_.Passphrase);
+    havePassphrase_ = true;
   } else if (char* p = std::getenv("PGPPASS")) {
     passphrase_.Assign(p);
-    have_passphrase_ = true;
+    havePassphrase_ = true;
     // The environment's copy goes; gpg1 never sees PGPPASS anyway.
     WipeBytes(p, std::strlen(p));
   }
@@ -68,9 +68,9 @@ std::string Session::CopyRing(const std::string& path, const std::string& name, 
   if (FileExists(path)) {
     data = ReadFile(path);
     PacketWalk walk = WalkPackets(data);
-    if (!walk.error.empty()) {
-      throw PgpFailure{InvalidFile, "Keyring '" + path + "' is damaged: it " + walk.error +
-                                         " at byte " + std::to_string(walk.error_offset) + "."};
+    if (!walk.Error.empty()) {
+      throw PgpFailure{InvalidFile, "Keyring '" + path + "' is damaged: it " + walk.Error +
+                                         " at byte " + std::to_string(walk.ErrorOffset) + "."};
     }
   } else if (required) {
     throw PgpFailure{FileNotFound, "Keyring file '" + path + "' does not exist."};
@@ -82,18 +82,18 @@ std::string Session::CopyRing(const std::string& path, const std::string& name, 
 }
 
 const std::string& Session::PublicCopy() {
-  if (pub_copy_.empty()) pub_copy_ = CopyRing(env_.pubring, "pubring.pgp", false);
-  return pub_copy_;
+  if (pubCopy_.empty()) pubCopy_ = CopyRing(env_.Pubring, "pubring.pgp", false);
+  return pubCopy_;
 }
 
 const std::string& Session::SecretCopy() {
-  if (sec_copy_.empty()) sec_copy_ = CopyRing(env_.secring, "secring.pgp", false);
-  return sec_copy_;
+  if (secCopy_.empty()) secCopy_ = CopyRing(env_.Secring, "secring.pgp", false);
+  return secCopy_;
 }
 
 void Session::UsePublicRing(const std::string& path) {
-  env_.pubring = path;
-  pub_copy_ = CopyRing(path, "pubring.pgp", true);
+  env_.Pubring = path;
+  pubCopy_ = CopyRing(path, "pubring.pgp", true);
 }
 
 std::vector<Key> Session::PublicKeys() {
@@ -108,40 +108,40 @@ GpgResult Session::RunWithPassPhrase(GpgRun run, bool& badPassphrase) {
   badPassphrase = false;
   const Secret empty;
   for (int attempt = 0;; ++attempt) {
-    run.passphrase = have_passphrase_ ? &passphrase_ : &empty;
+    run.Passphrase = havePassphrase_ ? &passphrase_ : &empty;
     GpgResult r = gpg_.Run(run);
     bool needed = r.Has("NEED_PASSPHRASE");
     bool refused = r.Has("BAD_PASSPHRASE") || r.Has("MISSING_PASSPHRASE");
-    if (!needed || !refused || attempt >= 3 || c_.batchmode) {
+    if (!needed || !refused || attempt >= 3 || c_.Batchmode) {
       // Handed on: this run is the only one of the operation that needs it.
       passphrase_.Wipe();
-      have_passphrase_ = false;
+      havePassphrase_ = false;
       // +batchmode asks nothing: no pass phrase, no signature.
       badPassphrase = needed && refused;
       return r;
     }
-    if (have_passphrase_) Say("\nError:  Bad pass phrase.\n");
+    if (havePassphrase_) Say("\nError:  Bad pass phrase.\n");
     std::string user = r.Arg("USERID_HINT").value_or("");
     size_t blank = user.find(' ');
     user = blank == std::string::npos ? "" : user.substr(blank + 1);
     Say("\nYou need a pass phrase to unlock your RSA secret key.\nKey for user ID \"" + user +
         "\"\n\n");
     AskPassPhrase(c_, "Enter pass phrase: ", passphrase_);
-    have_passphrase_ = true;
+    havePassphrase_ = true;
   }
 }
 
 void Session::PassPhraseFor(const std::string& userId, bool retry, Secret& into) {
   into.Wipe();
-  if (have_passphrase_) {
-    have_passphrase_ = false;
+  if (havePassphrase_) {
+    havePassphrase_ = false;
     if (!retry) {
       into = std::move(passphrase_);
       return;
     }
     passphrase_.Wipe();
   }
-  if (c_.batchmode) return;
+  if (c_.Batchmode) return;
   Say("\nYou need a pass phrase to unlock your RSA secret key.\nKey for user ID \"" + userId +
       "\"\n\n");
   AskPassPhrase(c_, "Enter pass phrase: ", into);
@@ -149,7 +149,7 @@ void Session::PassPhraseFor(const std::string& userId, bool retry, Secret& into)
 
 void Session::InstallKeyring(const std::string& copy, const std::string& target) {
   std::string data = ReadFile(copy);
-  if (!WalkPackets(data).error.empty()) {
+  if (!WalkPackets(data).Error.empty()) {
     throw PgpFailure{InvalidFile,
                      "The new keyring came out damaged; '" + target + "' is unchanged."};
   }

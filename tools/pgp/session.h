@@ -18,9 +18,9 @@ class Session {
   Session(const CommandLine& c, PgpEnv env);
   ~Session();
 
-  const CommandLine& cmd() const { return c_; }
-  const PgpEnv& env() const { return env_; }
-  Gpg& gpg() { return gpg_; }
+  const CommandLine& Cmd() const { return c_; }
+  const PgpEnv& Env() const { return env_; }
+  Gpg& Engine() { return gpg_; }
 
   // Checks a keyring (a missing one counts as empty when may_be_missing) and copies it into
   // the scratch home; gpg1 only ever sees these copies.
@@ -50,9 +50,9 @@ class Session {
   const CommandLine& c_;
   PgpEnv env_;
   Gpg gpg_;
-  std::string pub_copy_, sec_copy_;
+  std::string pubCopy_, secCopy_;
   Secret passphrase_;
-  bool have_passphrase_ = false;
+  bool havePassphrase_ = false;
 };
 
 std::string BaseName(const std::string& path);

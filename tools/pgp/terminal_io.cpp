@@ -25,7 +25,7 @@ void OnInterrupt(int) {
 bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, std::string* line,
                       Secret* secret) {
   const bool echo = secret == nullptr;
-  if (c.batchmode)
+  if (c.Batchmode)
     throw PgpFailure{NoBatch, "A question must be answered, but +batchmode is set."};
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw PgpFailure{NoBatch, "No terminal to ask on."};
@@ -84,8 +84,8 @@ void TalkOnStderr() {
 }
 
 bool AskYesNo(const CommandLine& c, const std::string& question, bool defaultAnswer) {
-  if (c.force) return true;
-  if (c.batchmode) return defaultAnswer;
+  if (c.Force) return true;
+  if (c.Batchmode) return defaultAnswer;
   std::string line;
   if (!ReadTerminalLine(c, question, &line, nullptr)) return defaultAnswer;
   size_t b = line.find_first_not_of(" \t");
