@@ -118,7 +118,7 @@ BENCHMARK(BM_CatOnPtyReadRaw)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(5);
+    ->Iterations(1);
 
 void BM_CatThroughLauncher(benchmark::State& state) {
   const std::string& file = TenMegabyteFile(state.range(0) != 0);
@@ -138,6 +138,6 @@ BENCHMARK(BM_CatThroughLauncher)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(5);
+    ->Iterations(1);
 
 }  // namespace

@@ -1,86 +1,87 @@
-// Bytes the renderer sends while the message viewer moves through a long message: a Down
-// that moves the bar one row, and a Down on the last text row that scrolls the page.
+// The message viewer's text store on its own, in this process: Delete and Insert of one
+// row in the middle of netmails of 1, 10 and 50 MB (the work of the key, not drawing it
+// or the terminal's round trip; scripts/bench_pty.py viewer times those on the real
+// program). The messages lie in WX_BENCH_DIR, else in the temporary directory, and are
+// removed when the benchmark ends.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
-#include <vector>
 
-#include "editor/edit_file.h"
-#include "platform/renderer.h"
-#include "doubles/test_clock.h"
-#include "doubles/test_terminal.h"
-#include "ui/console.h"
-#include "ui/input_pump.h"
-#include "ui/keyboard.h"
-#include "ui/mouse.h"
-#include "ui/window_stack.h"
+#include "editor/text_store.h"
 
-namespace wx {
 namespace {
 
-// The screen the viewer shows on a 100-line message after `downs` presses of Down.
-ScreenBuffer ViewerAfter(int downs) {
-  const std::string file =
-      (std::filesystem::temp_directory_path() / "wx-editor-bench.msg").string();
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    for (int i = 1; i <= 100; ++i)
-      out << (i % 7 == 0 ? " DW> a quoted line, number " : "An ordinary line of text, number ") << i
-          << "\r\n";
+namespace fs = std::filesystem;
+
+class Messages {
+ public:
+  Messages() {
+    const char* where = std::getenv("WX_BENCH_DIR");
+    const fs::path base = where && *where ? fs::path(where) : fs::temp_directory_path();
+    std::string tmpl = (base / "wx-editor-bench-XXXXXX").string();
+    dir_ = ::mkdtemp(tmpl.data());
   }
-  TestClock clock;
-  TestTerminal term(clock);
-  Console con(term, clock);
-  InputPump pump(con);
-  Keyboard kbd(pump);
-  Mouse mouse(pump);
-  WindowStack windows(con);
-  ColorSet colors;
-  Ui ui{con, kbd, mouse, windows, colors, {}};
-  Settings settings;
-  PgpEnvironment env;
-  KeyringState keyring;
-  Services services{ui, settings, env};
-  EditorContext ctx{services, keyring, {}, {}};
-  uint64_t at = 0;
-  for (int i = 0; i < downs; ++i) term.Push(InputEvent::Key(key::Down), at += 10);
-  term.SetIdleLimitMs(100);
-  try {
-    EditFile(ctx, EditRequest::FullScreen(file, 1, colors, file));
-  } catch (const ScriptExhausted&) {
+  ~Messages() { fs::remove_all(dir_); }
+
+  // A netmail of about mb MB of numbered lines of ordinary text.
+  const std::string& Of(int mb) {
+    std::string& path = files_[mb];
+    if (!path.empty()) return path;
+    path = (dir_ / ("MSG" + std::to_string(mb) + ".MSG")).string();
+    std::ofstream out(path, std::ios::binary);
+    out << "\x01MSGID: 2:240/1 12345678\r\nTo: Someone\r\n\r\n";
+    const size_t want = static_cast<size_t>(mb) * 1000 * 1000;
+    size_t size = 0;
+    for (int i = 0; size < want; ++i) {
+      std::string text = std::to_string(i) + " the quick brown fox jumps over the lazy dog";
+      if (i % 7 == 3) text = " JD> " + text;
+      text += "\r\n";
+      out << text;
+      size += text.size();
+    }
+    return path;
   }
-  std::filesystem::remove(file);
-  return term.Presented();
+
+ private:
+  fs::path dir_;
+  std::map<int, std::string> files_;
+};
+
+Messages& Files() {
+  static Messages messages;
+  return messages;
 }
 
-void Measure(benchmark::State& state, int downsBefore) {
-  const ScreenBuffer before = ViewerAfter(downsBefore);
-  const ScreenBuffer after = ViewerAfter(downsBefore + 1);
-  size_t bytes = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Renderer renderer;
-    renderer.Render(before);
-    state.ResumeTiming();
-    const std::string out = renderer.Render(after);
-    bytes = out.size();
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+void BM_DeleteRow(benchmark::State& state) {
+  wx::TextStore text;
+  if (!text.Load(Files().Of(static_cast<int>(state.range(0)))).Ok) state.SkipWithError("load");
+  for (auto _ : state) text.EraseRow(text.Rows() / 2);
 }
+BENCHMARK(BM_DeleteRow)->ArgName("MB")->Arg(1)->Arg(10)->Arg(50)->Iterations(5000);
 
-void BM_ViewerDownMovesTheBar(benchmark::State& state) {
-  Measure(state, 5);
+void BM_InsertLine(benchmark::State& state) {
+  wx::TextStore text;
+  if (!text.Load(Files().Of(static_cast<int>(state.range(0)))).Ok) state.SkipWithError("load");
+  const std::vector<std::string> one{""};
+  for (auto _ : state) text.InsertLines(text.Rows() / 2, one);
 }
-BENCHMARK(BM_ViewerDownMovesTheBar);
-
-// 22 Downs put the bar on the last text row; the next one scrolls the text by a line.
-void BM_ViewerDownScrolls(benchmark::State& state) {
-  Measure(state, 22);
-}
-BENCHMARK(BM_ViewerDownScrolls);
+BENCHMARK(BM_InsertLine)->ArgName("MB")->Arg(1)->Arg(10)->Arg(50)->Iterations(5000);
 
 }  // namespace
-}  // namespace wx
+
+namespace {
+void BM_Load(benchmark::State& state) {
+  const std::string& file = Files().Of(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    wx::TextStore text;
+    if (!text.Load(file).Ok) state.SkipWithError("load");
+    benchmark::DoNotOptimize(text.Rows());
+  }
+}
+BENCHMARK(BM_Load)->ArgName("MB")->Arg(50)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -1,3 +1,6 @@
+// In-process figures on synthetic rings and the in-memory terminal, for working on the
+// reader; the user-facing keyring figures (a whole wendax on a pty, rings made by gpg1 and
+// gpg 2, beside gpg, gpg1 and pgpdump) are scripts/bench-keyring.sh's.
 // Reading and listing a public keyring of 1,000 keys, laid out as PGP 2.x writes them
 // (key, trust, user ID, trust, two signatures with trust each), and opening the keyring
 // viewer on it, against gpg1 and pgpdump on the same file in the same run. Also the bytes

@@ -2,7 +2,7 @@
 """Builds the demo folder: a PGPPATH with demo keyrings, WENDAX.CFG and sample FidoNet
 messages, some of them signed or encrypted with the demo keys by wendax-pgp itself.
 
-Usage: build_demo.py --pgp BUILD/tools/pgp/wendax-pgp --out demo/run
+Usage: build_demo.py --pgp BUILD/tools/pgp/wendax-pgp --out demo/run [--modern]
 """
 
 import argparse
@@ -105,10 +105,94 @@ def build_message(template, pgp, build_dir, friend_ring):
     return "".join(l + "\r\n" for l in out).encode("latin-1")
 
 
+MODERN = "Demo Modern <modern@wendax.example>"
+MODERN_PASS = "modern demo"
+JANE = "Sysop Jane <jane@wendax.example>"
+MODERN_NETMAIL = """^AINTL 2:240/7 2:240/2
+^AMSGID: 2:240/2 6a01c3e2
+^APID: GoldED+ 1.1.5
+To: Demo Modern, 2:240/7
+ 
+Hello Demo,
+
+your key is an Ed25519 one, made by GnuPG 2 (its encryption subkey is
+Cv25519). Sign this netmail, clear-sign it, or encrypt it to me: I am
+Sysop Jane, the other key in your keybox.
+
+Greetings,
+  Jane
+
+--- GoldED+ 1.1.5
+ * Origin: Jane's Modern Point (2:240/2)
+"""
+
+
+def gpg(home, *args):
+    env = dict(os.environ, LC_ALL="C")
+    env.pop("GNUPGHOME", None)
+    r = subprocess.run(["gpg", "--homedir", home, "--batch", "--yes", "--no-tty",
+                        "--pinentry-mode", "loopback", *args],
+                       capture_output=True, env=env, stdin=subprocess.DEVNULL)
+    if r.returncode != 0:
+        sys.exit(f"build_demo: gpg {' '.join(args)} failed:\n{r.stderr.decode()}")
+    return r.stdout
+
+
+def make_modern(out):
+    """The user of today: Demo Modern's Ed25519/Cv25519 key in a GnuPG 2 home (gnupg/),
+    with Sysop Jane's public key beside it, and a PGPPATH (modern/) whose PubRing is
+    that home's keybox. The agents started here are ended before the demo runs."""
+    home = os.path.join(out, "gnupg")
+    jane_home = os.path.join(out, ".build", "jane")
+    for h in (home, jane_home):
+        os.makedirs(h, mode=0o700)
+    try:
+        gpg(home, "--passphrase", MODERN_PASS, "--quick-gen-key", MODERN, "future-default",
+            "default", "never")
+        gpg(jane_home, "--passphrase", "", "--quick-gen-key", JANE, "future-default", "default",
+            "never")
+        jane_key = os.path.join(out, ".build", "jane.asc")
+        with open(jane_key, "wb") as f:
+            f.write(gpg(jane_home, "--armor", "--export", JANE))
+        gpg(home, "--import", jane_key)
+        modern_key = os.path.join(out, ".build", "modern.asc")
+        with open(modern_key, "wb") as f:
+            f.write(gpg(home, "--armor", "--export", MODERN))
+        gpg(jane_home, "--import", modern_key)
+        # A netmail from Jane: signed by her and encrypted to Demo Modern.
+        body = MODERN_NETMAIL.split("\n")
+        text_at = body.index(" ") + 1
+        tear_at = body.index("--- GoldED+ 1.1.5")
+        plain = os.path.join(out, ".build", "modern.txt")
+        with open(plain, "wb") as f:
+            f.write("".join(l + "\r\n" for l in body[text_at:tear_at]).encode())
+        enc = gpg(jane_home, "--trust-model", "always", "--armor", "-u", JANE, "-r", MODERN,
+                  "--sign", "--encrypt", "-o", "-", plain).decode().splitlines()
+        lines = body[:text_at] + enc + body[tear_at:]
+        with open(os.path.join(out, "MODERNEN.MSG"), "wb") as f:
+            f.write("".join(("\x01" + l[2:] if l.startswith("^A") else l) + "\r\n"
+                            for l in lines).encode("latin-1"))
+        with open(os.path.join(out, "MODERN.MSG"), "wb") as f:
+            f.write("".join(("\x01" + l[2:] if l.startswith("^A") else l) + "\r\n"
+                            for l in body[:-1]).encode("latin-1"))
+    finally:
+        for h in (home, jane_home):
+            subprocess.run(["gpgconf", "--homedir", h, "--kill", "all"], capture_output=True)
+    pgpdir = os.path.join(out, "modern")
+    os.makedirs(pgpdir)
+    with open(os.path.join(pgpdir, "config.txt"), "w") as f:
+        f.write('# PGP configuration for the Wendax demo\'s user of today: PubRing names the\n'
+                '# keybox of a GnuPG 2 home, so wendax-pgp runs gpg on that home.\n'
+                'MyName = "Demo Modern"\nPubRing = %s\n' % os.path.join(home, "pubring.kbx"))
+    os.symlink(os.path.join(out, "pgp", "pgp"), os.path.join(pgpdir, "pgp"))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--pgp", required=True, help="the built wendax-pgp")
     ap.add_argument("--out", required=True, help="demo folder to (re)create")
+    ap.add_argument("--modern", action="store_true",
+                    help="also Demo Modern's GnuPG 2 home (gnupg/, modern/, MODERN*.MSG)")
     args = ap.parse_args()
     pgp = os.path.abspath(args.pgp)
     out = os.path.abspath(args.out)
@@ -133,6 +217,10 @@ def main():
                              os.path.join(build, "friend", "pubring.pgp"))
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
+    if args.modern:
+        if not shutil.which("gpg"):
+            sys.exit("build_demo: --modern needs gpg (Debian package gnupg)")
+        make_modern(out)
     shutil.rmtree(build)
 
 

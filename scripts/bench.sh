@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Every benchmark in one run, on an optimised build (RelWithDebInfo with the benchmarks, in
 # BUILD_DIR, default build-bench), printed as one table: what is measured, the figure,
-# the goal and the verdict. Each benchmark leaves no process and no file behind (the
-# generated 1,000-key keyring stays in BUILD_DIR for the next run).
+# the goal and the verdict. Rows marked "in-process" time library calls inside a
+# benchmark program and are set only against figures of the same kind; every other row
+# is the real program on a pseudo-terminal. Ratios come from repeated runs in random turns,
+# with their medians and spreads. Each benchmark leaves no process and no file behind
+# (the generated 1,000-key keyring stays in BUILD_DIR for the next run).
 # Usage: scripts/bench.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/bench-common.sh
 build=${1:-build-bench}
-bench_build "$build" wendax wendax-pgp child_bench message_bench
+bench_build "$build" wendax wendax-pgp child_bench message_bench editor_bench
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
-for b in render idle keyring startup message child; do
+for b in render idle keyring startup viewer sign editor message child; do
   echo "bench: $b" >&2
   "scripts/bench-$b.sh" "$build" >> "$rows"
 done

@@ -3,13 +3,15 @@
 for a key, the CPU time and wake-ups while it waits for one, and the wall time of whole
 runs beside gpg1 and pgpdump. Every process it starts is ended and waited for.
 
-Usage: bench_pty.py bytes|idle|keyring|startup --build BUILD --demo RUN_DIR [--ring PUBRING]
+Usage: bench_pty.py bytes|idle|rings|startup|viewer|sign --build BUILD --demo RUN_DIR
+       [--ring PUBRING] [--rings DIR] [--runs N]
 Prints one row per figure: WHAT<TAB>FIGURE<TAB>GOAL<TAB>VERDICT<TAB>BESIDE IT
 """
 
 import argparse
 import fcntl
 import os
+import random
 import select
 import shutil
 import signal
@@ -22,6 +24,7 @@ import time
 
 DOWN, UP, ESC, F1 = b"\x1b[B", b"\x1b[A", b"\x1b", b"\x1bOP"
 VIEWER_SHOWN = "F1\u00b7Help"  # the viewer's bottom edge
+MARGINS_QUERY = b"\x1b[?69$p"  # DECRQM for DECLRMM
 QUIT_CLICK = b"\x1b[<0;45;23M\x1b[<0;45;23m"  # the Quit row of the main menu
 
 
@@ -57,7 +60,7 @@ class Wendax:
                     return got
                 continue
             try:
-                chunk = os.read(self.master, 65536)
+                chunk = self.read_chunk()
             except OSError:
                 break
             if not chunk:
@@ -77,14 +80,36 @@ class Wendax:
             r, _, _ = select.select([self.master], [], [], max(0.0, left))
             if not r:
                 raise RuntimeError(f"wendax did not show {text!r}")
-            chunk = os.read(self.master, 65536)
+            chunk = self.read_chunk()
             if not chunk:
                 raise RuntimeError(f"wendax ended before it showed {text!r}")
             got = got[-len(text) * 4:] + chunk
         return got
 
+    def wait_all(self, texts, timeout=20.0):
+        """Reads until every one of texts has been written (from this call on)."""
+        got, deadline = b"", time.monotonic() + timeout
+        want = [t.encode() for t in texts]
+        while not all(t in got for t in want):
+            r, _, _ = select.select([self.master], [], [], max(0.0, deadline - time.monotonic()))
+            if not r:
+                raise RuntimeError(f"wendax did not show {texts!r}")
+            chunk = self.read_chunk()
+            if not chunk:
+                raise RuntimeError(f"wendax ended before it showed {texts!r}")
+            got += chunk
+        return got
+
     def send(self, data):
         os.write(self.master, data)
+
+    def read_chunk(self):
+        """What wendax wrote; its question about left and right margins is answered as
+        xterm answers it (tmux does not answer)."""
+        chunk = os.read(self.master, 65536)
+        if MARGINS_QUERY in chunk and os.environ.get("WX_BENCH_TERMINAL") != "tmux":
+            os.write(self.master, b"\x1b[?69;2$y")
+        return chunk
 
     def cpu_and_wakeups(self):
         with open(f"/proc/{self.proc.pid}/stat") as f:
@@ -136,6 +161,21 @@ def use_ring(a):
     return ring
 
 
+def spread(values):
+    """The median and the spread (fastest to slowest) of repeated figures."""
+    return statistics.median(values), min(values), max(values)
+
+
+def write_long_message(path, lines=200):
+    """A netmail of `lines` lines of ordinary text, some of them quotes, CR LF ended."""
+    with open(path, "wb") as f:
+        f.write(b"\x01MSGID: 2:240/1 5f3a1c07\r\nTo: Demo User, 2:240/5\r\n\r\n")
+        for i in range(lines - 3):
+            text = (f" JD> quoted line {i} of the long message" if i % 7 == 3
+                    else f"Line {i} of a long message, ordinary text of a netmail")
+            f.write(text.encode() + b"\r\n")
+
+
 def bench_bytes(a):
     use_ring(a)
     w = Wendax(a.build, a.demo, ["NETMAIL.MSG", "FORCEMENU"])
@@ -153,14 +193,31 @@ def bench_bytes(a):
     line(f"[{where}] first paint of the main menu screen", f"{len(first)} bytes", "-", True)
     line(f"[{where}] main menu bar move", f"{max(menu)} bytes (most)", "at most 130",
          max(menu) <= 130, f"median {statistics.median(menu):.0f}")
-    mean_within = statistics.mean(within[1:])
-    line(f"[{where}] viewer Down that moves the bar within the page", f"{mean_within:.0f} bytes (mean)",
-         "under 300", mean_within < 300, f"most {max(within[1:])}")
-    mean_scroll, mean_back = statistics.mean(scroll), statistics.mean(scroll_up[17:])
-    line(f"[{where}] viewer Down that scrolls the list", f"{mean_scroll:.0f} bytes (mean)",
-         "under 300", mean_scroll < 300, f"most {max(scroll)}")
-    line(f"[{where}] viewer Up that scrolls the list back", f"{mean_back:.0f} bytes (mean)",
-         "under 300", mean_back < 300, f"most {max(scroll_up[17:])}")
+    # Every Down is counted, the first (which also shows the up marks) included.
+    for name, sizes in (("keyring viewer Down that moves the bar within the page", within),
+                        ("keyring viewer Down that scrolls the list", scroll),
+                        ("keyring viewer Up that scrolls the list back", scroll_up[17:])):
+        mean = statistics.mean(sizes)
+        line(f"[{where}] {name}", f"{mean:.0f} bytes (mean of {len(sizes)})", "under 300",
+             mean < 300, f"most {max(sizes)}")
+    # The message viewer on a message of 200 lines: the bar within the page, then Down on
+    # the last text row, where the text scrolls.
+    write_long_message(os.path.join(a.demo, "LONG.MSG"))
+    w = Wendax(a.build, a.demo, ["LONG.MSG", "FORCEMENU"])
+    try:
+        w.read("Wendax Menu", quiet_ms=300)
+        w.send(b"m")
+        w.read("1/200", quiet_ms=300)
+        within = per_key(w, DOWN, 22)
+        scroll = per_key(w, DOWN, 40)
+        back = per_key(w, UP, 22) + per_key(w, UP, 20)
+    finally:
+        w.close()
+    for name, sizes, goal in (("message viewer Down within the page", within, 60),
+                              ("message viewer Down that scrolls the text", scroll, 100),
+                              ("message viewer Up that scrolls the text back", back[22:], 100)):
+        line(f"[{where}] {name} (200-line netmail)", f"{max(sizes)} bytes (most of {len(sizes)})",
+             f"at most {goal}", max(sizes) <= goal, f"median {statistics.median(sizes):.0f}")
 
 
 def idle_over(w, seconds):
@@ -170,7 +227,7 @@ def idle_over(w, seconds):
     while time.monotonic() < end:
         r, _, _ = select.select([w.master], [], [], max(0.0, end - time.monotonic()))
         if r:
-            out += len(os.read(w.master, 65536))
+            out += len(w.read_chunk())
     cpu1, sw1 = w.cpu_and_wakeups()
     return cpu1 - cpu0, sw1 - sw0, out
 
@@ -225,51 +282,132 @@ def bench_idle(a):
          cpu < goal_cpu and wakeups <= s + 3, f"{out} bytes written")
 
 
-def run_time(cmd, runs):
-    times = []
-    for _ in range(runs):
-        t = time.monotonic()
-        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        times.append((time.monotonic() - t) * 1000)
-    return statistics.median(times)
+def set_pubring(demo, ring):
+    """config.txt's PubRing names the ring, as a user names ~/.gnupg/pubring.kbx."""
+    path = os.path.join(demo, "pgp", "config.txt")
+    lines = [l for l in open(path, encoding="latin-1").read().splitlines()
+             if not l.strip().lower().startswith("pubring")]
+    lines.append(f"PubRing = {ring}")
+    with open(path, "w", encoding="latin-1") as f:
+        f.write("\r\n".join(lines) + "\r\n")
 
 
-def bench_keyring(a):
-    ring = use_ring(a)
-    keys = int(subprocess.run(["sh", "-c", f"pgpdump '{ring}' | grep -c '^Old: Public Key Packet'"],
-                              capture_output=True, text=True).stdout or 0)
-    # A whole run, sending each key as soon as the screen before it has shown: start, the
-    # viewer opened from the menu, Esc (the decoder waits its escape time), Quit.
-    def viewer_run():
-        w = Wendax(a.build, a.demo, ["NETMAIL.MSG", "FORCEMENU"])
-        try:
-            w.wait_for("Wendax Menu")
-            t0 = time.monotonic()
-            w.send(b"v")
-            w.wait_for(VIEWER_SHOWN)
-            view_ms = (time.monotonic() - t0) * 1000
-            w.send(ESC)
-            w.wait_for("Wendax Menu")
-            w.send(QUIT_CLICK)
-            if w.wait_exit() != 0:
-                raise RuntimeError("wendax did not end with exit code 0")
-            return (time.monotonic() - w.started) * 1000, view_ms
-        finally:
-            w.close()
-    runs = [viewer_run() for _ in range(a.runs)]
-    whole = statistics.median(r[0] for r in runs)
-    view = statistics.median(r[1] for r in runs)
-    home = os.path.join(a.demo, "gnupg-bench")
-    os.makedirs(home, mode=0o700, exist_ok=True)
-    gpg = run_time(["gpg1", "--homedir", home, "--batch", "--no-options", "--no-default-keyring",
-                    "--keyring", ring, "--list-keys"], a.runs)
-    dump = run_time(["pgpdump", ring], a.runs)
-    line(f"keyring of {keys} genuine keys: the viewer opened (key to list shown)",
-         f"{view:.0f} ms (median of {a.runs})", "faster than gpg1 --list-keys lists it",
-         view < gpg, f"gpg1 --list-keys {gpg:.0f} ms, pgpdump {dump:.0f} ms")
-    line(f"keyring of {keys} genuine keys: wendax started, viewer, Esc, Quit",
-         f"{whole:.0f} ms (median of {a.runs})", "-", True,
-         f"a whole process on a pty, beside gpg1 {gpg:.0f} ms and pgpdump {dump:.0f} ms")
+def viewer_open_ms(a, ring):
+    """A whole wendax on a pty: from the key that opens the viewer to its first screen."""
+    set_pubring(a.demo, ring)
+    w = Wendax(a.build, a.demo, ["NETMAIL.MSG", "FORCEMENU"])
+    try:
+        w.wait_for("Wendax Menu")
+        t0 = time.monotonic()
+        w.send(b"v")
+        w.wait_for(VIEWER_SHOWN, timeout=120)
+        ms = (time.monotonic() - t0) * 1000
+        w.send(ESC)
+        w.wait_for("Wendax Menu", timeout=60)
+        w.send(QUIT_CLICK)
+        if w.wait_exit() != 0:
+            raise RuntimeError("wendax did not end with exit code 0")
+        return ms
+    finally:
+        w.close()
+
+
+def timed(cmd):
+    t = time.monotonic()
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    return (time.monotonic() - t) * 1000
+
+
+def bench_rings(a):
+    """The viewer on rings made by gpg1 (pubring.gpg) and by gpg 2 (pubring.kbx) of 1,000,
+    10,000 and 100,000 keys, beside gpg --list-keys, gpg1 --list-keys and pgpdump on the
+    same file (gpg1 and pgpdump read no keybox). Every run of every program is a whole
+    process; the runs of one size go in random turns."""
+    scratch = a.scratch
+    homes = []
+    gpg1_home = os.path.join(scratch, "gpg1-home")
+    os.makedirs(gpg1_home, mode=0o700)
+    homes.append(gpg1_home)
+    rnd = random.Random(20261221)
+    results = {}
+    sizes = tuple(int(n) for n in a.sizes.split(","))
+    try:
+        for n in sizes:
+            tasks = []
+            for kind in ("gpg1", "gpg2"):
+                ring = os.path.abspath(os.path.join(a.rings, f"{kind}-{n}.{'gpg' if kind == 'gpg1' else 'kbx'}"))
+                with open(ring, "rb") as f:  # from the page cache for every program alike
+                    while f.read(1 << 20):
+                        pass
+                if kind == "gpg1":
+                    progs = {
+                        "gpg": ["gpg", "--homedir", gpg1_home, "--batch", "--no-default-keyring",
+                                "--keyring", ring, "--list-keys"],
+                        "gpg1": ["gpg1", "--homedir", gpg1_home, "--batch", "--no-options",
+                                 "--no-default-keyring", "--keyring", ring, "--list-keys"],
+                        "pgpdump": ["pgpdump", ring]}
+                else:
+                    home = os.path.join(scratch, f"gpg2-home-{n}")
+                    os.makedirs(home, mode=0o700)
+                    homes.append(home)
+                    # The home's trust database made before, its keybox the ring itself.
+                    subprocess.run(["gpg", "--homedir", home, "--batch", "--list-keys"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    box = os.path.join(home, "pubring.kbx")
+                    if os.path.exists(box):
+                        os.remove(box)
+                    shutil.copyfile(ring, box)
+                    progs = {"gpg": ["gpg", "--homedir", home, "--batch", "--list-keys"]}
+                # The peers' runs of 100,000 keys take minutes (gpg's of a keybox over two),
+                # wendax's well under a second: it runs twice as often, and the peers
+                # fewer times at that size.
+                runs = a.runs if n < 100000 else max(2, (a.runs + 1) // 2)
+                for _ in range(2 * a.runs + 1):
+                    tasks.append((kind, n, "wendax", ring))
+                for _ in range(runs):
+                    for name, cmd in progs.items():
+                        tasks.append((kind, n, name, cmd))
+            if n == sizes[0]:  # gpg1's home gets its trust database before anything is timed
+                timed(["gpg", "--homedir", gpg1_home, "--batch", "--list-keys"])
+            rnd.shuffle(tasks)
+            for kind, size, name, what in tasks:
+                ms = viewer_open_ms(a, what) if name == "wendax" else timed(what)
+                results.setdefault((kind, size, name), []).append(ms)
+                if name == "wendax":
+                    results[(kind, size, "bytes")] = [os.path.getsize(what)]
+    finally:
+        for home in homes:
+            subprocess.run(["gpgconf", "--homedir", home, "--kill", "all"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def stat(key):
+        v = results[key]
+        return statistics.median(v), min(v), max(v), len(v)
+    for kind, what in (("gpg1", "gpg1-made pubring.gpg"), ("gpg2", "gpg 2-made pubring.kbx")):
+        per_mb = {}
+        for n in sizes:
+            med, lo, hi, runs = stat((kind, n, "wendax"))
+            mb = results[(kind, n, "bytes")][0] / 1e6
+            per_mb[n] = (med, mb)
+            gpg = stat((kind, n, "gpg"))[0]
+            beside = [f"gpg --list-keys {gpg:.0f} ms ({gpg / med:.0f} x)"]
+            if kind == "gpg1":
+                g1 = stat((kind, n, "gpg1"))[0]
+                dump = stat((kind, n, "pgpdump"))[0]
+                beside += [f"gpg1 --list-keys {g1:.0f} ms ({g1 / med:.0f} x)",
+                           f"pgpdump {dump:.0f} ms ({dump / med:.0f} x)"]
+            else:
+                beside.append("gpg1 and pgpdump read no keybox")
+            line(f"[{what}, {n:,} keys, {mb:.1f} MB] the viewer opened on a pty: key to first screen",
+                 f"{med:.1f} ms (median of {runs}, {lo:.1f}-{hi:.1f})",
+                 "at least 100 x faster than gpg --list-keys", gpg >= 100 * med,
+                 ", ".join(beside) + " (whole processes, medians)")
+        if len(sizes) < 2:
+            continue
+        (t1, m1), (t2, m2) = per_mb[sizes[-2]], per_mb[sizes[-1]]
+        line(f"[{what}] the viewer's cost against the file, {sizes[-2]:,} to {sizes[-1]:,} keys",
+             f"{t2 / t1:.1f} x the time for {m2 / m1:.1f} x the file",
+             "linear: at most 1.25 x the file's ratio", t2 / t1 <= 1.25 * m2 / m1,
+             f"{t1 / m1:.1f} and {t2 / m2:.1f} ms per MB")
 
 
 def bench_startup(a):
@@ -292,17 +430,318 @@ def bench_startup(a):
          "under 50 ms", median < 50, f"fastest {min(times):.0f} ms; starting /bin/true {spawn:.1f} ms")
 
 
+def wrap_rows(length, text):
+    """The screen rows of a line in the message viewer (a soft wrap at 79 columns)."""
+    rows = 1
+    while length > 79:
+        cut = text.rfind(b" ", 1, 79)
+        cut = 79 if cut < 0 else cut + 1
+        text, length, rows = text[cut:], length - cut, rows + 1
+    return rows
+
+
+def write_big_message(path, megabytes):
+    """A netmail of about `megabytes` MB: kludges, then numbered lines of ordinary text of
+    20 to 78 characters, every seventh a quote, every 500th a paragraph of 300 characters
+    on one line; CR LF ended. Returns its number of viewer rows."""
+    words = ("the quick brown fox jumps over a lazy dog while the sysop reads his mail "
+             "and the echo moves on to the next topic of the day").split()
+    head = b"\x01MSGID: 2:240/1 5f3a1c07\r\n\x01PID: bench\r\nTo: Demo User, 2:240/5\r\n\r\n"
+    rows, size, i = 4, len(head), 0
+    chunks = [head]
+    target = megabytes * 1000 * 1000
+    while size < target:
+        if i % 500 == 499:
+            text = f"{i:07d} " + " ".join(words[(i + k) % len(words)] for k in range(60))
+        else:
+            n = 3 + i % 11
+            text = f"{i:07d} " + " ".join(words[(i + k) % len(words)] for k in range(n))
+            text = text[:78]
+            if i % 7 == 3:
+                text = " JD> " + text[:70]
+        b = text.encode()
+        rows += wrap_rows(len(b), b)
+        chunks.append(b + b"\r\n")
+        size += len(b) + 2
+        i += 1
+    with open(path, "wb") as f:
+        f.write(b"".join(chunks))
+    return rows
+
+
+def vm_hwm_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        return next(int(l.split()[1]) for l in f if l.startswith("VmHWM"))
+
+
+class Less:
+    """less on a fresh pseudo-terminal of 80 x 25, from its start to its first screen."""
+
+    def __init__(self, path, last_row_text):
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LESS")}
+        env.update(TERM="xterm-256color", LC_ALL="C.UTF-8")
+        t0 = time.monotonic()
+        self.proc = subprocess.Popen(["less", path], env=env, stdin=slave, stdout=slave,
+                                     stderr=slave, start_new_session=True, close_fds=True,
+                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(slave)
+        self.master = master
+        got = b""
+        while last_row_text not in got:
+            r, _, _ = select.select([master], [], [], 20)
+            if not r:
+                raise RuntimeError("less did not show its first screen")
+            got = got[-4096:] + os.read(master, 65536)
+        self.first_screen_ms = (time.monotonic() - t0) * 1000
+        self.hwm_kb = vm_hwm_kb(self.proc.pid)
+
+    def close(self):
+        os.write(self.master, b"q")
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        os.close(self.master)
+
+
+def timed(w, key, text):
+    t0 = time.monotonic()
+    w.send(key)
+    w.wait_for(text)
+    return (time.monotonic() - t0) * 1000
+
+
+def response_ms(w, key, quiet_ms=40):
+    """From sending key to the last byte of what the screen wrote in answer (the output
+    then stays quiet for quiet_ms)."""
+    t0 = time.monotonic()
+    w.send(key)
+    last = None
+    while True:
+        r, _, _ = select.select([w.master], [], [], quiet_ms / 1000 if last else 5)
+        if not r:
+            break
+        w.read_chunk()
+        last = time.monotonic()
+    if last is None:
+        raise RuntimeError("wendax wrote nothing for a key")
+    return (last - t0) * 1000
+
+
+def bench_viewer(a):
+    """The message viewer on a large message, the real wendax on a pty beside less."""
+    mb = 50
+    big = os.path.join(a.demo, "BIG.MSG")
+    rows = write_big_message(big, mb)
+    size = os.path.getsize(big)
+    with open(big, "rb") as f:
+        lines = f.read(100000).split(b"\r\n")
+    row23 = lines[22].decode()  # the last text row of the viewer's first screen
+    row24 = lines[23]  # the last row of less's first screen
+    counter = f"1/{rows}"
+    runs = ["wendax"] * a.runs + ["less"] * a.runs
+    random.shuffle(runs)
+    opened, whole, counted, closed, hwm, less_ms, less_kb = [], [], [], [], [], [], []
+    for who in runs:
+        if who == "less":
+            l = Less(big, row24)
+            less_ms.append(l.first_screen_ms)
+            less_kb.append(l.hwm_kb)
+            l.close()
+            continue
+        w = Wendax(a.build, a.demo, ["BIG.MSG", "FORCEMENU"])
+        try:
+            w.wait_for("Wendax Menu")
+            t0 = time.monotonic()
+            w.send(b"m")
+            got = w.wait_all([row23, "Delete "])
+            opened.append((time.monotonic() - t0) * 1000)
+            whole.append((time.monotonic() - w.started) * 1000)
+            if counter.encode() not in got:
+                w.wait_for(counter)
+            counted.append((time.monotonic() - t0) * 1000)
+            hwm.append(vm_hwm_kb(w.proc.pid))
+            w.read(quiet_ms=50)
+            closed.append(timed(w, b"q", "Wendax Menu"))
+            w.read(quiet_ms=50)
+        finally:
+            w.close()
+    # Delete and Insert on the first row, key to the new counter on the screen, at 50 MB
+    # and on a message of 200 lines, in random turns.
+    small = os.path.join(a.demo, "LONG.MSG")
+    write_long_message(small)
+    keys = {}
+    for name, n in random.sample([("BIG.MSG", rows), ("LONG.MSG", 200)], 2):
+        w = Wendax(a.build, a.demo, [name, "FORCEMENU"])
+        try:
+            w.wait_for("Wendax Menu")
+            w.send(b"m")
+            w.wait_for(f"1/{n}")
+            w.read(quiet_ms=50)
+            dels, inss = [], []
+            for _ in range(a.runs * 3):
+                dels.append(response_ms(w, b"\x1b[3~"))
+                inss.append(response_ms(w, b"\x1b[2~"))
+            keys[name] = (dels, inss)
+            w.send(b"q")
+            w.wait_for("save")
+            w.send(b"n")
+            w.wait_for("Wendax Menu")
+        finally:
+            w.close()
+    # Esc against Q, leaving the viewer of the 200-line message: the difference is the
+    # wait after a lone Esc for a byte of a sequence that could follow.
+    order = ["esc"] * a.runs + ["q"] * a.runs
+    random.shuffle(order)
+    leave = {"esc": [], "q": []}
+    small_kb = []
+    for k in order:
+        w = Wendax(a.build, a.demo, ["LONG.MSG", "FORCEMENU"])
+        try:
+            w.wait_for("Wendax Menu")
+            w.send(b"m")
+            w.wait_for("1/200")
+            w.read(quiet_ms=50)
+            small_kb.append(vm_hwm_kb(w.proc.pid))
+            leave[k].append(timed(w, ESC if k == "esc" else b"q", "Wendax Menu"))
+        finally:
+            w.close()
+
+    o, omin, omax = spread(opened)
+    lm, lmin, lmax = spread(less_ms)
+    wm, wmin, wmax = spread(whole)
+    ratio = wm / lm
+    n = a.runs
+    line(f"message viewer, {mb} MB netmail ({rows} rows): key m to the first page shown",
+         f"{o:.1f} ms (median of {n}, {omin:.1f}-{omax:.1f})", "under 30 ms", o < 30,
+         "whole process on a pty; the page is shown while the rest of the file is read")
+    cm, cmin, cmax = spread(counted)
+    line(f"message viewer, {mb} MB netmail: key m to the line counter shown (the whole file read)",
+         f"{cm:.1f} ms (median of {n}, {cmin:.1f}-{cmax:.1f})", "-", True,
+         "whole process on a pty; less reads no further than its first screen needs")
+    ratios = [x / y for x, y in zip(sorted(whole), sorted(less_ms))]
+    line(f"message viewer, {mb} MB netmail: wendax started, main menu, m, first page; against less",
+         f"{ratio:.1f} x (medians of {n}; {min(ratios):.1f}-{max(ratios):.1f} rank by rank)",
+         "at most 4 x", ratio <= 4,
+         f"wendax {wm:.1f} ms ({wmin:.1f}-{wmax:.1f}), less started to its first screen "
+         f"{lm:.1f} ms ({lmin:.1f}-{lmax:.1f}); whole processes on ptys in random turns")
+    peak = statistics.median(hwm) / 1024
+    goal_mb = 1.2 * size / 1e6 * 1e6 / 1048576 + 8
+    line(f"message viewer, {mb} MB netmail: peak memory of the whole process (VmHWM)",
+         f"{peak:.1f} MiB (median of {n})", f"at most 1.2 x file + 8 MiB = {goal_mb:.1f} MiB",
+         peak <= goal_mb,
+         f"file {size / 1048576:.1f} MiB; on a 200-line netmail {statistics.median(small_kb) / 1024:.1f}"
+         f" MiB; less {statistics.median(less_kb) / 1024:.1f} MiB")
+    c, cmin, cmax = spread(closed)
+    line(f"message viewer, {mb} MB netmail: Q to the main menu shown", f"{c:.1f} ms (median of {n},"
+         f" {cmin:.1f}-{cmax:.1f})", "under 5 ms", c < 5, "whole process on a pty")
+    for i, key in enumerate(("Delete", "Insert")):
+        bm, bmin, bmax = spread(keys["BIG.MSG"][i])
+        sm, smin, smax = spread(keys["LONG.MSG"][i])
+        line(f"message viewer, {mb} MB netmail: {key} on the first row, key to screen",
+             f"{bm:.2f} ms (median of {len(keys['BIG.MSG'][i])}, {bmin:.2f}-{bmax:.2f})", "-", True,
+             f"200-line netmail {sm:.2f} ms ({smin:.2f}-{smax:.2f}); key to the last byte written, "
+             "whole process on a pty (the key's own work: the in-process rows)")
+    e, emin, emax = spread(leave["esc"])
+    q, qmin, qmax = spread(leave["q"])
+    line("Esc leaving the message viewer, key to the main menu, minus Q's",
+         f"{e - q:.1f} ms (medians of {n} in random turns)", "at most 10 ms", e - q <= 10,
+         f"Esc {e:.1f} ms ({emin:.1f}-{emax:.1f}), Q {q:.1f} ms ({qmin:.1f}-{qmax:.1f})")
+    os.remove(big)
+    os.remove(small)
+
+
+FAST_PGP = """#!/bin/sh
+# A fast stand-in for PGP's -sa: the output file is the work file itself (a hard link),
+# so that what is timed is Wendax's own work, not a signature's.
+in=; out=
+while [ $# -gt 0 ]; do
+  case $1 in
+    -o) out=$2; shift ;;
+    -u) shift ;;
+    -* | +*) ;;
+    *) [ -n "$in" ] || in=$1 ;;
+  esac
+  shift
+done
+exec ln -f -- "$in" "$out"
+"""
+
+
+def bench_sign(a):
+    """Sign message on the real wendax (key S to "Press any key") with a fast PGP double,
+    against cp and sync -d of the same message, whole processes in random turns."""
+    pgp = os.path.join(a.demo, "pgp", "pgp")
+    if os.path.lexists(pgp):
+        os.remove(pgp)
+    with open(pgp, "w") as f:
+        f.write(FAST_PGP)
+    os.chmod(pgp, 0o755)
+    fs_type = subprocess.run(["findmnt", "-n", "-o", "FSTYPE", "-T", a.demo], capture_output=True,
+                             text=True).stdout.strip() or "unknown file system"
+    msg = os.path.join(a.demo, "SIGN.MSG")
+    original = os.path.join(a.demo, "sign-original.msg")
+    copy = os.path.join(a.demo, "sign-copy.msg")
+    for mb, goal in ((10, 1.5), (50, 2.0)):
+        write_big_message(original, mb)
+        subprocess.run(["sync"], check=True)
+        turns = ["wendax"] * a.runs + ["cp"] * a.runs
+        random.shuffle(turns)
+        sign, cp = [], []
+        for who in turns:
+            # Each turn starts from the unsigned message on the disk, the copy gone.
+            shutil.copyfile(original, msg)
+            if os.path.exists(copy):
+                os.remove(copy)
+            subprocess.run(["sync"], check=True)
+            if who == "cp":
+                t0 = time.monotonic()
+                subprocess.run(["cp", original, copy], check=True)
+                subprocess.run(["sync", "-d", copy], check=True)
+                cp.append((time.monotonic() - t0) * 1000)
+                continue
+            w = Wendax(a.build, a.demo, ["SIGN.MSG", "FORCEMENU"])
+            try:
+                w.wait_for("Wendax Menu")
+                w.read(quiet_ms=50)
+                sign.append(timed(w, b"s", "Press any key"))
+                w.send(b" ")
+                w.wait_for("Wendax Menu")
+            finally:
+                w.close()
+            if os.path.getmtime(msg) <= os.path.getmtime(original):
+                raise RuntimeError("Sign did not rewrite the message")
+        s, smin, smax = spread(sign)
+        c, cmin, cmax = spread(cp)
+        ratios = [x / y for x, y in zip(sorted(sign), sorted(cp))]
+        line(f"Sign message, {mb} MB netmail, key S to \"Press any key\", against cp + sync -d",
+             f"{s / c:.2f} x (medians of {a.runs}; {min(ratios):.2f}-{max(ratios):.2f} rank by rank)",
+             f"at most {goal:g} x", s / c <= goal,
+             f"wendax {s:.0f} ms ({smin:.0f}-{smax:.0f}) with a PGP stand-in that links the work file "
+             f"as its output; cp + sync -d {c:.0f} ms ({cmin:.0f}-{cmax:.0f}); whole processes in"
+             f" random turns, files in the build directory ({fs_type})")
+    for f in (msg, original, copy):
+        if os.path.exists(f):
+            os.remove(f)
+
+
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("what", choices=["bytes", "idle", "keyring", "startup"])
+    p.add_argument("what", choices=["bytes", "idle", "rings", "startup", "viewer", "sign"])
     p.add_argument("--build", required=True)
     p.add_argument("--demo", required=True)
     p.add_argument("--ring")
+    p.add_argument("--rings", help="the rings of scripts/make_bench_rings.sh")
+    p.add_argument("--scratch", help="an empty directory for the gpg homes of the rings")
+    p.add_argument("--sizes", default="1000,10000,100000", help="ring sizes, in keys")
     p.add_argument("--seconds", type=float, default=10)
     p.add_argument("--runs", type=int, default=5)
     a = p.parse_args()
-    {"bytes": bench_bytes, "idle": bench_idle, "keyring": bench_keyring,
-     "startup": bench_startup}[a.what](a)
+    {"bytes": bench_bytes, "idle": bench_idle, "rings": bench_rings,
+     "startup": bench_startup, "viewer": bench_viewer, "sign": bench_sign}[a.what](a)
 
 
 if __name__ == "__main__":

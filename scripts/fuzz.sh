@@ -18,7 +18,8 @@ esac
 
 # Small keyrings of the usual shapes (a key with trust, user IDs and a signature; a
 # secret key; the three length types; version 4 keys with subkeys, photo IDs and
-# new-format headers, partial lengths among them), so the fuzzer starts inside the format.
+# new-format headers, partial lengths among them; GnuPG 2 keyboxes), so the fuzzer starts
+# inside the format.
 seeds_fuzz_read_keyring() {
   python3 - "$1" <<'PY'
 import os, random, struct, sys
@@ -79,6 +80,8 @@ for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:
         f.write(data)
 PY
+  # GnuPG 2 keyboxes made by gpg 2 (one with an X.509 blob, one cut short).
+  cp tests/keyring/fuzz_seeds/* "$1"/
 }
 
 # The GROUPS.DAT files in tests/groups/fuzz_seeds, written by the program itself.

@@ -6,9 +6,12 @@
 #   (WENDAX_HOME, a portable copy with WENDAX.CFG beside it, else $XDG_CONFIG_HOME/wendax);
 # - the installed wendax, started on a message in tmux without WENDAX_HOME, makes nothing
 #   in the program directory or the home directory when nothing is written;
-# - the man pages are clean for groff -ww (and man --warnings where man is installed);
-# - cpack -G DEB makes a package that depends on gnupg1, libtermkey1 and libvterm0, and
-#   its programs run from a scratch root it is unpacked into.
+# - the man pages (gzip'd) are clean for groff -ww (and man --warnings where man is
+#   installed);
+# - a packager's build (-DBUILD_TESTING=OFF, so without GoogleTest or Google Benchmark),
+#   packed by cpack -G DEB, builds the programs only; the package depends on gnupg1, gnupg,
+#   libtermkey1, libunibilium4 and libvterm0, lintian finds neither an error nor a
+#   warning in it (pedantic), and its programs run from a scratch root it is unpacked into.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:?usage: scripts/test-install.sh BUILD_DIR}" && pwd)
@@ -34,7 +37,8 @@ echo "== cmake --install into a scratch prefix"
 prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" > "$scratch/install.log"
 for f in bin/wendax bin/wendax-pgp share/wendax/WENDAX.CFG share/wendax/config.txt \
-         share/man/man1/wendax.1 share/man/man1/wendax-pgp.1 share/doc/wendax/README.md; do
+         share/man/man1/wendax.1.gz share/man/man1/wendax-pgp.1.gz share/doc/wendax/README.md \
+         share/doc/wendax/copyright share/doc/wendax/changelog.gz; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ ! -f doc/WENDAX.DOC ] || [ -f "$prefix/share/wendax/WENDAX.DOC" ] || fail "WENDAX.DOC not installed"
@@ -87,8 +91,8 @@ else
 fi
 
 echo "== man pages"
-for page in "$prefix"/share/man/man1/*.1; do
-  warnings=$(groff -ww -man -z "$page" 2>&1)
+for page in "$prefix"/share/man/man1/*.1.gz; do
+  warnings=$(zcat "$page" | groff -ww -man -z 2>&1)
   [ -z "$warnings" ] || { echo "$warnings" >&2; fail "groff warns about $page"; }
   if command -v man > /dev/null; then
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 > /dev/null)
@@ -96,15 +100,25 @@ for page in "$prefix"/share/man/man1/*.1; do
   fi
 done
 
-echo "== cpack -G DEB"
-(cd "$build" && cpack -G DEB -B "$scratch/package" > "$scratch/cpack.log" 2>&1) ||
+echo "== a packager's build: BUILD_TESTING=OFF, cpack -G DEB, lintian"
+packager="$scratch/packager"
+cmake -S . -B "$packager" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > "$scratch/packager.log" 2>&1 ||
+  { cat "$scratch/packager.log" >&2; fail "the packager's configuration failed"; }
+! grep -q "^GTest_DIR\|^benchmark_DIR" "$packager/CMakeCache.txt" ||
+  fail "BUILD_TESTING=OFF still looks for GoogleTest or Google Benchmark"
+started=$(date +%s)
+(cd "$packager" && cpack -G DEB -B "$scratch/package" > "$scratch/cpack.log" 2>&1) ||
   { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+echo "cpack built and packed the programs in $(( $(date +%s) - started )) s (goal: under a minute)"
+built=$(find "$packager" -maxdepth 3 -type f -perm -u+x -newer "$packager/CMakeCache.txt" \
+          ! -name '*.so' ! -path '*/CMakeFiles/*' -printf '%f\n' | sort | tr '\n' ' ')
+[ "$built" = "wendax wendax-pgp " ] || fail "the packager's build made more than the programs: $built"
 debs=("$scratch"/package/wendax_*.deb)
 [ -f "${debs[0]}" ] || fail "no .deb made"
 deb=${debs[0]}
 depends=$(dpkg-deb -f "$deb" Depends)
 names=" $(sed -e 's/([^)]*)//g' -e 's/[,|]/ /g' -e 's/  */ /g' <<< "$depends") "
-for p in gnupg1 libtermkey1 libvterm0 libc6 libstdc++6; do
+for p in gnupg1 gnupg libtermkey1 libunibilium4 libvterm0 libgcrypt20 libc6 libstdc++6; do
   [[ "$names" == *" $p "* ]] || fail "the package does not depend on $p: $depends"
 done
 # Every dependency is a package that this Debian has (and here is installed).
@@ -112,8 +126,17 @@ for p in $names; do
   dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed" ||
     fail "dependency $p is not an installed package"
 done
+[[ "$(dpkg-deb -f "$deb" Maintainer)" == *"<"*"@"*">" ]] || fail "the Maintainer has no e-mail address"
+if command -v lintian > /dev/null; then
+  lintian --pedantic --fail-on error,warning "$deb" > "$scratch/lintian.log" 2>&1 ||
+    { cat "$scratch/lintian.log" >&2; fail "lintian finds errors or warnings in $(basename "$deb")"; }
+  echo "lintian --pedantic: no error, no warning"
+else
+  echo "(lintian is not installed: skipped)"
+fi
 dpkg-deb -x "$deb" "$scratch/root"
-for f in usr/bin/wendax usr/bin/wendax-pgp usr/share/wendax/WENDAX.CFG usr/share/man/man1/wendax.1; do
+for f in usr/bin/wendax usr/bin/wendax-pgp usr/share/wendax/WENDAX.CFG usr/share/man/man1/wendax.1.gz \
+         usr/share/doc/wendax/copyright usr/share/doc/wendax/changelog.gz; do
   [ -f "$scratch/root/$f" ] || fail "not in the package: $f"
 done
 usage=$(as_user "$scratch/root/usr/bin/wendax" -h)

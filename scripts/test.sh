@@ -3,8 +3,9 @@
 # name follows the convention (clang-tidy), builds Wendax twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer), runs every test of both builds, fuzzes the keyring reader,
 # the group file reader and the message layout for a bounded time, and builds the programs once more as a Release, which is installed
-# into a scratch prefix and packaged as a .deb (scripts/test-install.sh). Every compiler
-# warning is an error in these builds.
+# into a scratch prefix; a packager's build (BUILD_TESTING=OFF) is packed as a .deb and
+# checked by lintian (scripts/test-install.sh). Every compiler warning is an error in these
+# builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh

@@ -22,9 +22,13 @@
 #include "message/key_macro.h"
 #include "platform/clock.h"
 #include "platform/file_lookup.h"
+#include "platform/locale_text.h"
+#include "platform/terminal_caps.h"
 #include "platform/tty_restore.h"
 #include "platform/tty_terminal.h"
 #include "support/crash_report.h"
+#include "support/end_of_run.h"
+#include "support/exit_status.h"
 #include "ui/error_report.h"
 #include "support/processor.h"
 #include "support/strings.h"
@@ -55,12 +59,22 @@ std::string CurrentDirectory() {
   return getcwd(buf.data(), buf.size()) ? std::string(buf.data()) : std::string(".");
 }
 
-void RunSession(Session& s) {
+// Why PGP cannot be used, for the line on standard error.
+std::string NoPgpReason(const char* pgpPath) {
+  if (!pgpPath || !*pgpPath) return "PGPPATH is not set";
+  return std::string("no PGP program (PGP.EXE or pgp) in ") + pgpPath;
+}
+
+// startLines: what the start-up had to say before the screen was there (WENDAX.CFG not
+// found), written as the first lines of the start screen.
+void RunSession(Session& s, const std::vector<std::string>& startLines) {
   Services& sv = s.Services;
   Console& con = sv.Ui.Con;
   DrawStartScreen(con, sv.Ui.Colors);
+  for (const std::string& line : startLines) con.WriteLine(line);
   ApplyExplodeWindows(sv.Ui, sv.Settings);
-  if (!LocatePgp(sv.Ui, sv.Env, std::getenv("PGPPATH"))) return;
+  const char* pgpPath = std::getenv("PGPPATH");
+  if (!LocatePgp(sv.Ui, sv.Env, pgpPath)) throw EndOfRun{exit_status::NoPgp, NoPgpReason(pgpPath)};
   crash_report::Prepare(sv.Env.MyName, ErrorLogDirectories(), &con.Screen());
   if (sv.Ui.Mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
   sv.Ui.Mouse.MouseMoveTo(80, 25);
@@ -71,47 +85,50 @@ void RunSession(Session& s) {
     RunKeyManagement(s, result);
     return;
   }
-  if (!TakeMessageFile(sv.Ui, sv.Env, s.Args[0], CurrentDirectory())) return;
+  if (!TakeMessageFile(sv.Ui, sv.Env, s.Args[0], CurrentDirectory()))
+    throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(sv.Env.MessageFile)};
   ExpandKeyMacro(sv.Env.MessageFile, sv, s.Keyring);
   RunSessionMenu(s);
 }
 
-// The run itself; the terminal it takes is given back whichever way it ends.
-int RunOnTerminal(int argc, char** argv) {
-  const GateArgs gateArgs{std::vector<std::string>(argv + 1, argv + argc)};
+// The run itself; the terminal it takes is given back whichever way it ends, before the
+// caller writes the line that says why it ended.
+RunEnd RunOnTerminal(const std::vector<std::string>& args) {
+  const GateArgs gateArgs{args};
   Settings settings;
   ColorSet colors;
   SystemClock clock;
   if (gateArgs.WantsHelp()) {
     StdoutGateIo out;
     RunStartupGate(gateArgs, settings, out, clock, nullptr);
-    return 0;
+    return {};
   }
-  if (const auto problem = CheckInteractiveTerminal()) {
-    std::fprintf(stderr, "%s\n", problem->c_str());
-    return 1;
-  }
-  TtyTerminal tty;
+  if (const auto problem = CheckInteractiveTerminal()) return {exit_status::NoTerminal, *problem};
+  const TerminalCaps caps = TerminalCapsFromEnvironment();
+  if (const auto problem = UnusableTerminalReason(caps)) return {exit_status::NoTerminal, *problem};
+  TtyTerminal tty(caps);
   tty.DiscardInput();  // keys typed before the start do not count
   const std::vector<std::string> logDirs = ErrorLogDirectories();
   crash_report::Prepare("", logDirs, nullptr);
   tty_restore::SetCrashHook(crash_report::WriteCrashReport);
   std::optional<RunTimeError> error;
+  RunEnd end;
   // Every read of the run, the start-up gate's included, ends in the error report.
-  const auto guarded = [&error](const std::function<void()>& step) {
-    if (!error) error = RunGuarded(step);
+  const auto guarded = [&error, &end](const std::function<void()>& step) {
+    if (!error) error = RunGuarded(step, &end);
+  };
+  // What loading WENDAX.CFG has to say goes onto the start screen, not into the shell.
+  std::vector<std::string> startLines;
+  const auto load = [&] {
+    LoadSettings(settings, colors, ProgramDirectory(),
+                 [&](const std::string& line) { startLines.push_back(line); });
+    if (tty.Monochrome()) colors = MonochromeColors();
   };
   TtyGateIo gateIo(tty);
-  const auto load = [&] {
-    LoadSettings(settings, colors, ProgramDirectory(), [&](const std::string& line) {
-      gateIo.Write(line, -1);
-      gateIo.EndLine();
-    });
-  };
   GateOutcome outcome = GateOutcome::Quit;
   guarded([&] { outcome = RunStartupGate(gateArgs, settings, gateIo, clock, load); });
   tty.PlainResetColors();
-  if (outcome == GateOutcome::Quit && !error) return 0;
+  if (outcome == GateOutcome::Quit && !error) return end;
 
   tty.EnterFullScreen();
   Console con(tty, clock);
@@ -123,31 +140,55 @@ int RunOnTerminal(int argc, char** argv) {
   Ui ui{con, kbd, mouse, windows, colors, {}};
   Session session(ui, settings, gateArgs.Args);
   ui.OnlineHelp = [&session](const std::string& item) { ShowOnlineHelp(session, item); };
-  if (!error) guarded([&] { RunSession(session); });
-  const int code = RunExitHandler(ui, session.Env.MyName, error ? &*error : nullptr, logDirs);
+  if (!error) guarded([&] { RunSession(session, startLines); });
+  try {
+    const RunEnd handled = RunExitHandler(ui, session.Env.MyName, error ? &*error : nullptr, logDirs);
+    if (error) end = handled;
+  } catch (const SizeNoticeLeft& left) {  // the error box was not waited for
+    end = error ? RunEnd{exit_status::FatalError, "fatal error " + std::to_string(error->Number())}
+                : SizeNoticeEnd(left.Cols, left.Rows);
+  }
   crash_report::Prepare(session.Env.MyName, logDirs, nullptr);  // the cells are going
-  return code;
+  return end;
+}
+
+void WriteVersion() {
+  std::printf("wendax %s\n", WX_VERSION);
 }
 
 }  // namespace
 
 int RunWendax(int argc, char** argv) {
+  UseLocaleCharset();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  // The long options of every Linux program, beside the switches of the usage text.
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
+    if (args[0] == "--version") {
+      WriteVersion();
+    } else {
+      StdoutGateIo out;
+      WriteUsage(out);
+    }
+    return exit_status::Done;
+  }
+  RunEnd end;
   try {
-    return RunOnTerminal(argc, argv);
+    end = RunOnTerminal(args);
   } catch (const TerminalRefused& e) {
-    // The terminal objects are gone and the terminal is as it was; one line tells why, and
-    // the exit code is that of a run without a terminal.
+    // The terminal objects are gone and the terminal is as it was.
     const std::string what = e.what();
-    std::fprintf(stderr, "%s%s\n", what.rfind("wendax: ", 0) == 0 ? "" : "wendax: ", what.c_str());
-    return 1;
+    end = {exit_status::NoTerminal, what.rfind("wendax: ", 0) == 0 ? what.substr(8) : what};
   } catch (...) {
     // Past the session's guard (a terminal object could not be made, or the exit handler
     // failed): the terminal has been given back, and ERR.LOG tells the cause all the same.
     const std::string line =
         ReportWithoutScreen(CurrentExceptionAsRunTimeError(), ErrorLogDirectories());
     std::fprintf(stderr, "%s\n", line.c_str());
-    return 0;  // the exit code of every fatal run-time error
+    return exit_status::FatalError;
   }
+  // The terminal is back in the shell's hands: the one line that says why the run ended.
+  if (const std::string line = RunEndLine(end); !line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+  return end.Status;
 }
 
 }  // namespace wx

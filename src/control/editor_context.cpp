@@ -5,6 +5,7 @@
 #include "pgprun/command_runners.h"
 #include "message/key_macro.h"
 #include "platform/file_lookup.h"
+#include "platform/locale_text.h"
 
 namespace wx {
 
@@ -30,7 +31,7 @@ EditorContext MakeEditorContext(Session& s) {
 void OpenMessageEditor(Session& s) {
   EditorContext ctx = MakeEditorContext(s);
   const std::string& message = s.Services.Env.MessageFile;
-  EditFile(ctx, EditRequest::FullScreen(message, 1, s.Services.Ui.Colors, message));
+  EditFile(ctx, EditRequest::FullScreen(message, 1, s.Services.Ui.Colors, SystemTextToCp437(message)));
 }
 
 void ShowOnlineHelp(Session& s, const std::string& itemText) {

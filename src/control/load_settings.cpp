@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "control/pair_file.h"
+#include "platform/locale_text.h"
 #include "support/strings.h"
 
 namespace wx {
 
 namespace {
 
-const char CannotOpen[] = "\xFE Could not open WENDAX.CFG! Using defaults.";
 
 // Keeps a number that cannot be held in a byte from wrapping into a wrong colour or
 // delay: such a line is ignored and the setting keeps its value.
@@ -130,11 +130,17 @@ std::optional<long long> ParseConfigNumber(std::string_view text) {
   return negative ? -v : v;
 }
 
+std::string CannotOpenConfigText(const std::string& programDir) {
+  std::string dir = programDir;
+  if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return "\xFE Could not open WENDAX.CFG in " + SystemTextToCp437(dir) + "! Using defaults.";
+}
+
 void LoadSettings(Settings& settings, ColorSet& colors, const std::string& programDir,
                   const LineWriter& writeLine) {
   PairFile file(programDir);
   if (!file.OpenPairFile("WENDAX.CFG")) {
-    if (writeLine) writeLine(CannotOpen);
+    if (writeLine) writeLine(CannotOpenConfigText(programDir));
     return;
   }
   KeyValuePair pair;

@@ -20,6 +20,9 @@ using LineWriter = std::function<void(const std::string&)>;
 void LoadSettings(Settings& settings, ColorSet& colors, const std::string& programDir,
                   const LineWriter& writeLine);
 
+// The line about a missing WENDAX.CFG: it names the directory looked in.
+std::string CannotOpenConfigText(const std::string& programDir);
+
 // A configuration number: leading blanks, an optional sign, then decimal digits, or
 // hexadecimal digits after "$". nullopt when the text is not such a number.
 std::optional<long long> ParseConfigNumber(std::string_view text);

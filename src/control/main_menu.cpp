@@ -1,6 +1,7 @@
 #include "control/main_menu.h"
 
 #include "control/result_messages.h"
+#include "support/editor_command.h"
 #include "ui/message_box.h"
 #include "ui/pick_menu.h"
 #include "ui/window_stack.h"
@@ -77,7 +78,7 @@ void DispatchChoice(Ui& ui, const Settings& settings, const MenuActions& a, uint
     if (action) action(result, choice);
   };
   auto withEditor = [&](const MenuAction& action) {
-    if (settings.Editor.empty()) {
+    if (EditorCommand(settings).empty()) {
       MessageBox(ui, "Editor not defined in WENDAX.CFG!", 0);
       return false;
     }

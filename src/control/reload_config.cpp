@@ -11,6 +11,7 @@ void ApplyExplodeWindows(Ui& ui, const Settings& settings) {
 
 void ReloadConfiguration(Ui& ui, Settings& settings, const std::string& programDir) {
   LoadSettings(settings, ui.Colors, programDir, [&ui](const std::string& line) { ui.Con.WriteLine(line); });
+  if (ui.Con.Term().Monochrome()) ui.Colors = MonochromeColors();
   ApplyExplodeWindows(ui, settings);
   DrawTitleAndLogo(ui.Con, ui.Colors);
 }

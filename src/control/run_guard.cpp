@@ -1,16 +1,20 @@
 #include "control/run_guard.h"
 
 #include "platform/file_lookup.h"
+#include "platform/terminal.h"
 #include "support/end_of_run.h"
 #include "support/error_log.h"
 #include "support/error_texts.h"
 
 namespace wx {
 
-std::optional<RunTimeError> RunGuarded(const std::function<void()>& step) {
+std::optional<RunTimeError> RunGuarded(const std::function<void()>& step, RunEnd* end) {
   try {
     step();
-  } catch (const EndOfRun&) {  // the user has been told why
+  } catch (const EndOfRun& e) {  // the user has been told why
+    if (end) *end = {e.Status, e.Reason};
+  } catch (const SizeNoticeLeft& left) {
+    if (end) *end = SizeNoticeEnd(left.Cols, left.Rows);
   } catch (...) {
     return CurrentExceptionAsRunTimeError();
   }
@@ -24,15 +28,19 @@ std::string ReportWithoutScreen(const RunTimeError& error,
   facts.Segment = error.Segment();
   facts.Offset = error.Offset();
   facts.Operation = error.what();
-  std::string where = "no ERR.LOG could be written";
+  std::string written;
   for (const std::string& dir : logDirs) {
     if (WriteErrorLog(dir, facts)) {
-      where = "see " + JoinPath(dir, "ERR.LOG");
+      written = JoinPath(dir, "ERR.LOG");
       break;
     }
   }
-  return "wendax: Runtime error " + std::to_string(error.Number()) + " (" +
-         RunTimeErrorText(error.Number()) + "): " + where;
+  return RunEndLine({exit_status::FatalError, FatalErrorReason(error.Number(), written)});
+}
+
+RunEnd SizeNoticeEnd(int cols, int rows) {
+  return {exit_status::TerminalTooSmall, "the terminal is " + std::to_string(cols) + " x " +
+                                             std::to_string(rows) + "; Wendax needs at least 80 x 25"};
 }
 
 }  // namespace wx

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/file_lookup.h"
+#include "platform/locale_text.h"
 #include "support/open_file.h"
 #include "ui/wait_key.h"
 
@@ -20,15 +21,15 @@ bool LocatePgp(Ui& ui, PgpEnvironment& env, const char* pgpPath) {
     return false;
   }
   if (env.PgpProgram().empty()) {
-    con.WriteLine("\xFE Couldn't locate PGP.EXE in " + env.PgpDir);
+    con.WriteLine("\xFE Couldn't locate PGP.EXE in " + SystemTextToCp437(env.PgpDir));
     WaitAnyKey(ui);
     return false;
   }
-  con.WriteLine("\xFE Located PGP in " + env.PgpDir);
+  con.WriteLine("\xFE Located PGP in " + SystemTextToCp437(env.PgpDir));
   const std::string configPath = env.PgpFile("CONFIG.TXT");
   const PgpConfig config = ReadPgpConfig(configPath);
   if (config.Opened) {
-    con.WriteLine("\xFE Reading " + configPath);
+    con.WriteLine("\xFE Reading " + SystemTextToCp437(configPath));
     env.MyName = config.MyName;
     env.PubringPath = config.Pubring;
   }
@@ -43,7 +44,7 @@ void WarnMissingMyName(Ui& ui, const std::string& pgpDir) {
   Console& con = ui.Con;
   const ColorSet& c = ui.Colors;
   con.CursorOff();
-  const std::string message = MyNameWarningText(pgpDir);
+  const std::string message = SystemTextToCp437(MyNameWarningText(pgpDir));
   const int half = static_cast<int>(message.size()) / 2;
   const bool shortened = ShownPgpDirectory(pgpDir) != pgpDir;
   // A directory of 19 or 20 characters makes the centred box wider than the screen: it
@@ -69,12 +70,12 @@ bool TakeMessageFile(Ui& ui, PgpEnvironment& env, const std::string& arg, const 
   // A directory, a FIFO or a device is no message: it counts as not found.
   const int fd = OpenRegularFile(env.MessageFile);
   if (fd < 0) {
-    ui.Con.WriteLine("\xFE File " + env.MessageFile + " not found!");
+    ui.Con.WriteLine("\xFE File " + SystemTextToCp437(env.MessageFile) + " not found!");
     WaitAnyKey(ui);
     return false;
   }
   ::close(fd);
-  ui.Con.WriteLine("\xFE File: " + env.MessageFile);
+  ui.Con.WriteLine("\xFE File: " + SystemTextToCp437(env.MessageFile));
   return true;
 }
 

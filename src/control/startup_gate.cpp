@@ -33,6 +33,7 @@ void WriteUsage(GateIo& io) {
       "Usage:  wendax MESSAGEFILE [FORCEMENU]   work on a message",
       "        wendax KM                        key management only",
       "        wendax -h                        this text",
+      "        wendax --version                 the version",
       "",
       "Without FORCEMENU, hold Shift, Ctrl or Alt (or press a key with one of them)",
       "when asked, to start; DELAY in WENDAX.CFG gives you time for it.",

@@ -1,18 +1,20 @@
 #include "editor/edit_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "editor/editor_help.h"
 #include "editor/editor_lines.h"
 #include "editor/help_search.h"
 #include "editor/key_insert.h"
-#include "ui/line_input.h"
 #include "editor/save_lines.h"
 #include "platform/input_event.h"
+#include "support/editor_command.h"
 #include "support/strings.h"
 #include "ui/ask_key.h"
 #include "ui/hot_text.h"
+#include "ui/line_input.h"
 #include "ui/message_box.h"
 #include "ui/window_stack.h"
 
@@ -55,6 +57,8 @@ constexpr int SearchField = 40;
 constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 31, Side = 0xB3,
                   Edge = 0xC4;
 constexpr uint16_t AltA = 0x1E, AltF = 0x21, AltE = 0x12;
+// What is read of a file before its first page is shown.
+constexpr size_t FirstBytes = 256 * 1024;
 constexpr uint16_t KeyE = 0x4500, KeyA = 0x4100, KeyQ = 0x5100, KeyY = 0x5900;
 constexpr uint16_t KeyN = 0x4E00, KeyS = 0x5300, Slash = 0x2F00, ShiftTab = 0x0F;
 
@@ -83,12 +87,13 @@ class Editor {
         pageCap_(std::max(0, std::min<int>(r.PageLines, h_ - 2))) {}
 
   void Run() {
-    const LoadedText loaded = LoadLines(r_.FileName, lines_);
+    // A large file shows its first page while the rest of it is read.
+    const LoadedText loaded =
+        text_.Begin(r_.FileName, FirstBytes, static_cast<size_t>(r_.StartLine) + pageCap_);
     if (!loaded.Ok) {
       ReadFailed(loaded.Error);
       return;
     }
-    lineEnd_ = loaded.LineEnd;
     Console& con = ui_.Con;
     const bool cursorWasVisible = con.CursorVisible();
     con.CursorOff();
@@ -110,6 +115,19 @@ class Editor {
 
     for (;;) {
       Draw();
+      if (text_.Loading()) {
+        con.Flush();
+        const LoadedText rest = text_.Continue(SIZE_MAX);
+        if (!rest.Ok) {
+          con.SetTextAttr(attr);
+          con.GotoXY(cx, cy);
+          ui_.Windows.CloseWindow();
+          con.CursorOn();
+          ReadFailed(rest.Error);
+          return;
+        }
+        continue;
+      }
       const uint16_t event = NextEvent();
       if (event == KeyQ || event == key::Esc || event == key::Enter) break;
       Command(event);
@@ -121,13 +139,13 @@ class Editor {
     if (changed_ && !r_.ReadOnly &&
         AskKey(ui_, SavePrompt, r_.Border, r_.Normal, r_.Highlight) == KeyY)
       Save();
-    lines_.clear();
+    text_.Clear();
     ui_.Windows.CloseWindow();
     con.CursorOn();
   }
 
  private:
-  int N() const { return static_cast<int>(lines_.size()); }
+  int N() const { return static_cast<int>(text_.Rows()); }
 
   void ReadFailed(int error) {
     ui_.Mouse.HideMouse();
@@ -135,7 +153,7 @@ class Editor {
   }
 
   void Save() {
-    if (const int error = SaveLines(r_.FileName, lines_, lineEnd_))
+    if (const int error = SaveText(r_.FileName, text_))
       MessageBox(ui_, Named("Could not save ", r_.FileName, error), 0);
   }
 
@@ -168,10 +186,10 @@ class Editor {
     const int width = static_cast<int>(EditorLineWidth);
     for (int k = 0; k < p_; ++k) {
       const int n = top_ + k;
-      std::string text = lines_[static_cast<size_t>(n - 1)].substr(0, EditorLineWidth);
+      const std::string_view row = text_.Row(static_cast<size_t>(n - 1));
+      std::string text(row.substr(0, EditorLineWidth));
       PadRight(text, ' ', EditorLineWidth);
-      Put(1, 2 + k, text,
-          n == cur_ ? r_.Bar : LineColor(lines_[static_cast<size_t>(n - 1)], colors));
+      Put(1, 2 + k, text, n == cur_ ? r_.Bar : LineColor(row, colors));
     }
     for (int row = p_ + 2; row <= h_ - 2; ++row) {
       Put(1, row, "~", r_.Normal);
@@ -179,7 +197,8 @@ class Editor {
     }
     // The row above the bottom edge shows no "~"; it is blank when no line is on it.
     if (p_ + 1 < h_ - 1) Fill(1, h_ - 1, width, ' ', r_.Border);
-    DrawCounter();
+    // The number of rows is known once the whole file is read.
+    if (!text_.Loading()) DrawCounter();
   }
 
   // Cur and N, each right-aligned in three columns, from column 70. A text of more lines
@@ -234,9 +253,8 @@ class Editor {
     if (cur_ > top_ + p_ - 1) top_ = std::max(1, cur_ - p_ + 1);
   }
 
-  void Insert(int at, EditorLines more) {  // before line `at` (1-based)
-    lines_.insert(lines_.begin() + (at - 1), std::make_move_iterator(more.begin()),
-                  std::make_move_iterator(more.end()));
+  void Insert(int at, const EditorLines& more) {  // before row `at` (1-based)
+    text_.InsertLines(static_cast<size_t>(at - 1), more);
     p_ = std::min(pageCap_, N());
     changed_ = true;
   }
@@ -363,7 +381,7 @@ class Editor {
         break;
       case key::Tab:
       case ShiftTab:
-        if (const int line = NextTopic(lines_, cur_, event == key::Tab ? 1 : -1)) GoTo(line);
+        if (const int line = NextTopic(text_, cur_, event == key::Tab ? 1 : -1)) GoTo(line);
         break;
       case key::F1:
         ShowHelpViewerHelp(ui_, r_.Title, r_.Border, r_.Highlight);
@@ -400,7 +418,7 @@ class Editor {
   }
 
   void SearchFrom(int from) {
-    if (const int line = FindText(lines_, from, search_))
+    if (const int line = FindText(text_, from, search_))
       GoTo(line);
     else
       MessageBox(ui_, "Could not find `" + search_ + "'", 500);
@@ -422,20 +440,20 @@ class Editor {
     field.Fore = 7;
     field.Fill = 0xB0;
     for (int c = 32; c <= 255; ++c) field.Allowed.set(static_cast<size_t>(c));
-    std::string& line = lines_[static_cast<size_t>(cur_ - 1)];
+    const std::string line(text_.Row(static_cast<size_t>(cur_ - 1)));
     const uint8_t attr = ui_.Con.TextAttr();
     ui_.Con.CursorOn();
     const LineInputResult edited = LineInput(ui_, field, line);
     ui_.Con.CursorOff();
     ui_.Con.SetTextAttr(attr);
     if (edited.End != InputEnd::Escape) {
-      line = edited.Text;
+      text_.ReplaceRow(static_cast<size_t>(cur_ - 1), edited.Text);
       changed_ = true;
     }
   }
 
   void Delete() {
-    lines_.erase(lines_.begin() + (cur_ - 1));
+    text_.EraseRow(static_cast<size_t>(cur_ - 1));
     const int n = N();
     if (cur_ > n) --cur_;
     if (n <= top_ + p_) {
@@ -454,7 +472,7 @@ class Editor {
     if (block.Changed) changed_ = true;
     if (!block.Lines.empty()) {
       const int at = cur_ == 0 ? 1 : cur_ + 1;
-      Insert(at, std::move(block.Lines));
+      Insert(at, block.Lines);
     }
     if (cur_ == 0 && N() > 0) cur_ = 1;
   }
@@ -463,27 +481,24 @@ class Editor {
     std::optional<std::string> line = FingerprintLine(ctx_, r_);
     if (!line) return;
     if (cur_ == 0) cur_ = 1;
-    EditorLines one;
-    one.push_back(std::move(*line));
-    Insert(cur_, std::move(one));
+    Insert(cur_, EditorLines{std::move(*line)});
   }
 
   void ExternalEditor() {
-    if (ctx_.S.Settings.Editor.empty() || !ctx_.RunExternalEditor) {
+    if (EditorCommand(ctx_.S.Settings).empty() || !ctx_.RunExternalEditor) {
       MessageBox(ui_, "Editor not defined in WENDAX.CFG!", 0);
       return;
     }
     ctx_.RunExternalEditor(r_.FileName);
-    EditorLines reloaded;
-    const LoadedText loaded = LoadLines(r_.FileName, reloaded);
+    TextStore reloaded;
+    const LoadedText loaded = reloaded.Load(r_.FileName);
     if (!loaded.Ok) {
       // The text held stays: nothing of it is lost because the file went away.
       ReadFailed(loaded.Error);
       ui_.Mouse.ShowMouse();
       return;
     }
-    lines_ = std::move(reloaded);
-    lineEnd_ = loaded.LineEnd;
+    text_ = std::move(reloaded);
     KeepInView();
   }
 
@@ -491,8 +506,7 @@ class Editor {
   Ui& ui_;
   const EditRequest& r_;
   const int w_, h_, pageCap_;
-  EditorLines lines_;
-  std::string lineEnd_ = "\r\n";
+  TextStore text_;
   int cur_ = 0, top_ = 1, p_ = 0;
   int counterX_ = 70;
   bool changed_ = false;

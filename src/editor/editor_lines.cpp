@@ -1,46 +1,6 @@
 #include "editor/editor_lines.h"
 
-#include "support/text_file.h"
-
 namespace wx {
-
-void AppendWrapped(EditorLines& lines, std::string_view line) {
-  while (line.size() > EditorLineWidth) {
-    // The last blank in columns 2 to 79; without one the line is cut at column 79.
-    size_t cut = EditorLineWidth;
-    for (size_t i = EditorLineWidth - 1; i >= 1; --i) {
-      if (line[i] == ' ') {
-        cut = i + 1;
-        break;
-      }
-    }
-    lines.emplace_back(line.substr(0, cut));
-    line.remove_prefix(cut);
-  }
-  lines.emplace_back(line);
-}
-
-LoadedText LoadLines(const std::string& file, EditorLines& lines) {
-  lines.clear();
-  LoadedText result;
-  // The reader refuses what is not a regular file, without blocking on a FIFO or a
-  // device, and knows the file's line end once it is open.
-  TextReader in;
-  if (!in.Open(file)) {
-    result.Error = in.Error();
-    return result;
-  }
-  std::string_view line;
-  while (in.ReadLine(line)) AppendWrapped(lines, line);
-  if (in.Failed()) {
-    result.Error = in.Error();
-    lines.clear();
-    return result;
-  }
-  result.Ok = true;
-  result.LineEnd = std::string(in.LineEnd());
-  return result;
-}
 
 uint8_t LineColor(std::string_view line, const LineColors& c) {
   if (!line.empty() && line[0] == '\x01') return c.Border;

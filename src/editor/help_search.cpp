@@ -11,9 +11,8 @@ char Upper(char c) {
 }
 
 bool Holds(std::string_view line, std::string_view text) {
-  return std::search(line.begin(), line.end(), text.begin(), text.end(), [](char a, char b) {
-           return Upper(a) == Upper(b);
-         }) != line.end();
+  return std::search(line.begin(), line.end(), text.begin(), text.end(),
+                     [](char a, char b) { return Upper(a) == Upper(b); }) != line.end();
 }
 
 // A line drawn of one box-drawing character, as the document separates its topics.
@@ -25,28 +24,29 @@ bool IsRule(std::string_view line) {
 }
 
 // A heading stands alone between two rules.
-bool IsTopic(const EditorLines& lines, int n) {
-  if (n < 2 || n >= static_cast<int>(lines.size())) return false;
-  const std::string& line = lines[static_cast<size_t>(n - 1)];
-  return IsRule(lines[static_cast<size_t>(n - 2)]) && IsRule(lines[static_cast<size_t>(n)]) &&
-         !IsRule(line) && line.find_first_not_of(' ') != std::string::npos;
+bool IsTopic(const TextStore& lines, int n) {
+  if (n < 2 || n >= static_cast<int>(lines.Rows())) return false;
+  const std::string_view line = lines.Row(static_cast<size_t>(n - 1));
+  return IsRule(lines.Row(static_cast<size_t>(n - 2))) &&
+         IsRule(lines.Row(static_cast<size_t>(n))) && !IsRule(line) &&
+         line.find_first_not_of(' ') != std::string_view::npos;
 }
 
 }  // namespace
 
-int FindText(const EditorLines& lines, int from, std::string_view text) {
-  const int n = static_cast<int>(lines.size());
+int FindText(const TextStore& lines, int from, std::string_view text) {
+  const int n = static_cast<int>(lines.Rows());
   if (text.empty() || n == 0) return 0;
   from = std::clamp(from, 0, n);
   for (int k = 1; k <= n; ++k) {
     const int line = (from + k - 1) % n + 1;
-    if (Holds(lines[static_cast<size_t>(line - 1)], text)) return line;
+    if (Holds(lines.Row(static_cast<size_t>(line - 1)), text)) return line;
   }
   return 0;
 }
 
-int NextTopic(const EditorLines& lines, int from, int step) {
-  const int n = static_cast<int>(lines.size());
+int NextTopic(const TextStore& lines, int from, int step) {
+  const int n = static_cast<int>(lines.Rows());
   for (int line = from + step; line >= 1 && line <= n; line += step)
     if (IsTopic(lines, line)) return line;
   return 0;

@@ -4,17 +4,17 @@
 
 #include <string_view>
 
-#include "editor/editor_lines.h"
+#include "editor/text_store.h"
 
 namespace wx {
 
 // The first line after line `from` (1-based; 0 searches from the top) that holds text,
 // letters compared without regard to case, going on from line 1 after the last line and
 // ending with `from` itself; 0 when no line holds it or text is empty.
-int FindText(const EditorLines& lines, int from, std::string_view text);
+int FindText(const TextStore& lines, int from, std::string_view text);
 
 // The topic heading after line `from` (step +1) or before it (step -1); 0 when there is
 // none in that direction.
-int NextTopic(const EditorLines& lines, int from, int step);
+int NextTopic(const TextStore& lines, int from, int step);
 
 }  // namespace wx

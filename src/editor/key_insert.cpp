@@ -20,20 +20,20 @@ namespace {
 // whose user ID holds MyName, else the first.
 struct ReadRing {
   std::string Path;
-  uint16_t Count = 0;
-  uint16_t Start = 1;
+  KeyNumber Count = 0;
+  KeyNumber Start = 1;
 };
 
 ReadRing ReadPublicRing(EditorContext& ctx) {
   ReadRing r;
   r.Path = ctx.S.Env.PublicRing();
   r.Count = ReadKeyring(r.Path, ctx.Keyring.List, ctx.S.Settings.PgpVersion);
-  for (uint16_t i = 1; i <= r.Count; ++i)
+  for (KeyNumber i = 1; i <= r.Count; ++i)
     if (ctx.Keyring.List[i].UserId.find(ctx.S.Env.MyName) != std::string::npos) r.Start = i;
   return r;
 }
 
-int16_t Pick(EditorContext& ctx, const ReadRing& ring, const EditRequest& c, int y1,
+int32_t Pick(EditorContext& ctx, const ReadRing& ring, const EditRequest& c, int y1,
              const std::string& title) {
   PickKeyRequest request;
   request.KeyringName = ring.Path;
@@ -63,11 +63,11 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
     return block;
   }
   const ReadRing ring = ReadPublicRing(ctx);
-  const int16_t picked = Pick(ctx, ring, colors, 7, "Choose key to add");
+  const int32_t picked = Pick(ctx, ring, colors, 7, "Choose key to add");
   if (picked > 0) {
     const ExtractSetup setup{ctx.S.Env.WorkDir, ctx.S.Settings.PgpVersion, ctx.S.Env.PgpDir};
-    const uint16_t written = ExtractTaggedKeys(ctx.Keyring.List, ctx.Keyring.Tags, ring.Path,
-                                               ring.Count, static_cast<uint16_t>(picked), setup);
+    const KeyNumber written = ExtractTaggedKeys(ctx.Keyring.List, ctx.Keyring.Tags, ring.Path,
+                                               ring.Count, static_cast<KeyNumber>(picked), setup);
     // The extracts only carry the block into the text: they go when it is read.
     const auto extract = [&setup](const char* name) {
       return setup.Directory.empty() ? std::string(name) : JoinPath(setup.Directory, name);
@@ -79,14 +79,14 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
     }
     std::vector<std::string> comments;
     bool anyTagged = false;
-    for (uint16_t i = 1; i <= ring.Count; ++i) {
+    for (KeyNumber i = 1; i <= ring.Count; ++i) {
       if (!ctx.Keyring.Tags.IsTagged(i)) continue;
       anyTagged = true;
       for (std::string& l : KeyCommentLines(ctx.Keyring.List[i], ctx.S.Settings.KeyComment))
         comments.push_back(std::move(l));
     }
     if (!anyTagged)
-      comments = KeyCommentLines(ctx.Keyring.List[static_cast<uint16_t>(picked)], ctx.S.Settings.KeyComment);
+      comments = KeyCommentLines(ctx.Keyring.List[static_cast<KeyNumber>(picked)], ctx.S.Settings.KeyComment);
     block.Changed = true;
     const std::string& asc = armor.Path();
     TextReader in;
@@ -95,9 +95,9 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
     } else {
       std::string_view line;
       while (in.ReadLine(line)) {
-        AppendWrapped(block.Lines, line);
+        block.Lines.emplace_back(line);
         if (line.starts_with("Version:"))
-          for (const std::string& c : comments) AppendWrapped(block.Lines, c);
+          block.Lines.insert(block.Lines.end(), comments.begin(), comments.end());
       }
       if (in.Failed()) {
         // A block read only in part would be a broken key: insert none of it.
@@ -112,12 +112,19 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
 
 std::optional<std::string> FingerprintLine(EditorContext& ctx, const EditRequest& colors) {
   const ReadRing ring = ReadPublicRing(ctx);
-  const int16_t picked = Pick(ctx, ring, colors, 8, "Fingerprint to add [" + ring.Path + "]");
+  const int32_t picked = Pick(ctx, ring, colors, 8, "Fingerprint to add [" + ring.Path + "]");
   std::optional<std::string> line;
   if (picked > 0) {
-    KeyEntry& entry = ctx.Keyring.List[static_cast<uint16_t>(picked)];
+    KeyEntry& entry = ctx.Keyring.List[static_cast<KeyNumber>(picked)];
     ComputeFingerprint(ring.Path, entry);
-    line = (" Fingerprint:" + entry.Fingerprint).substr(0, 80);
+    line = " Fingerprint:" + entry.Fingerprint;
+    if (line->size() > 80) {
+      // 64 digits in groups do not fit a line: they go without the blanks between groups.
+      line = " Fingerprint: ";
+      for (char ch : entry.Fingerprint)
+        if (ch != ' ') *line += ch;
+    }
+    *line = line->substr(0, 80);
   }
   EmptyKeys(ctx, ring);
   return line;

@@ -13,7 +13,7 @@ namespace wx {
 
 struct KeyBlock {
   bool Changed = false;  // the extraction ran (even when its file cannot be read back)
-  EditorLines Lines;     // what to insert after the current line; empty: nothing
+  EditorLines Lines;     // whole lines to insert after the current line; empty: nothing
 };
 
 // Alt-A for the file being edited: refused with "Message is signed. Remove signature and

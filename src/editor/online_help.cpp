@@ -1,6 +1,6 @@
 #include "editor/online_help.h"
 
-#include "editor/editor_lines.h"
+#include "editor/text_store.h"
 #include "support/strings.h"
 #include "ui/message_box.h"
 
@@ -17,15 +17,15 @@ std::string TopicName(std::string_view itemText) {
 uint16_t FindTopic(Ui& ui, const std::string& fileName, const std::string& topic) {
   // The document is read as the viewer will show it, so that the line found is the line
   // the bar lands on even where a long line wraps.
-  EditorLines lines;
-  if (!LoadLines(fileName, lines).Ok) {
+  TextStore lines;
+  if (!lines.Load(fileName).Ok) {
     MessageBox(ui, "Could not open help file " + fileName + "!", 0);
     return 0;
   }
   const CharSet blank = Chars(" ");
   if (!topic.empty()) {
-    for (size_t i = 0; i < lines.size() && i < 0xFFFF; ++i) {
-      std::string line = lines[i];
+    for (size_t i = 0; i < lines.Rows() && i < 0xFFFF; ++i) {
+      std::string line(lines.Row(i));
       TrimSet(line, blank);
       if (line.starts_with(topic)) return static_cast<uint16_t>(i + 1);
     }

@@ -23,7 +23,7 @@ std::string BaseName(const std::string& file) {
   return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
-bool WriteAll(int fd, const std::string& data) {
+bool WriteAll(int fd, std::string_view data) {
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -42,7 +42,7 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
-int SaveLines(const std::string& name, const EditorLines& lines, const std::string& lineEnd) {
+int SaveText(const std::string& name, const TextStore& text) {
   // A link stays a link: the file it leads to is the one replaced.
   char* real = ::realpath(name.c_str(), nullptr);
   if (!real) return errno;
@@ -68,16 +68,25 @@ int SaveLines(const std::string& name, const EditorLines& lines, const std::stri
     // Only root can give the file back to another owner; the permissions are kept all the same.
   }
   if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(errno);
+  // Small pieces (edited rows, line ends) are gathered; long runs of untouched rows are
+  // written straight from the store's buffer.
+  constexpr size_t Gather = 1u << 16;
   std::string chunk;
-  for (const std::string& line : lines) {
-    chunk += line;
-    chunk += lineEnd;
-    if (chunk.size() >= (1u << 16)) {
-      if (!WriteAll(fd, chunk)) return fail(errno);
-      chunk.clear();
+  chunk.reserve(Gather);
+  const bool wrote = text.ForEachPiece([&](std::string_view piece) {
+    if (chunk.size() + piece.size() <= Gather) {
+      chunk += piece;
+      return true;
     }
-  }
-  if (!WriteAll(fd, chunk)) return fail(errno);
+    if (!WriteAll(fd, chunk)) return false;
+    chunk.clear();
+    if (piece.size() < Gather) {
+      chunk += piece;
+      return true;
+    }
+    return WriteAll(fd, piece);
+  });
+  if (!wrote || !WriteAll(fd, chunk)) return fail(errno);
   if (::fsync(fd) != 0) return fail(errno);
   if (::close(fd) != 0) {
     const int error = errno;

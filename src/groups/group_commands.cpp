@@ -25,7 +25,7 @@ void Box(GroupServices& g, const std::string& text) {
 }
 
 // The browser over the whole key list, for the members of one group; false after Esc.
-bool PickMembers(GroupServices& g, uint16_t count, const std::string& name) {
+bool PickMembers(GroupServices& g, KeyNumber count, const std::string& name) {
   PickKeyRequest request;
   request.KeyringName = g.S.Env.PublicRing();
   request.Rows = PickRows(count);
@@ -66,7 +66,7 @@ std::optional<GroupFileImage> OpenGroupFile(GroupServices& g) {
       break;
   }
   Box(g, DamagedGroupFileText);
-  throw EndOfRun{};
+  throw EndOfRun{exit_status::DamagedFile, g.Store.Path() + ": damaged; it was left as it is"};
 }
 
 bool SaveGroupFile(GroupServices& g, const GroupFileImage& image) {
@@ -77,8 +77,8 @@ bool SaveGroupFile(GroupServices& g, const GroupFileImage& image) {
   return false;
 }
 
-uint16_t ReadPublicKeys(GroupServices& g) {
-  uint16_t count = 0;
+KeyNumber ReadPublicKeys(GroupServices& g) {
+  KeyNumber count = 0;
   // Groups keep whole 32-bit key IDs and hand them to PGP with eight digits: read as
   // PGP 2.3 the keyring would give only the low 16 bits, and no member would match.
   count = ReadKeyring(g.S.Env.PublicRing(), g.Keyring.List, WholeKeyIds);
@@ -86,20 +86,20 @@ uint16_t ReadPublicKeys(GroupServices& g) {
   return count;
 }
 
-std::vector<uint32_t> TaggedKeyIds(const GroupServices& g, uint16_t count) {
+std::vector<uint32_t> TaggedKeyIds(const GroupServices& g, KeyNumber count) {
   std::vector<uint32_t> ids;
-  for (uint16_t i = 1; i <= count; ++i)
+  for (KeyNumber i = 1; i <= count; ++i)
     if (g.Keyring.Tags.IsTagged(i)) ids.push_back(g.Keyring.List[i].KeyId);
   return ids;
 }
 
-void TagMembers(GroupServices& g, uint16_t count, const std::vector<uint32_t>& members) {
-  for (uint16_t i = 1; i <= count; ++i)
+void TagMembers(GroupServices& g, KeyNumber count, const std::vector<uint32_t>& members) {
+  for (KeyNumber i = 1; i <= count; ++i)
     for (uint32_t id : members)
       if (g.Keyring.List[i].KeyId == id) g.Keyring.Tags.SetTag(i, true);
 }
 
-void ReleaseKeys(GroupServices& g, uint16_t count) {
+void ReleaseKeys(GroupServices& g, KeyNumber count) {
   ClearKeyList(g.Keyring.List, count);
   g.Keyring.Tags.ClearAll();
 }

@@ -43,13 +43,13 @@ bool SaveGroupFile(GroupServices& g, const GroupFileImage& image);
 
 // Reads the public keyring into the key list (the PUBRING path filled in when empty)
 // and clears the tags; the number of keys read.
-uint16_t ReadPublicKeys(GroupServices& g);
+KeyNumber ReadPublicKeys(GroupServices& g);
 // The key IDs of the tagged keys among 1..count, in list order.
-std::vector<uint32_t> TaggedKeyIds(const GroupServices& g, uint16_t count);
+std::vector<uint32_t> TaggedKeyIds(const GroupServices& g, KeyNumber count);
 // Tags every key among 1..count whose key ID is one of the members.
-void TagMembers(GroupServices& g, uint16_t count, const std::vector<uint32_t>& members);
+void TagMembers(GroupServices& g, KeyNumber count, const std::vector<uint32_t>& members);
 // Empties the key list and the tags.
-void ReleaseKeys(GroupServices& g, uint16_t count);
+void ReleaseKeys(GroupServices& g, KeyNumber count);
 
 // The public keys read for one command, released however the command ends.
 struct HeldKeys {
@@ -58,7 +58,7 @@ struct HeldKeys {
   HeldKeys(const HeldKeys&) = delete;
   HeldKeys& operator=(const HeldKeys&) = delete;
   GroupServices& G;
-  const uint16_t Count;
+  const KeyNumber Count;
 };
 
 void CreateGroup(GroupServices& g);

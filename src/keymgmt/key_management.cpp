@@ -33,7 +33,7 @@ void RunKeyCommand(Services& s, KeyCommand command, const std::string& userId,
 // Certify, Remove and Remove signature: the key from the public keyring, then PGP on it.
 void PickAndRun(Services& s, KeyringState& keys, KeyCommand command, int16_t& pgpResult) {
   const std::string& pubring = s.Env.PublicRing();
-  uint16_t count = ReadKeyring(pubring, keys.List, s.Settings.PgpVersion);
+  KeyNumber count = ReadKeyring(pubring, keys.List, s.Settings.PgpVersion);
   PickKeyRequest request;
   request.KeyringName = pubring;
   request.Rows = PickRows(count);
@@ -42,10 +42,10 @@ void PickAndRun(Services& s, KeyringState& keys, KeyCommand command, int16_t& pg
   request.Colors = BrowserColors::From(s.Ui.Colors);
   request.Title = KeyPickTitle(command) + pubring + "]";
   request.NoTagging = true;
-  const int16_t picked = PickKey(s, keys, request);
+  const int32_t picked = PickKey(s, keys, request);
   std::string userId;
   const bool chosen = picked > 0;
-  if (chosen) userId = UserIdArgument(keys.List[static_cast<uint16_t>(picked)], s.Settings.PgpVersion);
+  if (chosen) userId = UserIdArgument(keys.List[static_cast<KeyNumber>(picked)], s.Settings.PgpVersion);
   ClearKeyList(keys.List, count);
   if (chosen) RunKeyCommand(s, command, userId, pgpResult);
 }

@@ -37,8 +37,6 @@ constexpr size_t BottomText = 47;  // user ID characters in the bottom edge
 constexpr size_t SearchLength = 10;
 constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 31;
 constexpr char NoKeysText[] = "*** NO KEYS FOUND ***";
-constexpr char ListFullText[] =
-    "The keyring holds more than 10000 keys: only the first 10000 are listed";
 
 constexpr uint16_t Space = key::Char(' '), Period = key::Char('.'), Plus = key::Char('+'),
                    Minus = key::Char('-'), Star = key::Char('*');
@@ -64,12 +62,12 @@ class Browser {
         c_(run.Colors),
         w_(run.X2 - run.X1 + 1),
         h_(run.Y2 - run.Y1 + 1) {
-    count_ = std::min<int>(run.Count, std::min<int>(keys.List.Count(), KeyList::Capacity));
+    count_ = static_cast<int>(std::min<KeyNumber>(run.Count, keys.List.Count()));
     rows_ = std::clamp<int>(run.Rows, std::min(count_, 1), std::max(h_ - 4, 1));
     rows_ = std::min(rows_, count_);
   }
 
-  int16_t Run() {
+  int32_t Run() {
     ui_.Con.CursorOff();
     const bool pick = run_.Kind == BrowserKind::Pick;
     if (!ui_.Windows.OpenWindow(run_.X1, run_.Y1, run_.X2, run_.Y2, c_.Title, c_.Border,
@@ -83,22 +81,22 @@ class Browser {
     const int cx = ui_.Con.WhereX(), cy = ui_.Con.WhereY();
     const uint8_t attr = ui_.Con.TextAttr();
 
-    for (int i = 1; i <= count_; ++i) tagged_ += keys_.Tags.IsTagged(static_cast<uint16_t>(i));
+    for (int i = 1; i <= count_; ++i) tagged_ += keys_.Tags.IsTagged(static_cast<KeyNumber>(i));
     cursor_ = std::clamp<int>(run_.Start, 1, std::max(count_, 1));
     top_ = cursor_ + rows_ > count_ ? std::max(count_ - rows_ + 1, 1) : cursor_;
     DrawFixed();
-    if (keys_.List.Full()) {
+    if (!keys_.List.Notice().empty()) {
       Draw();
-      ShowNotice(ui_, ListFullText);
+      ShowNotice(ui_, keys_.List.Notice());
     }
 
-    int16_t result = -1;
+    int32_t result = -1;
     for (;;) {
       Draw();
       const uint16_t event = NextEvent();
       if (event == key::Esc) break;
       if (event == key::Enter && pick) {
-        if (count_ > 0) result = static_cast<int16_t>(cursor_);
+        if (count_ > 0) result = cursor_;
         break;
       }
       Act(event);
@@ -113,7 +111,7 @@ class Browser {
   }
 
  private:
-  KeyEntry& Entry(int n) { return keys_.List[static_cast<uint16_t>(n)]; }
+  KeyEntry& Entry(int n) { return keys_.List[static_cast<KeyNumber>(n)]; }
   void Put(int x, int y, const std::string& text, uint8_t attr) {
     ui_.Windows.WriteStrAt(x, y, text, attr);
   }
@@ -165,7 +163,7 @@ class Browser {
     const int y = 3 + i - top_;
     const bool current = i == cursor_;
     const uint8_t attr = current ? c_.Bar : c_.Normal;
-    const bool tagged = keys_.Tags.IsTagged(static_cast<uint16_t>(i));
+    const bool tagged = keys_.Tags.IsTagged(static_cast<KeyNumber>(i));
     const std::string key = HexLong(e.KeyId) + " " + FormatKeyDate(e.Created) + " ";
     const bool pick = run_.Kind == BrowserKind::Pick;
     const std::string mark = pick ? (tagged ? "\xFE " : "  ") : (tagged ? "\xFE" : " ");
@@ -234,7 +232,7 @@ class Browser {
       case Space:
         ClearSearch();
         if (!some || !run_.SpaceTags) return;
-        SetTag(cursor_, !keys_.Tags.IsTagged(static_cast<uint16_t>(cursor_)));
+        SetTag(cursor_, !keys_.Tags.IsTagged(static_cast<KeyNumber>(cursor_)));
         Down();
         return;
       case key::Down:
@@ -282,7 +280,7 @@ class Browser {
         return;
       case Star:
         for (int i = 1; i <= count_; ++i)
-          keys_.Tags.SetTag(static_cast<uint16_t>(i), !keys_.Tags.IsTagged(static_cast<uint16_t>(i)));
+          keys_.Tags.SetTag(static_cast<KeyNumber>(i), !keys_.Tags.IsTagged(static_cast<KeyNumber>(i)));
         tagged_ = count_ - tagged_;
         return;
       case key::Backspace:
@@ -310,7 +308,7 @@ class Browser {
   }
 
   void SetTag(int n, bool on) {
-    keys_.Tags.SetTag(static_cast<uint16_t>(n), on);
+    keys_.Tags.SetTag(static_cast<KeyNumber>(n), on);
     tagged_ += on ? 1 : -1;
   }
 
@@ -358,20 +356,18 @@ class Browser {
   }
 
   void Find(int from) {
-    for (int j = from; j <= count_; ++j) {
-      if (UpperCase(Entry(j).UserId).starts_with(search_)) {
-        cursor_ = j;
-        top_ = j <= count_ - rows_ ? j : count_ - rows_ + 1;
-        return;
-      }
-    }
+    const KeyNumber j = FindUserId(keys_.List, static_cast<KeyNumber>(from),
+                                   static_cast<KeyNumber>(count_), search_);
+    if (j == 0) return;
+    cursor_ = static_cast<int>(j);
+    top_ = cursor_ <= count_ - rows_ ? cursor_ : count_ - rows_ + 1;
   }
 
   void Sort() {
     Put(lay_.LabelCol[sort_], 2, Labels[sort_], c_.Title);
     sort_ = NextSortColumn(sort_);
     Put(lay_.LabelCol[sort_], 2, Labels[sort_], c_.Highlight);
-    if (count_ > 1) SortKeys(keys_.List, keys_.Tags, 1, static_cast<uint16_t>(count_), sort_);
+    if (count_ > 1) SortKeys(keys_.List, keys_.Tags, 1, static_cast<KeyNumber>(count_), sort_);
   }
 
   void Details() {
@@ -392,8 +388,8 @@ class Browser {
       answer = AskKey(ui_, "Extract all tagged keys? ~Y~es/~N~o/~C~urrent", c_.Border, c_.Title,
                       c_.Highlight);
     if (answer == key::Char('Y')) {
-      ExtractTaggedKeys(keys_.List, keys_.Tags, run_.KeyringName, static_cast<uint16_t>(count_),
-                        static_cast<uint16_t>(cursor_), Setup());
+      ExtractTaggedKeys(keys_.List, keys_.Tags, run_.KeyringName, static_cast<KeyNumber>(count_),
+                        static_cast<KeyNumber>(cursor_), Setup());
       ShowNotice(ui_, "Extracted " + IntToStr(tagged_) + " keys to tmpkeys.asc");
     } else if (answer == key::Char('C')) {
       const KeyEntry& e = Entry(cursor_);
@@ -401,7 +397,7 @@ class Browser {
       // The entries' positions belong to the file they were read from.
       std::string ring = run_.KeyringName;
       std::string& pubring = ring.empty() ? s_.Env.PubringPath : ring;
-      ExtractKey(keys_.List, e.UserId, static_cast<uint16_t>(count_), pubring, Setup());
+      ExtractKey(keys_.List, e.UserId, static_cast<KeyNumber>(count_), pubring, Setup());
       ShowNotice(ui_, "Extracted key \"" + e.UserId.substr(0, BottomText) + "\" to key.asc");
     }
   }
@@ -423,7 +419,7 @@ class Browser {
 
 }  // namespace
 
-int16_t RunKeyBrowser(Services& s, KeyringState& keys, const BrowserRun& run) {
+int32_t RunKeyBrowser(Services& s, KeyringState& keys, const BrowserRun& run) {
   return Browser(s, keys, run).Run();
 }
 

@@ -14,7 +14,7 @@ enum class BrowserKind { Pick, Viewer };
 struct BrowserRun {
   BrowserKind Kind = BrowserKind::Pick;
   std::string KeyringName;
-  uint16_t Rows = 0, Count = 0, Start = 1;
+  KeyNumber Rows = 0, Count = 0, Start = 1;
   BrowserColors Colors{};
   int X1 = 1, Y1 = 8, X2 = 80, Y2 = 22;
   std::string Title;      // the pick list's title; the viewer frames the keyring name
@@ -23,6 +23,6 @@ struct BrowserRun {
 };
 
 // Runs the browser from opening its window to closing it; the result as PickKey gives it.
-int16_t RunKeyBrowser(Services& s, KeyringState& keys, const BrowserRun& run);
+int32_t RunKeyBrowser(Services& s, KeyringState& keys, const BrowserRun& run);
 
 }  // namespace wx

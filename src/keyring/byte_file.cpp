@@ -14,7 +14,7 @@
 namespace wx {
 
 namespace {
-constexpr size_t BlockSize = 16384;
+constexpr size_t BlockSize = 65536;
 constexpr size_t WriteBufferSize = 8192;
 }  // namespace
 

@@ -24,15 +24,16 @@ std::vector<uint8_t> ReadBounded(ByteReader& file, uint64_t bodyEnd, uint64_t wa
 }  // namespace
 
 std::optional<Md5Digest> KeyFingerprint(const std::string& keyringFile, const KeyEntry& entry) {
-  if (entry.Version == 4) return std::nullopt;
+  if (entry.Version >= 4) return std::nullopt;
   ByteReader file;
   if (!file.Open(keyringFile)) return std::nullopt;
   file.Seek(static_cast<uint64_t>(entry.FilePos));
   const uint8_t ctb = file.ReadByte();
   const uint32_t length = ReadPacketLength(file, ctb);
   // Length type 3 has no length bytes: the packet runs to the end of the file.
-  const uint64_t bodyEnd =
+  uint64_t bodyEnd =
       (ctb & 3) == 3 ? file.Size() : static_cast<uint64_t>(entry.BodyPos) + length;
+  if (entry.BlockEnd > 0) bodyEnd = std::min(bodyEnd, static_cast<uint64_t>(entry.BlockEnd));
 
   Md5 md5;
   file.Seek(static_cast<uint64_t>(entry.BodyPos) + 10);
@@ -47,25 +48,30 @@ std::optional<Md5Digest> KeyFingerprint(const std::string& keyringFile, const Ke
   return md5.Final();
 }
 
-std::optional<Sha1Digest> V4KeyFingerprint(const std::string& keyringFile, const KeyEntry& entry) {
-  if (entry.Version != 4) return std::nullopt;
+std::optional<KeyDigest> OpenPgpKeyFingerprint(const std::string& keyringFile,
+                                               const KeyEntry& entry) {
+  if (entry.Version < 4) return std::nullopt;
   ByteReader file;
   if (!file.Open(keyringFile)) return std::nullopt;
+  // Of a keybox, only the entry's own keyblock.
+  const uint64_t end = entry.BlockEnd > 0 ? std::min<uint64_t>(static_cast<uint64_t>(entry.BlockEnd), file.Size())
+                                          : file.Size();
+  if (static_cast<uint64_t>(entry.FilePos) >= end) return std::nullopt;
   file.Seek(static_cast<uint64_t>(entry.FilePos));
   const PacketHeader h = ReadPacketHeader(file);
   if (h.Partial || h.BodyPos != static_cast<uint64_t>(entry.BodyPos)) return std::nullopt;
   std::vector<uint8_t> body =
-      ReadBounded(file, std::min(h.Next, file.Size()), std::min<uint64_t>(h.Length, MaxV4KeyBody));
-  const auto key = ParseV4Key(body, entry.IsSecret, body.size() == h.Length);
-  if (!key) return std::nullopt;  // the file changed since it was read
+      ReadBounded(file, std::min(h.Next, end), std::min<uint64_t>(h.Length, MaxV4KeyBody));
+  const auto key = ParseOpenPgpKey(body, entry.IsSecret, body.size() == h.Length);
+  if (!key || key->Version != entry.Version) return std::nullopt;  // the file changed
   return key->Fingerprint;
 }
 
 void ComputeFingerprint(const std::string& keyringFile, KeyEntry& entry) {
   if (!entry.Fingerprint.empty()) return;
-  if (entry.Version == 4) {
-    if (auto digest = V4KeyFingerprint(keyringFile, entry))
-      entry.Fingerprint = FormatV4Fingerprint(*digest);
+  if (entry.Version >= 4) {
+    if (auto digest = OpenPgpKeyFingerprint(keyringFile, entry))
+      entry.Fingerprint = FormatKeyDigest(*digest);
     return;
   }
   if (auto digest = KeyFingerprint(keyringFile, entry))

@@ -1,6 +1,7 @@
 // Key fingerprints, read back from the keyring: of a PGP 2.x key the MD5 digest of the
-// modulus n followed by the public exponent e, both as stored in the key packet; of a
-// version 4 key the SHA-1 digest of its public part.
+// modulus n followed by the public exponent e, both as stored in the key packet; of an
+// OpenPGP key the SHA-1 (version 4) or SHA-256 (versions 5 and 6) digest of its public
+// part.
 #pragma once
 
 #include <optional>
@@ -8,7 +9,7 @@
 
 #include "keyring/key_list.h"
 #include "keyring/md5.h"
-#include "keyring/v4_key.h"
+#include "keyring/openpgp_key.h"
 
 namespace wx {
 
@@ -17,13 +18,13 @@ namespace wx {
 // count it claims. A keyring that ends inside that body is a fatal read error.
 std::optional<Md5Digest> KeyFingerprint(const std::string& keyringFile, const KeyEntry& entry);
 
-// The SHA-1 fingerprint of a version 4 entry; nothing for other entries, a keyring that
-// does not open, or a key packet that no longer parses. (KeyFingerprint gives nothing
-// for version 4 entries.)
-std::optional<Sha1Digest> V4KeyFingerprint(const std::string& keyringFile, const KeyEntry& entry);
+// The fingerprint of an OpenPGP entry; nothing for other entries, a keyring that does not
+// open, or a key packet that no longer parses. (KeyFingerprint gives nothing for them.)
+std::optional<KeyDigest> OpenPgpKeyFingerprint(const std::string& keyringFile,
+                                               const KeyEntry& entry);
 
-// Fills entry.Fingerprint (32 digits in pairs for a PGP 2.x key, 40 in groups of four
-// for a version 4 one) with the formatted fingerprint unless it holds one already (it
+// Fills entry.Fingerprint (32 digits in pairs for a PGP 2.x key, 40 or 64 in groups of
+// four for an OpenPGP one) with the formatted fingerprint unless it holds one already (it
 // is computed once per filling of the list). A keyring that does not open leaves it empty.
 void ComputeFingerprint(const std::string& keyringFile, KeyEntry& entry);
 

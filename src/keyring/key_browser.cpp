@@ -5,7 +5,7 @@
 
 namespace wx {
 
-int16_t PickKey(Services& s, KeyringState& keys, const PickKeyRequest& request) {
+int32_t PickKey(Services& s, KeyringState& keys, const PickKeyRequest& request) {
   BrowserRun run;
   run.Kind = BrowserKind::Pick;
   run.KeyringName = request.KeyringName;
@@ -28,16 +28,17 @@ void SelectUserId(Services& s, KeyringState& keys) {
   PgpEnvironment& env = s.Env;
   KeyList& list = keys.List;
   PickKeyRequest request;
-  request.KeyringName = env.SecretRing();
-  uint16_t count = ReadKeyring(request.KeyringName, list, s.Settings.PgpVersion);
+  request.KeyringName = SecretKeyring(env);
+  const KeyNumber count =
+      ReadKeyring(request.KeyringName, list, s.Settings.PgpVersion, KeySelection::SecretInHome);
   request.Rows = PickRows(count);
   request.Count = count;
   request.Start = 1;
   request.Colors = BrowserColors::From(ui.Colors);
   request.Title = "Select User-ID";
   request.NoTagging = true;
-  const int16_t picked = PickKey(s, keys, request);
-  if (picked > 0) env.MyName = list[static_cast<uint16_t>(picked)].UserId;
+  const int32_t picked = PickKey(s, keys, request);
+  if (picked > 0) env.MyName = list[static_cast<KeyNumber>(picked)].UserId;
   ClearKeyList(list, count);
   if (ui.Mouse.MouseStatus().Left) ui.Mouse.MouseClicked();
 }

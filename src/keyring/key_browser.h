@@ -22,9 +22,9 @@ struct BrowserColors {
 
 struct PickKeyRequest {
   std::string KeyringName;  // the file the list was read from, for fingerprints
-  uint16_t Rows = 0;        // list rows: Count when at most 10, else 11
-  uint16_t Count = 0;       // the first Count entries are shown
-  uint16_t Start = 1;       // the key the cursor starts on
+  KeyNumber Rows = 0;       // list rows: Count when at most 10, else 11
+  KeyNumber Count = 0;      // the first Count entries are shown
+  KeyNumber Start = 1;      // the key the cursor starts on
   BrowserColors Colors{};
   int X1 = 1, Y1 = 8, X2 = 80, Y2 = 22;  // 80 x 15; the message editor's list one row higher
   std::string Title;
@@ -32,7 +32,7 @@ struct PickKeyRequest {
 };
 
 // Rows a caller passes for a list of count keys.
-inline uint16_t PickRows(uint16_t count) {
+inline KeyNumber PickRows(KeyNumber count) {
   return count <= 10 ? count : 11;
 }
 
@@ -40,10 +40,11 @@ inline uint16_t PickRows(uint16_t count) {
 // as it is now, after any sort) or Esc or the right button (-1). The tags are left in
 // keys.tags for the caller to read and clear. An empty list shows "*** NO KEYS FOUND
 // ***" and gives -1 whatever ends it. Extracted keys go to env.workDir.
-int16_t PickKey(Services& s, KeyringState& keys, const PickKeyRequest& request);
+int32_t PickKey(Services& s, KeyringState& keys, const PickKeyRequest& request);
 
 // The main menu's Alt+S (and the key management menu's): the user picks a key of the
-// secret keyring, whose user ID becomes env.myName. The list is empty again afterwards.
+// secret keyring (of a GnuPG 2 home: the keybox's keys whose secret part it holds),
+// whose user ID becomes env.myName. The list is empty again afterwards.
 void SelectUserId(Services& s, KeyringState& keys);
 
 }  // namespace wx

@@ -63,25 +63,33 @@ bool BelongsToKey(const PacketHeader& h, bool openPgpKey) {
 }  // namespace
 
 void CopyKeyPackets(ByteReader& keyring, ByteWriter& out, const KeyEntry& entry) {
+  // A keybox entry's packets end with its keyblock; what follows is the blob's own.
+  const uint64_t end = entry.BlockEnd > 0 ? static_cast<uint64_t>(entry.BlockEnd) : keyring.Size();
   keyring.Seek(static_cast<uint64_t>(entry.FilePos));
-  CopyPacket(keyring, out, ReadPacketHeader(keyring));
-  while (!keyring.AtEnd()) {
+  const PacketHeader key = ReadPacketHeader(keyring);
+  if (entry.BlockEnd > 0 && (key.Partial || key.Next > end))
+    RaiseRunTimeError(error::DiskRead, "Reading a key: the keybox changed since it was read");
+  CopyPacket(keyring, out, key);
+  keyring.Seek(key.Next);
+  while (keyring.Position() < end) {
+    if (entry.BlockEnd > 0 && !HeaderWithin(keyring, end)) break;
     const PacketHeader h = ReadPacketHeader(keyring);
     if (h.Tag == tag::PublicKey || h.Tag == tag::SecretKey) break;
-    if (BelongsToKey(h, entry.Version == 4)) CopyPacket(keyring, out, h);
+    if (entry.BlockEnd > 0 && (h.Partial || h.Next > end)) break;
+    if (BelongsToKey(h, entry.Version >= 4)) CopyPacket(keyring, out, h);
     keyring.Seek(h.Next);
   }
 }
 
-uint16_t ExtractKey(const KeyList& list, std::string_view userId, uint16_t count,
+KeyNumber ExtractKey(const KeyList& list, std::string_view userId, KeyNumber count,
                     std::string& pubringPath, const ExtractSetup& setup) {
   ByteReader keyring;
   OpenKeyring(keyring, FixPublicKeyring(pubringPath, setup.PgpDirectory));
   const std::string binary = InDirectory(setup, KeyPgpName);
   ByteWriter out;
   out.Create(binary);
-  uint16_t written = 0;
-  for (uint16_t i = 1; i <= count && list.IsOccupied(i); ++i) {
+  KeyNumber written = 0;
+  for (KeyNumber i = 1; i <= count && list.IsOccupied(i); ++i) {
     if (list[i].UserId != userId) continue;
     CopyKeyPackets(keyring, out, list[i]);
     ++written;
@@ -93,8 +101,8 @@ uint16_t ExtractKey(const KeyList& list, std::string_view userId, uint16_t count
   return written;
 }
 
-uint16_t ExtractTaggedKeys(const KeyList& list, const KeyTags& tags, const std::string& keyringName,
-                           uint16_t count, uint16_t current, const ExtractSetup& setup) {
+KeyNumber ExtractTaggedKeys(const KeyList& list, const KeyTags& tags, const std::string& keyringName,
+                            KeyNumber count, KeyNumber current, const ExtractSetup& setup) {
   ByteReader keyring;
   OpenKeyring(keyring, keyringName.empty() ? FindFileNoCase(setup.PgpDirectory, "PUBRING.PGP")
                                            : keyringName);
@@ -102,8 +110,8 @@ uint16_t ExtractTaggedKeys(const KeyList& list, const KeyTags& tags, const std::
   const std::string binary = InDirectory(setup, TmpKeysPgpName);
   ByteWriter out;
   out.Create(binary, 0600);
-  uint16_t written = 0;
-  for (uint16_t i = 1; i <= count && list.IsOccupied(i); ++i) {
+  KeyNumber written = 0;
+  for (KeyNumber i = 1; i <= count && list.IsOccupied(i); ++i) {
     if (!tags.IsTagged(i)) continue;
     CopyKeyPackets(keyring, out, list[i]);
     ++written;

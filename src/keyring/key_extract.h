@@ -31,19 +31,19 @@ const std::string& FixPublicKeyring(std::string& pubringPath, const std::string&
 // Copies every entry among 1..count whose UserId equals userId byte for byte, in list
 // order, from the public keyring to key.pgp and armors it to key.asc. No match writes an
 // empty key.pgp. Returns the number of keys written.
-uint16_t ExtractKey(const KeyList& list, std::string_view userId, uint16_t count,
+KeyNumber ExtractKey(const KeyList& list, std::string_view userId, KeyNumber count,
                     std::string& pubringPath, const ExtractSetup& setup);
 
 // Copies the tagged keys among 1..count, in list order, from keyringName (empty: the
 // PGP directory's PUBRING.PGP) to tmpkeys.pgp, or key current when none is tagged; then
 // armors it to tmpkeys.asc. A current key that is not in the list is not written.
 // Returns the number of keys written.
-uint16_t ExtractTaggedKeys(const KeyList& list, const KeyTags& tags, const std::string& keyringName,
-                           uint16_t count, uint16_t current, const ExtractSetup& setup);
+KeyNumber ExtractTaggedKeys(const KeyList& list, const KeyTags& tags, const std::string& keyringName,
+                            KeyNumber count, KeyNumber current, const ExtractSetup& setup);
 
 // The key packet at entry.FilePos and the user ID, signature, subkey and photo ID
 // packets after it, each with its header as it stands, up to the next key packet or the
-// end of the keyring. Trust packets stay behind.
+// end of the keyring (of a keybox: of its keyblock). Trust packets stay behind.
 void CopyKeyPackets(ByteReader& keyring, ByteWriter& out, const KeyEntry& entry);
 
 // The CTB, then length in as many bytes as the CTB's length type gives (none for type 3).

@@ -1,5 +1,11 @@
 #include "keyring/key_sort.h"
 
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 namespace wx {
 
 namespace {
@@ -18,28 +24,88 @@ bool UserIdLess(const std::string& a, const std::string& b) {
   return a.size() < b.size();
 }
 
-void Sort(KeyList& list, KeyTags& tags, int lo, int hi, SortColumn column) {
-  int i = lo, j = hi;
-  // The pivot is the entry, not its slot: the swaps move references, so it stays put
-  // while the slot's content changes.
-  const KeyEntry& pivot = list[static_cast<uint16_t>((lo + hi) / 2)];
-  do {
-    while (KeyLess(list[static_cast<uint16_t>(i)], pivot, column)) ++i;
-    while (KeyLess(pivot, list[static_cast<uint16_t>(j)], column)) --j;
-    if (i <= j) {
-      const auto a = static_cast<uint16_t>(i), b = static_cast<uint16_t>(j);
-      const bool ta = tags.IsTagged(a), tb = tags.IsTagged(b);
-      if (ta != tb) {
-        tags.SetTag(a, tb);
-        tags.SetTag(b, ta);
+// One key while it is sorted: its entry, its tag, and the number it is compared by (for
+// the user ID column the rank of its upper-cased user ID among all of them), so that the
+// sort loop compares numbers only.
+struct Item {
+  uint64_t Key;
+  KeyEntry* Entry;
+  bool Tagged;
+};
+
+uint64_t SortKey(const KeyEntry& e, SortColumn column) {
+  switch (column) {
+    case SortKeyId:
+      return e.KeyId;
+    case SortDate:
+      return e.Created;
+    case SortSize:
+      return e.Bits;
+    case SortUserId:
+      break;
+  }
+  return 0;
+}
+
+// The rank of every item's user ID: equal user IDs (a-z upper-cased) share one, and the
+// ranks are in the order UserIdLess gives (unsigned bytes, a proper prefix first). Each
+// distinct user ID is compared only with others, once, in one sort of the distinct ones.
+void RankUserIds(std::vector<Item>& items) {
+  size_t total = 0;
+  for (const Item& it : items) total += it.Entry->UserId.size();
+  std::string arena(total, '\0');
+  std::vector<size_t> start(items.size() + 1);
+  char* out = arena.data();
+  for (size_t i = 0; i < items.size(); ++i) {
+    start[i] = static_cast<size_t>(out - arena.data());
+    for (char c : items[i].Entry->UserId) *out++ = static_cast<char>(Upper(c));
+  }
+  start[items.size()] = total;
+  auto view = [&](size_t i) {
+    return std::string_view(arena.data() + start[i], start[i + 1] - start[i]);
+  };
+  std::unordered_map<std::string_view, uint32_t> distinct;
+  distinct.reserve(items.size());
+  std::vector<uint32_t> id(items.size());
+  std::vector<std::string_view> names;
+  for (size_t i = 0; i < items.size(); ++i) {
+    auto [at, fresh] = distinct.try_emplace(view(i), static_cast<uint32_t>(names.size()));
+    if (fresh) names.push_back(at->first);
+    id[i] = at->second;
+  }
+  // char_traits<char> compares as unsigned bytes, and a proper prefix first.
+  std::vector<uint32_t> order(names.size());
+  for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return names[x] < names[y]; });
+  std::vector<uint32_t> rank(names.size());
+  for (uint32_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
+  for (size_t i = 0; i < items.size(); ++i) items[i].Key = rank[id[i]];
+}
+
+// The quicksort of the list as it always was (middle pivot, both scans, swap and step);
+// the smaller part is sorted first by recursion and the larger one by the loop, so the
+// depth stays small on any order without changing where equal keys end up.
+void Sort(Item* items, long lo, long hi) {
+  while (lo < hi) {
+    long i = lo, j = hi;
+    const Item pivot = items[(lo + hi) / 2];
+    do {
+      while (items[i].Key < pivot.Key) ++i;
+      while (pivot.Key < items[j].Key) --j;
+      if (i <= j) {
+        std::swap(items[i], items[j]);
+        ++i;
+        --j;
       }
-      list.Swap(a, b);
-      ++i;
-      --j;
+    } while (i <= j);
+    if (j - lo < hi - i) {
+      if (lo < j) Sort(items, lo, j);
+      lo = i;
+    } else {
+      if (i < hi) Sort(items, i, hi);
+      hi = j;
     }
-  } while (i <= j);
-  if (lo < j) Sort(list, tags, lo, j, column);
-  if (i < hi) Sort(list, tags, i, hi, column);
+  }
 }
 
 }  // namespace
@@ -71,9 +137,34 @@ bool KeyLess(const KeyEntry& a, const KeyEntry& b, SortColumn column) {
   return false;
 }
 
-void SortKeys(KeyList& list, KeyTags& tags, uint16_t lo, uint16_t hi, SortColumn column) {
+KeyNumber FindUserId(const KeyList& list, KeyNumber from, KeyNumber count, const std::string& text) {
+  for (KeyNumber j = std::max<KeyNumber>(from, 1); j <= count && list.IsOccupied(j); ++j) {
+    const std::string& uid = list[j].UserId;
+    if (uid.size() < text.size()) continue;
+    size_t i = 0;
+    while (i < text.size() && Upper(uid[i]) == static_cast<uint8_t>(text[i])) ++i;
+    if (i == text.size()) return j;
+  }
+  return 0;
+}
+
+void SortKeys(KeyList& list, KeyTags& tags, KeyNumber lo, KeyNumber hi, SortColumn column) {
   if (lo < 1 || hi <= lo) return;
-  Sort(list, tags, lo, hi, column);
+  for (KeyNumber k = lo; k <= hi; ++k) (void)list[k];  // an empty slot is a range check error
+  std::unique_ptr<KeyEntry>* slots = list.Slots() + (lo - 1);
+  const size_t n = hi - lo + 1;
+  std::vector<Item> items(n);
+  for (size_t i = 0; i < n; ++i) {
+    KeyEntry* e = slots[i].release();
+    items[i] = {SortKey(*e, column), e, tags.IsTagged(static_cast<KeyNumber>(lo + i))};
+  }
+  if (column == SortUserId) RankUserIds(items);
+  Sort(items.data(), 0, static_cast<long>(n) - 1);
+  for (size_t i = 0; i < n; ++i) {
+    slots[i].reset(items[i].Entry);
+    const auto k = static_cast<KeyNumber>(lo + i);
+    if (tags.IsTagged(k) != items[i].Tagged) tags.SetTag(k, items[i].Tagged);
+  }
 }
 
 }  // namespace wx

@@ -1,8 +1,9 @@
-// The browser's sort: an in-place quicksort of the key list's references by one column,
+// The browser's sort and search: an in-place quicksort of the key list's references by one column,
 // the tags moving with their keys.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "keyring/key_list.h"
 #include "keyring/key_tags.h"
@@ -21,6 +22,10 @@ bool KeyLess(const KeyEntry& a, const KeyEntry& b, SortColumn column);
 
 // Sorts entries lo..hi ascending. Equal keys end up as this quicksort leaves them, which
 // is the order users of the original list are used to.
-void SortKeys(KeyList& list, KeyTags& tags, uint16_t lo, uint16_t hi, SortColumn column);
+void SortKeys(KeyList& list, KeyTags& tags, KeyNumber lo, KeyNumber hi, SortColumn column);
+
+// The browser's incremental search: the first key among from..count whose user ID, with
+// a-z upper-cased, begins with the (upper-case) text; 0 when none does.
+KeyNumber FindUserId(const KeyList& list, KeyNumber from, KeyNumber count, const std::string& text);
 
 }  // namespace wx

@@ -2,25 +2,29 @@
 
 namespace wx {
 
-bool KeyTags::IsTagged(uint16_t n) const {
-  if (n < 1 || n > MaxTag) return false;
-  return (bytes_[(n - 1) / 8] >> ((n - 1) % 8)) & 1;
-}
-
-void KeyTags::SetTag(uint16_t n, bool on) {
-  if (n < 1 || n > MaxTag) return;
-  uint8_t bit = static_cast<uint8_t>(1u << ((n - 1) % 8));
+void KeyTags::SetTag(KeyNumber n, bool on) {
+  if (n < 1) return;
+  const size_t byte = (n - 1) / 8;
+  if (byte >= bytes_.size()) {
+    if (on == all_) return;
+    bytes_.resize(byte + 1, all_ ? 0xFF : 0);
+  }
+  const auto bit = static_cast<uint8_t>(1u << ((n - 1) % 8));
   if (on)
-    bytes_[(n - 1) / 8] |= bit;
+    bytes_[byte] |= bit;
   else
-    bytes_[(n - 1) / 8] &= static_cast<uint8_t>(~bit);
+    bytes_[byte] &= static_cast<uint8_t>(~bit);
 }
 
 void KeyTags::SetAll() {
-  bytes_.fill(0xFF);
+  bytes_.clear();
+  all_ = true;
 }
+
 void KeyTags::ClearAll() {
-  bytes_.fill(0);
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  all_ = false;
 }
 
 }  // namespace wx

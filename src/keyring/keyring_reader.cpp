@@ -1,11 +1,19 @@
 #include "keyring/keyring_reader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <new>
+#include <span>
 #include <vector>
 
+#include "keyring/keybox.h"
+#include "keyring/keygrip.h"
+#include "keyring/openpgp_key.h"
 #include "keyring/packet_header.h"
-#include "keyring/v4_key.h"
+#include "keyring/signature_info.h"
+#include "platform/file_lookup.h"
+#include "support/pgp_environment.h"
 #include "support/strings.h"
 
 namespace wx {
@@ -24,6 +32,11 @@ uint32_t ReadBE32(ByteReader& file) {
 }
 
 namespace {
+
+constexpr uint64_t MaxSignatureBody = 16384;  // far more than any self-signature
+constexpr size_t MaxUserIdsWeighed = 256;     // user IDs a primary one is chosen among
+constexpr char DamagedText[] = "The keybox is damaged: only the keys before the damage are listed";
+constexpr char UnusableText[] = "The keybox is damaged and holds no key that can be read";
 
 uint16_t ReadBE16(ByteReader& file) {
   uint8_t b[2];
@@ -53,130 +66,367 @@ std::string ReadUserId(ByteReader& file, uint32_t length) {
   return std::string(text, std::min(n, MaxKeyText));
 }
 
-}  // namespace
-
-namespace {
+// Up to want bytes of the body at h into body (its memory kept from packet to packet),
+// never past limit.
+std::span<const uint8_t> ReadBody(ByteReader& file, const PacketHeader& h, uint64_t limit,
+                                  uint64_t want, std::vector<uint8_t>& body) {
+  const uint64_t available = h.BodyPos < limit ? limit - h.BodyPos : 0;
+  body.resize(static_cast<size_t>(std::min<uint64_t>({h.Length, available, want})));
+  file.Seek(h.BodyPos);
+  return {body.data(), file.ReadSome(body.data(), body.size())};
+}
 
 // What a key packet yields before it becomes an entry: nothing for a key that cannot be
-// shown truthfully (a version above 4, a version 4 body too short for its numbers).
+// shown truthfully (a version not known here, an OpenPGP body too short for its numbers).
 struct KeyFields {
   bool Ok = false;
   uint8_t Version = 3;
-  uint8_t Algorithm = 1;
   uint32_t Created = 0;
+  uint16_t ValidDays = 0;  // of a PGP 2.x key
   uint16_t Bits = 0;
   uint32_t KeyId = 0;
+  std::optional<OpenPgpKey> Key;
 };
 
-// The body of a version 4 key, read within the packet's own length (and the file's).
-KeyFields ReadV4Fields(ByteReader& file, const PacketHeader& h, bool secret) {
-  KeyFields f;
-  const uint64_t available = h.BodyPos < file.Size() ? file.Size() - h.BodyPos : 0;
-  std::vector<uint8_t> body(
-      static_cast<size_t>(std::min<uint64_t>({h.Length, available, MaxV4KeyBody})));
-  file.Seek(h.BodyPos);
-  body.resize(file.ReadSome(body.data(), body.size()));
-  const auto key = ParseV4Key(body, secret, body.size() == h.Length);
-  if (!key) return f;
-  f.Ok = true;
-  f.Version = 4;
-  f.Algorithm = key->Algorithm;
-  f.Created = key->Created;
-  f.Bits = key->Bits;
-  f.KeyId = key->KeyId();
-  return f;
-}
+struct UserIdState {
+  std::string Text;
+  uint32_t SelfSigned = 0;  // creation time of its latest self-signature
+  bool HasSelfSig = false;
+  bool Primary = false;     // that self-signature's primary-user-ID flag
+  bool HasKeyExpiry = false;
+  uint32_t KeyExpiry = 0;
+};
 
-// PGP 2.x fields at their fixed offsets, the version not examined.
-KeyFields ReadV3Fields(ByteReader& file) {
-  KeyFields f;
-  f.Ok = true;
-  f.Created = ReadBE32(file);
-  file.Skip(3);  // validity period, algorithm
-  f.Bits = ReadBE16(file);
-  f.KeyId = ReadKeyId(file, f.Bits);
-  return f;
-}
+class RingReader {
+ public:
+  RingReader(ByteReader& file, KeyList& list, bool shortKeyIds, std::string secretDir)
+      : file_(file), list_(list), shortKeyIds_(shortKeyIds), secretDir_(std::move(secretDir)) {}
 
-KeyFields ReadKeyFields(ByteReader& file, const PacketHeader& h, bool secret) {
-  if (h.Partial) return {};  // key packets never come in pieces
-  const uint8_t version = file.ReadByte();
-  if (version == 4) return ReadV4Fields(file, h, secret);
-  if (version > 4) return {};
-  return ReadV3Fields(file);
+  // The packets from start to end: a whole keyring, or one keyblock of a keybox, in which
+  // nothing is read past its end and a packet that does not fit ends it.
+  void ReadPackets(uint64_t start, uint64_t end, bool keyblock) {
+    file_.Seek(start);
+    limit_ = end;
+    blockEnd_ = keyblock ? end : 0;
+    while (!stop_ && file_.Position() < end) {
+      if (keyblock && !HeaderWithin(file_, end)) break;
+      const PacketHeader h = ReadPacketHeader(file_);
+      if (keyblock && (h.Partial || h.Next > end)) break;
+      Packet(h);
+      file_.Seek(h.Next);
+    }
+    FinishKey();
+  }
+
+  KeyNumber Count() const { return n_; }
+  bool Stopped() const { return stop_; }
+
+ private:
+  void Packet(const PacketHeader& h) {
+    if (h.Tag == tag::SecretKey || h.Tag == tag::PublicKey) {
+      FinishKey();
+      StartKey(h);
+    } else if (h.Tag == tag::UserId && entry_ && !h.Partial) {
+      UserIdPacket(h);
+    } else if (h.Tag == tag::Trust && entry_ && expectTrust_ && h.Length > 0 && !h.Partial) {
+      // The first byte only: GnuPG writes two-byte trust packets. An empty one holds no
+      // trust byte, so the next trust packet is still taken.
+      entry_->Trust = file_.ReadByte();
+      expectTrust_ = false;
+    } else if (h.Tag == tag::Signature && entry_ && !h.Partial && !afterSubkey_ &&
+               (current_ != NoUserId || !inUserIds_)) {
+      SignaturePacket(h);  // only the key's own and its user IDs' signatures tell anything
+    } else if (entry_ && (h.Tag == tag::PublicSubkey || h.Tag == tag::SecretSubkey) &&
+               entry_->Version >= 4) {
+      inUserIds_ = false;
+      afterSubkey_ = true;
+      current_ = NoUserId;
+      if (!secretDir_.empty() && !hasSecret_) hasSecret_ = HasSecretPart(h);
+    } else if (entry_ && h.Tag == tag::UserAttribute) {
+      current_ = NoUserId;  // its signatures are not a user ID's
+      inUserIds_ = true;
+    }
+    // GnuPG keeps owner trust in its trust database: a trust packet after an OpenPGP
+    // key's user IDs or signatures caches a signature's check, not the key's trust.
+    if (entry_ && entry_->Version >= 4 && (h.Tag == tag::UserId || h.Tag == tag::Signature))
+      expectTrust_ = false;
+  }
+
+  void StartKey(const PacketHeader& h) {
+    const bool secret = h.Tag == tag::SecretKey;
+    expectUserId_ = expectTrust_ = inUserIds_ = afterSubkey_ = false;
+    current_ = NoUserId;
+    uids_.clear();
+    revoked_ = hasSecret_ = false;
+    directExpiry_ = false;
+    directExpiryValue_ = 0;
+    directSigned_ = 0;
+    KeyFields f = ReadKeyFields(h, secret);
+    if (!f.Ok) return;
+    std::unique_ptr<KeyEntry> fresh;
+    try {
+      fresh = std::make_unique<KeyEntry>();
+      list_.Put(n_ + 1, nullptr);  // the slot is made before the entry is handed over
+    } catch (const std::bad_alloc&) {
+      stop_ = true;  // low memory: keep what was read
+      return;
+    }
+    entry_ = fresh.get();
+    list_.Put(++n_, std::move(fresh));
+    entry_->FilePos = static_cast<int64_t>(h.HeaderPos);
+    entry_->BodyPos = static_cast<int64_t>(h.BodyPos);
+    entry_->BlockEnd = static_cast<int64_t>(blockEnd_);
+    entry_->IsSecret = secret;
+    entry_->Version = f.Version;
+    entry_->Created = f.Created;
+    entry_->Bits = f.Bits;
+    entry_->KeyId = shortKeyIds_ ? f.KeyId & 0xFFFF : f.KeyId;
+    entry_->Trust = secret ? 7 : 0;
+    if (f.Key) {
+      entry_->Algorithm = f.Key->Algorithm;
+      entry_->Curve = f.Key->Curve;
+      keyId64_ = f.Key->KeyId64();
+      fingerprint_ = f.Key->Fingerprint;
+    } else {
+      keyId64_ = f.KeyId;  // of a PGP 2.x key only the low 32 bits are compared
+      fingerprint_ = {};
+      if (f.ValidDays) entry_->Expires = f.Created + uint32_t{f.ValidDays} * 86400;
+    }
+    expectUserId_ = true;
+    expectTrust_ = true;
+  }
+
+  KeyFields ReadKeyFields(const PacketHeader& h, bool secret) {
+    if (h.Partial) return {};  // key packets never come in pieces
+    const uint8_t version = file_.ReadByte();
+    if (version >= 4) return ReadOpenPgpFields(h, secret);
+    return ReadV3Fields(h);
+  }
+
+  // The body of an OpenPGP key, read within the packet's own length (and the file's).
+  KeyFields ReadOpenPgpFields(const PacketHeader& h, bool secret) {
+    KeyFields f;
+    const auto body = ReadBody(file_, h, Limit(), MaxV4KeyBody, buffer_);
+    auto key = ParseOpenPgpKey(body, secret, body.size() == h.Length);
+    if (!key) return f;
+    f.Ok = true;
+    f.Version = key->Version;
+    f.Created = key->Created;
+    f.Bits = key->Bits;
+    f.KeyId = key->KeyId();
+    // The material points into body, which goes with this call: only a keygrip needs it,
+    // and that is taken at once.
+    if (!secretDir_.empty()) hasSecretNow_ = HasSecretPart(*key);
+    key->Material = {};
+    key->Known = false;
+    f.Key = std::move(key);
+    return f;
+  }
+
+  // PGP 2.x fields at their fixed offsets, the version not examined. In a keyblock they
+  // must lie inside the packet.
+  KeyFields ReadV3Fields(const PacketHeader& h) {
+    KeyFields f;
+    if (blockEnd_ && h.Length < 10) return f;
+    f.Created = ReadBE32(file_);
+    f.ValidDays = ReadBE16(file_);
+    file_.Skip(1);  // algorithm
+    f.Bits = ReadBE16(file_);
+    if (blockEnd_ && 10 + (uint64_t{f.Bits} + 7) / 8 > h.Length) return f;
+    f.KeyId = ReadKeyId(file_, f.Bits);
+    f.Ok = true;
+    return f;
+  }
+
+  void UserIdPacket(const PacketHeader& h) {
+    if (entry_->Version >= 4) {
+      // The primary user ID is chosen when the key ends.
+      if (uids_.size() < MaxUserIdsWeighed) {
+        uids_.push_back({ReadUserId(file_, h.Length)});
+        current_ = uids_.size() - 1;
+      } else {
+        current_ = NoUserId;
+      }
+      inUserIds_ = true;
+      return;
+    }
+    if (expectUserId_) {
+      entry_->UserId = ReadUserId(file_, h.Length);
+      expectUserId_ = false;
+      inUserIds_ = true;
+    } else if (inUserIds_ && entry_->ExtraCount < MaxExtraUserIds) {
+      entry_->ExtraUserIds[entry_->ExtraCount++] = ReadUserId(file_, h.Length);
+    }
+  }
+
+  void SignaturePacket(const PacketHeader& h) {
+    const auto body = ReadBody(file_, h, Limit(), MaxSignatureBody, buffer_);
+    if (body.size() != h.Length) return;
+    const auto sig = ParseSignature(body);
+    if (!sig) return;
+    const bool own = entry_->Version >= 4
+                         ? sig->IssuedBy(keyId64_, fingerprint_)
+                         : sig->HasIssuer && static_cast<uint32_t>(sig->Issuer) == uint32_t(keyId64_);
+    if (!own) return;
+    const bool keyArea = !inUserIds_ && !afterSubkey_ && current_ == NoUserId;
+    if (sig->Type == sigtype::KeyRevocation && keyArea) {
+      revoked_ = true;
+    } else if (sig->Type == sigtype::DirectKey && keyArea) {
+      if (sig->HasKeyExpiry && sig->Created >= directSigned_) {
+        directSigned_ = sig->Created;
+        directExpiry_ = true;
+        directExpiryValue_ = sig->KeyExpiry;
+      }
+    } else if (sig->Type >= sigtype::CertFirst && sig->Type <= sigtype::CertLast &&
+               current_ != NoUserId && entry_->Version >= 4) {
+      // The latest self-signature of a user ID is the one that counts.
+      UserIdState& u = uids_[current_];
+      if (!u.HasSelfSig || sig->Created >= u.SelfSigned) {
+        u.HasSelfSig = true;
+        u.SelfSigned = sig->Created;
+        u.Primary = sig->PrimaryUserId;
+        u.HasKeyExpiry = sig->HasKeyExpiry;
+        u.KeyExpiry = sig->KeyExpiry;
+      }
+    }
+  }
+
+  // The primary user ID (the one whose latest self-signature says so, the most recent of
+  // several; else the first) first, the others in file order; revocation and expiry.
+  void FinishKey() {
+    if (!entry_) return;
+    KeyEntry& e = *entry_;
+    e.Revoked = revoked_;
+    if (e.Version >= 4) {
+      size_t primary = 0;
+      bool found = false;
+      for (size_t i = 0; i < uids_.size(); ++i) {
+        if (!uids_[i].Primary) continue;
+        if (!found || uids_[i].SelfSigned > uids_[primary].SelfSigned) primary = i;
+        found = true;
+      }
+      if (!uids_.empty()) {
+        e.UserId = uids_[primary].Text;
+        e.ExtraCount = 0;
+        for (size_t i = 0; i < uids_.size() && e.ExtraCount < MaxExtraUserIds; ++i)
+          if (i != primary) e.ExtraUserIds[e.ExtraCount++] = uids_[i].Text;
+        const UserIdState& p = uids_[primary];
+        if (p.HasKeyExpiry)
+          e.Expires = p.KeyExpiry ? e.Created + p.KeyExpiry : 0;
+        else if (directExpiry_)
+          e.Expires = directExpiryValue_ ? e.Created + directExpiryValue_ : 0;
+      } else if (directExpiry_ && directExpiryValue_) {
+        e.Expires = e.Created + directExpiryValue_;
+      }
+    }
+    if (!secretDir_.empty()) {
+      if (hasSecret_ || hasSecretNow_) {
+        e.IsSecret = true;
+        e.Trust = 7;
+      } else {
+        list_.Release(n_--);
+      }
+    }
+    entry_ = nullptr;
+    hasSecretNow_ = false;
+    uids_.clear();
+  }
+
+  bool HasSecretPart(const PacketHeader& h) {
+    const auto body = ReadBody(file_, h, Limit(), MaxV4KeyBody, buffer_);
+    const auto key = ParseOpenPgpKey(body, h.Tag == tag::SecretSubkey, body.size() == h.Length);
+    return key && HasSecretPart(*key);
+  }
+
+  bool HasSecretPart(const OpenPgpKey& key) const {
+    const auto grip = KeyKeygrip(key);
+    if (!grip) return false;
+    struct stat st;
+    const std::string file = JoinPath(secretDir_, KeygripHex(*grip) + ".key");
+    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
+
+  uint64_t Limit() const { return std::min(limit_, file_.Size()); }
+
+  static constexpr size_t NoUserId = static_cast<size_t>(-1);
+
+  ByteReader& file_;
+  KeyList& list_;
+  const bool shortKeyIds_;
+  const std::string secretDir_;  // private-keys-v1.d of the keybox's home; empty: no choice
+  uint64_t limit_ = 0, blockEnd_ = 0;
+  std::vector<uint8_t> buffer_;  // the body being read
+  KeyNumber n_ = 0;
+  bool stop_ = false;
+
+  KeyEntry* entry_ = nullptr;  // the key being read; nullptr for a key that is not listed
+  bool expectUserId_ = false, expectTrust_ = false, inUserIds_ = false, afterSubkey_ = false;
+  size_t current_ = NoUserId;  // the user ID whose signatures follow
+  std::vector<UserIdState> uids_;
+  uint64_t keyId64_ = 0;
+  KeyDigest fingerprint_;
+  bool revoked_ = false, hasSecret_ = false, hasSecretNow_ = false;
+  bool directExpiry_ = false;
+  uint32_t directExpiryValue_ = 0, directSigned_ = 0;
+};
+
+std::string DirectoryOf(const std::string& fileName) {
+  const size_t slash = fileName.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
 }  // namespace
 
-uint16_t ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion) {
+bool IsKeyboxFile(const std::string& fileName) {
+  ByteReader file;
+  return file.Open(fileName) && IsKeybox(file);
+}
+
+KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
+                      KeySelection which) {
   if (list.IsOccupied(1)) return list.Count();
   ByteReader file;
   if (!file.Open(fileName)) return 0;
-  list.SetFull(false);
+  list.SetNotice({});
   const bool shortKeyIds = pgpVersion == "2.3";
-  uint16_t n = 0;
-  KeyEntry* entry = nullptr;
-  bool expectUserId = false, expectTrust = false, inUserIds = false;
-
-  while (!file.AtEnd()) {
-    const PacketHeader h = ReadPacketHeader(file);
-
-    if (h.Tag == tag::SecretKey || h.Tag == tag::PublicKey) {
-      const bool secret = h.Tag == tag::SecretKey;
-      entry = nullptr;  // the packets of a key that is not listed belong to nobody
-      expectUserId = expectTrust = inUserIds = false;
-      const KeyFields f = ReadKeyFields(file, h, secret);
-      if (f.Ok) {
-        if (n == KeyList::Capacity) {
-          list.SetFull(true);
-          break;
-        }
-        std::unique_ptr<KeyEntry> fresh;
-        try {
-          fresh = std::make_unique<KeyEntry>();
-        } catch (const std::bad_alloc&) {
-          break;  // low memory: keep what was read
-        }
-        entry = fresh.get();
-        list.Put(++n, std::move(fresh));
-        entry->FilePos = static_cast<int64_t>(h.HeaderPos);
-        entry->BodyPos = static_cast<int64_t>(h.BodyPos);
-        entry->IsSecret = secret;
-        entry->Version = f.Version;
-        entry->Algorithm = f.Algorithm;
-        entry->Created = f.Created;
-        entry->Bits = f.Bits;
-        entry->KeyId = shortKeyIds ? f.KeyId & 0xFFFF : f.KeyId;
-        entry->Trust = secret ? 7 : 0;
-        expectUserId = true;
-        expectTrust = true;
-      }
-    } else if (h.Tag == tag::UserId && entry && !h.Partial) {
-      if (expectUserId) {
-        entry->UserId = ReadUserId(file, h.Length);
-        expectUserId = false;
-        inUserIds = true;
-      } else if (inUserIds && entry->ExtraCount < MaxExtraUserIds) {
-        entry->ExtraUserIds[entry->ExtraCount++] = ReadUserId(file, h.Length);
-      }
-    } else if (h.Tag == tag::Trust && entry && expectTrust && h.Length > 0 && !h.Partial) {
-      // The first byte only: GnuPG writes two-byte trust packets. An empty one holds no
-      // trust byte, so the next trust packet is still taken.
-      entry->Trust = file.ReadByte();
-      expectTrust = false;
-    }
-    // GnuPG keeps owner trust in its trust database: a trust packet after a version 4
-    // key's user IDs or signatures caches a signature's check, not the key's trust.
-    if (entry && entry->Version == 4 && (h.Tag == tag::UserId || h.Tag == tag::Signature))
-      expectTrust = false;
-    // Subkeys and their bindings, photo IDs and every other packet are passed over.
-    file.Seek(h.Next);
+  if (!IsKeybox(file)) {
+    RingReader reader(file, list, shortKeyIds, {});
+    reader.ReadPackets(0, file.Size(), false);
+    return reader.Count();
   }
-  return n;
+  const std::string secretDir = which == KeySelection::SecretInHome
+                                    ? JoinPath(DirectoryOf(fileName), "private-keys-v1.d")
+                                    : std::string();
+  RingReader reader(file, list, shortKeyIds, secretDir);
+  const KeyboxScan scan = ScanKeybox(file);
+  for (const KeyblockSpan& block : scan.Keyblocks) {
+    reader.ReadPackets(block.Start, block.End, true);
+    if (reader.Stopped()) break;
+  }
+  if (scan.Damaged) list.SetNotice(reader.Count() > 0 ? DamagedText : UnusableText);
+  return reader.Count();
 }
 
-void ClearKeyList(KeyList& list, uint16_t count) {
-  for (uint16_t i = 1; i <= count && i <= KeyList::Capacity; ++i) list.Release(i);
+bool HasSecretInHome(const std::string& keybox, const KeyEntry& entry) {
+  if (entry.BlockEnd <= entry.FilePos || entry.FilePos < 0) return false;
+  ByteReader file;
+  if (!file.Open(keybox)) return false;
+  const auto end = static_cast<uint64_t>(entry.BlockEnd);
+  if (end > file.Size()) return false;
+  KeyList one;
+  RingReader reader(file, one, false, JoinPath(DirectoryOf(keybox), "private-keys-v1.d"));
+  reader.ReadPackets(static_cast<uint64_t>(entry.FilePos), end, true);
+  return reader.Count() == 1;
+}
+
+std::string SecretKeyring(PgpEnvironment& env) {
+  const std::string& pubring = env.PublicRing();
+  return IsKeyboxFile(pubring) ? pubring : env.SecretRing();
+}
+
+void ClearKeyList(KeyList& list, KeyNumber count) {
+  for (KeyNumber i = 1; i <= count; ++i) list.Release(i);
 }
 
 }  // namespace wx

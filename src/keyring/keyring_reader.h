@@ -1,10 +1,12 @@
-// Reading keyrings into the key list: PGP 2.x ones (PUBRING.PGP, SECRING.PGP) and the
-// OpenPGP version 4 keyrings of GnuPG 1.4 (pubring.gpg, secring.gpg, or a PGP 2.x ring
-// into which gpg1 imported such keys). One pass over the file, reading only the few
-// bytes each key needs and seeking over the rest; a version 4 key's body is read whole
-// for its fingerprint, from which its key ID comes. Subkeys are part of their primary
-// key and not listed; a key of a version above 4, or one whose numbers do not fit its
-// packet, is left out together with its user IDs.
+// Reading keyrings into the key list: PGP 2.x ones (PUBRING.PGP, SECRING.PGP), the OpenPGP
+// keyrings of GnuPG 1.4 (pubring.gpg, secring.gpg, or a PGP 2.x ring into which gpg1
+// imported such keys) and the keyboxes of GnuPG 2 (pubring.kbx), told from the others by
+// their content. One pass over the file, reading only the few bytes each key needs and
+// seeking over the rest; an OpenPGP key's body is read whole for its fingerprint, from
+// which its key ID comes, and its self-signatures for its primary user ID, revocation and
+// expiry. Subkeys are part of their primary key and not listed; a key of a version not
+// known here, or one whose numbers do not fit its packet, is left out together with its
+// user IDs.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,8 @@
 #include "keyring/key_tags.h"
 
 namespace wx {
+
+struct PgpEnvironment;
 
 // Old-format packet types, as CTB AND 0x3C.
 namespace packet {
@@ -32,26 +36,44 @@ constexpr uint8_t UserId = 0x34;
 uint32_t ReadPacketLength(ByteReader& file, uint8_t ctb);
 uint32_t ReadBE32(ByteReader& file);
 
-// The most of a version 4 key body that is read: far more than any key's public part.
+// The most of an OpenPGP key body that is read: far more than any key's public part.
 constexpr uint64_t MaxV4KeyBody = 65536;
 
-// Fills the empty list from the keyring and returns the number of keys read. A list that
-// already holds a key is left alone (its count is returned). A keyring that does not open
-// gives 0. With
-// pgpVersion exactly "2.3" key IDs keep only their low 16 bits, as PGP 2.3 shows them.
-// More key packets than the list holds: reading stops at the last slot and the list is
-// marked Full. A file that ends inside what has to be read is a fatal read error.
-uint16_t ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion);
+// Which keys a keybox gives: all, or (for the secret keyring of a GnuPG 2 home) those
+// whose secret part the home holds: a private-keys-v1.d/KEYGRIP.key beside the keybox for
+// the key or one of its subkeys. They are then marked secret. A keyring file is read
+// whole either way.
+enum class KeySelection { All, SecretInHome };
+
+// Fills the empty list from the keyring and returns the number of keys. A list that
+// already holds a key is left alone (its count is returned). A keyring that does not open gives
+// 0. With pgpVersion exactly "2.3" key IDs keep only their low 16 bits, as PGP 2.3 shows
+// them. A keyring file that ends inside what has to be read is a fatal read error; a
+// keybox is read blob by blob within each blob's length, and a damaged one lists the
+// keys before the damage and leaves a notice in the list.
+KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
+                      KeySelection which = KeySelection::All);
+
+// Whether the file is a GnuPG 2 keybox (by its first blob); false when it does not open.
+bool IsKeyboxFile(const std::string& fileName);
+
+// The secret keyring: the public keyring itself when it is a GnuPG 2 keybox (read with
+// KeySelection::SecretInHome), else SECRING.PGP of the PGP directory.
+std::string SecretKeyring(PgpEnvironment& env);
+
+// Whether the home of the keybox an entry was read from holds the secret part of its key
+// or of one of its subkeys (false for an entry of a keyring file).
+bool HasSecretInHome(const std::string& keybox, const KeyEntry& entry);
 
 // Releases entries 1..count.
-void ClearKeyList(KeyList& list, uint16_t count);
+void ClearKeyList(KeyList& list, KeyNumber count);
 
 // For an operation that fills the key list and tags for itself: both are emptied however
 // it ends.
 struct KeyListRelease {
   KeyList& List;
   KeyTags& Tags;
-  uint16_t& Count;
+  KeyNumber& Count;
   ~KeyListRelease() {
     ClearKeyList(List, Count);
     Tags.ClearAll();

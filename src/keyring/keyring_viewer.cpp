@@ -8,11 +8,13 @@
 namespace wx {
 
 void ViewKeyring(Services& s, KeyringState& keys, const ViewKeyringRequest& request) {
-  uint16_t count = ReadKeyring(request.KeyringName, keys.List, s.Settings.PgpVersion);
+  const KeyNumber count =
+      ReadKeyring(request.KeyringName, keys.List, s.Settings.PgpVersion,
+                  request.IsSecretRing ? KeySelection::SecretInHome : KeySelection::All);
   BrowserRun run;
   run.Kind = BrowserKind::Viewer;
   run.KeyringName = request.KeyringName;
-  run.Rows = std::min(request.Rows, count);
+  run.Rows = std::min<KeyNumber>(request.Rows, count);
   run.Count = count;
   run.Start = 1;
   run.Colors = request.Colors;
@@ -31,7 +33,7 @@ void ViewKeyringFromMainMenu(Services& s, KeyringState& keys, bool secretRing) {
   ui.Con.SaveScreen();
   ui.Con.DimCells(0, ScreenCells, 0x08);
   ViewKeyringRequest request;
-  request.KeyringName = secretRing ? s.Env.SecretRing() : s.Env.PublicRing();
+  request.KeyringName = secretRing ? SecretKeyring(s.Env) : s.Env.PublicRing();
   request.Colors = BrowserColors::From(ui.Colors);
   request.IsSecretRing = secretRing;
   ViewKeyring(s, keys, request);

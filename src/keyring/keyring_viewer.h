@@ -12,7 +12,7 @@ namespace wx {
 
 struct ViewKeyringRequest {
   std::string KeyringName;
-  uint16_t Rows = 18;  // reduced to the number of keys when there are fewer
+  KeyNumber Rows = 18;  // reduced to the number of keys when there are fewer
   BrowserColors Colors{};
   int X1 = 1, Y1 = 4, X2 = 80, Y2 = 25;
   // The secret keyring: Space does not tag and Alt-E does nothing.
@@ -25,7 +25,8 @@ void ViewKeyring(Services& s, KeyringState& keys, const ViewKeyringRequest& requ
 
 // The main menu's items 12 (secretRing false) and 13 (true): saves the screen, dims it,
 // shows the public keyring (PUBRING, filled in from the PGP directory when it is empty,
-// and kept) or the PGP directory's SECRING.PGP in the viewer from (1, 4) to (80, 25) in
+// and kept) or the secret one (SecretKeyring: SECRING.PGP, or the keys of a GnuPG 2
+// keybox whose secret part its home holds) in the viewer from (1, 4) to (80, 25) in
 // the configured colours, and restores the screen.
 void ViewKeyringFromMainMenu(Services& s, KeyringState& keys, bool secretRing);
 

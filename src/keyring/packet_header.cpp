@@ -38,6 +38,22 @@ uint64_t PartialBodyEnd(ByteReader& file, uint64_t pos, uint32_t piece) {
 
 }  // namespace
 
+bool HeaderWithin(ByteReader& file, uint64_t end) {
+  const uint64_t pos = file.Position();
+  if (pos + 2 > end) return false;
+  const uint8_t ctb = file.ReadByte();
+  uint64_t size = 0;
+  if ((ctb & 0xC0) == 0xC0) {
+    const uint8_t o = file.ReadByte();
+    size = o < 192 ? 2 : o < 224 ? 3 : o == 255 ? 6 : 2;
+  } else {
+    static constexpr int LengthBytes[4] = {1, 2, 4, 0};
+    size = 1 + static_cast<uint64_t>(LengthBytes[ctb & 3]);
+  }
+  file.Seek(pos);
+  return pos + size <= end;
+}
+
 PacketHeader ReadPacketHeader(ByteReader& file) {
   PacketHeader h;
   h.HeaderPos = file.Position();

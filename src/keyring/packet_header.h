@@ -40,4 +40,8 @@ struct PacketHeader {
 // the fatal read error of every short read.
 PacketHeader ReadPacketHeader(ByteReader& file);
 
+// Whether the whole header at the file's position lies before end (the position is
+// kept): a keybox's keyblock is read only inside itself.
+bool HeaderWithin(ByteReader& file, uint64_t end);
+
 }  // namespace wx

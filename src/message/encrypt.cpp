@@ -21,13 +21,16 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
   s.Ui.Con.DimCells(0, ScreenCells, 0x08);
   {
     const std::string ring = s.Env.PublicRing();
-    uint16_t count = 0;
+    KeyNumber count = 0;
     KeyListRelease release{keys.List, keys.Tags, count};
     keys.Tags.ClearAll();
     count = ReadKeyring(ring, keys.List, config.PgpVersion);
     if (config.EncryptToSelf && !myName.empty()) {
-      for (uint16_t n = 1; n <= count; ++n)
-        if (IsOwnKey(keys.List[n], myName)) keys.Tags.SetTag(n, true);
+      for (KeyNumber n = 1; n <= count; ++n)
+        // In a GnuPG 2 keybox one's own keys are those whose secret part the home holds.
+        if (IsOwnKey(keys.List[n], myName) &&
+            (keys.List[n].BlockEnd == 0 || HasSecretInHome(ring, keys.List[n])))
+          keys.Tags.SetTag(n, true);
     }
     PickKeyRequest request;
     request.KeyringName = ring;
@@ -36,13 +39,13 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
     request.Start = 1;
     request.Colors = BrowserColors::From(s.Ui.Colors);
     request.Title = "Choose recipient(s) [" + ring + "]";
-    const int16_t picked = PickKey(s, keys, request);
+    const int32_t picked = PickKey(s, keys, request);
     if (picked < 0) {
       pgpResult = -1;
     } else {
       RecipientRequest rules;
       rules.Form = RecipientFormFor(config.PgpVersion);
-      rules.CursorKey = static_cast<uint16_t>(picked);
+      rules.CursorKey = static_cast<KeyNumber>(picked);
       rules.MyName = myName;
       const Recipients recipients = BuildRecipients(keys.List, keys.Tags, count, rules);
       if (recipients.LimitStoppedAt != 0)

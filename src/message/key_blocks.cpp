@@ -4,6 +4,7 @@
 
 #include "message/message_files.h"
 #include "pgprun/screen_operation_ui.h"
+#include "platform/locale_text.h"
 #include "support/end_of_run.h"
 #include "support/pgp_environment.h"
 #include "support/run_time_error.h"
@@ -95,9 +96,9 @@ bool GrabKeyBlocks(const std::string& messageFile, int16_t& pgpResult, const std
   // place is refused as a missing message is.
   TextReader in;
   if (!in.Open(messageFile)) {
-    ui.Con.WriteLine("\xFE File " + messageFile + " not found!");
+    ui.Con.WriteLine("\xFE File " + SystemTextToCp437(messageFile) + " not found!");
     WaitAnyKey(ui);
-    throw EndOfRun{};
+    throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(messageFile)};
   }
   ScratchFile work(WorkFilePath(workDir));
   const bool found = CopyKeyBlocks(in, messageFile, work);

@@ -7,6 +7,7 @@
 #include "keyring/keyring_reader.h"
 #include "message/message_rewrite.h"
 #include "pgprun/recipients.h"
+#include "platform/locale_text.h"
 #include "support/end_of_run.h"
 #include "support/scratch_file.h"
 #include "support/strings.h"
@@ -17,18 +18,21 @@
 namespace wx {
 
 bool IsKeyMacroLine(std::string_view line) {
-  return UpperCase(line) == "[PGPKEY]";
+  // Only a line of the macro's length is upper-cased: a large message is looked through
+  // at start-up without a string made for each of its lines.
+  constexpr std::string_view Macro = "[PGPKEY]";
+  return line.size() == Macro.size() && UpperCase(line) == Macro;
 }
 
 void InsertKeyBlock(Services& s, KeyringState& keys,
                     const std::function<void(std::string_view)>& write) {
   const std::string ring = s.Env.PublicRing();
-  uint16_t count = 0;
+  KeyNumber count = 0;
   KeyListRelease release{keys.List, keys.Tags, count};
   keys.Tags.ClearAll();
   count = ReadKeyring(ring, keys.List, s.Settings.PgpVersion);
-  uint16_t start = 1;
-  for (uint16_t n = 1; n <= count; ++n)
+  KeyNumber start = 1;
+  for (KeyNumber n = 1; n <= count; ++n)
     if (IsOwnKey(keys.List[n], s.Env.MyName)) start = n;
   PickKeyRequest request;
   request.KeyringName = ring;
@@ -37,9 +41,9 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
   request.Start = start;
   request.Colors = BrowserColors::From(s.Ui.Colors);
   request.Title = "Choose key to add [" + ring + "]";
-  const int16_t picked = PickKey(s, keys, request);
+  const int32_t picked = PickKey(s, keys, request);
   if (picked < 0) return;
-  const uint16_t cursor = static_cast<uint16_t>(picked);
+  const KeyNumber cursor = static_cast<KeyNumber>(picked);
   const ExtractSetup setup{s.Env.WorkDir, s.Settings.PgpVersion, s.Env.PgpDir};
   if (ExtractTaggedKeys(keys.List, keys.Tags, ring, count, cursor, setup) == 0) return;
   // The extracts only carry the block into the message: they go when it is written.
@@ -57,12 +61,12 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
     return;
   }
   bool anyTagged = false;
-  for (uint16_t n = 1; n <= count; ++n) anyTagged = anyTagged || keys.Tags.IsTagged(n);
+  for (KeyNumber n = 1; n <= count; ++n) anyTagged = anyTagged || keys.Tags.IsTagged(n);
   std::string_view line;
   while (armored.ReadLine(line)) {
     write(line);
     if (line.substr(0, 8) != "Version:") continue;
-    for (uint16_t n = 1; n <= count; ++n) {
+    for (KeyNumber n = 1; n <= count; ++n) {
       if (anyTagged ? !keys.Tags.IsTagged(n) : n != cursor) continue;
       for (const std::string& c : KeyCommentLines(keys.List[n], s.Settings.KeyComment)) write(c);
     }
@@ -72,9 +76,9 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
 void ExpandKeyMacro(const std::string& messageFile, Services& s, KeyringState& keys) {
   TextReader in;
   if (!in.Open(messageFile)) {
-    s.Ui.Con.WriteLine("\xFE File " + messageFile + " not found!");
+    s.Ui.Con.WriteLine("\xFE File " + SystemTextToCp437(messageFile) + " not found!");
     WaitAnyKey(s.Ui);
-    throw EndOfRun{};
+    throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(messageFile)};
   }
   // Most messages hold no macro: they are only read, so that this works where nothing
   // may be written.

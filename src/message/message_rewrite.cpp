@@ -55,7 +55,11 @@ bool MessageRewrite::Create() {
   struct stat st {};
   if (::stat(target_.c_str(), &st) == 0) {
     const int fd = out_.Descriptor();
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    // Where neither can be given, the file stays this process's (the fortified fchown
+    // wants its result looked at).
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+    }
     (void)::fchmod(fd, st.st_mode & 07777);
   }
   return true;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "support/editor_command.h"
 #include "support/strings.h"
 #include "ui/wait_key.h"
 
@@ -78,7 +79,7 @@ int RunEditor(Ui& ui, const Settings& settings, const std::string& file) {
   ui.Con.SaveScreen();
   ui.Con.SetTextAttr(7);
   ui.Con.ClearRegion();
-  const int result = RunThroughInterpreter(ui, settings.Editor, file, "Running Editor");
+  const int result = RunThroughInterpreter(ui, EditorCommand(settings), file, "Running Editor");
   ui.Con.RestoreScreenWiped();
   ui.Mouse.ShowMouse();
   return result;

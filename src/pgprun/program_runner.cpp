@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/child_launcher.h"
+#include "platform/locale_text.h"
 #include "support/strings.h"
 
 namespace wx {
@@ -99,7 +100,8 @@ int RunProgram(Console& con, const std::string& program, const ChildCommand& com
   con.SetTextAttr(15);
   con.WriteLine(title);
   con.SetTextAttr(7);
-  con.WriteLine("Executing: " + program + HidePassPhrase(command.Line));
+  // File names in the line are the system's text: shown in code page 437.
+  con.WriteLine("Executing: " + SystemTextToCp437(program + HidePassPhrase(command.Line)));
   WriteRuler(con);
   con.SetTextAttr(7);
   con.Flush();

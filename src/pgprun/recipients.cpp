@@ -40,15 +40,15 @@ std::string EntryId(const KeyEntry& key, RecipientForm form) {
 
 }  // namespace
 
-Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, uint16_t count,
+Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber count,
                            const RecipientRequest& request) {
   Recipients r;
   r.Form = request.Form;
   bool anyTagged = false;
   bool allOwn = true;  // also when nothing is tagged
   const KeyEntry* firstOwn = nullptr;  // the first tagged key, when all are own keys
-  uint16_t taken = 0;
-  for (uint16_t n = 1; n <= count; ++n) {
+  KeyNumber taken = 0;
+  for (KeyNumber n = 1; n <= count; ++n) {
     if (!tags.IsTagged(n) || !list.IsOccupied(n)) continue;
     const KeyEntry& key = list[n];
     anyTagged = true;
@@ -88,7 +88,7 @@ Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, uint16_t co
   return r;
 }
 
-std::string TooManyUsersText(uint16_t taken) {
+std::string TooManyUsersText(KeyNumber taken) {
   return "Too many users tagged. Using only first " + IntToStr(taken);
 }
 

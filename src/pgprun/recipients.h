@@ -44,7 +44,7 @@ struct RecipientRequest {
   // The key the browser ended on: it is the recipient when nothing is tagged, and is
   // added when only own keys are tagged (with MyName on the command line). 0: none, and
   // then neither rule applies (encrypting to a group).
-  uint16_t CursorKey = 0;
+  KeyNumber CursorKey = 0;
   std::string MyName;
 };
 
@@ -54,7 +54,7 @@ struct Recipients {
   RecipientList CommandLine;           // ShortIds, LongIds
   // The number of keys taken when the limit stopped the list (that key included); 0
   // when it did not.
-  uint16_t LimitStoppedAt = 0;
+  KeyNumber LimitStoppedAt = 0;
 
   bool UsesListFile() const { return Form == RecipientForm::ListFile; }
   // What the Encrypt command lines take: null for the list file form.
@@ -63,11 +63,11 @@ struct Recipients {
 
 // The tagged keys among 1..count, in list order, by the rules above. Pure: nothing is
 // shown or written.
-Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, uint16_t count,
+Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber count,
                            const RecipientRequest& request);
 
 // "Too many users tagged. Using only first " and the number of keys taken.
-std::string TooManyUsersText(uint16_t taken);
+std::string TooManyUsersText(KeyNumber taken);
 
 // pgpusers.lst in a directory ("" the current one), made by this object and removed
 // again when it goes, whatever happened in between (PGP failing, a fatal error

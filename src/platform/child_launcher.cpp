@@ -188,20 +188,50 @@ class ChildSession {
   int Error = 0;
 };
 
-// Writes what libvterm has for the child as far as the pty takes it now.
-void FlushPending(int master, std::string& pending) {
-  while (!pending.empty()) {
-    const ssize_t n = write(master, pending.data(), pending.size());
-    if (n > 0) {
-      pending.erase(0, static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      if (n < 0 && errno != EAGAIN) pending.clear();  // the pty is gone
-      return;
+// The keys on their way to the child, as libvterm encodes them. What is typed at a pass
+// phrase prompt passes through here, so the buffer never grows (no copy left behind in
+// freed memory) and every byte is wiped as soon as the pty has taken it.
+class PendingKeys {
+ public:
+  PendingKeys() : bytes_(PendingLimit) {}
+  ~PendingKeys() { explicit_bzero(bytes_.data(), bytes_.size()); }
+  PendingKeys(const PendingKeys&) = delete;
+  PendingKeys& operator=(const PendingKeys&) = delete;
+
+  bool Empty() const { return length_ == 0; }
+
+  // Keys the child does not read are kept up to the limit, then dropped.
+  void Append(const char* bytes, size_t len) {
+    if (len > bytes_.size() - length_) return;
+    std::memcpy(bytes_.data() + length_, bytes, len);
+    length_ += len;
+  }
+
+  // Writes as much as the pty takes now.
+  void Flush(int master) {
+    while (length_ > 0) {
+      const ssize_t n = write(master, bytes_.data(), length_);
+      if (n > 0) {
+        Drop(static_cast<size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        if (n < 0 && errno != EAGAIN) Drop(length_);  // the pty is gone
+        return;
+      }
     }
   }
-}
+
+ private:
+  void Drop(size_t n) {
+    std::memmove(bytes_.data(), bytes_.data() + n, length_ - n);
+    explicit_bzero(bytes_.data() + length_ - n, n);
+    length_ -= n;
+  }
+
+  std::vector<char> bytes_;
+  size_t length_ = 0;
+};
 
 }  // namespace
 
@@ -276,10 +306,9 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   const int master = session.Master;
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   const bool cursorWasVisible = screen.Cursor.Visible;
-  std::string pending;
-  VtermScreen vterm(screen, options.TextAttr, [&pending](const char* bytes, size_t len) {
-    if (pending.size() + len <= PendingLimit) pending.append(bytes, len);
-  });
+  PendingKeys pending;
+  VtermScreen vterm(screen, options.TextAttr,
+                    [&pending](const char* bytes, size_t len) { pending.Append(bytes, len); });
   terminal.Present(screen);
 
   std::vector<char> buf(ReadSize);
@@ -322,10 +351,10 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   const std::vector<int> inputFds = terminal.InputFds();
   const bool sleeps = !inputFds.empty();
   while (!session.TryReap()) {
-    if (masterOpen) FlushPending(master, pending);
+    if (masterOpen) pending.Flush(master);
     std::vector<pollfd> fds = {{session.SelfPipe[0], POLLIN, 0}};
     if (masterOpen)
-      fds.push_back({master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0});
+      fds.push_back({master, static_cast<short>(POLLIN | (pending.Empty() ? 0 : POLLOUT)), 0});
     for (int fd : inputFds) fds.push_back({fd, POLLIN, 0});
     const int wait = busy ? 0 : sleeps ? terminal.InputDueMs() : OutputWaitMs;
     const int r = poll(fds.data(), static_cast<nfds_t>(fds.size()), wait);

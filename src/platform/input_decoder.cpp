@@ -3,6 +3,7 @@
 #include <termkey.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -115,15 +116,21 @@ InputEvent CharacterKey(char32_t ch, bool shift, bool ctrl, bool alt) {
   return e;
 }
 
-InputDecoder::InputDecoder() {
+InputDecoder::InputDecoder(bool utf8) {
   // No terminfo (an empty terminal name): its key tables differ from terminal to
   // terminal (xterm's kmous even breaks SGR mouse reports), while libtermkey's own CSI
   // and SS3 decoding knows every common form with its modifiers.
-  tk_ =
-      termkey_new_abstract("", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_NOTERMIOS);
+  tk_ = termkey_new_abstract("", (utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW) |
+                                     TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_NOTERMIOS);
   if (!tk_) throw std::bad_alloc();
   termkey_set_canonflags(tk_, termkey_get_canonflags(tk_) | TERMKEY_CANON_DELBS);
-  termkey_set_buffer_size(tk_, 4096);
+  termkey_set_buffer_size(tk_, BufferSize);
+  const bool remote = std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY");
+  termkey_set_waittime(tk_, remote ? RemoteEscapeWaitMs : LocalEscapeWaitMs);
+}
+
+int InputDecoder::EscapeWaitMs() const {
+  return termkey_get_waittime(tk_);
 }
 
 InputDecoder::~InputDecoder() {
@@ -133,7 +140,25 @@ InputDecoder::~InputDecoder() {
 void InputDecoder::Push(const char* bytes, size_t length) {
   size_t taken = 0;
   if (overflow_.empty()) taken = termkey_push_bytes(tk_, bytes, length);
+  if (taken == static_cast<size_t>(-1)) taken = 0;
   overflow_.insert(overflow_.end(), bytes + taken, bytes + length);
+  pushedSinceWipe_ += length;
+}
+
+void InputDecoder::WipeDecoded() {
+  if (pushedSinceWipe_ == 0) return;
+  const size_t size = termkey_get_buffer_size(tk_);
+  if (termkey_get_buffer_remaining(tk_) != size) return;  // undecoded bytes are still there
+  // With nothing left in it, libtermkey's buffer takes new bytes from its start: that many
+  // NULs in one push cover every byte it held, and are decoded and dropped at once.
+  static const char zeros[BufferSize] = {};
+  const size_t n = std::min({pushedSinceWipe_, size, sizeof zeros});
+  termkey_push_bytes(tk_, zeros, n);
+  TermKeyKey k;
+  while (termkey_getkey_force(tk_, &k) == TERMKEY_RES_KEY) {
+  }
+  explicit_bzero(&k, sizeof k);
+  pushedSinceWipe_ = 0;
 }
 
 InputDecoder::Result InputDecoder::Next(InputEvent& event) {
@@ -144,11 +169,13 @@ InputDecoder::Result InputDecoder::Force(InputEvent& event) {
 }
 
 void InputDecoder::Discard() {
+  std::fill(overflow_.begin(), overflow_.end(), '\0');
   overflow_.clear();
   TermKeyKey k;
   while (termkey_getkey_force(tk_, &k) == TERMKEY_RES_KEY) {
   }
   linuxFunctionKey_ = false;
+  WipeDecoded();
 }
 
 InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
@@ -158,7 +185,11 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
       const size_t n =
           std::min({overflow_.size(), sizeof chunk, termkey_get_buffer_remaining(tk_)});
       std::copy_n(overflow_.begin(), n, chunk);
-      const size_t taken = termkey_push_bytes(tk_, chunk, n);
+      size_t taken = termkey_push_bytes(tk_, chunk, n);
+      explicit_bzero(chunk, n);
+      if (taken == static_cast<size_t>(-1)) taken = 0;
+      // Keys may be a pass phrase for a child: the deque's freed blocks keep no copy.
+      std::fill_n(overflow_.begin(), taken, '\0');
       overflow_.erase(overflow_.begin(), overflow_.begin() + static_cast<long>(taken));
       if (taken == 0) break;
     }
@@ -170,6 +201,7 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
     if (r == TERMKEY_RES_AGAIN) return Result::NeedMore;
     if (r != TERMKEY_RES_KEY) {
       if (!overflow_.empty()) continue;
+      WipeDecoded();
       return Result::Empty;
     }
     static_assert(sizeof(TermKeyType) == sizeof(int));
@@ -263,6 +295,16 @@ InputDecoder::Result InputDecoder::Take(bool force, InputEvent& event) {
         event.Ctrl = ctrl;
         event.Alt = alt;
         return Result::Event;
+      }
+      case TERMKEY_TYPE_MODEREPORT: {
+        // The terminal's answer to the question about left and right margins (DECRQM
+        // for DECLRMM): set or reset means it has them; 0 (unknown) or permanently reset
+        // means it has not.
+        int initial = 0, mode = 0, value = 0;
+        if (termkey_interpret_modereport(tk_, &k, &initial, &mode, &value) == TERMKEY_RES_KEY &&
+            initial == '?' && mode == 69)
+          margins_ = value >= 1 && value <= 3;
+        continue;
       }
       case TERMKEY_TYPE_UNKNOWN_CSI: {
         long args[16];

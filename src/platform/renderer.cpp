@@ -79,6 +79,33 @@ std::string AttributeSgr(uint8_t attr) {
   return s;
 }
 
+std::string MonochromeSgr(uint8_t attr, bool dim) {
+  std::string s = "0";
+  const int fg = attr & 0x0F;
+  if (fg >= 9) s += ";1";
+  if (fg == 8 && dim) s += ";2";
+  if (attr & 0x80) s += ";5";
+  if (attr & 0x70) s += ";7";
+  return s;
+}
+
+Renderer::Renderer(CursorShapes shapes, bool eraseBlanks)
+    : Renderer(Features{shapes, eraseBlanks, true, true, ColorMode::Colours16, true, {}}) {}
+
+Renderer::Renderer(Features features)
+    : shapes_(features.Shapes),
+      eraseBlanks_(features.EraseBlanks && features.Colors == ColorMode::Colours16),
+      scrollRows_(features.ScrollRows),
+      columnMoves_(features.ColumnMoves),
+      colors_(features.Colors),
+      dim_(features.Dim),
+      glyphs_(std::move(features.Glyphs)) {
+  for (int b = 0; b < 256; ++b) {
+    if (!glyphs_[static_cast<size_t>(b)].empty()) continue;
+    AppendUtf8(glyphs_[static_cast<size_t>(b)], Cp437ToUnicode(static_cast<uint8_t>(b)));
+  }
+}
+
 void Renderer::Invalidate() {
   last_.reset();
   curCol_ = curRow_ = 0;
@@ -89,6 +116,14 @@ void Renderer::Invalidate() {
 
 void Renderer::SetPen(std::string& out, uint8_t attr) {
   if (pen_.Attr == attr) return;
+  if (colors_ == ColorMode::Monochrome) {
+    // Attributes that look alike without colours need no change of pen.
+    const std::string want = MonochromeSgr(attr, dim_);
+    if (pen_.Attr < 0 || MonochromeSgr(static_cast<uint8_t>(pen_.Attr), dim_) != want)
+      out += "\x1b[" + want + "m";
+    pen_.Attr = attr;
+    return;
+  }
   out += "\x1b[";
   out += SgrChange(pen_.Attr, attr);
   out += 'm';
@@ -125,7 +160,7 @@ void Renderer::PutCell(std::string& out, const ScreenBuffer& next, int col, int 
   const Cell& cell = next.At(col, row);
   // A blank shows only its background: the pen's foreground does as well as any.
   if (!PenWrites(next, col, row)) SetPen(out, cell.Attr);
-  AppendUtf8(out, Cp437ToUnicode(cell.Ch));
+  AppendGlyph(out, cell.Ch);
   shown_.At(col, row).Ch = cell.Ch;
   Written(col, row);
   // After the last column terminals disagree about where the cursor is.
@@ -155,7 +190,7 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
       std::string s;
       for (int c = from; c < col; ++c) {
         if (!PenWrites(next, c, row)) return std::nullopt;
-        AppendUtf8(s, Cp437ToUnicode(next.At(c, row).Ch));
+        AppendGlyph(s, next.At(c, row).Ch);
       }
       return s;
     };
@@ -165,7 +200,7 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
         reprinted = from;
       }
     };
-    consider(CsiCount(col, 'G'));
+    if (columnMoves_) consider(CsiCount(col, 'G'));
     if (col == 1) consider("\r");
     if (auto s = reprint(1)) consider("\r" + *s, 1);
     if (col > 1) consider('\r' + CsiCount(col - 1, 'C'));
@@ -196,11 +231,17 @@ void Renderer::Scroll(std::string& out, const RowScroll& scroll) {
   // the margins keep the rows outside the band where they are. Every VT100-like terminal
   // (xterm, tmux, screen, the Linux console) knows DECSTBM, DL and IL, and DECSTBM homes
   // the cursor. The rows opened are blank in a colour the terminal chooses: unknown.
-  // The margins are set even for all 25 rows: the terminal may have more.
+  // The margins are set even for all 25 rows: the terminal may have more. A band of
+  // fewer columns has left and right margins as well (DECSLRM, which homes the cursor
+  // too), on a terminal that has them: DL and IL then move only its columns.
+  const bool columns = scroll.Left != 1 || scroll.Right != ScreenCols;
   out += "\x1b[" + std::to_string(scroll.Top) + ";" + std::to_string(scroll.Bottom) + "r";
-  out += Cup(1, scroll.Top);
+  if (columns)
+    out += "\x1b[" + std::to_string(scroll.Left) + ";" + std::to_string(scroll.Right) + "s";
+  out += Cup(scroll.Left, scroll.Top);
   out += CsiCount(scroll.By > 0 ? scroll.By : -scroll.By, scroll.By > 0 ? 'M' : 'L');
   out += "\x1b[r";
+  if (columns) out += "\x1b[s";
   curCol_ = curRow_ = 0;
 }
 
@@ -211,24 +252,33 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     // Default pen, autowrap off (the bottom-right cell must not scroll), and a clear
     // screen: the terminal may be larger than 80 x 25.
     out += "\x1b[0m\x1b[?7l\x1b[2J";
+    marginsOn_ = false;
     pen_ = {};
     curCol_ = curRow_ = 0;
   }
-  std::array<bool, ScreenRows + 1> opened{};  // rows a scroll left blank, to be written whole
+  std::array<bool, ScreenRows + 1> opened{};     // rows a scroll left blank, to be written whole
+  int openedLeft = 1, openedRight = ScreenCols;  // in these columns
   if (full) {
     shown_ = next;
     fgUnknown_.fill(false);
   } else {
     shown_ = *last_;
-    if (const auto scroll = FindRowScroll(shown_, next)) {
+    const auto scroll = scrollRows_ ? FindRowScroll(shown_, next, margins_) : std::nullopt;
+    if (scroll) {
+      if (scroll->Left != 1 || scroll->Right != ScreenCols) {
+        if (!marginsOn_) out += "\x1b[?69h";  // CSI s now sets margins (DECLRMM)
+        marginsOn_ = true;
+      }
       Scroll(out, *scroll);
       ApplyRowScroll(shown_, *scroll);
       const int n = scroll->By > 0 ? scroll->By : -scroll->By;
       const int first = scroll->By > 0 ? scroll->Bottom - n + 1 : scroll->Top;
       for (int r = first; r < first + n; ++r) opened[static_cast<size_t>(r)] = true;
+      openedLeft = scroll->Left;
+      openedRight = scroll->Right;
       // What was moved is not told apart here; the cursor's cell is written again.
       for (int r = scroll->Top; r <= scroll->Bottom; ++r)
-        for (int c = 1; c <= ScreenCols; ++c)
+        for (int c = scroll->Left; c <= scroll->Right; ++c)
           fgUnknown_[static_cast<size_t>((r - 1) * ScreenCols + c - 1)] = true;
     }
   }
@@ -236,7 +286,7 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     for (int col = 1; col <= ScreenCols; ++col) {
       const Cell& cell = next.At(col, row);
       auto differs = [&](int c) {
-        return full || opened[static_cast<size_t>(row)] ||
+        return full || (opened[static_cast<size_t>(row)] && c >= openedLeft && c <= openedRight) ||
                !LooksSame(next, c, row, shown_.At(c, row));
       };
       if (!differs(col)) continue;

@@ -24,16 +24,34 @@ class Renderer {
   // How the cursor's shape is set: DECSCUSR (xterm and most others), or the Linux
   // console's own sequence, which misreads DECSCUSR and prints its final letter.
   enum class CursorShapes { Decscusr, LinuxConsole };
-  // eraseBlanks: runs of blanks may be erased (ECH), which needs a terminal that erases
-  // in the current background colour (xterm, the Linux console; not tmux or GNU screen).
-  explicit Renderer(CursorShapes shapes = CursorShapes::Decscusr, bool eraseBlanks = true)
-      : shapes_(shapes), eraseBlanks_(eraseBlanks) {}
+  // Colours16: the DOS colours as SGR colours. Monochrome: no colour at all; a coloured
+  // background is reverse video, a bright foreground bold, dark grey dim (where the
+  // terminal has it), blink stays blink.
+  enum class ColorMode { Colours16, Monochrome };
+  struct Features {
+    CursorShapes Shapes = CursorShapes::Decscusr;
+    // Runs of blanks may be erased (ECH), which needs a terminal that erases in the
+    // current background colour (xterm, the Linux console; not tmux or GNU screen).
+    bool EraseBlanks = true;
+    bool ScrollRows = true;   // DECSTBM with IL and DL move a band of rows
+    bool ColumnMoves = true;  // CHA moves along a row
+    ColorMode Colors = ColorMode::Colours16;
+    bool Dim = true;  // SGR 2, for dark grey in monochrome
+    // What each code page 437 byte is written as; empty: its glyph as UTF-8.
+    std::array<std::string, 256> Glyphs{};
+  };
+  explicit Renderer(CursorShapes shapes = CursorShapes::Decscusr, bool eraseBlanks = true);
+  explicit Renderer(Features features);
 
   // The bytes that change the terminal from the last frame to `next`. The first frame,
   // and the first after Invalidate(), paints everything (and clears the terminal).
   std::string Render(const ScreenBuffer& next);
   // The terminal's contents and modes are unknown (resized, written by someone else).
   void Invalidate();
+  // The terminal has left and right margins (DECLRMM and DECSLRM, as xterm has): a list
+  // between a frame's sides, or beside a column of marks, scrolls without them. Scrolls
+  // that use them turn DECLRMM on, which the caller turns off when it leaves.
+  void UseMargins(bool on) { margins_ = on; }
 
  private:
   // What the terminal has now. An unknown column (after writing into column 80, where
@@ -52,9 +70,18 @@ class Renderer {
   void Written(int col, int row);  // the cell now shows the pen's colours
   void Scroll(std::string& out, const RowScroll& scroll);
 
+  void AppendGlyph(std::string& out, uint8_t ch) const { out += glyphs_[ch]; }
+
   static constexpr int MinErase = 6;  // blanks that make erasing cheaper than writing
   CursorShapes shapes_;
   bool eraseBlanks_;
+  bool scrollRows_;
+  bool columnMoves_;
+  ColorMode colors_;
+  bool dim_;
+  std::array<std::string, 256> glyphs_;
+  bool margins_ = false;
+  bool marginsOn_ = false;  // DECLRMM set on the terminal
   std::optional<ScreenBuffer> last_;            // what the terminal shows, as far as it is known
   ScreenBuffer shown_;                          // the same while a frame is being rendered
   std::array<bool, ScreenCells> fgUnknown_{};  // erased or moved: the foreground unknown
@@ -69,5 +96,7 @@ class Renderer {
 int DosToAnsiColor(int dos);
 // SGR parameters for a whole DOS attribute from the default pen ("37;40", "5;93;41").
 std::string AttributeSgr(uint8_t attr);
+// The same without colours, from a reset ("0;7", "0;1", "0"); dim: SGR 2 may be used.
+std::string MonochromeSgr(uint8_t attr, bool dim);
 
 }  // namespace wx

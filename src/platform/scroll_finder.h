@@ -11,14 +11,20 @@ namespace wx {
 
 struct RowScroll {
   int Top = 0, Bottom = 0;  // the band, screen rows (1-based, inclusive)
+  // Its columns: all of them, or between left and right margins (a list in a frame
+  // whose right side carries marks that stay where they are).
+  int Left = 1, Right = ScreenCols;
   // Rows the content moved: positive up (row r now shows what row r + by showed),
   // negative down. The rows it leaves open at the other edge are blank afterwards.
   int By = 0;
 };
 
 // The scroll of a band that saves the most bytes over writing the changed cells of
-// `from` into `to` one by one; nullopt when none saves anything.
-std::optional<RowScroll> FindRowScroll(const ScreenBuffer& from, const ScreenBuffer& to);
+// `from` into `to` one by one; nullopt when none saves anything. With margins (a
+// terminal that has left and right margins) the band may leave out the first or the
+// last column.
+std::optional<RowScroll> FindRowScroll(const ScreenBuffer& from, const ScreenBuffer& to,
+                                       bool margins = false);
 
 // `from` with the band scrolled (as the terminal does it); the rows it opens are left as
 // they were, and the caller must treat them as unknown.

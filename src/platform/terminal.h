@@ -17,6 +17,13 @@ struct HeldModifiers {
   bool Alt = false;
 };
 
+// Thrown out of a terminal's wait when the user leaves the notice of a terminal smaller
+// than 80 x 25 (Esc, Q or Ctrl-C there): the run ends, unwinding as after any other end.
+struct SizeNoticeLeft {
+  int Cols = 0;
+  int Rows = 0;
+};
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -36,6 +43,9 @@ class Terminal {
   virtual void DiscardInput() = 0;
   // Whether a mouse can report (an interactive terminal with mouse reporting).
   virtual bool MousePresent() const = 0;
+  // Whether the terminal shows no colours (it has none, or NO_COLOR asks for none): the
+  // screens then use the monochrome colour set.
+  virtual bool Monochrome() const { return false; }
   // The modifiers held right now, where the terminal can tell without a key (the Linux
   // console); nullopt elsewhere.
   virtual std::optional<HeldModifiers> QueryHeldModifiers() { return std::nullopt; }

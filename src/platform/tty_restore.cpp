@@ -75,7 +75,7 @@ void OnCrash(int sig) {
   EndRunningChild();
   partial_files::RemoveNow();
   RestoreNow();
-  if (note) WriteAll(g_out_fd >= 0 ? g_out_fd : STDERR_FILENO, note, std::strlen(note));
+  if (note) WriteAll(STDERR_FILENO, note, std::strlen(note));  // after the terminal is back
   ReRaise(sig);
 }
 

@@ -17,24 +17,19 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/locale_text.h"
 #include "platform/tty_restore.h"
 
 namespace wx {
 
 namespace {
 
-constexpr char EnterFullScreenBytes[] =
-    "\x1b[?1049h"                         // alternate screen
-    "\x1b[?7l"                            // no autowrap
-    "\x1b[?1000h\x1b[?1002h\x1b[?1006h";  // mouse: buttons, drags, SGR reports
-constexpr char LeaveFullScreenBytes[] =
-    "\x1b[?1006l\x1b[?1002l\x1b[?1000l"  // mouse reporting off
-    "\x1b[0m\x1b[?7h"                    // default colours, autowrap on
-    "\x1b[0 q\x1b[?25h"                  // the terminal's own cursor, shown
-    "\x1b[?1049l";                       // back to the normal screen
-// The Linux console has its own cursor shape sequence (and no alternate screen).
-constexpr char LeaveFullScreenLinuxBytes[] =
-    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h\x1b[?1049l";
+// Mouse reporting: buttons, drags, SGR reports; and off again.
+constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char MouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr char AlternateOn[] = "\x1b[?1049h";
+constexpr char AlternateOff[] = "\x1b[?1049l";
+constexpr char MarginsOff[] = "\x1b[?69l";  // no left and right margins (DECLRMM)
 // Leaving plain mode (the start-up gate hides the cursor during its countdown).
 constexpr char LeavePlain[] = "\x1b[0m\x1b[?25h";
 
@@ -82,15 +77,38 @@ std::optional<std::string> CheckInteractiveTerminal() {
   const char* which = !in && !out ? "standard input and output are not a terminal"
                       : !in       ? "standard input is not a terminal"
                                   : "standard output is not a terminal";
-  return std::string("wendax: ") + which + "; run it in a terminal of at least 80 x 25";
+  return std::string(which) + "; run it in a terminal of at least 80 x 25";
 }
 
-TtyTerminal::TtyTerminal()
-    : leave_(OnLinuxConsole() ? LeaveFullScreenLinuxBytes : LeaveFullScreenBytes),
-      renderer_(OnLinuxConsole() ? Renderer::CursorShapes::LinuxConsole
-                                 : Renderer::CursorShapes::Decscusr,
-                ErasesInBackground()) {
-  if (auto error = CheckInteractiveTerminal()) throw TerminalRefused(*error);
+// What the renderer may use on this terminal.
+static Renderer::Features RendererFeatures(const TerminalCaps& caps,
+                                           const std::array<std::string, 256>& glyphs) {
+  Renderer::Features f;
+  f.Shapes = OnLinuxConsole() ? Renderer::CursorShapes::LinuxConsole
+                              : Renderer::CursorShapes::Decscusr;
+  f.EraseBlanks = caps.EraseChars && ErasesInBackground();
+  f.ScrollRows = caps.ScrollRows;
+  f.ColumnMoves = caps.ColumnMoves;
+  f.Colors = caps.Colors ? Renderer::ColorMode::Colours16 : Renderer::ColorMode::Monochrome;
+  f.Dim = caps.Dim;
+  f.Glyphs = glyphs;
+  return f;
+}
+
+TtyTerminal::TtyTerminal(const TerminalCaps& caps)
+    : caps_(caps),
+      enter_(std::string(caps.AlternateScreen ? AlternateOn : "") + "\x1b[?7l" +  // no autowrap
+             (caps.Mouse ? MouseOn : "")),
+      // Default colours, autowrap on, the terminal's own cursor shape (the Linux console
+      // has a sequence of its own) and the cursor shown.
+      leave_(std::string(caps.Mouse ? MouseOff : "") + (OnLinuxConsole() ? "" : MarginsOff) +
+             "\x1b[0m\x1b[?7h" +
+             (OnLinuxConsole() ? "\x1b[?0c" : "\x1b[0 q") + "\x1b[?25h" +
+             (caps.AlternateScreen ? AlternateOff : "")),
+      glyphs_(GlyphsForCharset(LocaleCharset())),
+      renderer_(RendererFeatures(caps, glyphs_)),
+      decoder_(LocaleIsUtf8()) {
+  if (auto error = CheckInteractiveTerminal()) throw TerminalRefused("wendax: " + *error);
   if (g_instance.exchange(true)) throw TerminalRefused("wendax: the terminal is taken twice");
   if (tcgetattr(STDIN_FILENO, &original_) != 0) {
     g_instance = false;
@@ -151,8 +169,13 @@ void TtyTerminal::EnterFullScreen() {
   fullScreen_ = true;
   ApplyMode();
   // Armed before the bytes go out, so a signal in between still leaves the mode.
-  tty_restore::SetLeaveSequence(leave_);
-  Write(EnterFullScreenBytes);
+  tty_restore::SetLeaveSequence(leave_.c_str());
+  Write(enter_);
+  // Whether the terminal has left and right margins: xterm answers, terminals that do
+  // not know the question say nothing, and the Linux console is not asked (it has none),
+  // nor a terminal whose rows cannot be moved anyway.
+  if (!marginsAsked_ && !OnLinuxConsole() && caps_.ScrollRows) Write(InputDecoder::MarginsQuery);
+  marginsAsked_ = true;
   renderer_.Invalidate();
   tooSmall_ = false;
   CheckSize();
@@ -175,14 +198,14 @@ void TtyTerminal::WritePlain(std::string_view cp437Text) {
     if (c == '\n' || c == '\r' || c == '\b') {
       out += static_cast<char>(c);
     } else {
-      AppendUtf8(out, Cp437ToUnicode(c));
+      out += glyphs_[c];
     }
   }
   Write(out);
 }
 
 void TtyTerminal::PlainColor(int dosColor) {
-  if (fullScreen_) return;
+  if (fullScreen_ || !caps_.Colors) return;
   const int ansi = DosToAnsiColor(dosColor & 7);
   Write("\x1b[" + std::to_string((dosColor & 8) ? 90 + ansi : 30 + ansi) + "m");
 }
@@ -225,11 +248,16 @@ void TtyTerminal::CheckSize() {
   }
   const bool small = ws.ws_col < ScreenCols || ws.ws_row < ScreenRows;
   if (small) {
+    // Each line is cut to the width; the second is left out of a one-row terminal.
     std::string notice = "Please make the terminal at least 80 x 25 (it is " +
                          std::to_string(ws.ws_col) + " x " + std::to_string(ws.ws_row) + ")";
+    std::string how = "Esc or Q quits";
     notice.resize(std::min<size_t>(notice.size(), ws.ws_col));
-    Write("\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + notice);
+    how.resize(std::min<size_t>(how.size(), ws.ws_col));
+    Write("\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + notice + (ws.ws_row > 1 ? "\r\n" + how : ""));
     renderer_.Invalidate();
+    smallCols_ = ws.ws_col;
+    smallRows_ = ws.ws_row;
   }
   tooSmall_ = small;
 }
@@ -245,13 +273,36 @@ void TtyTerminal::HandleSignals() {
   const bool resized = g_resized.exchange(false);
   if (continued) ApplyMode();  // whoever stopped us may have changed the settings
   if (!fullScreen_ || !(continued || resized)) return;
-  if (continued) Write(EnterFullScreenBytes);
+  if (continued) Write(enter_);
   CheckSize();
   if (!tooSmall_) Repaint();  // after any resize the terminal may have moved things
 }
 
+void TtyTerminal::KeysAtNotice(std::string_view keys) {
+  // Keys at the size notice go nowhere, but Esc (alone in its read: not the start of a
+  // key's sequence), Q and Ctrl-C ask to leave the program.
+  if (keys == "\x1b" || keys.find_first_of("qQ\x03") != std::string_view::npos)
+    leaveAsked_ = true;
+}
+
+void TtyTerminal::TakeKeysAtNotice() {
+  // The program may be busy (drawing, or a child's output) while the notice is shown:
+  // what is typed meanwhile belongs to the notice, not to the screen that comes back.
+  for (;;) {
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN)) return;
+    char buf[4096];
+    const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+    if (got <= 0) return;  // a hang-up is noticed by the next wait
+    KeysAtNotice(std::string_view(buf, static_cast<size_t>(got)));
+    explicit_bzero(buf, static_cast<size_t>(got));
+  }
+}
+
 void TtyTerminal::Present(const ScreenBuffer& screen) {
   HandleSignals();
+  if (fullScreen_ && tooSmall_) TakeKeysAtNotice();
+  if (const auto margins = decoder_.Margins()) renderer_.UseMargins(*margins);
   if (screen_ && *screen_ == screen) return;  // nothing changed: nothing to render
   screen_ = screen;
   if (!fullScreen_ || tooSmall_) return;
@@ -270,8 +321,13 @@ void TtyTerminal::FillDecoder(int waitMs) {
     char buf[4096];
     const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
     if (got > 0) {
-      if (tooSmall_) return;  // keys at the size notice go nowhere
-      decoder_.Push(buf, static_cast<size_t>(got));
+      if (tooSmall_) {
+        KeysAtNotice(std::string_view(buf, static_cast<size_t>(got)));
+      } else {
+        decoder_.Push(buf, static_cast<size_t>(got));
+      }
+      // Keys may be a pass phrase on its way to a child: no copy stays on the stack.
+      explicit_bzero(buf, static_cast<size_t>(got));
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The terminal has gone (closed window, dropped ssh): end as on a hang-up.
       raise(SIGHUP);
@@ -285,6 +341,10 @@ bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
   bool polled = false;  // stdin is looked at at least once, even with no time to wait
   for (;;) {
     HandleSignals();
+    if (leaveAsked_) {
+      leaveAsked_ = false;
+      throw SizeNoticeLeft{smallCols_, smallRows_};
+    }
     if (!tooSmall_) {
       switch (decoder_.Next(event)) {
         case InputDecoder::Result::Event:

@@ -5,12 +5,14 @@
 // the alternate screen, autowrap off, mouse reporting, and the renderer presenting the cell buffer.
 // Every way out of the process gives the terminal back as it was (tty_restore.h).
 //
-// A terminal smaller than 80 x 25 shows a one-line notice instead of the screen until it
-// is large enough again; keys typed at the notice are dropped.
+// A terminal smaller than 80 x 25 shows a notice instead of the screen until it is large
+// enough again. Esc, Q and Ctrl-C there leave the program (SizeNoticeLeft is thrown out
+// of ReadEvent); other keys typed at the notice are dropped.
 #pragma once
 
 #include <termios.h>
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,11 +21,12 @@
 #include "platform/input_decoder.h"
 #include "platform/renderer.h"
 #include "platform/terminal.h"
+#include "platform/terminal_caps.h"
 
 namespace wx {
 
-// nullopt when stdin and stdout are both terminals, else the one line to show on stderr
-// (the caller ends the program with exit code 1).
+// nullopt when stdin and stdout are both terminals, else the reason, for the one line on
+// stderr (the caller ends the program with exit code 1).
 std::optional<std::string> CheckInteractiveTerminal();
 
 // The terminal cannot be taken (its settings cannot be read, no descriptor is left): the
@@ -35,8 +38,10 @@ struct TerminalRefused : std::runtime_error {
 class TtyTerminal : public Terminal {
  public:
   // Takes the terminal in plain mode; throws std::runtime_error when stdin or stdout is
-  // not a terminal or another TtyTerminal exists.
-  TtyTerminal();
+  // not a terminal or another TtyTerminal exists. Colours, mouse reporting and the
+  // alternate screen are used as far as caps has them; the screen is written in the
+  // locale's character set.
+  explicit TtyTerminal(const TerminalCaps& caps = TerminalCapsFromEnvironment());
   ~TtyTerminal() override;
   TtyTerminal(const TtyTerminal&) = delete;
   TtyTerminal& operator=(const TtyTerminal&) = delete;
@@ -59,7 +64,8 @@ class TtyTerminal : public Terminal {
   void Present(const ScreenBuffer& screen) override;
   bool ReadEvent(InputEvent& event, int timeoutMs) override;
   void DiscardInput() override;
-  bool MousePresent() const override { return fullScreen_; }
+  bool MousePresent() const override { return fullScreen_ && caps_.Mouse; }
+  bool Monochrome() const override { return !caps_.Colors; }
   std::vector<int> InputFds() const override { return {0, wakePipe_[0]}; }  // stdin, signals
   int InputDueMs() override;
   // The Linux console can tell (TIOCLINUX); other terminals cannot.
@@ -73,12 +79,20 @@ class TtyTerminal : public Terminal {
   void Write(std::string_view bytes);
   void FillDecoder(int waitMs);  // waits at most waitMs (-1: no limit) for input, decodes it
 
-  const char* leave_;  // the bytes that leave full-screen mode on this terminal
+  TerminalCaps caps_;
+  std::string enter_;  // the bytes that enter full-screen mode on this terminal
+  std::string leave_;  // and leave it (read by the signal handlers: never changed)
+  std::array<std::string, 256> glyphs_;  // code page 437 in the locale's character set
   termios original_{};
   bool fullScreen_ = false;
   bool tooSmall_ = false;
+  int smallCols_ = 0, smallRows_ = 0;  // the size the notice was shown for
+  bool leaveAsked_ = false;             // Esc, Q or Ctrl-C at the notice
+  void KeysAtNotice(std::string_view keys);
+  void TakeKeysAtNotice();
   int wakePipe_[2] = {-1, -1};
   Renderer renderer_;
+  bool marginsAsked_ = false;
   InputDecoder decoder_;
   std::optional<ScreenBuffer> screen_;
   std::optional<uint64_t> escapeDeadlineMs_;  // when a pending lone Esc becomes a key

@@ -10,6 +10,7 @@
 
 #include "platform/file_lookup.h"
 #include "support/error_log.h"
+#include "support/exit_status.h"
 
 namespace wx::crash_report {
 
@@ -30,7 +31,8 @@ struct Prepared {
   size_t TailLength[SignalCount];
   char Paths[MaxDirs][MaxPath];
   char TempPaths[MaxDirs][MaxPath];
-  char Notes[MaxDirs + 1][MaxPath + 128];  // for the terminal; the last: none written
+  // The standard-error lines, per signal: one per directory, the last for none written.
+  char Notes[SignalCount][MaxDirs + 1][MaxPath + 64];
   int DirCount;
   const ScreenBuffer* Screen;
 };
@@ -140,12 +142,14 @@ void Prepare(const std::string& myName, const std::vector<std::string>& dirs,
     if (temp.size() >= MaxPath) continue;
     Copy(p.Paths[p.DirCount], MaxPath, path);
     Copy(p.TempPaths[p.DirCount], MaxPath, temp);
-    Copy(p.Notes[p.DirCount], sizeof p.Notes[0],
-         "BENG! A Runtime Error occured. Please see " + path + "\r\n");
+    for (int i = 0; i < SignalCount; ++i)
+      Copy(p.Notes[i][p.DirCount], sizeof p.Notes[0][0],
+           RunEndLine({0, FatalErrorReason(CrashErrorNumber(Signals[i]), path)}) + "\n");
     ++p.DirCount;
   }
-  Copy(p.Notes[MaxDirs], sizeof p.Notes[0],
-       "BENG! A Runtime Error occured. No ERR.LOG could be written\r\n");
+  for (int i = 0; i < SignalCount; ++i)
+    Copy(p.Notes[i][MaxDirs], sizeof p.Notes[0][0],
+         RunEndLine({0, FatalErrorReason(CrashErrorNumber(Signals[i]), "")}) + "\n");
   p.Screen = screen;
   g_current.store(next);
 }
@@ -160,9 +164,9 @@ const char* WriteCrashReport(int sig) {
     if (fd < 0) continue;
     const bool written = WriteAll(fd, p.Head, p.HeadLength) && WriteCapture(fd, p.Screen) &&
                          WriteAll(fd, p.Tail[which], p.TailLength[which]);
-    if (PlaceErrorLog(fd, written, p.TempPaths[d], p.Paths[d])) return p.Notes[d];
+    if (PlaceErrorLog(fd, written, p.TempPaths[d], p.Paths[d])) return p.Notes[which][d];
   }
-  return p.Notes[MaxDirs];
+  return p.Notes[which][MaxDirs];
 }
 
 }  // namespace wx::crash_report

@@ -19,8 +19,8 @@ void Prepare(const std::string& myName, const std::vector<std::string>& dirs,
              const ScreenBuffer* screen);
 
 // From the crash handler: writes ERR.LOG to the first directory that takes it. Returns
-// the line for the terminal that names where the report is (or that none could be
-// written); nullptr when nothing was prepared.
+// the line for standard error that names the error and where the report is (or that
+// none could be written); nullptr when nothing was prepared.
 const char* WriteCrashReport(int sig);
 
 // The error number a crash signal is reported with.

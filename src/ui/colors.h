@@ -15,4 +15,12 @@ struct ColorSet {
   uint8_t TmNiceColor = 0x1A;     // its foreground: the hot letter inside the bar
 };
 
+// The colours of a terminal that shows none (or of NO_COLOR), in place of WENDAX.CFG's:
+// on such a terminal a coloured background is reverse video and a bright foreground bold,
+// so the bar is reverse video, hot letters and titles are bold, and the hot letter inside
+// the bar is both.
+inline ColorSet MonochromeColors() {
+  return ColorSet{0x07, 0x70, 0x07, 0x0F, 0x0F, 0x0F};
+}
+
 }  // namespace wx

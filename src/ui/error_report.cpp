@@ -35,8 +35,9 @@ std::string ErrorBoxText(const std::string& path, const std::string& currentDir)
   return std::string(Beng) + "Please see " + where;
 }
 
-int RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* error,
-                   const std::vector<std::string>& logDirs) {
+RunEnd RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* error,
+                      const std::vector<std::string>& logDirs) {
+  RunEnd end;
   // The capture comes first: it holds the screen as it was when the error happened. An
   // operation that cleared the screen for PGP and failed before PGP wrote anything (its
   // WorkFile refused by a full or read-only directory) left it blank: the capture is
@@ -62,12 +63,13 @@ int RunExitHandler(Ui& ui, const std::string& myName, const RunTimeError* error,
       }
     }
     MessageBox(ui, ErrorBoxText(written, logDirs.empty() ? "" : logDirs[0]), 0);
+    end = {exit_status::FatalError, FatalErrorReason(error->Number(), written)};
   }
   ui.Con.CursorOn();
   ui.Con.SetRegion(1, 1, ScreenCols, ScreenRows);
   ui.Con.ClearRegion();
   ui.Con.Flush();
-  return 0;
+  return end;
 }
 
 }  // namespace wx

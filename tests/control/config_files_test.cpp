@@ -14,7 +14,6 @@ namespace {
 
 using testutil::TempDir;
 
-const char CannotOpen[] = "\xFE Could not open WENDAX.CFG! Using defaults.";
 
 // Each kind of file that is not a regular file, made under the name it is read by.
 struct SpecialFile {
@@ -42,7 +41,9 @@ TEST(ConfigFiles, WendaxCfgThatIsNoRegularFileIsRefused) {
     s.Delay = 7;
     std::vector<std::string> lines;
     LoadSettings(s, colors, dir.Path(), [&](const std::string& l) { lines.push_back(l); });
-    EXPECT_EQ(lines, std::vector<std::string>{CannotOpen}) << special.name;
+    EXPECT_EQ(lines, std::vector<std::string>{"\xFE Could not open WENDAX.CFG in " + dir.Path() +
+                                              "! Using defaults."})
+        << special.name;
     EXPECT_EQ(s.Delay, 7) << special.name;
   }
 }

@@ -90,9 +90,16 @@ TEST_F(ConfigTest, OpenLooksInTheProgramDirectoryInAnyCase) {
 TEST_F(ConfigTest, MissingFileWritesTheLineAndKeepsValues) {
   Loaded s;
   s.Delay = 9;
-  LoadSettings(s, s.Colors, dir_.File("nowhere"), [this](const std::string& l) { lines_.push_back(l); });
-  EXPECT_EQ(lines_, std::vector<std::string>{"\xFE Could not open WENDAX.CFG! Using defaults."});
+  LoadSettings(s, s.Colors, dir_.File("nowhere") + "/",
+               [this](const std::string& l) { lines_.push_back(l); });
+  // It names the directory looked in (without the slash at its end), in code page 437.
+  EXPECT_EQ(lines_, std::vector<std::string>{"\xFE Could not open WENDAX.CFG in " +
+                                             dir_.File("nowhere") + "! Using defaults."});
   EXPECT_EQ(s.Delay, 9);
+  lines_.clear();
+  LoadSettings(s, s.Colors, "/home/j\xC3\xBCrgen/.config/wendax/", [this](const std::string& l) { lines_.push_back(l); });
+  EXPECT_EQ(lines_, std::vector<std::string>{
+                        "\xFE Could not open WENDAX.CFG in /home/j\x81rgen/.config/wendax! Using defaults."});
 }
 
 TEST_F(ConfigTest, Values) {

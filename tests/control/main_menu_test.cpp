@@ -3,6 +3,7 @@
 #include <map>
 
 #include "common/ui_services_fixture.h"
+#include "testutil/scoped_env.h"
 
 namespace wx {
 namespace {
@@ -111,6 +112,9 @@ TEST_F(MainMenuTest, ViewMessageWithoutViewCommandIsInsertKey) {
 }
 
 TEST_F(MainMenuTest, NoEditorShowsTheBoxAndZStillReloads) {
+  testutil::ScopedEnv env;  // no editor of the user's either
+  env.Set("VISUAL", nullptr);
+  env.Set("EDITOR", nullptr);
   settings.Editor.clear();
   for (uint16_t choice : {uint16_t{1}, uint16_t{0x002C}, uint16_t{0x5A00}}) {
     term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);  // closes the box

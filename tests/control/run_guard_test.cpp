@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/ui_services_fixture.h"
+#include "platform/terminal.h"
 #include "support/end_of_run.h"
 #include "testutil/temp_dir.h"
 #include "ui/error_report.h"
@@ -65,6 +66,14 @@ TEST(RunGuard, EveryExceptionTypeBecomesAFatalErrorWithItsCause) {
 TEST(RunGuard, AStepThatReturnsOrEndsTheRunIsNoError) {
   EXPECT_FALSE(RunGuarded([] {}).has_value());
   EXPECT_FALSE(RunGuarded([] { throw EndOfRun{}; }).has_value());
+  // The ends the user has been told about carry their status and line.
+  RunEnd end;
+  EXPECT_FALSE(RunGuarded([] { throw EndOfRun{exit_status::DamagedFile, "GROUPS.DAT"}; }, &end));
+  EXPECT_EQ(end.Status, exit_status::DamagedFile);
+  EXPECT_EQ(end.Reason, "GROUPS.DAT");
+  EXPECT_FALSE(RunGuarded([] { throw SizeNoticeLeft{80, 24}; }, &end));
+  EXPECT_EQ(end.Status, exit_status::TerminalTooSmall);
+  EXPECT_EQ(end.Reason, "the terminal is 80 x 24; Wendax needs at least 80 x 25");
 }
 
 TEST(RunGuard, TheSamePlaceForTheSameTypeAndAnotherForAnother) {
@@ -85,7 +94,9 @@ TEST_F(GuardReportTest, TheExitHandlerReportsAForeignExceptionInErrLog) {
       RunGuarded([] { throw std::logic_error("a key list of -1 keys"); });
   ASSERT_TRUE(e.has_value());
   term.Push(InputEvent::Key(key::Enter), 10);
-  EXPECT_EQ(RunExitHandler(ui, "Joe", &*e, dir.Path()), 0);
+  const RunEnd end = RunExitHandler(ui, "Joe", &*e, dir.Path());
+  EXPECT_EQ(end.Status, exit_status::FatalError);
+  EXPECT_EQ(end.Reason, "fatal error 31, see " + dir.File("ERR.LOG"));
   const std::string log = ReadBytes(dir.File("ERR.LOG"));
   EXPECT_NE(log.find(" Error: General failure\r\n"
                      " Operation: Unexpected std::logic_error: a key list of -1 keys\r\n"),
@@ -99,11 +110,11 @@ TEST(RunGuard, WithoutAScreenErrLogIsWrittenAndTheLineSaysWhere) {
   ASSERT_TRUE(e.has_value());
   const std::string gone = dir.File("gone");
   EXPECT_EQ(ReportWithoutScreen(*e, {gone, dir.Path()}),
-            "wendax: Runtime error 203 (Heap overflow error): see " + dir.File("ERR.LOG"));
+            "wendax: fatal error 203, see " + dir.File("ERR.LOG"));
   EXPECT_NE(ReadBytes(dir.File("ERR.LOG")).find(" Error: Heap overflow error\r\n"),
             std::string::npos);
   EXPECT_EQ(ReportWithoutScreen(*e, {gone}),
-            "wendax: Runtime error 203 (Heap overflow error): no ERR.LOG could be written");
+            "wendax: fatal error 203, no ERR.LOG could be written");
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ TEST_F(GateTest, UsageTextEndsWithTheProgramDirectory) {
       "Usage:  wendax MESSAGEFILE [FORCEMENU]   work on a message\n"
       "        wendax KM                        key management only\n"
       "        wendax -h                        this text\n"
+      "        wendax --version                 the version\n"
       "\n"
       "Without FORCEMENU, hold Shift, Ctrl or Alt (or press a key with one of them)\n"
       "when asked, to start; DELAY in WENDAX.CFG gives you time for it.\n";

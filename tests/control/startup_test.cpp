@@ -112,7 +112,7 @@ TEST_F(StartupTest, ExitHandlerWritesTheReportWithTheScreenBeforeTheBox) {
   con.WriteText("Bad signature from somebody");
   term.Push(InputEvent::Key(key::Enter), 10);
   const RunTimeError e(201, 0x12345678u, "range");
-  EXPECT_EQ(RunExitHandler(ui, "Joe", &e, dir.Path()), 0);
+  EXPECT_EQ(RunExitHandler(ui, "Joe", &e, dir.Path()).Status, exit_status::FatalError);
   std::ifstream in(dir.File("ERR.LOG"), std::ios::binary);
   std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(log.find("Well, Joe, it seems"), 0u);
@@ -144,7 +144,7 @@ TEST_F(StartupTest, ExitHandlerFindsAPlaceForTheReportAndTheBoxNamesIt) {
     std::filesystem::remove(other + "/ERR.LOG");
     term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
     const RunTimeError e(100, 0x00010002u, "Reading /p/pubring.pgp: the file ends too early");
-    EXPECT_EQ(RunExitHandler(ui, "Joe", &e, c.dirs), 0);
+    EXPECT_EQ(RunExitHandler(ui, "Joe", &e, c.dirs).Status, exit_status::FatalError);
     EXPECT_EQ(ErrorBoxText(c.written ? JoinPath(c.dirs.back(), "ERR.LOG") : "", c.dirs[0]), c.box);
     EXPECT_EQ(std::filesystem::exists(other + "/ERR.LOG"), c.written) << c.box;
   }
@@ -152,7 +152,7 @@ TEST_F(StartupTest, ExitHandlerFindsAPlaceForTheReportAndTheBoxNamesIt) {
 
 TEST_F(StartupTest, NormalEndWritesNoReport) {
   con.CursorOff();
-  EXPECT_EQ(RunExitHandler(ui, "Joe", nullptr, dir.Path()), 0);
+  EXPECT_EQ(RunExitHandler(ui, "Joe", nullptr, dir.Path()).Status, exit_status::Done);
   EXPECT_FALSE(std::filesystem::exists(dir.File("ERR.LOG")));
   EXPECT_TRUE(con.CursorVisible());
 }
@@ -169,7 +169,7 @@ TEST_F(StartupTest, FullDiskLeavesNoEmptyReportAndTheBoxNamesTheOneWritten) {
   con.WriteText("Encrypting the message");
   term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
   const RunTimeError e(101, 0x00010002u, "cannot write WENDAX.TMP: No space left on device");
-  EXPECT_EQ(RunExitHandler(ui, "Joe", &e, {full.Path(), other}), 0);
+  EXPECT_EQ(RunExitHandler(ui, "Joe", &e, {full.Path(), other}).Status, exit_status::FatalError);
   EXPECT_EQ(full.Others(), std::vector<std::string>{});
   std::ifstream in(other + "/ERR.LOG", std::ios::binary);
   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -188,7 +188,7 @@ TEST_F(StartupTest, FullDiskLeavesNoEmptyReportAndTheBoxNamesTheOneWritten) {
   std::ofstream(full.File("ERR.LOG")) << "old\n";
   full.Fill();
   term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
-  EXPECT_EQ(RunExitHandler(ui, "Joe", &e, {full.Path(), other}), 0);
+  EXPECT_EQ(RunExitHandler(ui, "Joe", &e, {full.Path(), other}).Status, exit_status::FatalError);
   EXPECT_EQ(full.Others(), std::vector<std::string>{"ERR.LOG"});
   std::ifstream old(full.File("ERR.LOG"));
   std::string first;
@@ -209,7 +209,7 @@ TEST_F(StartupTest, ReportOfAnOperationThatClearedTheScreenShowsTheScreenBefore)
   const RunTimeError e(101, 0x00010002u, "cannot write WENDAX.TMP: No space left on device");
   const std::string other = dir.File("other");
   std::filesystem::create_directory(other);
-  EXPECT_EQ(RunExitHandler(ui, "Joe", &e, {dir.File("gone"), other}), 0);
+  EXPECT_EQ(RunExitHandler(ui, "Joe", &e, {dir.File("gone"), other}).Status, exit_status::FatalError);
   std::ifstream in(other + "/ERR.LOG", std::ios::binary);
   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(log.find("\r\nSign message\r\n"), std::string::npos) << log;

@@ -12,22 +12,34 @@ namespace wx::test {
 
 class DemoEnvironment {
  public:
-  DemoEnvironment() {
+  // modern: also Demo Modern's GnuPG 2 home (run/gnupg, PGPPATH run/modern), whose
+  // agent is ended when the environment goes.
+  explicit DemoEnvironment(bool modern = false) : modern_(modern) {
     const std::string cmd = "python3 " + std::string(WX_SOURCE_DIR) + "/demo/build_demo.py --pgp " +
-                            WX_WENDAX_PGP + " --out " + dir_.Path() + "/run > /dev/null 2>&1";
+                            WX_WENDAX_PGP + " --out " + dir_.Path() + "/run" +
+                            (modern ? " --modern" : "") + " > /dev/null 2>&1";
     ok_ = std::system(cmd.c_str()) == 0;
   }
+  ~DemoEnvironment() {
+    if (!modern_) return;
+    const std::string kill = "gpgconf --homedir " + Dir() + "/gnupg --kill all > /dev/null 2>&1";
+    (void)!std::system(kill.c_str());
+  }
+  DemoEnvironment(const DemoEnvironment&) = delete;
+  DemoEnvironment& operator=(const DemoEnvironment&) = delete;
   bool Ok() const { return ok_; }
   std::string Dir() const { return dir_.Path() + "/run"; }
   // The shell command for tmux; the shell stays so the screen can be read afterwards.
-  std::string Command(const std::string& args) const {
-    return "cd " + Dir() + " && WENDAX_HOME=" + Dir() + " PGPPATH=" + Dir() + "/pgp " +
-           WX_WENDAX + " " + args + "; echo EXIT=$?; exec sh";
+  // pgpdir: the PGPPATH in the run directory ("modern" for Demo Modern).
+  std::string Command(const std::string& args, const std::string& pgpdir = "pgp") const {
+    return "cd " + Dir() + " && WENDAX_HOME=" + Dir() + " PGPPATH=" + Dir() + "/" + pgpdir +
+           " " + WX_WENDAX + " " + args + "; echo EXIT=$?; exec sh";
   }
 
  private:
-  ScopedTempDir dir_;
+  ScopedTempDir dir_;  // removed after the agent has ended
   bool ok_ = false;
+  bool modern_ = false;
 };
 
 }  // namespace wx::test

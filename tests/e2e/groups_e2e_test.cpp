@@ -156,7 +156,7 @@ TEST_F(GroupsInTmux, CreateEncryptDecryptWithEachKeySignAndEncrypt) {
   EXPECT_TRUE(tmux_->WaitForText("EXIT=0"));
 }
 
-TEST_F(GroupsInTmux, ADamagedGroupFileEndsTheRunWithExitCodeZero) {
+TEST_F(GroupsInTmux, ADamagedGroupFileEndsTheRunWithExitStatus6) {
   std::string bad = "Wendax Group file. Please do not edit!\x1A";  // "!" for "."
   bad.resize(130, '\0');
   WriteFile(dir_ + "/GROUPS.DAT", bad);
@@ -165,8 +165,11 @@ TEST_F(GroupsInTmux, ADamagedGroupFileEndsTheRunWithExitCodeZero) {
   tmux_->SendText("e");
   ASSERT_TRUE(tmux_->WaitForText("Error in group file!")) << tmux_->Capture();
   tmux_->SendKeys({"Enter"});
-  EXPECT_TRUE(tmux_->WaitForText("EXIT=0")) << tmux_->Capture();
-  // A normal end: no error report, and the file as it was.
+  EXPECT_TRUE(tmux_->WaitForText("EXIT=6")) << tmux_->Capture();
+  EXPECT_NE(tmux_->Capture().find("wendax: " + dir_ + "/GROUPS.DAT: damaged; it was left as it is"),
+            std::string::npos)
+      << tmux_->Capture();
+  // No error report, and the file as it was.
   EXPECT_FALSE(std::ifstream(dir_ + "/ERR.LOG").good());
   EXPECT_EQ(ReadFile(dir_ + "/GROUPS.DAT"), bad);
   EXPECT_EQ(ReadFile(message_), original_);

@@ -91,7 +91,8 @@ namespace wx {
 namespace {
 
 // A fatal read error (a keyring cut in the middle of a key) ends the run through the
-// exit handler: the box, ERR.LOG with the screen as it was, exit code 0.
+// exit handler: the box, ERR.LOG with the screen as it was, then exit status 5 and a line
+// on standard error that names the error and the log.
 TEST(MainProgramInTmux, FatalErrorGivesTheBoxAndErrLog) {
   if (!test::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   test::DemoEnvironment demo;
@@ -103,7 +104,10 @@ TEST(MainProgramInTmux, FatalErrorGivesTheBoxAndErrLog) {
   tmux.SendKeys({"v"});
   ASSERT_TRUE(tmux.WaitForText("BENG! A Runtime Error occured. Please see ERR.LOG"));
   tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitForText("EXIT=0"));
+  ASSERT_TRUE(tmux.WaitForText("EXIT=5")) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("wendax: fatal error 100, see " + demo.Dir() + "/ERR.LOG"),
+            std::string::npos)
+      << tmux.Capture();
   std::ifstream in(demo.Dir() + "/ERR.LOG", std::ios::binary);
   std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(log.find("Well, Demo User, it seems that you have found a runtime error!\r\n"), 0u);
@@ -158,11 +162,12 @@ TEST(MainProgramInTmux, WendaxCfgThatIsNoFileIsRefused) {
     ASSERT_EQ(fifo ? ::mkfifo(cfg.c_str(), 0600) : ::symlink("/dev/zero", cfg.c_str()), 0);
     test::TmuxSession tmux(demo.Command("NETMAIL.MSG FORCEMENU"));
     ASSERT_TRUE(tmux.WaitForText("Wendax Menu")) << tmux.Capture();
+    // On the start screen, under the menu, and not left behind in the shell.
+    EXPECT_NE(tmux.Capture().find("\u25A0 Could not open WENDAX.CFG in /"), std::string::npos)
+        << tmux.Capture();
     tmux.SendKeys({"Escape"});
     ASSERT_TRUE(tmux.WaitForText("EXIT=0"));
-    EXPECT_NE(tmux.Capture().find("\u25A0 Could not open WENDAX.CFG! Using defaults."),
-              std::string::npos)
-        << tmux.Capture();
+    EXPECT_EQ(tmux.Capture().find("Could not open"), std::string::npos) << tmux.Capture();
   }
 }
 

@@ -7,6 +7,7 @@
 #include "editor_fixture.h"
 #include "keyring/fingerprint.h"
 #include "keyring/key_extract.h"
+#include "testutil/scoped_env.h"
 
 namespace wx {
 namespace {
@@ -348,6 +349,9 @@ TEST_F(EditFileTest, AltFTitleNamesTheKeyring) {
 }
 
 TEST_F(EditFileTest, AltEWithoutAnEditorAndWithOne) {
+  testutil::ScopedEnv env;  // no editor of the user's either
+  env.Set("VISUAL", nullptr);
+  env.Set("EDITOR", nullptr);
   WriteMessage({"one"});
   Play({K(0x12)});
   EditAndLook();

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "editor/save_lines.h"
 #include "editor_fixture.h"
 #include "testutil/file_size_limit.h"
 
@@ -74,13 +73,12 @@ TEST_F(EditorNothingLostTest, ALongLineWithoutBlanksKeepsEveryCharacter) {
   EXPECT_EQ(TextRow(3), line.substr(79, 79));
   EXPECT_EQ(TextRow(4), Padded(line.substr(158)));
   EditThenLeave({K(key::Del)}, 'y');
-  EXPECT_EQ(Message(),
-            DosText({line.substr(0, 79), line.substr(79, 79), line.substr(158), "after"}));
+  EXPECT_EQ(Message(), DosText({line, "after"}));
 }
 
 // A Ctrl-Z inside the text is an ordinary character, shown and saved as it stands; CR
 // alone ends a line as CR LF and LF do, and a save keeps CR. Only the file's last bytes
-// are its end-of-file mark.
+// are its end-of-file mark, not shown, and saved again where they were.
 TEST_F(EditorNothingLostTest, CtrlZInsideAndCrOnlyLinesAreViewedAndSavedWhole) {
   struct Case {
     const char* name;
@@ -96,7 +94,7 @@ TEST_F(EditorNothingLostTest, CtrlZInsideAndCrOnlyLinesAreViewedAndSavedWhole) {
        "two\x1a"
        "three\r\n--- tear\r\n * Origin: o\r\n"},
       {"Ctrl-Z in the middle and at the end", "one\r\n\x1a\r\nlast\r\n\x1a", "\x1a",
-       "\x1a\r\nlast\r\n"},
+       "\x1a\r\nlast\r\n\x1a"},
       {"CR-only lines", "one\rtwo\rthree\r", "two", "two\rthree\r"},
   };
   for (const Case& c : cases) {
@@ -181,22 +179,6 @@ TEST_F(EditorNothingLostTest, AReadOnlyMessageIsLeftAndTheUserTold) {
   ::chmod(message.c_str(), 0644);
   EXPECT_EQ(Message(), DosText({"keep", "me"}));
   EXPECT_TRUE(Leftovers(dir.Path().string()).empty());
-}
-
-TEST(SaveLinesTest, WhatCannotBeSaved) {
-  testutil::TempDir dir;
-  EXPECT_EQ(SaveLines(dir.File("missing"), {"x"}, "\r\n"), ENOENT);
-  EXPECT_FALSE(testutil::Exists(dir.File("missing")));
-  EXPECT_EQ(SaveLines(dir.Path(), {"x"}, "\r\n"), EINVAL);
-  testutil::WriteBytes(dir.File("F"), "old\r\n");
-  EXPECT_EQ(SaveLines(dir.File("F"), {"a", "", "b"}, "\r"), 0);
-  EXPECT_EQ(testutil::ReadBytes(dir.File("F")), "a\r\rb\r");
-  EXPECT_EQ(SaveLines(dir.File("F"), {}, "\r\n"), 0);
-  EXPECT_EQ(testutil::ReadBytes(dir.File("F")), "");
-  testutil::WriteBytes(dir.File("RO"), "keep\r\n");
-  ::chmod(dir.File("RO").c_str(), 0444);
-  EXPECT_EQ(SaveLines(dir.File("RO"), {"x"}, "\r\n"), EACCES);
-  EXPECT_EQ(testutil::ReadBytes(dir.File("RO")), "keep\r\n");
 }
 
 }  // namespace

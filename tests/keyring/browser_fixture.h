@@ -67,10 +67,9 @@ class BrowserFixture : public UiServicesFixture {
   void WriteRing(const std::vector<TestKey>& keys, const std::string& name = "PUBRING.PGP") {
     fixtures::WriteFile(dir.File(name), RingBytes(keys));
   }
-  uint16_t Load(const std::vector<TestKey>& keys) {
+  KeyNumber Load(const std::vector<TestKey>& keys) {
     WriteRing(keys);
-    uint16_t count = ReadKeyring(ring, list, settings.PgpVersion);
-    return count;
+    return ReadKeyring(ring, list, settings.PgpVersion);
   }
 
   // Each event 50 ms of test time after the one before.
@@ -101,7 +100,7 @@ class BrowserFixture : public UiServicesFixture {
     return InputEvent::Mouse(InputEvent::Type::MouseRelease, button, col, row);
   }
 
-  int16_t Pick(uint16_t count, uint16_t start = 1, bool noTagging = false) {
+  int32_t Pick(KeyNumber count, KeyNumber start = 1, bool noTagging = false) {
     PickKeyRequest r;
     r.KeyringName = ring;
     r.Rows = PickRows(count);

@@ -1,4 +1,4 @@
-// libFuzzer target: any bytes as a keyring. Reading it, computing every fingerprint and
+// libFuzzer target: any bytes as a keyring or keybox. Reading it, computing every fingerprint and
 // extracting the first key may end in the fatal read error, never in a crash, an
 // overflow or a hang.
 #include <sys/mman.h>
@@ -39,13 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string ring = "/proc/self/fd/" + std::to_string(fd);
 
   static wx::KeyList list;  // emptied at the end of every run
-  uint16_t count = 0;
+  wx::KeyNumber count = 0;
   try {
-    count = wx::ReadKeyring(ring, list, size % 2 ? "2.3" : "2.6.2");
+    // Every third input also as a GnuPG 2 home's secret keyring, through the keygrips.
+    count = wx::ReadKeyring(ring, list, size % 2 ? "2.3" : "2.6.2",
+                            size % 3 ? wx::KeySelection::All : wx::KeySelection::SecretInHome);
   } catch (const wx::RunTimeError&) {
     count = list.Count();
   }
-  for (uint16_t i = 1; i <= count; ++i) {
+  for (wx::KeyNumber i = 1; i <= count; ++i) {
     try {
       wx::ComputeFingerprint(ring, list[i]);
     } catch (const wx::RunTimeError&) {

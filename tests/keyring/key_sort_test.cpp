@@ -1,5 +1,7 @@
 #include "keyring/key_sort.h"
 
+#include "keyring/keyring_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -92,6 +94,48 @@ TEST(SortKeys, PartOfTheListAndTinyRanges) {
   SortKeys(list, tags, 3, 3, SortSize);
   SortKeys(list, tags, 0, 0, SortSize);
   EXPECT_EQ(list[3].Bits, 597);
+}
+
+// The quicksort as the list always had it (middle pivot, both scans, swap and step),
+// written out plainly over KeyLess: the tightened sort must leave every key, equal ones
+// too, exactly where this one does.
+void ReferenceSort(std::vector<const KeyEntry*>& v, long lo, long hi, SortColumn column) {
+  long i = lo, j = hi;
+  const KeyEntry* pivot = v[(lo + hi) / 2];
+  do {
+    while (KeyLess(*v[i], *pivot, column)) ++i;
+    while (KeyLess(*pivot, *v[j], column)) --j;
+    if (i <= j) std::swap(v[i++], v[j--]);
+  } while (i <= j);
+  if (lo < j) ReferenceSort(v, lo, j, column);
+  if (i < hi) ReferenceSort(v, i, hi, column);
+}
+
+TEST(SortKeys, SameArrangementAsTheOriginalQuicksort) {
+  std::mt19937 gen(11);
+  const std::string stems[] = {"anna", "ANNA", "Anna B", "anna b", std::string(1, '\x81') + "ber",
+                               "Z",    "",     "anna becker", "ann"};
+  for (int round = 0; round < 30; ++round) {
+    for (SortColumn column : {SortUserId, SortKeyId, SortDate, SortSize}) {
+      KeyList list;
+      KeyTags tags;
+      const KeyNumber n = 2 + gen() % 2000;
+      for (KeyNumber i = 1; i <= n; ++i) {
+        auto e = std::make_unique<KeyEntry>();
+        e->UserId = stems[gen() % 9] + (gen() % 2 ? std::to_string(gen() % 3) : "");
+        e->KeyId = gen() % 7;
+        e->Created = gen() % 5;
+        e->Bits = static_cast<uint16_t>(gen() % 4);
+        list.Put(i, std::move(e));
+      }
+      std::vector<const KeyEntry*> want(n);
+      for (KeyNumber i = 1; i <= n; ++i) want[i - 1] = &list[i];
+      ReferenceSort(want, 0, static_cast<long>(n) - 1, column);
+      SortKeys(list, tags, 1, n, column);
+      for (KeyNumber i = 1; i <= n; ++i) ASSERT_EQ(&list[i], want[i - 1]) << "key " << i;
+      ClearKeyList(list, n);
+    }
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 TEST(KeyTags, BitOfEachKeyNumber) {
   KeyTags tags;
-  for (uint16_t n : {1, 8, 9, 1000, 10000}) {
+  for (KeyNumber n : {1, 8, 9, 1000, 10000}) {
     EXPECT_FALSE(tags.IsTagged(n));
     tags.SetTag(n, true);
     EXPECT_TRUE(tags.IsTagged(n));
@@ -21,16 +21,31 @@ TEST(KeyTags, BitOfEachKeyNumber) {
   EXPECT_TRUE(tags.IsTagged(1));
 }
 
-TEST(KeyTags, NumbersOutsideTheSetAreNeverTagged) {
+// The set grows with the numbers tagged; "all" covers every number, also ones never
+// touched, until one is cleared or the set is emptied.
+TEST(KeyTags, NoLimitOnTheKeyNumbers) {
   KeyTags tags;
+  EXPECT_FALSE(tags.IsTagged(0));
+  EXPECT_FALSE(tags.IsTagged(100000));
+  tags.SetTag(100000, true);
+  EXPECT_TRUE(tags.IsTagged(100000));
+  EXPECT_FALSE(tags.IsTagged(99999));
+  EXPECT_FALSE(tags.IsTagged(100001));
   tags.SetAll();
   EXPECT_FALSE(tags.IsTagged(0));
-  EXPECT_FALSE(tags.IsTagged(10001));
-  EXPECT_FALSE(tags.IsTagged(65535));
-  tags.ClearAll();
+  EXPECT_TRUE(tags.IsTagged(1));
+  EXPECT_TRUE(tags.IsTagged(4000000000u));
+  tags.SetTag(70000, false);
+  EXPECT_FALSE(tags.IsTagged(70000));
+  EXPECT_TRUE(tags.IsTagged(69999));
+  EXPECT_TRUE(tags.IsTagged(70001));
+  EXPECT_TRUE(tags.IsTagged(4000000000u));
   tags.SetTag(0, true);
-  tags.SetTag(10001, true);
-  for (uint8_t b : tags.Bytes()) EXPECT_EQ(b, 0);
+  EXPECT_FALSE(tags.IsTagged(0));
+  tags.ClearAll();
+  EXPECT_FALSE(tags.IsTagged(1));
+  EXPECT_FALSE(tags.IsTagged(4000000000u));
+  EXPECT_TRUE(tags.Bytes().empty());
 }
 
 }  // namespace

@@ -34,12 +34,10 @@ struct Case {
   std::string pgpVersion = "2.6.2";
 };
 
-uint16_t ReadInto(const Bytes& ring, KeyList& list, const std::string& pgpVersion = "2.6.2") {
+KeyNumber ReadInto(const Bytes& ring, KeyList& list, const std::string& pgpVersion = "2.6.2") {
   TempDir dir;
   WriteFile(dir.File("PUBRING.PGP"), ring);
-  uint16_t count = 0xBEEF;
-  count = ReadKeyring(dir.File("PUBRING.PGP"), list, pgpVersion);
-  return count;
+  return ReadKeyring(dir.File("PUBRING.PGP"), list, pgpVersion);
 }
 
 std::vector<Case> Cases() {
@@ -224,7 +222,7 @@ TEST(ReadKeyring, PacketSequences) {
     uint16_t count = ReadInto(c.ring, list, c.pgpVersion);
     ASSERT_EQ(count, c.keys.size());
     EXPECT_EQ(list.Count(), count);
-    EXPECT_FALSE(list.Full());
+    EXPECT_TRUE(list.Notice().empty());
     for (uint16_t i = 1; i <= count; ++i) {
       SCOPED_TRACE("key " + std::to_string(i));
       const Expected& want = c.keys[i - 1];
@@ -292,29 +290,27 @@ Bytes ManyKeys(int n) {
   return ring;
 }
 
-TEST(ReadKeyring, MoreKeysThanSlotsFillsTheListAndSaysSo) {
-  Bytes ring = ManyKeys(10003);
-  auto owned = std::make_unique<KeyList>();
-  KeyList& list = *owned;
-  uint16_t count = ReadInto(ring, list);
-  EXPECT_EQ(count, KeyList::Capacity);
-  EXPECT_EQ(count, 10000);
-  EXPECT_TRUE(list.Full());
-  EXPECT_EQ(list[10000].UserId, "key 10000");
-  EXPECT_THROW(list[10001], RunTimeError);
+// Only memory bounds the list: a keyring of 100,000 keys lists all of them, in order, and
+// clearing it leaves the list empty and ready for the next keyring.
+TEST(ReadKeyring, NoLimitOnTheNumberOfKeys) {
+  const Bytes ring = ManyKeys(100000);
+  KeyList list;
+  const KeyNumber count = ReadInto(ring, list);
+  EXPECT_EQ(count, 100000u);
+  EXPECT_EQ(list.Count(), 100000u);
+  EXPECT_EQ(list[1].UserId, "key 1");
+  EXPECT_EQ(list[65536].UserId, "key 65536");
+  EXPECT_EQ(list[100000].UserId, "key 100000");
+  EXPECT_THROW(list[100001], RunTimeError);
 
-  // While full, a second read changes nothing.
   TempDir dir;
   WriteFile(dir.File("small.pgp"), ManyKeys(2));
-  uint16_t again = ReadKeyring(dir.File("small.pgp"), list, "2.6.2");
-  EXPECT_EQ(again, 10000);
-  EXPECT_TRUE(list.Full());
-
+  EXPECT_EQ(ReadKeyring(dir.File("small.pgp"), list, "2.6.2"), 100000u);  // the list is in use
   ClearKeyList(list, count);
-  EXPECT_FALSE(list.Full());
-  again = ReadKeyring(dir.File("small.pgp"), list, "2.6.2");
-  EXPECT_EQ(again, 2);
-  EXPECT_FALSE(list.Full());
+  EXPECT_EQ(list.Count(), 0u);
+  EXPECT_FALSE(list.IsOccupied(1));
+  EXPECT_EQ(ReadKeyring(dir.File("small.pgp"), list, "2.6.2"), 2u);
+  ClearKeyList(list, 2);
 }
 
 TEST(ReadKeyring, EntriesLeftByAPartialClearAreReplaced) {
@@ -324,20 +320,6 @@ TEST(ReadKeyring, EntriesLeftByAPartialClearAreReplaced) {
   EXPECT_EQ(ReadInto(ManyKeys(4), list), 4);
   EXPECT_EQ(list[4].UserId, "key 4");
   EXPECT_EQ(list.Count(), 5);  // slot 5 still holds the old key 5 until it is cleared
-}
-
-TEST(ReadKeyring, ExactlyAThousandKeysIsNotFull) {
-  KeyList list;
-  EXPECT_EQ(ReadInto(ManyKeys(1000), list), 1000);
-  EXPECT_FALSE(list.Full());
-}
-
-TEST(ReadKeyring, ExactlyAsManyKeysAsSlotsIsNotFull) {
-  auto owned = std::make_unique<KeyList>();
-  EXPECT_EQ(ReadInto(ManyKeys(KeyList::Capacity), *owned), KeyList::Capacity);
-  EXPECT_FALSE(owned->Full());
-  EXPECT_EQ((*owned)[KeyList::Capacity].UserId, "key 10000");
-  ClearKeyList(*owned, KeyList::Capacity);
 }
 
 TEST(ReadKeyring, FileEndingInsideWhatMustBeReadIsAFatalReadError) {

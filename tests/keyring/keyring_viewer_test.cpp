@@ -3,6 +3,7 @@
 #include "keyring/keyring_viewer.h"
 
 #include "browser_fixture.h"
+#include "v4_fixtures.h"
 
 namespace wx {
 namespace {
@@ -262,6 +263,28 @@ TEST_F(ViewKeyringTest, FromTheMainMenu) {
   EXPECT_EQ(Current(), "Sec key");
   EXPECT_NE(Shown(TopEdge).find("SECRING.PGP]"), std::string::npos);
   EXPECT_EQ(list.Count(), 0);
+}
+
+}  // namespace
+}  // namespace wx
+
+namespace wx {
+namespace {
+
+// A keybox that is damaged after its first key: the key is listed, and the notice says
+// that the list stops at the damage.
+TEST_F(ViewKeyringTest, DamagedKeyboxIsNoted) {
+  using namespace fixtures;
+  const Bytes header = BE32(32) + Bytes("\x01\x01\x00\x02KBXf", 8) + Bytes(20, '\0');
+  const Bytes block = V4PublicKey(V4RsaBody(2048, 1700000000)) + UserIdPacket("Kay <k@x>");
+  const Bytes blob = BE32(static_cast<uint32_t>(16 + block.size() + 20)) + Bytes("\x02\x01\x00\x00", 4) +
+                     BE32(16) + BE32(static_cast<uint32_t>(block.size())) + block + Bytes(20, '\0');
+  const std::string box = dir.File("pubring.kbx");
+  WriteFile(box, header + blob + BE32(1u << 30) + Bytes("\x02\x01", 2));
+  StopWaiting([&] { View(false, box); });
+  EXPECT_TRUE(ShownSomewhere("The keybox is damaged: only the keys before the damage are listed"));
+  EXPECT_TRUE(ShownSomewhere("[1 Key]"));
+  EXPECT_TRUE(ShownSomewhere("Kay <k@x>"));
 }
 
 }  // namespace

@@ -377,14 +377,21 @@ TEST_F(PickKeyTest, HelpBoxOnF1) {
   EXPECT_EQ(Shown(17, 36, 46), "Press a key");
 }
 
-TEST_F(PickKeyTest, FullListIsNotedWhenTheListOpens) {
-  std::vector<test::TestKey> keys;
-  for (int i = 0; i < 10001; ++i) keys.push_back({"K"});
-  const uint16_t count = Load(keys);
-  ASSERT_TRUE(list.Full());
-  StopWaiting([&] { Pick(count); });
-  EXPECT_TRUE(ShownSomewhere("only the first 10000 are listed"));
-  EXPECT_TRUE(ShownSomewhere("[10000 Keys]"));
+// More keys than 16-bit numbers reach: every one is shown, picked and tagged by its number.
+TEST_F(PickKeyTest, ListsOfMoreThan65535Keys) {
+  std::vector<test::TestKey> keys(70000, test::TestKey{"K"});
+  keys.back().uid = "Last";
+  const KeyNumber count = Load(keys);
+  ASSERT_EQ(count, 70000u);
+  Play({K(key::End), Ch(' '), K(key::Up), K(key::Enter)});
+  EXPECT_EQ(Pick(count), 69999);
+  EXPECT_TRUE(tags.IsTagged(70000));
+  EXPECT_FALSE(tags.IsTagged(69999));
+  Play({Ch('+')});
+  StopWaiting([&] { Pick(count, 70000); });
+  EXPECT_TRUE(ShownSomewhere("[70000 Keys]"));
+  EXPECT_TRUE(ShownSomewhere("[70000]"));  // the tag counter after "+"
+  EXPECT_TRUE(ShownSomewhere("Last"));
 }
 
 TEST_F(PickKeyTest, SelectUserIdSetsMyNameFromTheSecretKeyring) {

@@ -228,9 +228,9 @@ TEST_F(Gpg1KeyringTest, TruncatedAndBitFlippedRings) {
         EXPECT_EQ(e.Bits, full[i].Bits);
         EXPECT_TRUE(e.UserId.empty() || e.UserId == full[i].UserId);
       } else if (e.Version == 4) {
-        const auto digest = V4KeyFingerprint(damaged, e);
+        const auto digest = OpenPgpKeyFingerprint(damaged, e);
         ASSERT_TRUE(digest.has_value());
-        V4Key key;
+        OpenPgpKey key;
         key.Fingerprint = *digest;
         EXPECT_EQ(key.KeyId(), e.KeyId);
       }
@@ -375,7 +375,7 @@ TEST(V4KeyringReader, FiveThousandKeysAreListedWhole) {
   auto list = std::make_unique<KeyList>();
   uint16_t count = ReadKeyring(dir.File("pubring.gpg"), *list, "2.6.2");
   ASSERT_EQ(count, 5000);
-  EXPECT_FALSE(list->Full());
+  EXPECT_TRUE(list->Notice().empty());
   EXPECT_EQ((*list)[5000].UserId, "Key 5000");
   EXPECT_EQ((*list)[5000].Created, 1600005000u);
   ClearKeyList(*list, count);

@@ -3,11 +3,20 @@
 if(TARGET wendax-pgp)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   foreach(suite KeyringGeneratorTest MessageTest PassPhraseTest KeyFileTest KeyCommandTest KeyMenuCommandTest
-                KeyListingTest BadInputTest DemoTest)
+                KeyListingTest BadInputTest DemoTest SecretMemoryTest OptionLikeUserIdTest
+                CommandLineTest)
     add_test(NAME pgp.${suite}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pgp/pgp_test.py
               --pgp $<TARGET_FILE:wendax-pgp>
               --keygen ${CMAKE_SOURCE_DIR}/tools/keygen/make_keyring.py ${suite})
     set_tests_properties(pgp.${suite} PROPERTIES TIMEOUT 120)
+  endforeach()
+  # The GnuPG 2 engine, on GnuPG homes made by the tests.
+  foreach(suite Gnupg2MessageTest Gnupg2KeyTest Gnupg2BadInputTest MixedKeysTest)
+    add_test(NAME pgp.${suite}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pgp/gpg2_test.py
+              --pgp $<TARGET_FILE:wendax-pgp>
+              --keygen ${CMAKE_SOURCE_DIR}/tools/keygen/make_keyring.py ${suite})
+    set_tests_properties(pgp.${suite} PROPERTIES TIMEOUT 180)
   endforeach()
 endif()

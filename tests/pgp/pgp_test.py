@@ -13,6 +13,7 @@ import pty
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -398,7 +399,8 @@ class MessageTest(PgpCase):
             self.assertRegex(out, r"\n +%s  \w" % n)
 
 
-class PassPhraseTest(PgpCase):
+class ProtectedKeyCase(PgpCase):
+    """Alice's secret key protected by a pass phrase."""
     PASS = "Correct horse 1996"
 
     def setUp(self):
@@ -430,6 +432,8 @@ class PassPhraseTest(PgpCase):
                 with open(os.path.join(root, f), "rb") as fh:
                     self.assertNotIn(self.PASS.encode(), fh.read(), f)
 
+
+class PassPhraseTest(ProtectedKeyCase):
     def test_pass_phrase_from_option_environment_and_terminal(self):
         code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "a.asc", "-u", "Alice", "-z", self.PASS)
         self.assertEqual(code, 0, out)
@@ -943,6 +947,375 @@ class DemoTest(PgpCase):
             echo = f.read()
         for line in (b"\r\n... ", b"\r\n--- ", b"\r\n * Origin: ", b"\x01AREA:"):
             self.assertIn(line, echo)
+
+
+def sanitized():
+    with open(PGP, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+class PtySession:
+    """wendax-pgp on a pseudo-terminal of its own, driven one prompt at a time, so that a
+    test can look at the running process between its questions."""
+
+    def __init__(self, case, args, env=None, core_limit=None):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            try:
+                if core_limit:  # as a user with `ulimit -c unlimited` would run it
+                    import resource
+                    hard = resource.getrlimit(resource.RLIMIT_CORE)[1]
+                    resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
+                os.chdir(case.work)
+                e = dict(os.environ, PGPPATH=case.pgppath, TMPDIR=case.tmp)
+                e.pop("PGPPASS", None)
+                e.update(env or {})
+                os.execve(PGP, [PGP, *args], e)
+            finally:
+                os._exit(127)
+        self.output = b""
+        self.status = None
+
+    def expect(self, prompt, timeout=30):
+        deadline = time.time() + timeout
+        while prompt not in self.output:
+            if time.time() > deadline:
+                raise AssertionError(f"no {prompt!r} in {self.output!r}")
+            r, _, _ = select.select([self.fd], [], [], 0.2)
+            if r:
+                try:
+                    chunk = os.read(self.fd, 4096)
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    raise AssertionError(f"ended before {prompt!r}: {self.output!r}")
+                self.output += chunk
+        # The prompt is written before the program reads: give it the moment to get there.
+        time.sleep(0.2)
+
+    def send(self, line):
+        os.write(self.fd, line.encode() + b"\n")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, exc_type, exc, tb):
+        if self.status is None:  # a check failed half-way: the program is not left waiting
+            os.kill(self.pid, signal.SIGKILL)
+            self.finish()
+
+    def finish(self):
+        while True:
+            r, _, _ = select.select([self.fd], [], [], 30)
+            if not r:
+                os.kill(self.pid, signal.SIGKILL)
+                break
+            try:
+                chunk = os.read(self.fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            self.output += chunk
+        _, self.status = os.waitpid(self.pid, 0)
+        os.close(self.fd)
+        return os.waitstatus_to_exitcode(self.status), self.output.decode("latin-1")
+
+    def proc(self, name):
+        with open(f"/proc/{self.pid}/{name}", "rb") as f:
+            return f.read()
+
+    def locked_kb(self):
+        return int(re.search(rb"VmLck:\s+(\d+) kB", self.proc("status")).group(1))
+
+    def core_limit(self):
+        line = re.search(rb"Max core file size\s+(\S+)", self.proc("limits")).group(1)
+        return line.decode()
+
+    def memory_holds(self, needle, window=8):
+        """Whether any window bytes in a row of needle are anywhere in the process's readable
+        memory (a buffer that was cut or reused keeps pieces); pieces that are words of the
+        program's own texts ("pass phrase") do not count."""
+        with open(PGP, "rb") as f:
+            program = f.read()
+        pieces = {needle[i:i + window] for i in range(max(1, len(needle) - window + 1))}
+        pieces = {p for p in pieces if p not in program or p == needle}
+        found = False
+        with open(f"/proc/{self.pid}/maps") as maps, open(f"/proc/{self.pid}/mem", "rb", 0) as mem:
+            for line in maps:
+                addresses, perms = line.split()[:2]
+                if not perms.startswith("r") or "[vvar]" in line or "[vsyscall]" in line:
+                    continue
+                start, end = (int(x, 16) for x in addresses.split("-"))
+                if end - start > 1 << 30:  # a sanitizer's shadow: reserved, not our buffers
+                    continue
+                try:
+                    mem.seek(start)
+                    data = mem.read(end - start)
+                    found = found or any(p in data for p in pieces)
+                except OSError:
+                    continue
+        return found
+
+
+class SecretMemoryTest(ProtectedKeyCase):
+    """The pass phrase is held in locked memory, with the process not dumpable, and is
+    gone from the process once gpg1 has it."""
+
+    def test_typed_pass_phrase_is_locked_while_held_and_nowhere_in_memory_afterwards(self):
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "e.asc", "Alice")
+        self.assertEqual(code, 0, out)
+        self.write("e.out", b"older text\n")  # so that a question comes after the decryption
+        with PtySession(self, ["e.asc", "-o", "e.out"], core_limit=True) as s:
+            s.expect(b"Enter pass phrase: ")
+            # Before the first key is typed, the memory it goes to is locked and no core
+            # can be written.
+            self.assertGreater(s.locked_kb(), 0)
+            self.assertEqual(s.core_limit(), "0")
+            s.send(self.PASS)
+            s.expect(b"Overwrite (y/N)? ")
+            self.assertEqual(s.locked_kb(), 0)  # given back once gpg1 had it
+            if not sanitized():  # AddressSanitizer keeps core files off itself
+                self.assertNotEqual(s.core_limit(), "0")  # as it was before
+            self.assertTrue(s.memory_holds(b"e.out"))  # the search does see the memory
+            self.assertFalse(s.memory_holds(self.PASS.encode()))
+            s.send("y")
+            code, out = s.finish()
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.read("e.out"), TEXT)
+
+    def test_no_core_file_while_a_pass_phrase_is_asked_for(self):
+        # A process of the same limits that is not holding one does leave a core here.
+        control = subprocess.Popen(["sleep", "30"], cwd=self.work, preexec_fn=lambda: __import__(
+            "resource").setrlimit(__import__("resource").RLIMIT_CORE, (-1, -1)))
+        control.send_signal(signal.SIGABRT)
+        control.wait()
+        dumps_here = any(n.startswith("core") for n in os.listdir(self.work))
+        for n in os.listdir(self.work):
+            if n.startswith("core"):
+                os.remove(self.path(n))
+        with PtySession(self, ["-sa", "WENDAX.TMP", "-o", "a.asc"], core_limit=True) as s:
+            s.expect(b"Enter pass phrase: ")
+            os.kill(s.pid, signal.SIGABRT)
+            s.finish()
+        self.assertTrue(os.WIFSIGNALED(s.status))
+        self.assertFalse(os.WCOREDUMP(s.status))
+        self.assertEqual([n for n in os.listdir(self.work) if n.startswith("core")], [])
+        if not dumps_here:
+            self.skipTest("this machine writes no core files at all (core_pattern)")
+
+    def test_given_pass_phrase_leaves_the_command_line_and_environment(self):
+        self.write("a.asc", b"older signature\n")
+        for how, args, env, where in (
+                ("-z", ["-z", self.PASS], None, "cmdline"),
+                ("PGPPASS", [], {"PGPPASS": self.PASS}, "environ")):
+            with self.subTest(how):
+                with PtySession(self, ["-sat", "+clearsig=on", "WENDAX.TMP", "-o", "a.asc", *args],
+                                env=env, core_limit=True) as s:
+                    s.expect(b"Overwrite (y/N)? ")  # asked before the signing
+                    self.assertGreater(s.locked_kb(), 0)
+                    self.assertEqual(s.core_limit(), "0")
+                    self.assertNotIn(self.PASS.encode(), s.proc(where))
+                    s.send("y")
+                    code, out = s.finish()
+                self.assertEqual(code, 0, out)
+                self.gpg.run("--verify", self.path("a.asc"), check=True)
+        self.assertNoTrace()
+
+
+class OptionLikeUserIdTest(PgpCase):
+    """User IDs that look like options are taken where a user ID goes, and nothing else."""
+
+    UIDS = ["-o x", "-kr", "--", "-u me"]
+
+    def setUp(self):
+        super().setUp()
+        keys = [dict(KEYS["alice"], name="alice", secret=True), dict(KEYS["bob"], name="bob")]
+        for i, uid in enumerate(self.UIDS):
+            keys.append({"name": f"odd{i}", "bits": 512, "userids": [uid]})
+        self.keys = keygen_keys(self.pgppath, keys)
+        self.files_before = sorted(os.listdir(self.work))
+
+    def key_ids(self):
+        r = self.gpg.run("--with-colons", "--list-keys", check=True)
+        return {l.split(":")[4][-8:] for l in r.stdout.decode().splitlines() if l.startswith("pub:")}
+
+    def recipients_of(self, name):
+        r = self.gpg.run("--list-only", "--decrypt", self.path(name))
+        return [k[-8:].decode() for k in re.findall(rb"ENC_TO ([0-9A-F]{16})", r.stderr)]
+
+    def signers_of(self, keyid):
+        r = self.gpg.run("--with-colons", "--check-sigs", keyid, check=True)
+        return {l.split(":")[4][-8:] for l in r.stdout.decode().splitlines()
+                if l.startswith("sig:") and l.split(":")[1] == "!"}
+
+    def assertNothingElse(self, *made):
+        self.assertEqual(sorted(os.listdir(self.work)), sorted(self.files_before + list(made)))
+
+    def test_encrypt_certify_remove_each_works_on_its_own_key(self):
+        alice = self.keys["alice"]["keyid"]
+        for i, uid in enumerate(self.UIDS):
+            me = self.keys[f"odd{i}"]["keyid"]
+            with self.subTest(uid=uid):
+                code, out = self.pgp("+force", "-ea", "WENDAX.TMP", "-o", "e.asc", uid)
+                self.assertEqual(code, 0, out)
+                self.assertEqual(self.recipients_of("e.asc"), [me[-8:]])
+                os.remove(self.path("e.asc"))
+
+                code, out = self.pgp("-ks", uid, "-u", "Alice", "+force")
+                self.assertEqual(code, 0, out)
+                self.assertIn(alice[-8:], self.signers_of(me))
+
+                before = self.key_ids()
+                code, out = self.pgp("-kr", uid, "+force")
+                self.assertEqual(code, 0, out)
+                self.assertEqual(self.key_ids(), before - {me[-8:]})
+                self.assertNothingElse()
+
+    def test_several_recipients_after_options(self):
+        ids = [self.keys[f"odd{i}"]["keyid"] for i in range(len(self.UIDS))]
+        code, out = self.pgp("-sea", "WENDAX.TMP", "-o", "e.asc", "-u", "Alice", "Bob", *self.UIDS)
+        self.assertEqual(code, 0, out)
+        self.assertEqual(set(self.recipients_of("e.asc")),
+                         {k[-8:] for k in ids + [self.keys["bob"]["keyid"]]})
+        self.assertNothingElse("e.asc")
+
+
+class CommandLineTest(PgpCase):
+    """--version, stderr for errors, +batchmode and existing files, -f and -o -."""
+
+    def run_pgp(self, args, stdin=None):
+        e = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp)
+        e.pop("PGPPASS", None)
+        return subprocess.run([PGP, *args], cwd=self.work, capture_output=True, env=e,
+                              input=stdin, start_new_session=True, timeout=60)
+
+    def pipeline(self, first, second, data):
+        """first | second, with data on first's stdin; both through real pipes."""
+        e = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp)
+        e.pop("PGPPASS", None)
+        a = subprocess.Popen([PGP, *first], cwd=self.work, env=e, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+        b = subprocess.Popen([PGP, *second], cwd=self.work, env=e, stdin=a.stdout,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+        a.stdout.close()
+        a.stdin.write(data)
+        a.stdin.close()
+        out, berr = b.communicate(timeout=60)
+        aerr = a.stderr.read()
+        a.stderr.close()
+        a.wait(timeout=60)
+        return a.returncode, b.returncode, out, aerr + berr
+
+    def test_version_names_the_engines_found(self):
+        r = self.run_pgp(["--version"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        text = r.stdout.decode()
+        self.assertRegex(text, r"^wendax-pgp \d+\.\d+")
+        for program in ("gpg1", "gpg"):
+            v = subprocess.run([program, "--version"], capture_output=True, text=True).stdout
+            version = re.match(r"gpg \(GnuPG\) (\S+)", v).group(1)
+            self.assertIn(f"{program}: GnuPG {version}\n", text)
+        # An engine that is not there is said to be missing.
+        bare = os.path.join(self.dir, "bin")
+        os.mkdir(bare)
+        r = subprocess.run([PGP, "--version"], capture_output=True, text=True,
+                           env=dict(os.environ, PATH=bare, TMPDIR=self.tmp))
+        self.assertEqual(r.returncode, 0)
+        self.assertIn("gpg1: not found", r.stdout)
+        self.assertEqual(os.listdir(self.tmp), [])
+
+    def test_errors_go_to_stderr(self):
+        for args, error in ((["-sq", "WENDAX.TMP"], "Unknown option"),
+                            (["-sa", "nofile.txt"], "does not exist"),
+                            (["-kr", "Nobody <none>"], "not found"),
+                            ([], "For a usage summary")):
+            with self.subTest(args=args):
+                r = self.run_pgp(args)
+                self.assertNotEqual(r.returncode, 0)
+                self.assertIn(error, r.stderr.decode())
+                self.assertNotIn(error, r.stdout.decode())
+
+    def test_batch_mode_keeps_an_existing_output_file(self):
+        self.write("x.asc", b"keep me\n")
+        self.write("x.out", b"keep me too\n")
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "e.asc", "Bob")
+        self.assertEqual(code, 0, out)
+        for args, name in ((["-sat", "+clearsig=on", "WENDAX.TMP", "-o", "x.asc"], "x.asc"),
+                           (["-ea", "WENDAX.TMP", "-o", "x.asc", "Bob"], "x.asc"),
+                           (["e.asc", "-o", "x.out"], "x.out")):
+            with self.subTest(args=args):
+                before = self.read(name)
+                r = self.run_pgp(["+batchmode", *args])
+                self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+                self.assertIn(f"Output file '{name}' is left as it was.", r.stderr.decode())
+                self.assertEqual(self.read(name), before)
+                r = self.run_pgp(["+batchmode", "+force", *args])  # +force does replace it
+                self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+                self.assertNotEqual(self.read(name), before)
+                self.write(name, before)
+
+    def test_filter_mode_round_trips_through_pipes(self):
+        local = TEXT.replace(b"\r\n", b"\n")  # a text-mode literal comes out in local line ends
+        cases = [
+            ("clear signature", ["-fsat", "+clearsig=on"], TEXT, True),
+            ("signed message", ["-fsat"], local, True),
+            ("encrypted", ["-fea", "Alice"], TEXT, False),
+            ("signed and encrypted", ["-fseat", "Alice"], local, True),
+            ("binary signed message", ["-fs"], TEXT, True),
+        ]
+        for what, first, want, signed in cases:
+            with self.subTest(what):
+                a, b, out, err = self.pipeline(first, ["-f"], TEXT)
+                self.assertEqual((a, b), (0, 0), err)
+                self.assertEqual(out, want)
+                self.assertEqual('Good signature from user "' + ALICE + '"' in err.decode(), signed)
+                self.assertEqual(sorted(os.listdir(self.work)), ["WENDAX.TMP"])
+        r = self.run_pgp(["-fsat", "+clearsig=on"], stdin=TEXT)
+        self.assertTrue(r.stdout.startswith(b"-----BEGIN PGP SIGNED MESSAGE-----"), r.stdout)
+        self.assertTrue(r.stdout.rstrip().endswith(b"-----END PGP SIGNATURE-----"), r.stdout)
+
+    def test_ctrl_c_ends_a_filter_that_waits_for_its_input(self):
+        e = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp)
+        p = subprocess.Popen([PGP, "-fsa"], cwd=self.work, env=e, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(0.5)
+        p.send_signal(signal.SIGINT)
+        out, err = p.communicate(timeout=10)  # stdin is still open
+        self.assertEqual(p.returncode, 6, err)
+        self.assertEqual(out, b"")
+        self.assertEqual(os.listdir(self.tmp), [])
+
+    def test_output_dash_writes_to_stdout(self):
+        r = self.run_pgp(["-ea", "WENDAX.TMP", "-o", "-", "Alice"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(r.stdout.startswith(b"-----BEGIN PGP MESSAGE-----"), r.stdout)
+        self.write("e.asc", r.stdout)
+        r = self.run_pgp(["e.asc", "-o", "-"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, TEXT)
+        self.assertEqual(sorted(os.listdir(self.work)), ["WENDAX.TMP", "e.asc"])
+
+    def test_filter_mode_with_a_large_message_and_a_closed_reader(self):
+        big = (b"0123456789abcdef" * 64 + b"\r\n") * 10000  # about 10 MB
+        a, b, out, err = self.pipeline(["-feat", "Alice"], ["-f"], big)
+        self.assertEqual((a, b), (0, 0), err)
+        self.assertEqual(out, big)
+        # A reader that has gone: an error and a code, not a silent success.
+        e = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp)
+        p = subprocess.Popen([PGP, "-feat", "Alice"], cwd=self.work, env=e, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        p.stdout.close()
+        _, err = p.communicate(big, timeout=60)
+        self.assertNotEqual(p.returncode, 0)
+        self.assertIn(b"Cannot write to standard output", err)
+        # A full disk under stdout: the same.
+        with open("/dev/full", "wb") as full:
+            r = subprocess.run([PGP, "-fea", "Alice"], cwd=self.work, env=e, input=TEXT,
+                               stdout=full, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn(b"No space left on device", r.stderr)
+        self.assertEqual(os.listdir(self.tmp), [])
 
 
 def main():

@@ -243,6 +243,28 @@ TEST(Decoder, WheelAndUnknownSequencesAreSkipped) {
   EXPECT_EQ(events[0].Code, 0x7800);
 }
 
+// The terminal's answer about left and right margins is taken, not handed out as a key.
+TEST(Decoder, TheMarginsAnswerIsKeptAndNoKey) {
+  const struct {
+    const char* answer;
+    std::optional<bool> margins;
+  } cases[] = {
+      {"\x1b[?69;2$y", true},   // xterm: reset, and there to be set
+      {"\x1b[?69;1$y", true},   // set
+      {"\x1b[?69;0$y", false},  // not known
+      {"\x1b[?69;4$y", false},  // permanently reset
+      {"\x1b[?1049;2$y", std::nullopt},  // another mode
+  };
+  for (const auto& c : cases) {
+    InputDecoder decoder;
+    EXPECT_EQ(decoder.Margins(), std::nullopt);
+    const auto events = DecodeAll(decoder, std::string(c.answer) + "x");
+    ASSERT_EQ(events.size(), 1u) << c.answer;
+    EXPECT_EQ(events[0].Code, 0x7800) << c.answer;
+    EXPECT_EQ(decoder.Margins(), c.margins) << c.answer;
+  }
+}
+
 TEST(Decoder, DiscardDropsUndecodedBytes) {
   InputDecoder decoder;
   InputEvent e;

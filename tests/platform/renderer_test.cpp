@@ -112,20 +112,30 @@ TEST_P(RendererReplay, RandomFullScreens) {
   }
 }
 
-TEST_P(RendererReplay, IncrementalUpdates) {
+// Random changes frame after frame, each shown as it should be.
+void IncrementalUpdates(int cols, int rows, bool margins) {
   std::mt19937 rng(99);
-  TerminalReplay term(GetParam().cols, GetParam().rows);
+  TerminalReplay term(cols, rows);
   Renderer renderer;
+  renderer.UseMargins(margins);
   ScreenBuffer screen = RandomScreen(rng);
   term.Feed(renderer.Render(screen));
   for (int frame = 0; frame < 400; ++frame) {
     for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n) RandomChange(rng, screen);
     term.Feed(renderer.Render(screen));
     ExpectShows(term, screen);
-    if (HasFailure()) {
+    if (testing::Test::HasFailure()) {
       ADD_FAILURE() << "frame " << frame;
       return;
     }
+  }
+}
+
+TEST_P(RendererReplay, IncrementalUpdates) {
+  for (const bool margins : {false, true}) {
+    SCOPED_TRACE(margins ? "with margins" : "without margins");
+    IncrementalUpdates(GetParam().cols, GetParam().rows, margins);
+    if (HasFailure()) return;
   }
 }
 
@@ -279,6 +289,64 @@ TEST(Renderer, CursorShapeSequencesForTheTerminal) {
   EXPECT_EQ(out.find(" q"), std::string::npos);
   s.Cursor.Start = 0, s.Cursor.End = 8;
   EXPECT_EQ(linux_console.Render(s), "\x1b[?6c");
+}
+
+}  // namespace
+}  // namespace wx
+
+namespace wx {
+namespace {
+
+// The message viewer's screen: text rows 2-24 of columns 1-79, scroll marks in column 80
+// that stay where they are while the text scrolls, the bar on row `bar`.
+ScreenBuffer ViewerScreen(int top, int bar) {
+  ScreenBuffer s;
+  for (int x = 1; x <= ScreenCols; ++x) s.At(x, 1) = s.At(x, 25) = Cell{196, 0x17};
+  for (int r = 2; r <= 24; ++r) {
+    const int line = top + r - 2;
+    const std::string text = "Line " + std::to_string(line) + " of a message, " +
+                             std::string(static_cast<size_t>(line * 7 % 23), 'x') + " text";
+    for (int x = 1; x < 80; ++x) {
+      const size_t i = static_cast<size_t>(x - 1);
+      s.At(x, r) = Cell{static_cast<uint8_t>(i < text.size() ? text[i] : ' '),
+                        static_cast<uint8_t>(r == bar ? 0x70 : 0x13)};
+    }
+    s.At(80, r) = Cell{179, 0x17};
+  }
+  s.At(80, 2) = Cell{24, 0x1E};
+  s.At(80, 3) = Cell{30, 0x1E};
+  s.At(80, 23) = Cell{31, 0x1E};
+  s.At(80, 24) = Cell{25, 0x1E};
+  s.Cursor.Visible = false;
+  return s;
+}
+
+TEST(Renderer, WithMarginsTheTextScrollsBesideTheMarks) {
+  size_t bytes[2] = {};
+  for (const bool margins : {false, true}) {
+    TerminalReplay term;
+    Renderer renderer;
+    renderer.UseMargins(margins);
+    term.Feed(renderer.Render(ViewerScreen(1, 24)));
+    for (int top = 2; top <= 12; ++top) {
+      const ScreenBuffer screen = ViewerScreen(top, 24);
+      const std::string out = renderer.Render(screen);
+      term.Feed(out);
+      ExpectShows(term, screen);
+      if (margins) {
+        EXPECT_NE(out.find(";79s"), std::string::npos) << top;  // column 80 stays
+      }
+      bytes[margins] += out.size();
+    }
+    // Back up, and the bar within the page.
+    for (const auto& [top, bar] : {std::pair{5, 2}, std::pair{5, 3}, std::pair{4, 2}}) {
+      const ScreenBuffer screen = ViewerScreen(top, bar);
+      term.Feed(renderer.Render(screen));
+      ExpectShows(term, screen);
+    }
+    if (HasFailure()) return;
+  }
+  EXPECT_LT(bytes[1], bytes[0]);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ int Run(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--poll") && i + 1 < argc) pass_ms = std::atoi(argv[++i]);
   }
   if (auto error = CheckInteractiveTerminal()) {
-    std::fprintf(stderr, "%s\n", error->c_str());
+    std::fprintf(stderr, "wendax: %s\n", error->c_str());
     return 1;
   }
   TtyTerminal terminal;

@@ -2,8 +2,11 @@
 // shows must be the cell buffer the program held, keys and mouse reports must arrive as
 // the system's codes, and every way out must give the terminal back.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -171,12 +174,14 @@ TEST_F(TtyEndToEnd, SmallTerminalShowsANoticeUntilLargeEnough) {
   ASSERT_TRUE(tmux.WaitForText("Please make the terminal at least 80 x 25 (it is 70 x 20)"))
       << tmux.Capture();
   EXPECT_EQ(tmux.Capture().find("Terminal test"), std::string::npos);
-  tmux.SendKeys({"q"});  // dropped: nobody can see what it would do
+  EXPECT_NE(tmux.Capture().find("Esc or Q quits"), std::string::npos);
+  tmux.SendKeys({"x", "Up"});  // dropped: nobody can see what they would do
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   tmux.Resize(80, 25);
   ASSERT_TRUE(tmux.WaitForText("Terminal test"));
   ExpectScreenMatchesDump(tmux);
-  EXPECT_EQ(tmux.Capture().find("0x7100"), std::string::npos);
+  EXPECT_EQ(tmux.Capture().find("0x7800"), std::string::npos);
+  EXPECT_EQ(tmux.Capture().find("0x0048"), std::string::npos);
 }
 
 struct ExitCase {
@@ -283,6 +288,56 @@ TEST(TtyTerminal, NotATerminalGetsOneErrorLineAndExitCode1) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   std::filesystem::remove_all(dir);
   EXPECT_TRUE(CheckInteractiveTerminal().has_value());  // the test runner has no terminal either
+}
+
+}  // namespace
+}  // namespace wx
+
+namespace wx {
+namespace {
+
+// Output of the demo on a bare pseudo-terminal until `text` has come (or 5 s passed).
+bool ReadUntil(int master, std::string& got, const std::string& text) {
+  for (int i = 0; i < 500 && got.find(text) == std::string::npos; ++i) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 10) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got.find(text) != std::string::npos;
+}
+
+// The question about left and right margins goes out once in full-screen mode; the
+// answer is taken (no key comes of it), and leaving turns the margins mode off again.
+TEST(TtyTerminal, AsksForMarginsAndLeavesThemOff) {
+  int master = -1;
+  winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 25;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("TERM", "xterm-256color", 1);
+    ::unsetenv("TMUX");
+    ::execl(Demo.c_str(), Demo.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string got;
+  EXPECT_TRUE(ReadUntil(master, got, "\x1b[?69$p"));
+  const std::string answer = "\x1b[?69;2$y";
+  ASSERT_EQ(::write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+  const std::string key = "x";
+  ASSERT_EQ(::write(master, key.data(), key.size()), 1);
+  EXPECT_TRUE(ReadUntil(master, got, "Last Key 0x7800"));  // the answer was no key
+  const std::string f10 = "\x1b[21~";
+  ASSERT_EQ(::write(master, f10.data(), f10.size()), static_cast<ssize_t>(f10.size()));
+  EXPECT_TRUE(ReadUntil(master, got, "\x1b[?69l"));
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(master);
+  EXPECT_EQ(got.find("\x1b[?69$p"), got.rfind("\x1b[?69$p"));  // asked once
 }
 
 }  // namespace

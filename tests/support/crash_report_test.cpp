@@ -1,5 +1,6 @@
 // A crash writes ERR.LOG from the signal handler, with the screen as the cell buffer
-// held it, then gives the terminal back and dies of the same signal.
+// held it, then gives the terminal back, says on standard error where the report is and
+// dies of the same signal.
 #include "support/crash_report.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ using testutil::TempDir;
 
 struct Crash {
   int sig;
+  int number;
   const char* numberLine;
   const char* errorLine;
   const char* operationLine;
@@ -29,11 +31,11 @@ struct Crash {
 
 TEST(CrashReport, WrittenFromTheHandlerThenTheSignalKills) {
   const Crash crashes[] = {
-      {SIGSEGV, "A runtime error 204 occured at $FFFF:000B", " Error: Invalid pointer operation",
+      {SIGSEGV, 204, "A runtime error 204 occured at $FFFF:000B", " Error: Invalid pointer operation",
        " Operation: signal SIGSEGV (Segmentation fault)"},
-      {SIGFPE, "A runtime error 200 occured at $FFFF:0008", " Error: Division by zero",
+      {SIGFPE, 200, "A runtime error 200 occured at $FFFF:0008", " Error: Division by zero",
        " Operation: signal SIGFPE (Floating point exception)"},
-      {SIGABRT, "A runtime error 255 occured at $FFFF:0006",
+      {SIGABRT, 255, "A runtime error 255 occured at $FFFF:0006",
        " Error: An unknown Runtime error has occured", " Operation: signal SIGABRT (Aborted)"},
   };
   for (const Crash& c : crashes) {
@@ -49,6 +51,7 @@ TEST(CrashReport, WrittenFromTheHandlerThenTheSignalKills) {
       const char* shown = "Signing message...";
       for (size_t i = 0; shown[i]; ++i)
         screen.Cells[80 * 2 + 3 + i].Ch = static_cast<uint8_t>(shown[i]);
+      dup2(out[1], STDERR_FILENO);
       termios none{};
       tty_restore::Arm(-1, out[1], none);
       tty_restore::SetLeaveSequence("<left>");
@@ -67,9 +70,9 @@ TEST(CrashReport, WrittenFromTheHandlerThenTheSignalKills) {
     close(out[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << c.sig;
     EXPECT_EQ(WTERMSIG(status), c.sig);
-    // The terminal is given back first, then told where the report is.
-    EXPECT_EQ(said,
-              "<left>BENG! A Runtime Error occured. Please see " + dir.File("ERR.LOG") + "\r\n");
+    // The terminal is given back first, then standard error is told where the report is.
+    EXPECT_EQ(said, "<left>wendax: fatal error " + std::to_string(c.number) + ", see " +
+                        dir.File("ERR.LOG") + "\n");
     const std::string log = ReadBytes(dir.File("ERR.LOG"));
     EXPECT_EQ(log.rfind("Well, Joe Sysop, it seems that you have found a runtime error!\r\n", 0),
               0u);

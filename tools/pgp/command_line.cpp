@@ -79,19 +79,73 @@ Operation KeyOperation(const std::string& letters, CommandLine& c) {
   Bad("Unknown key option: '-k" + letters + "'.");
 }
 
+// Operations whose first argument after the option is a user ID (or, for -kv and -kc,
+// a filter that is one); Add and Generate take none.
+bool TakesUserId(Operation op) {
+  switch (op) {
+    case Operation::KeyView:
+    case Operation::KeyCheck:
+    case Operation::KeyRemove:
+    case Operation::KeyRemoveSignature:
+    case Operation::KeySign:
+    case Operation::KeyEdit:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// After the file of -e, an argument is still an option only when it is a cluster of the
+// letters that may follow the file (a, t, m, and o, u, z with their value); anything else
+// begins the recipients.
+bool OptionAfterFile(const std::string& a) {
+  if (a.size() < 2 || a[0] != '-') return false;
+  if (a[1] == '@') return true;
+  return a.find_first_not_of("atmouz", 1) == std::string::npos;
+}
+
 }  // namespace
+
+bool OutputToStdout(const CommandLine& c) {
+  return c.Filter || (c.Output && *c.Output == "-");
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   CommandLine c;
   bool sign = false, encrypt = false, keyOp = false;
+  bool userIdNext = false;  // the argument after -kr, -ks, ... is the user ID
+  bool recipients = false;  // from the first recipient of -e on, every argument is one
   for (size_t i = 0; i < argv.size(); ++i) {
     const std::string& a = argv[i];
     auto next = [&](const char* what) -> std::string {
       if (i + 1 >= argv.size()) Bad(std::string("Option -") + what + " needs an argument.");
       return argv[++i];
     };
+    if (userIdNext) {
+      userIdNext = false;
+      // -kv and -kc may go without a user ID and straight on with a +keyword.
+      bool optionalId = c.Operation == Operation::KeyView || c.Operation == Operation::KeyCheck;
+      if (!optionalId || a.empty() || a[0] != '+') {
+        c.Args.push_back(a);
+        continue;
+      }
+    }
+    if (recipients) {
+      c.Args.push_back(a);
+      continue;
+    }
+    if (encrypt && (c.Filter || !c.Args.empty()) && !a.empty() && a[0] != '+' &&
+        !OptionAfterFile(a)) {
+      recipients = true;
+      c.Args.push_back(a);
+      continue;
+    }
     if (a == "--help" || a == "-h" || a == "-?") {
       c.Operation = Operation::Help;
+      return c;
+    }
+    if (a == "--version") {
+      c.Operation = Operation::Version;
       return c;
     }
     if (a.size() > 1 && a[0] == '+') {
@@ -110,6 +164,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       if (keyOp || sign || encrypt) Bad("Conflicting options: '" + a + "'.");
       keyOp = true;
       c.Operation = KeyOperation(a.substr(2), c);
+      userIdNext = TakesUserId(c.Operation);
       continue;
     }
     for (size_t j = 1; j < a.size(); ++j) {
@@ -128,8 +183,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
           break;
         case 'm':
           break;  // shown on screen as well: the output file is written anyway
+        case 'f':
+          c.Filter = true;
+          break;
         case 'z':
           c.Passphrase = next("z");
+          c.PassPhraseArg = static_cast<int>(i);
           break;
         case 'u':
           c.User = next("u");
@@ -154,17 +213,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
     c.Operation = Operation::Encrypt;
   }
   if (!c.RecipientFiles.empty() && !encrypt) Bad("-@ is only used with -e.");
+  if (c.Filter) {
+    if (keyOp) Bad("-f is not used with key options.");
+    if (c.Output) Bad("-f writes to standard output: -o is not used with it.");
+    c.Args.insert(c.Args.begin(), FilterInput);
+  }
   return c;
 }
 
 const char HelpText[] =
-    "wendax-pgp: the PGP 2.6 command line, with GnuPG 1.4 (gpg1) doing the cryptography.\n"
+    "wendax-pgp: the PGP 2.6 command line; GnuPG 1.4 (gpg1) or GnuPG 2 (gpg) does the work.\n"
     "\n"
     "Usage:\n"
     "  wendax-pgp -sa  file [-o out] [-u userid]          armored signed message\n"
     "  wendax-pgp -sat +clearsig=on file [-o out] [-u userid]   clear signature\n"
-    "  wendax-pgp -ea  file [-o out] userid... [-@listfile]     encrypt\n"
-    "  wendax-pgp -sea file [-o out] [-u userid] userid... [-@listfile]\n"
+    "  wendax-pgp -ea  file [-o out] [-@listfile] userid...     encrypt\n"
+    "  wendax-pgp -sea file [-o out] [-u userid] [-@listfile] userid...\n"
     "  wendax-pgp file [-o out]      check a signature, decrypt, or add the keys in file\n"
     "  wendax-pgp -ka keyfile [keyring]                  add keys to a keyring\n"
     "  wendax-pgp -kg                                    generate a key (OpenPGP version 4)\n"
@@ -174,7 +238,12 @@ const char HelpText[] =
     "  wendax-pgp -krs userid [keyring]                 remove signatures from a key\n"
     "  wendax-pgp -ks userid [-u signer]                certify (sign) a key\n"
     "  wendax-pgp -ke userid                            edit user ID or pass phrase\n"
+    "  wendax-pgp -f[s][e][a][t] [userid...] < in > out  filter: stdin to stdout\n"
+    "  wendax-pgp --version                     versions of wendax-pgp, gpg1, gpg\n"
     "\n"
+    "-o - writes the result to stdout. User IDs are taken by their place: the\n"
+    "argument after -kr, -krs, -ks, -ke, -kv, -kc, -u is one, and with -e every\n"
+    "argument from the first recipient on; options and keywords go before them.\n"
     "User IDs are matched as case-insensitive parts of a key's user ID, or as 0x and the\n"
     "last hexadecimal digits of a key ID. A -@ list file holds one user ID or 0x key ID\n"
     "per line. Options: -z passphrase, +batchmode, +force, +verbose=n (0 quiet, 2 shows\n"
@@ -184,9 +253,16 @@ const char HelpText[] =
     "listing on a terminal stops after each screenful: a key shows the next, q or Esc\n"
     "ends it.\n"
     "\n"
+    "Engine: when PubRing (or +pubring=) names a GnuPG 2 keybox (a file that starts\n"
+    "with a keybox header, such as ~/.gnupg/pubring.kbx), GnuPG 2 (gpg) does the work,\n"
+    "with that file's directory as its home; its agent keeps the pass phrase for its\n"
+    "usual time, and a cached one is not asked again. Otherwise gpg1 does, on the PGP\n"
+    "2.x keyrings.\n"
+    "\n"
     "Exit codes:\n"
     "   0  success\n"
-    "   1  invalid file: a damaged keyring, or a key block without keys\n"
+    "   1  invalid file: a damaged keyring, or a key block without keys; or an\n"
+    "      existing output file kept (answer no, or +batchmode without +force)\n"
     "   2  file not found: input, keyring, recipient list or the PGPPATH directory\n"
     "   3  unknown file: the input holds nothing that PGP can read\n"
     "   4  a question must be answered, but +batchmode is set or there is no terminal\n"
@@ -204,8 +280,11 @@ const char HelpText[] =
     "  20  signing failed: no secret key, bad pass phrase\n"
     "  21  a recipient has no public key\n"
     "  22  encryption failed\n"
+    "  24  the recipients mix PGP 2.x keys and newer keys: no message serves both\n"
     "  30  a signature does not verify\n"
     "  31  decryption impossible: no secret key for it, bad pass phrase\n"
-    "  32  decryption failed: damaged message\n";
+    "  32  decryption failed: damaged message\n"
+    "  40  the keybox needs gpg (GnuPG 2), which is not installed\n"
+    "  41  gpg refused the home (others can write it) or the keybox, hung, or died\n";
 
 }  // namespace wx::pgp

@@ -21,6 +21,7 @@ enum class Operation {
   KeySign,             // -ks
   KeyEdit,             // -ke
   Help,
+  Version,  // --version
 };
 
 struct CommandLine {
@@ -32,16 +33,26 @@ struct CommandLine {
   bool More = false;          // -kvm, -kcm: the listing a screenful at a time
   bool Batchmode = false;
   bool Force = false;
+  bool Filter = false;  // -f: the message from stdin, the result to stdout
   int Verbose = 1;
   std::optional<std::string> Passphrase;     // -z
+  int PassPhraseArg = -1;                    // its index in argv (counted from argv[1])
   std::optional<std::string> User;           // -u
   std::optional<std::string> Output;         // -o
   std::vector<std::string> RecipientFiles;  // -@
   std::optional<std::string> Pubring;        // +pubring=
   std::optional<std::string> Secring;        // +secring=
   std::optional<std::string> Myname;         // +myname=
-  std::vector<std::string> Args;             // file, then recipients / user ID / keyring
+  // The file (for -f a stand-in, FilterInput), then recipients / user ID / keyring. User
+  // IDs are taken by position: one that looks like an option ("-kr", "-o x") is a user ID.
+  std::vector<std::string> Args;
 };
+
+// args[0] of a -f run: the message comes from stdin.
+inline constexpr char FilterInput[] = "-";
+
+// Whether the result goes to stdout (-f, or -o -): then the talk goes to stderr.
+bool OutputToStdout(const CommandLine& c);
 
 // Throws PgpFailure(BadArguments) with PGP's kind of message on anything it does not know.
 CommandLine ParseCommandLine(const std::vector<std::string>& argv);

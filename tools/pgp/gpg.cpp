@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,27 @@ namespace {
 
 constexpr const char GpgProgram[] = "gpg1";
 constexpr const char StatusPrefix[] = "[GNUPG:] ";
+
+}  // namespace
+
+void WriteLine(int fd, std::string_view bytes) {
+  iovec parts[2] = {{const_cast<char*>(bytes.data()), bytes.size()}, {const_cast<char*>("\n"), 1}};
+  size_t total = bytes.size() + 1, done = 0;
+  while (done < total) {
+    ssize_t n = writev(fd, parts, 2);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // gpg1 has gone; its status says what it made of it
+    done += static_cast<size_t>(n);
+    for (iovec& part : parts) {
+      size_t used = std::min(part.iov_len, static_cast<size_t>(n));
+      part.iov_base = static_cast<char*>(part.iov_base) + used;
+      part.iov_len -= used;
+      n -= static_cast<ssize_t>(used);
+    }
+  }
+}
+
+namespace {
 
 std::vector<std::string> ChildEnvironment() {
   std::vector<std::string> env;
@@ -145,9 +168,7 @@ GpgResult Gpg::Run(const GpgRun& run) {
   close(statusPipe[1]);
   if (run.Passphrase) {
     close(passPipe[0]);
-    std::string line = *run.Passphrase + "\n";
-    (void)!write(passPipe[1], line.data(), line.size());
-    WipeString(line);
+    WriteLine(passPipe[1], run.Passphrase->View());
     close(passPipe[1]);
   }
   if (!run.Interactive) {
@@ -191,16 +212,14 @@ GpgResult Gpg::Run(const GpgRun& run) {
         std::string line = statusText.substr(answeredUpto, eol - answeredUpto);
         answeredUpto = eol + 1;
         if (commandFd < 0 || !line.starts_with(StatusPrefix)) continue;
-        std::optional<std::string> answer = run.Converse(line.substr(sizeof StatusPrefix - 1));
+        std::optional<Answer> answer = run.Converse(line.substr(sizeof StatusPrefix - 1));
         if (!line.starts_with(std::string(StatusPrefix) + "GET_")) continue;
         if (!answer) {
           close(commandFd);
           commandFd = -1;
           continue;
         }
-        *answer += "\n";
-        (void)!write(commandFd, answer->data(), answer->size());
-        WipeString(*answer);
+        WriteLine(commandFd, answer->PassPhrase ? answer->PassPhrase->View() : answer->Text);
       }
     }
   }

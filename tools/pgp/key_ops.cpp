@@ -189,7 +189,7 @@ int Interactive(Session& s, std::vector<std::string> args, ExitCode failure, boo
 // A key command that wendax-pgp carries out with gpg1 over its command channel, on the
 // copies; afterwards both copies must hold exactly the keys they held before.
 int Conversation(Session& s, std::vector<std::string> args, ExitCode failure,
-                 std::function<std::optional<std::string>(const std::string&)> answer) {
+                 std::function<std::optional<Answer>(const std::string&)> answer) {
   std::set<std::string> pubBefore = KeyIds(s.PublicKeys());
   std::set<std::string> secBefore = KeyIds(s.SecretKeys());
   GpgRun run;
@@ -269,9 +269,9 @@ int Certify(Session& s) {
   if (key->IsVersion3() && signer->IsVersion3()) args.push_back("--force-v3-sigs");
   args.insert(args.end(), {"--sign-key", key->Fingerprint});
   int asked = 0;
-  std::string pass;
-  int code = Conversation(
-      s, args, KeySignatureError, [&](const std::string& q) -> std::optional<std::string> {
+  Secret pass;
+  int code =
+      Conversation(s, args, KeySignatureError, [&](const std::string& q) -> std::optional<Answer> {
         // The user has said yes to the key as shown, with all its user IDs.
         if (q == "GET_BOOL keyedit.sign_all.okay") return std::string("y");
         if (q.starts_with("GET_BOOL sign_uid.")) return std::string("y");
@@ -279,13 +279,12 @@ int Certify(Session& s) {
         if (q == "GET_HIDDEN passphrase.enter") {
           if (++asked > 3) return std::nullopt;
           if (asked > 1) Say("\nError:  Bad pass phrase.\n");
-          WipeString(pass);
-          pass = s.PassPhraseFor(signer->FirstUserId(), asked > 1);
+          s.PassPhraseFor(signer->FirstUserId(), asked > 1, pass);
           return pass;
         }
-        return q.starts_with("GET_") ? std::nullopt : std::optional<std::string>("");
+        return q.starts_with("GET_") ? std::nullopt : std::optional<Answer>("");
       });
-  WipeString(pass);
+  pass.Wipe();
   if (uncertified(ListKeys(s.Engine(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures)) !=
       0) {
     throw PgpFailure{KeySignatureError, "Key signature error; the keyring is unchanged."};
@@ -308,15 +307,14 @@ void SplitUserId(const std::string& uid, std::string& name, std::string& email) 
   }
 }
 
-std::string AskNewPassPhrase(const CommandLine& c) {
+void AskNewPassPhrase(const CommandLine& c, Secret& into) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     Say("\nEnter pass phrase: ");
-    std::string first = AskPassPhrase(c, "");
-    std::string second = AskPassPhrase(c, "Enter same pass phrase again: ");
-    bool same = first == second;
-    WipeString(second);
-    if (same) return first;
-    WipeString(first);
+    AskPassPhrase(c, "", into);
+    Secret second;
+    AskPassPhrase(c, "Enter same pass phrase again: ", second);
+    if (into == second) return;
+    into.Wipe();
     Say("\n\aError: Pass phrases were different.  Try again.\n");
   }
   throw PgpFailure{KeyEditError, "Pass phrase unchanged."};
@@ -350,7 +348,8 @@ int Edit(Session& s) {
     Say("\nSecret key ring unchanged.\n");
     return Ok;
   }
-  std::string newPass = change ? AskNewPassPhrase(c) : "";
+  Secret newPass;
+  if (change) AskNewPassPhrase(c, newPass);
   std::vector<std::string> commands;
   if (!newUid.empty()) commands.push_back("adduid");
   if (change) commands.push_back("passwd");
@@ -360,7 +359,7 @@ int Edit(Session& s) {
   size_t nextCommand = 0;
   int oldAsked = 0;
   bool newWanted = false;  // gpg1 asks for the new pass phrase after NEED_PASSPHRASE_SYM
-  std::string oldPass;
+  Secret oldPass;
   GpgRun run;
   run.Pubring = s.PublicCopy();
   run.Secring = s.SecretCopy();
@@ -372,7 +371,7 @@ int Edit(Session& s) {
                      "--s2k-mode", "0", "--simple-sk-checksum"});
   }
   run.Args.insert(run.Args.end(), {"--edit-key", key->Fingerprint});
-  run.Converse = [&](const std::string& q) -> std::optional<std::string> {
+  run.Converse = [&](const std::string& q) -> std::optional<Answer> {
     // gpg1 tells which pass phrase it wants next only on its status channel.
     if (q.starts_with("NEED_PASSPHRASE_SYM")) newWanted = true;
     if (q.starts_with("NEED_PASSPHRASE ")) newWanted = false;
@@ -391,8 +390,7 @@ int Edit(Session& s) {
       if (newWanted) return newPass;
       if (++oldAsked > 3) return std::nullopt;
       if (oldAsked > 1) Say("\nError:  Bad pass phrase.\n");
-      WipeString(oldPass);
-      oldPass = s.PassPhraseFor(key->FirstUserId(), oldAsked > 1);
+      s.PassPhraseFor(key->FirstUserId(), oldAsked > 1, oldPass);
       return oldPass;
     }
     return std::nullopt;  // a question this dialogue does not know: gpg1 gives up
@@ -400,8 +398,8 @@ int Edit(Session& s) {
   std::set<std::string> pubBefore = KeyIds(s.PublicKeys());
   std::set<std::string> secBefore = KeyIds(secret);
   GpgResult r = s.Engine().Run(run);
-  WipeString(oldPass);
-  WipeString(newPass);
+  oldPass.Wipe();
+  newPass.Wipe();
   std::vector<Key> pubAfterKeys = s.PublicKeys();
   std::set<std::string> pubAfter = KeyIds(pubAfterKeys);
   std::set<std::string> secAfter = KeyIds(s.SecretKeys());
@@ -464,23 +462,22 @@ int RemoveSignature(Session& s) {
   std::vector<std::string> commands = {"uid " + std::to_string(uidIndex + 1), "delsig", "save"};
   size_t next = 0, asked = 0;
   bool lastAnswer = false;
-  int code =
-      Conversation(s, {"--edit-key", key->Fingerprint}, SignatureRemoveError,
-                   [&](const std::string& q) -> std::optional<std::string> {
-                     if (q == "GET_LINE keyedit.prompt") {
-                       if (next >= commands.size()) return std::nullopt;
-                       return commands[next++];
-                     }
-                     if (q == "GET_BOOL keyedit.delsig.selfsig")
-                       return std::string(lastAnswer ? "y" : "n");
-                     if (q.starts_with("GET_BOOL keyedit.delsig.")) {
-                       lastAnswer = asked < remove.size() && remove[asked];
-                       ++asked;
-                       return std::string(lastAnswer ? "y" : "n");
-                     }
-                     if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
-                     return q.starts_with("GET_") ? std::nullopt : std::optional<std::string>("");
-                   });
+  int code = Conversation(s, {"--edit-key", key->Fingerprint}, SignatureRemoveError,
+                          [&](const std::string& q) -> std::optional<Answer> {
+                            if (q == "GET_LINE keyedit.prompt") {
+                              if (next >= commands.size()) return std::nullopt;
+                              return commands[next++];
+                            }
+                            if (q == "GET_BOOL keyedit.delsig.selfsig")
+                              return std::string(lastAnswer ? "y" : "n");
+                            if (q.starts_with("GET_BOOL keyedit.delsig.")) {
+                              lastAnswer = asked < remove.size() && remove[asked];
+                              ++asked;
+                              return std::string(lastAnswer ? "y" : "n");
+                            }
+                            if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
+                            return q.starts_with("GET_") ? std::nullopt : std::optional<Answer>("");
+                          });
   Install(s);
   Say("\n" + std::to_string(removing) + " key signature(s) removed.\n");
   return code;

@@ -1,15 +1,35 @@
 // wendax-pgp: PGP 2.6's command line on top of gpg1, so that Wendax (and anyone who wants
 // PGP 2.x keyrings and messages) has a real PGP to run on Linux.
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "engines.h"
 #include "exit_codes.h"
+#include "gpg2_engine.h"
 #include "pgp_env.h"
+#include "secret.h"
 #include "session.h"
 #include "terminal_io.h"
+
+#ifndef WX_PGP_VERSION
+#define WX_PGP_VERSION "1.0.0"
+#endif
+
+namespace {
+
+void PrintVersion() {
+  std::cout << "wendax-pgp " WX_PGP_VERSION " - the PGP 2.6 command line\n";
+  for (const wx::pgp::EngineVersion& e : wx::pgp::FindEngines()) {
+    std::cout << "  " << e.Program << ": "
+              << (e.Version.empty() ? std::string("not found") : "GnuPG " + e.Version) << "\n";
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace wx::pgp;
@@ -19,18 +39,32 @@ int main(int argc, char** argv) {
   int code = Ok;
   try {
     CommandLine c = ParseCommandLine(args);
+    if (c.PassPhraseArg >= 0) {
+      // -z's pass phrase is kept only in the session's locked memory; the other copies
+      // go, and with them what ps shows of it from now on.
+      WipeString(args[c.PassPhraseArg]);
+      WipeBytes(argv[c.PassPhraseArg + 1], std::strlen(argv[c.PassPhraseArg + 1]));
+    }
     if (c.Operation == Operation::Help) {
       std::cout << HelpText;
       return Ok;
     }
+    if (c.Operation == Operation::Version) {
+      PrintVersion();
+      return Ok;
+    }
+    if (OutputToStdout(c)) TalkOnStderr();
     if (c.Verbose > 0) {
-      std::cout << "wendax-pgp - PGP 2.6 command line, cryptography by GnuPG 1.4\n" << std::flush;
+      Say(std::string("wendax-pgp - PGP 2.6 command line, cryptography by ") + EngineName(c) +
+          "\n");
     }
     if (c.Operation == Operation::None && c.Args.empty()) {
-      std::cout << "\nFor a usage summary, type:  wendax-pgp --help\n";
+      std::cerr << "\nFor a usage summary, type:  wendax-pgp --help\n";
       return BadArguments;
     }
     Session session(c, LoadPgpEnv(c));
+    if (c.Passphrase) WipeString(*c.Passphrase);
+    if (UsesGnupg2(session.Env())) return RunOnGnupg2(session);
     switch (c.Operation) {
       case Operation::None:
         code = DoCheckOrDecrypt(session);
@@ -45,10 +79,12 @@ int main(int argc, char** argv) {
         break;
     }
   } catch (const PgpFailure& f) {
-    std::cout << "\n" << f.Text << "\n" << std::flush;
+    std::cout << std::flush;
+    std::cerr << "\n" << f.Text << "\n" << std::flush;
     code = f.Code;
   } catch (const std::exception& e) {
-    std::cout << "\nError: " << e.what() << "\n" << std::flush;
+    std::cout << std::flush;
+    std::cerr << "\nError: " << e.what() << "\n" << std::flush;
     code = OutOfMemory;
   }
   return code;

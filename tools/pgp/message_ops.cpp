@@ -3,7 +3,10 @@
 #include <fstream>
 
 #include "armor.h"
+#include "message_parts.h"
+#include "mixed_keys.h"
 #include "exit_codes.h"
+#include "message_io.h"
 #include "packets.h"
 #include "session.h"
 #include "terminal_io.h"
@@ -22,6 +25,8 @@ bool AllVersion3(const std::vector<const Key*>& keys) {
 void AddPgp2Options(std::vector<std::string>& args, bool pgp2) {
   if (pgp2) args.push_back("--pgp2");
 }
+
+}  // namespace
 
 // CR LF line ends, as PGP 2.x keeps text in literal packets and hashes it.
 std::string Canonical(const std::string& text) {
@@ -43,6 +48,7 @@ std::string DefaultOutput(const std::string& input, const char* extension) {
 }
 
 std::string OutputName(const CommandLine& c, const std::string& input, const char* extension) {
+  if (OutputToStdout(c)) return FilterInput;
   if (!c.Output) return DefaultOutput(input, extension);
   std::string name = *c.Output;
   std::string base = BaseName(name);
@@ -50,9 +56,10 @@ std::string OutputName(const CommandLine& c, const std::string& input, const cha
   return name;
 }
 
-// Asks before an existing output file is replaced; +batchmode and +force replace it.
+// Asks before an existing output file is replaced; +force replaces it, +batchmode takes the
+// question's default: no.
 void CheckOverwrite(const CommandLine& c, const std::string& out) {
-  if (!FileExists(out) || c.Force || c.Batchmode) return;
+  if (IsStdout(out) || !FileExists(out) || c.Force) return;
   if (!AskYesNo(c, "Output file '" + out + "' already exists.  Overwrite (y/N)? ", false)) {
     throw PgpFailure{InvalidFile, "Output file '" + out + "' is left as it was."};
   }
@@ -159,6 +166,8 @@ uint32_t SignatureTimeFromStderr(const std::string& err) {
   return static_cast<uint32_t>(timegm(&parts));
 }
 
+namespace {
+
 const Key* KeyById(const std::vector<Key>& keys, const std::string& id) {
   for (const Key& k : keys) {
     if (k.Keyid == id) return &k;
@@ -174,11 +183,10 @@ int DoMessage(Session& s) {
   bool encrypt = c.Operation != Operation::Sign;
   if (c.Args.empty()) throw PgpFailure{BadArguments, "No file name given."};
   const std::string& input = c.Args[0];
-  if (!FileExists(input)) throw PgpFailure{FileNotFound, "File '" + input + "' does not exist."};
   if (sign && !encrypt && c.Args.size() > 1) {
     throw PgpFailure{BadArguments, "Unexpected argument: '" + c.Args[1] + "'."};
   }
-  std::string text = ReadFile(input);
+  std::string text = ReadMessage(c, input);
   Gpg& gpg = s.Engine();
   std::string in = gpg.Scratch("input");
   { std::ofstream(in, std::ios::binary) << (c.Text ? Canonical(text) : text); }
@@ -194,6 +202,7 @@ int DoMessage(Session& s) {
   if (encrypt) {
     publicKeys = s.PublicKeys();
     recipients = FindRecipients(s, publicKeys);
+    RefuseMixedRecipients(recipients);
   }
   const Key* signer = nullptr;
   if (sign) {
@@ -238,7 +247,7 @@ int DoMessage(Session& s) {
     } else {
       // PGP 2.x order: the signature packet, then the literal packet it covers.
       uint32_t now = static_cast<uint32_t>(std::time(nullptr));
-      payload = sig + LiteralPacket(c.Text ? 't' : 'b', BaseName(input), now,
+      payload = sig + LiteralPacket(c.Text ? 't' : 'b', LiteralName(c, input), now,
                                     c.Text ? Canonical(text) : text);
     }
   }
@@ -256,7 +265,7 @@ int DoMessage(Session& s) {
       run.Args.push_back("--no-literal");
     } else {
       if (c.Text) run.Args.push_back("--textmode");
-      run.Args.insert(run.Args.end(), {"--set-filename", BaseName(input)});
+      run.Args.insert(run.Args.end(), {"--set-filename", LiteralName(c, input)});
     }
     for (const Key* k : recipients) run.Args.insert(run.Args.end(), {"--recipient", k->Keyid});
     std::string enc = gpg.Scratch("encrypted.pgp");
@@ -270,8 +279,10 @@ int DoMessage(Session& s) {
     payload = ReadFile(enc);
   }
   if (armor && !clear) payload = Armor("MESSAGE", payload);
-  WriteFileAtomically(outName, payload);
-  if (clear) {
+  WriteResult(outName, payload);
+  if (IsStdout(outName)) {
+    // The result is on stdout: nothing to name.
+  } else if (clear) {
     Say("\nClear signature file: " + outName + "\n");
   } else {
     Say(std::string(armor ? "\nTransport armor file: " : "\nCiphertext file: ") + outName + "\n");
@@ -285,7 +296,7 @@ int DoCheckOrDecrypt(Session& s) {
   if (c.Args.size() > 1)
     throw PgpFailure{BadArguments, "Unexpected argument: '" + c.Args[1] + "'."};
   const std::string& input = c.Args[0];
-  std::string data = ReadFile(input);
+  std::string data = ReadMessage(c, input);
 
   // A file of key blocks (armored or not) is offered for adding to the keyring.
   std::string keyData;
@@ -389,11 +400,13 @@ int DoCheckOrDecrypt(Session& s) {
     Say("\n\nThis message is marked \"For your eyes only\".  Display now.\n\n" + text + "\n");
     return result;
   }
-  std::string outName = c.Output ? *c.Output : DefaultOutput(input, "");
-  if (outName == input) outName += ".out";
+  std::string outName = OutputToStdout(c) ? FilterInput
+                         : c.Output        ? *c.Output
+                                           : DefaultOutput(input, "");
+  if (outName == input && !IsStdout(outName)) outName += ".out";
   CheckOverwrite(c, outName);
-  WriteFileAtomically(outName, text);
-  Say("\nPlaintext filename: " + outName + "\n");
+  WriteResult(outName, text);
+  if (!IsStdout(outName)) Say("\nPlaintext filename: " + outName + "\n");
   return result;
 }
 

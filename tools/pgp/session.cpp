@@ -50,17 +50,17 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
 
 Session::Session(const CommandLine& c, PgpEnv env) : c_(c), env_(std::move(env)), gpg_(c.Verbose) {
   if (c_.Passphrase) {
-    passphrase_ = *c_.Passphrase;
+    passphrase_.Assign(*c_.Passphrase);
     havePassphrase_ = true;
-  } else if (const char* p = std::getenv("PGPPASS")) {
-    passphrase_ = p;
+  } else if (char* p = std::getenv("PGPPASS")) {
+    passphrase_.Assign(p);
     havePassphrase_ = true;
+    // The environment's copy goes; gpg1 never sees PGPPASS anyway.
+    WipeBytes(p, std::strlen(p));
   }
 }
 
-Session::~Session() {
-  WipeString(passphrase_);
-}
+Session::~Session() = default;
 
 std::string Session::CopyRing(const std::string& path, const std::string& name, bool required) {
   std::string copy = gpg_.Scratch(name);
@@ -106,15 +106,18 @@ std::vector<Key> Session::SecretKeys() {
 
 GpgResult Session::RunWithPassPhrase(GpgRun run, bool& badPassphrase) {
   badPassphrase = false;
-  std::string empty;
+  const Secret empty;
   for (int attempt = 0;; ++attempt) {
     run.Passphrase = havePassphrase_ ? &passphrase_ : &empty;
     GpgResult r = gpg_.Run(run);
     bool needed = r.Has("NEED_PASSPHRASE");
     bool refused = r.Has("BAD_PASSPHRASE") || r.Has("MISSING_PASSPHRASE");
-    if (!needed || !refused) return r;
-    if (attempt >= 3 || c_.Batchmode) {  // +batchmode asks nothing: no pass phrase, no signature
-      badPassphrase = true;
+    if (!needed || !refused || attempt >= 3 || c_.Batchmode) {
+      // Handed on: this run is the only one of the operation that needs it.
+      passphrase_.Wipe();
+      havePassphrase_ = false;
+      // +batchmode asks nothing: no pass phrase, no signature.
+      badPassphrase = needed && refused;
       return r;
     }
     if (havePassphrase_) Say("\nError:  Bad pass phrase.\n");
@@ -123,18 +126,25 @@ GpgResult Session::RunWithPassPhrase(GpgRun run, bool& badPassphrase) {
     user = blank == std::string::npos ? "" : user.substr(blank + 1);
     Say("\nYou need a pass phrase to unlock your RSA secret key.\nKey for user ID \"" + user +
         "\"\n\n");
-    WipeString(passphrase_);
-    passphrase_ = AskPassPhrase(c_, "Enter pass phrase: ");
+    AskPassPhrase(c_, "Enter pass phrase: ", passphrase_);
     havePassphrase_ = true;
   }
 }
 
-std::string Session::PassPhraseFor(const std::string& userId, bool retry) {
-  if (havePassphrase_ && !retry) return passphrase_;
-  if (c_.Batchmode) return std::string();
+void Session::PassPhraseFor(const std::string& userId, bool retry, Secret& into) {
+  into.Wipe();
+  if (havePassphrase_) {
+    havePassphrase_ = false;
+    if (!retry) {
+      into = std::move(passphrase_);
+      return;
+    }
+    passphrase_.Wipe();
+  }
+  if (c_.Batchmode) return;
   Say("\nYou need a pass phrase to unlock your RSA secret key.\nKey for user ID \"" + userId +
       "\"\n\n");
-  return AskPassPhrase(c_, "Enter pass phrase: ");
+  AskPassPhrase(c_, "Enter pass phrase: ", into);
 }
 
 void Session::InstallKeyring(const std::string& copy, const std::string& target) {

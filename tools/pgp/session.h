@@ -9,6 +9,7 @@
 #include "gpg.h"
 #include "keys.h"
 #include "pgp_env.h"
+#include "secret.h"
 
 namespace wx::pgp {
 
@@ -31,11 +32,13 @@ class Session {
   std::vector<Key> SecretKeys();
 
   // Runs gpg1, asking for the pass phrase (or taking -z / PGPPASS) when a secret key
-  // needs one. Sets bad_passphrase when the pass phrase was wrong every time.
+  // needs one. Sets bad_passphrase when the pass phrase was wrong every time. The pass
+  // phrase is wiped when the run is over.
   GpgResult RunWithPassPhrase(GpgRun run, bool& badPassphrase);
 
-  // The pass phrase of a secret key: -z or PGPPASS the first time, else asked for.
-  std::string PassPhraseFor(const std::string& userId, bool retry);
+  // The pass phrase of a secret key into into: -z or PGPPASS the first time (handed over:
+  // the session keeps no copy), else asked for. The caller wipes it once gpg1 has it.
+  void PassPhraseFor(const std::string& userId, bool retry, Secret& into);
 
   // Puts a checked copy in place of a keyring: the old one becomes name.bak, the new one
   // is renamed over it, so there is never a moment without a whole keyring.
@@ -48,7 +51,7 @@ class Session {
   PgpEnv env_;
   Gpg gpg_;
   std::string pubCopy_, secCopy_;
-  std::string passphrase_;
+  Secret passphrase_;
   bool havePassphrase_ = false;
 };
 

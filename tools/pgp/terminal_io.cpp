@@ -14,14 +14,17 @@ namespace wx::pgp {
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
+bool g_talk_on_stderr = false;
 
 void OnInterrupt(int) {
   g_interrupted = 1;
 }
 
-// Reads one line from the terminal; echo as asked. Returns false at end of input.
-bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, bool echo,
-                      std::string& line) {
+// Reads one line from the terminal into line, or with echo off into secret. Returns false
+// at end of input.
+bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, std::string* line,
+                      Secret* secret) {
+  const bool echo = secret == nullptr;
   if (c.Batchmode)
     throw PgpFailure{NoBatch, "A question must be answered, but +batchmode is set."};
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -36,8 +39,13 @@ bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, bool echo
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     restore = tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
   }
+  if (secret) {
+    secret->Wipe();
+    secret->Reserve();  // locked, and the process not dumpable, before anything is typed
+  } else {
+    line->clear();
+  }
   (void)!write(fd, prompt.data(), prompt.size());
-  line.clear();
   bool got = false;
   char ch;
   while (true) {
@@ -46,16 +54,20 @@ bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, bool echo
     if (n <= 0) break;
     got = true;
     if (ch == '\n' || ch == '\r') break;
-    if (line.size() < 1024) line += ch;
+    if (secret) {
+      secret->Append(ch);
+    } else if (line->size() < Secret::MaxLength) {
+      *line += ch;
+    }
   }
-  ch = 0;
+  WipeBytes(&ch, sizeof ch);
   if (restore) {
     tcsetattr(fd, TCSAFLUSH, &saved);
     (void)!write(fd, "\n", 1);
   }
   close(fd);
   if (g_interrupted) {
-    WipeString(line);
+    if (secret) secret->Wipe();
     throw PgpFailure{InterruptedByUser, "Stopped at the user's request."};
   }
   return got;
@@ -64,34 +76,35 @@ bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, bool echo
 }  // namespace
 
 void Say(const std::string& text) {
-  std::cout << text << std::flush;
+  (g_talk_on_stderr ? std::cerr : std::cout) << text << std::flush;
+}
+
+void TalkOnStderr() {
+  g_talk_on_stderr = true;
 }
 
 bool AskYesNo(const CommandLine& c, const std::string& question, bool defaultAnswer) {
   if (c.Force) return true;
   if (c.Batchmode) return defaultAnswer;
   std::string line;
-  if (!ReadTerminalLine(c, question, true, line)) return defaultAnswer;
+  if (!ReadTerminalLine(c, question, &line, nullptr)) return defaultAnswer;
   size_t b = line.find_first_not_of(" \t");
   if (b == std::string::npos) return defaultAnswer;
   return line[b] == 'y' || line[b] == 'Y';
 }
 
-std::string AskPassPhrase(const CommandLine& c, const std::string& prompt) {
-  std::string line;
-  ReadTerminalLine(c, prompt, false, line);
-  return line;
+void AskPassPhrase(const CommandLine& c, const std::string& prompt, Secret& into) {
+  ReadTerminalLine(c, prompt, nullptr, &into);
 }
 
 std::string AskLine(const CommandLine& c, const std::string& prompt) {
   std::string line;
-  ReadTerminalLine(c, prompt, true, line);
+  ReadTerminalLine(c, prompt, &line, nullptr);
   return line;
 }
 
 void WipeString(std::string& s) {
-  volatile char* p = s.data();
-  for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+  WipeBytes(s.data(), s.size());
   s.clear();
 }
 

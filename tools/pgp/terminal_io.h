@@ -4,19 +4,22 @@
 #include <string>
 
 #include "command_line.h"
+#include "secret.h"
 
 namespace wx::pgp {
 
-// Output for the user; PGP writes its talk to the screen, not into the output file.
+// Output for the user; PGP writes its talk to the screen, not into the output file: to
+// stdout, or to stderr once TalkOnStderr() was called (stdout carries the result).
 void Say(const std::string& text);
+void TalkOnStderr();
 
 // Asks a yes/no question; default is the answer for an empty line. In +batchmode the
 // default is taken without asking; +force answers yes. Throws NoBatch when no terminal
 // can be opened, Interrupted on Ctrl-C.
 bool AskYesNo(const CommandLine& c, const std::string& question, bool defaultAnswer);
 
-// Reads a line on the terminal with echo off. The caller wipes the result after use.
-std::string AskPassPhrase(const CommandLine& c, const std::string& prompt);
+// Reads a line on the terminal with echo off, straight into locked memory.
+void AskPassPhrase(const CommandLine& c, const std::string& prompt, Secret& into);
 
 // Reads a line on the terminal with echo on.
 std::string AskLine(const CommandLine& c, const std::string& prompt);

@@ -1,0 +1,433 @@
+#!/usr/bin/env python3
+"""wendax-pgp's GnuPG 2 engine on GnuPG homes made here, judged by gpg and sq.
+
+Usage: gpg2_test.py --pgp PATH/wendax-pgp --keygen PATH/make_keyring.py [unittest args]
+
+Every home made is ended with `gpgconf --homedir H --kill all`, and removed.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pgp_test  # noqa: E402  (its pseudo-terminal and run helpers)
+
+ANN = "Ann Modern <ann@example.org>"      # Ed25519 with a Cv25519 subkey, a pass phrase
+BOB = "Bob Rsa <bob@example.org>"         # RSA 3072, no pass phrase
+CAROL = "Carol Elsewhere <carol@example.org>"  # in another home: a key to add
+ANN_PASS = "ann's pass phrase 2026"
+TEXT = b"Hello FidoNet,\r\nthis is a signed line.\r\n\r\n... a tagline\r\n"
+GPG_ENV = dict(os.environ, LC_ALL="C")
+GPG_ENV.pop("GNUPGHOME", None)
+
+
+def gpg(home, *args, check=True, input=None):
+    r = subprocess.run(["gpg", "--homedir", home, "--batch", "--yes", "--no-tty",
+                        "--pinentry-mode", "loopback", "--trust-model", "always", *args],
+                       capture_output=True, env=GPG_ENV, input=input)
+    if check and r.returncode != 0:
+        raise AssertionError(f"gpg {' '.join(args)} failed:\n{r.stderr.decode()}")
+    return r
+
+
+def kill_agent(home):
+    subprocess.run(["gpgconf", "--homedir", home, "--kill", "all"], capture_output=True,
+                   env=GPG_ENV)
+
+
+def make_key(home, uid, algo, sub, passphrase):
+    gpg(home, "--passphrase", passphrase, "--quick-gen-key", uid, algo, "default", "never")
+    fpr = fingerprint(home, uid)
+    gpg(home, "--passphrase", passphrase, "--quick-add-key", fpr, sub, "encr", "never")
+    return fpr
+
+
+def fingerprint(home, uid):
+    out = gpg(home, "--with-colons", "--list-keys", uid).stdout.decode()
+    return [l.split(":")[9] for l in out.splitlines() if l.startswith("fpr:")][0]
+
+
+def copy_home(src, dst):
+    # Not the agent's sockets: the copy gets an agent of its own, with an empty cache.
+    shutil.copytree(src, dst, ignore=shutil.ignore_patterns("S.*", "*.lock"))
+    os.chmod(dst, 0o700)
+
+
+class Gnupg2Case(unittest.TestCase):
+    pgp = pgp_test.PgpCase.pgp
+    pgp_on_terminal = pgp_test.PgpCase.pgp_on_terminal
+    path = pgp_test.PgpCase.path
+    read = pgp_test.PgpCase.read
+    write = pgp_test.PgpCase.write
+
+    @classmethod
+    def setUpClass(cls):
+        cls.fixture = tempfile.mkdtemp(prefix="wx-gpg2-fixture-")
+        cls.home0 = os.path.join(cls.fixture, "gnupg")
+        os.mkdir(cls.home0, 0o700)
+        cls.ann = make_key(cls.home0, ANN, "ed25519", "cv25519", ANN_PASS)
+        cls.bob = make_key(cls.home0, BOB, "rsa3072", "rsa3072", "")
+        other = os.path.join(cls.fixture, "other")
+        os.mkdir(other, 0o700)
+        cls.carol = make_key(other, CAROL, "ed25519", "cv25519", "")
+        cls.carol_key = gpg(other, "--armor", "--export", cls.carol).stdout
+        kill_agent(other)
+        kill_agent(cls.home0)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.fixture, ignore_errors=True)
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="wx-gpg2-")
+        self.home = os.path.join(self.dir, "gnupg")
+        copy_home(self.home0, self.home)
+        self.pgppath = os.path.join(self.dir, "pgp")
+        os.mkdir(self.pgppath)
+        with open(os.path.join(self.pgppath, "CONFIG.TXT"), "w") as f:
+            f.write('MyName = "Ann"\r\nPubRing = %s/pubring.kbx\r\n' % self.home)
+        self.work = os.path.join(self.dir, "work")
+        os.mkdir(self.work)
+        self.write("WENDAX.TMP", TEXT)
+        self.tmp = os.path.join(self.dir, "tmp")
+        os.mkdir(self.tmp)
+
+    def tearDown(self):
+        kill_agent(self.home)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def export(self, name, what, secret=False):
+        path = os.path.join(self.dir, name)
+        data = gpg(self.home, "--export-secret-keys" if secret else "--export", what).stdout
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def assertNoTrace(self):
+        self.assertEqual(os.listdir(self.tmp), [])
+        for root, _, files in os.walk(self.dir):
+            for f in files:
+                if not stat.S_ISREG(os.lstat(os.path.join(root, f)).st_mode):
+                    continue  # the agent's sockets
+                with open(os.path.join(root, f), "rb") as fh:
+                    self.assertNotIn(ANN_PASS.encode(), fh.read(), f)
+
+
+class Gnupg2MessageTest(Gnupg2Case):
+    def sq(self, *args):
+        r = subprocess.run(["sq", *args], capture_output=True, cwd=self.work)
+        return r.returncode, r.stdout, r.stderr.decode()
+
+    def test_signatures_verify_with_gpg_and_sq_and_check_back(self):
+        ann_cert = self.export("ann.pgp", self.ann)
+        for args, name in ((["-sat", "+clearsig=on"], "clear"), (["-sa"], "signed"),
+                           (["-sa", "-t"], "signedtext")):
+            with self.subTest(args=args):
+                code, out = self.pgp(*args, "WENDAX.TMP", "-o", name, "-z", ANN_PASS)
+                self.assertEqual(code, 0, out)
+                self.assertIn("A secret key is required to make a signature.", out)
+                made = self.read(name + ".asc")
+                self.assertTrue(made.startswith(b"-----BEGIN PGP SIGNED MESSAGE-----" if
+                                                name == "clear" else b"-----BEGIN PGP MESSAGE"))
+                r = gpg(self.home, "--status-fd", "1", "-o", "-", "--decrypt", self.path(name + ".asc"))
+                self.assertIn(b"[GNUPG:] GOODSIG", r.stdout)
+                code, plain, err = self.sq("verify", "--signer-cert", ann_cert, name + ".asc")
+                self.assertEqual(code, 0, err)
+                self.assertEqual(plain.replace(b"\r\n", b"\n"), TEXT.replace(b"\r\n", b"\n"))
+                code, out = self.pgp(name + ".asc", "-o", name + ".out")
+                self.assertEqual(code, 0, out)
+                self.assertIn('Good signature from user "%s".' % ANN, out)
+                self.assertRegex(out, r"Signature made \d{4}/\d\d/\d\d \d\d:\d\d GMT using 255-bit key")
+                self.assertEqual(self.read(name + ".out").replace(b"\r\n", b"\n"),
+                                 TEXT.replace(b"\r\n", b"\n"))
+        self.assertNoTrace()
+
+    def test_encrypted_messages_decrypt_with_gpg_and_sq_and_back(self):
+        bob_secret = self.export("bob.key", self.bob, secret=True)
+        ann_cert = self.export("ann.pgp", self.ann)
+        self.write("list.lst", b"Bob\r\n\r\n")
+        cases = ((["-ea", "WENDAX.TMP", "-o", "e1", "Bob"], False),
+                 (["-ea", "WENDAX.TMP", "-o", "e2", "-@list.lst", "Ann"], False),
+                 (["-sea", "WENDAX.TMP", "-o", "e3", "-u", "Ann", "-z", ANN_PASS, "Bob"], True))
+        for args, signed in cases:
+            name = args[3]
+            with self.subTest(args=args):
+                code, out = self.pgp(*args)
+                self.assertEqual(code, 0, out)
+                self.assertIn("Recipients' public key(s) will be used to encrypt.", out)
+                self.assertIn("Transport armor file: %s.asc" % name, out)
+                code, plain, err = self.sq("decrypt", "--recipient-key", bob_secret,
+                                           *(["--signer-cert", ann_cert] if signed else []),
+                                           name + ".asc")
+                self.assertEqual(code, 0, err)
+                self.assertEqual(plain, TEXT)
+                r = gpg(self.home, "--passphrase", ANN_PASS, "--status-fd", "1", "-o", "-",
+                        "--decrypt", self.path(name + ".asc"))
+                self.assertIn(b"DECRYPTION_OKAY", r.stdout)
+                self.assertEqual(signed, b"[GNUPG:] GOODSIG" in r.stdout)
+                # Bob's key has no pass phrase: wendax-pgp asks nothing (no terminal here).
+                code, out = self.pgp(name + ".asc", "-o", name + ".out", "+batchmode")
+                self.assertEqual(code, 0, out)
+                self.assertIn("File is encrypted.  Secret key is required to read it.", out)
+                self.assertEqual(signed, 'Good signature from user "%s".' % ANN in out, out)
+                self.assertEqual(self.read(name + ".out"), TEXT)
+        self.assertNoTrace()
+
+    def test_what_gpg_made_is_read_and_a_bad_signature_is_told(self):
+        gpg(self.home, "--passphrase", ANN_PASS, "-u", self.ann, "-r", self.bob, "--armor",
+            "-o", self.path("g.asc"), "--sign", "--encrypt", self.path("WENDAX.TMP"))
+        code, out = self.pgp("g.asc", "-o", "g.out", "+batchmode")
+        self.assertEqual(code, 0, out)
+        self.assertIn('Good signature from user "%s".' % ANN, out)
+        self.assertEqual(self.read("g.out"), TEXT)
+        gpg(self.home, "--passphrase", ANN_PASS, "-u", self.ann, "-o", self.path("c.asc"),
+            "--clearsign", self.path("WENDAX.TMP"))
+        self.write("c.asc", self.read("c.asc").replace(b"signed line", b"forged line"))
+        code, out = self.pgp("c.asc", "-o", "c.out", "+batchmode")
+        self.assertEqual(code, 30, out)
+        self.assertIn("WARNING: Bad signature, doesn't match file contents!", out)
+        self.assertIn('Bad signature from user "%s".' % ANN, out)
+        self.assertRegex(out, r"Signature made \d{4}/\d\d/\d\d \d\d:\d\d GMT")
+        # To Ann, whose pass phrase is needed (the agent has forgotten it) and not given.
+        kill_agent(self.home)
+        gpg(self.home, "-r", self.ann, "-o", self.path("a.gpg"), "--encrypt", self.path("WENDAX.TMP"))
+        code, out = self.pgp("a.gpg", "-o", "a.out", "+batchmode")
+        self.assertEqual(code, 31, out)
+        self.assertFalse(os.path.exists(self.path("a.out")))
+
+    def test_pass_phrase_asked_when_gpg_asks_and_then_cached(self):
+        code, out = self.pgp_on_terminal(["-sa", "WENDAX.TMP", "-o", "one"], [ANN_PASS],
+                                         prompt=b"pass phrase: ")
+        self.assertEqual(code, 0, out)
+        self.assertIn('Key for user ID "%s"' % ANN, out)
+        self.assertNotIn(ANN_PASS, out)  # typed without echo
+        # The agent has it now: the second signature asks nothing (and there is no answer).
+        code, out = self.pgp_on_terminal(["-sa", "WENDAX.TMP", "-o", "two"], [],
+                                         prompt=b"pass phrase: ")
+        self.assertEqual(code, 0, out)
+        self.assertNotIn("pass phrase", out)
+        self.assertTrue(os.path.exists(self.path("two.asc")))
+        self.assertNoTrace()
+
+    def test_typed_pass_phrase_is_nowhere_in_memory_afterwards(self):
+        gpg(self.home, "-r", self.ann, "-o", self.path("a.gpg"), "--encrypt", self.path("WENDAX.TMP"))
+        self.write("a.out", b"older text\n")  # so that a question comes after the decryption
+        with pgp_test.PtySession(self, ["a.gpg", "-o", "a.out"], core_limit=True) as s:
+            s.expect(b"Enter pass phrase: ")
+            self.assertGreater(s.locked_kb(), 0)
+            self.assertEqual(s.core_limit(), "0")
+            s.send(ANN_PASS)
+            s.expect(b"Overwrite (y/N)? ")
+            self.assertEqual(s.locked_kb(), 0)
+            self.assertTrue(s.memory_holds(b"a.out"))
+            self.assertFalse(s.memory_holds(ANN_PASS.encode()))
+            s.send("y")
+            code, out = s.finish()
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.read("a.out"), TEXT)
+
+    def test_wrong_pass_phrase_three_times_gives_pgp_codes(self):
+        code, out = self.pgp_on_terminal(["-sa", "WENDAX.TMP", "-o", "s", "-z", "wrong"],
+                                         ["nope", "never"], prompt=b"pass phrase: ")
+        self.assertEqual(code, 20, out)
+        self.assertEqual(out.count("Bad pass phrase"), 3, out)
+        self.assertFalse(os.path.exists(self.path("s.asc")))
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", "wrong", "+batchmode")
+        self.assertEqual(code, 20, out)
+        gpg(self.home, "-r", self.ann, "-o", self.path("a.gpg"), "--encrypt", self.path("WENDAX.TMP"))
+        code, out = self.pgp_on_terminal(["a.gpg", "-o", "a.out"], ["no", "nope", "never"],
+                                         prompt=b"pass phrase: ")
+        self.assertEqual(code, 31, out)
+        self.assertIn("Bad pass phrase", out)
+        self.assertFalse(os.path.exists(self.path("a.out")))
+        self.assertNoTrace()
+
+
+class Gnupg2KeyTest(Gnupg2Case):
+    def colons(self, *args):
+        return gpg(self.home, "--with-colons", *args).stdout.decode()
+
+    def test_generate_certify_view_and_remove(self):
+        new_uid = "Nina New <nina@example.org>"
+        code, out = self.pgp_on_terminal(["-kg"], ["1", new_uid, "nina pass", "nina pass"],
+                                         prompt=(b"1, 2 or 3: ", b"public key: ",
+                                                 b"pass phrase: ", b"again: "))
+        self.assertEqual(code, 0, out)
+        self.assertIn("Ed25519", out)
+        listing = self.colons("--list-keys", new_uid)
+        self.assertIn(":ed25519:", listing)
+        self.assertIn(":cv25519:", listing)
+        nina = fingerprint(self.home, new_uid)
+        # Nina certifies Bob's key.
+        code, out = self.pgp_on_terminal(["-ks", "Bob", "-u", "Nina"], ["y", "nina pass"],
+                                         prompt=(b"? ", b"pass phrase: "))
+        self.assertEqual(code, 0, out)
+        self.assertIn("Key signature certificate added.", out)
+        sigs = self.colons("--check-sigs", self.bob)
+        self.assertIn("sig:!::22:" + nina[-16:], sigs)
+        code, out = self.pgp("-kvc", "Bob")
+        self.assertEqual(code, 0, out)
+        spaced = " ".join(self.bob[i:i + 4] for i in range(0, 20, 4)) + "  " + \
+            " ".join(self.bob[i:i + 4] for i in range(20, 40, 4))
+        self.assertIn("Key fingerprint =  " + spaced, out)
+        self.assertIn("3072/" + self.bob[-8:], out)
+        # Bob's signature from Nina goes again, and then Bob himself.
+        code, out = self.pgp_on_terminal(["-krs", "Bob"], ["n", "y"])
+        self.assertEqual(code, 0, out)
+        self.assertNotIn("sig:!::22:" + nina[-16:], self.colons("--check-sigs", self.bob))
+        code, out = self.pgp_on_terminal(["-kr", "Bob"], ["y", "y"])
+        self.assertEqual(code, 0, out)
+        self.assertIn("Key removed from key ring.", out)
+        self.assertNotIn(self.bob, self.colons("--list-keys"))
+        self.assertIn(self.ann, self.colons("--list-secret-keys"))
+        self.assertNoTrace()
+
+    def test_add_keys_shows_fingerprints_and_asks(self):
+        self.write("carol.asc", self.carol_key)
+        code, out = self.pgp_on_terminal(["-ka", "carol.asc"], ["n"])
+        self.assertEqual(code, 0, out)
+        self.assertIn("Key fingerprint =  " + self.carol[:4], out)
+        self.assertNotIn(self.carol, self.colons("--list-keys"))
+        # A key file given as a message is offered for adding too.
+        code, out = self.pgp_on_terminal(["carol.asc"], ["y"])
+        self.assertEqual(code, 0, out)
+        self.assertIn("1 new key added", out)
+        self.assertIn(self.carol, self.colons("--list-keys"))
+        code, out = self.pgp("-ka", "carol.asc", "+batchmode")
+        self.assertIn("already in key ring", out)
+
+    def test_edit_adds_a_user_id_and_changes_the_pass_phrase(self):
+        code, out = self.pgp_on_terminal(
+            ["-ke", "Ann"], ["y", "Ann Second <ann2@example.org>", "y", ANN_PASS, "new pass",
+                             "new pass", ANN_PASS],
+            prompt=(b"? ", b"new user ID: ", b"pass phrase: ", b"again: "))
+        self.assertEqual(code, 0, out)
+        self.assertIn("Ann Second <ann2@example.org>", self.colons("--list-keys", self.ann))
+        kill_agent(self.home)  # the cache forgotten: the new pass phrase must be asked
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "n", "-z", "new pass", "+batchmode")
+        self.assertEqual(code, 0, out)
+
+
+class Gnupg2BadInputTest(Gnupg2Case):
+    def test_home_others_can_write_is_refused(self):
+        os.chmod(self.home, 0o777)
+        try:
+            code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS)
+        finally:
+            os.chmod(self.home, 0o700)
+        self.assertEqual(code, 41, out)
+        self.assertIn("can be written by other users", out)
+        self.assertFalse(os.path.exists(self.path("s.asc")))
+
+    def test_damaged_keybox_gives_a_clear_message(self):
+        box = os.path.join(self.home, "pubring.kbx")
+        with open(box, "rb") as f:
+            head = f.read(32)
+        with open(box, "wb") as f:
+            f.write(head + b"\xff" * 200)
+        for args in (["-ea", "WENDAX.TMP", "-o", "e", "Bob"], ["-kv"],
+                     ["-sa", "WENDAX.TMP", "-o", "e", "-z", ANN_PASS]):
+            code, out = self.pgp(*args)
+            self.assertEqual(code, 41, out)
+            self.assertIn("gpg cannot read the keybox '%s'" % box, out)
+            self.assertFalse(os.path.exists(self.path("e.asc")))
+
+    def test_missing_gpg_has_its_own_code(self):
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        code, out = self.pgp("-kv", env={"PATH": bin_dir})
+        self.assertEqual(code, 40, out)
+        self.assertIn("install the Debian package gnupg", out)
+
+    def test_hanging_gpg_is_stopped_and_nothing_changes(self):
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        fake = os.path.join(bin_dir, "gpg")
+        with open(fake, "w") as f:
+            f.write("#!/bin/sh\nexec sleep 600\n")
+        os.chmod(fake, 0o755)
+        e = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp, PATH=bin_dir + ":/usr/bin:/bin")
+        p = subprocess.Popen([pgp_test.PGP, "-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS],
+                             cwd=self.work, env=e, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, start_new_session=True)
+        time.sleep(1)
+        p.send_signal(signal.SIGINT)
+        out, _ = p.communicate(timeout=20)
+        self.assertEqual(p.returncode, 6, out)
+        self.assertEqual(self.read("WENDAX.TMP"), TEXT)
+        self.assertFalse(os.path.exists(self.path("s.asc")))
+        ps = subprocess.run(["pgrep", "-f", fake], capture_output=True, text=True).stdout
+        self.assertEqual(ps.strip(), "")
+        self.assertEqual(os.listdir(self.tmp), [])
+
+    def test_gpg_that_dies_changes_nothing(self):
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        with open(os.path.join(bin_dir, "gpg"), "w") as f:
+            f.write("#!/bin/sh\nkill -KILL $$\n")
+        os.chmod(os.path.join(bin_dir, "gpg"), 0o755)
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS,
+                             env={"PATH": bin_dir + ":/usr/bin:/bin"})
+        self.assertEqual(code, 41, out)
+        self.assertIn("gpg died (signal 9)", out)
+        self.assertEqual(self.read("WENDAX.TMP"), TEXT)
+        self.assertFalse(os.path.exists(self.path("s.asc")))
+        self.assertEqual(os.listdir(self.tmp), [])
+
+    def test_escape_sequences_in_a_user_id_are_not_shown(self):
+        evil = "Evil \x1b]2;owned\x07\x1b[2J <evil@example.org>"
+        gpg(self.home, "--passphrase", "", "--quick-gen-key", evil, "ed25519", "default", "never")
+        code, out = self.pgp("-kv")
+        self.assertEqual(code, 0, out)
+        self.assertNotIn("\x1b", out)
+        self.assertIn("Evil ?]2;owned??[2J <evil@example.org>", out)
+
+
+class MixedKeysTest(Gnupg2Case):
+    """A PGP 2.x keyring on gpg1 that holds a version-3 key and Bob's newer RSA key."""
+
+    def test_encrypting_to_both_kinds_is_refused_before_anything_runs(self):
+        ring_dir = os.path.join(self.dir, "ring")
+        os.mkdir(ring_dir)
+        info = pgp_test.keygen(ring_dir, ["alice"])
+        for name in ("pubring.pgp", "secring.pgp"):
+            shutil.copy(os.path.join(ring_dir, name), self.pgppath)
+        with open(os.path.join(self.pgppath, "CONFIG.TXT"), "w") as f:
+            f.write('MyName = "Alice"\r\n')
+        self.write("bob.asc", gpg(self.home, "--armor", "--export", self.bob).stdout)
+        code, out = self.pgp("-ka", "bob.asc", "+force", "+batchmode")
+        self.assertEqual(code, 0, out)
+        ring = os.path.join(self.pgppath, "pubring.pgp")
+        before = pgp_test.sha(ring)
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "Alice", "Bob")
+        self.assertEqual(code, 24, out)
+        self.assertIn("PGP 2.x keys:\n   %s/%s" % (info["alice"]["bits"], info["alice"]["keyid"][-8:]), out)
+        self.assertIn("Newer keys:\n  3072/" + self.bob[-8:], out)
+        self.assertFalse(os.path.exists(self.path("m.asc")))
+        self.assertEqual(pgp_test.sha(ring), before)
+        # Each kind alone still encrypts.
+        for who in ("Alice", "Bob"):
+            code, out = self.pgp("-ea", "WENDAX.TMP", "-o", who, "+batchmode", who)
+            self.assertEqual(code, 0, out)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--pgp", required=True)
+    ap.add_argument("--keygen", required=True)
+    args, rest = ap.parse_known_args()
+    pgp_test.PGP = os.path.abspath(args.pgp)
+    pgp_test.KEYGEN = os.path.abspath(args.keygen)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

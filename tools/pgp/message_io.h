@@ -1,0 +1,24 @@
+// Where a message comes from and its result goes: the named files, or for -f stdin and
+// stdout (and stdout for -o -).
+#pragma once
+
+#include <string>
+
+#include "command_line.h"
+
+namespace wx::pgp {
+
+// The message: stdin for -f, else the file. Throws PgpFailure.
+std::string ReadMessage(const CommandLine& c, const std::string& input);
+
+// The name a literal packet gives the message: the file's own name, "stdin" for -f.
+std::string LiteralName(const CommandLine& c, const std::string& input);
+
+// Writes the result: to stdout when the output is "-" (-f, -o -), else whole into the
+// file by an atomic rename. Throws PgpFailure.
+void WriteResult(const std::string& output, const std::string& data);
+
+// Whether output names stdout.
+bool IsStdout(const std::string& output);
+
+}  // namespace wx::pgp

@@ -1,0 +1,33 @@
+// The parts of signing, encrypting, checking and decrypting that do not depend on the
+// engine (gpg1 or gpg): names of files, the signer and the recipients, PGP's texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "keys.h"
+#include "session.h"
+
+namespace wx::pgp {
+
+// CR LF line ends, as PGP 2.x keeps text in literal packets and hashes it.
+std::string Canonical(const std::string& text);
+// input without its extension, plus extension.
+std::string DefaultOutput(const std::string& input, const char* extension);
+// -o's name (PGP adds the extension when it has none), or DefaultOutput.
+std::string OutputName(const CommandLine& c, const std::string& input, const char* extension);
+// Asks before an existing output file is replaced; throws when it is to be kept.
+void CheckOverwrite(const CommandLine& c, const std::string& out);
+// -u's key, else MyName's, else the first secret key; throws SignatureError.
+const Key& FindSigner(Session& s, std::vector<Key>& secret);
+// The keys of the recipients on the command line and in the -@ list files (asked for
+// when there are none); throws RsaEncryptError for one that is not in keys.
+std::vector<const Key*> FindRecipients(Session& s, const std::vector<Key>& keys);
+// "Signature made 1996/01/31 12:00 GMT using 1024-bit key, key ID 8AE4C7D3"
+std::string SignatureDateLine(uint32_t when, const Key* signer);
+// The time of gpg's "Signature made" line on stderr (C locale, UTC), or 0.
+uint32_t SignatureTimeFromStderr(const std::string& err);
+
+}  // namespace wx::pgp
