@@ -39,12 +39,35 @@ class Mpis {
   size_t count_ = 0;
 };
 
+// libgcrypt ends the process (log_fatal) on some points it cannot print into its keygrip
+// buffer, so only a point of the size its curve gives reaches it: 0x40 and the native
+// bytes for the 25519 and 448 curves, 0x04 and both coordinates for the others.
+bool WellFormedPoint(uint8_t curve, std::span<const uint8_t> q) {
+  const CurveInfo* info = CurveById(curve);
+  if (!info || q.empty()) return false;
+  const std::string name = info->Name;
+  size_t native = 0;
+  if (name == "Ed25519" || name == "Cv25519") native = 32;
+  if (name == "Ed448") native = 57;
+  if (name == "X448") native = 56;
+  if (native) return q.size() == native + 1 && q[0] == 0x40;
+  const size_t coordinate = (info->Bits + 7) / 8;
+  return q.size() == 2 * coordinate + 1 && q[0] == 0x04;
+}
+
 }  // namespace
 
 std::optional<Keygrip> KeyKeygrip(const OpenPgpKey& key) {
   if (!key.Known) return std::nullopt;
   InitGcrypt();
   const KeyMaterial& m = key.Material;
+  size_t needed = 1;
+  if (key.Algorithm == algorithm::Dsa) needed = 4;
+  if (key.Algorithm == algorithm::Elgamal || key.Algorithm == algorithm::ElgamalEncrypt) needed = 3;
+  if (key.Algorithm == algorithm::Rsa || key.Algorithm == algorithm::RsaEncrypt ||
+      key.Algorithm == algorithm::RsaSign)
+    needed = 2;
+  if (m.MpiCount < needed) return std::nullopt;
   Mpis v;
   for (uint8_t i = 0; i < m.MpiCount; ++i)
     if (!v.Add(m.Mpi[i])) return std::nullopt;
@@ -70,7 +93,8 @@ std::optional<Keygrip> KeyKeygrip(const OpenPgpKey& key) {
       // The curve by its OID, which libgcrypt knows as a name; EdDSA keys and the
       // Curve25519 encryption keys carry the flags that say how q is stored.
       const std::string curve = DottedOid(m.Oid);
-      if (curve.empty()) return std::nullopt;
+      if (curve.empty() || !WellFormedPoint(key.Curve, m.Mpi[0]))
+        return std::nullopt;
       const char* format = "(public-key(ecc(curve%s)(q%m)))";
       if (key.Algorithm == algorithm::EdDsa)
         format = "(public-key(ecc(curve%s)(flags eddsa)(q%m)))";
