@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "child_process.h"
 #include "exit_codes.h"
 #include "terminal_io.h"
 
@@ -22,23 +23,6 @@ namespace {
 constexpr const char GpgProgram[] = "gpg";
 constexpr const char StatusPrefix[] = "[GNUPG:] ";
 constexpr int IdleSeconds = 300;  // gpg silent this long, and not waiting for us: it hangs
-
-std::vector<std::string> ChildEnvironment() {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string_view v(*e);
-    if (v.starts_with("LC_") || v.starts_with("LANG=") || v.starts_with("LANGUAGE=") ||
-        v.starts_with("GNUPGHOME=") || v.starts_with("GPG_AGENT_INFO=") || v.starts_with("TZ=") ||
-        v.starts_with("PGPPASS=")) {
-      continue;
-    }
-    env.emplace_back(v);
-  }
-  env.emplace_back("LC_ALL=C");
-  env.emplace_back("LANGUAGE=C");
-  env.emplace_back("TZ=UTC");
-  return env;
-}
 
 void KillAndReap(pid_t pid) {
   kill(pid, SIGTERM);
@@ -153,11 +137,7 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
     std::cerr << "Running: " << Printable(shown) << "\n";
   }
   std::vector<std::string> env = ChildEnvironment();
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = ExecArray(args), envp = ExecArray(env);
 
   std::cout << std::flush;
   pid_t pid = fork();
@@ -251,18 +231,8 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
                                         " seconds and was stopped; nothing was changed."};
   }
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  result.ExitCode = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  size_t pos = 0;
-  while (pos < statusText.size()) {
-    size_t eol = statusText.find('\n', pos);
-    if (eol == std::string::npos) eol = statusText.size();
-    std::string line = statusText.substr(pos, eol - pos);
-    if (line.starts_with(StatusPrefix))
-      result.Status.push_back(line.substr(sizeof StatusPrefix - 1));
-    pos = eol + 1;
-  }
+  result.ExitCode = ReapChild(pid, wstatus);
+  result.Status = StatusLines(statusText);
   if (verbose_ >= 2 && !result.Err.empty()) std::cerr << Printable(result.Err);
   ThrowIfInterrupted();
   if (result.ExitCode == 127 && result.Status.empty() &&
