@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "colon_listing.h"
 #include "exit_codes.h"
 #include "terminal_io.h"
 
@@ -19,49 +20,6 @@ constexpr int Attempts = 3;
 // An empty or withheld pass phrase: no pass phrase, or the question cancelled.
 bool IsNoPassphrase(int code) {
   return code == 177 || code == 99 || code == 198;
-}
-
-std::vector<std::string> SplitColons(const std::string& line) {
-  std::vector<std::string> f;
-  size_t pos = 0;
-  while (true) {
-    size_t c = line.find(':', pos);
-    f.push_back(line.substr(pos, c == std::string::npos ? std::string::npos : c - pos));
-    if (c == std::string::npos) break;
-    pos = c + 1;
-  }
-  f.resize(std::max<size_t>(f.size(), 21));
-  return f;
-}
-
-// gpg writes ":" and control bytes of user IDs as \xHH; they come back as the bytes, and
-// are made printable only where shown.
-std::string Unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && std::isxdigit(s[i + 2]) &&
-        std::isxdigit(s[i + 3])) {
-      out += static_cast<char>(std::stoi(s.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-uint32_t Number(const std::string& s) {
-  uint64_t v = 0;
-  for (char c : s) {
-    if (!std::isdigit(static_cast<unsigned char>(c)) || v > UINT32_MAX) break;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return v > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(v);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 std::string Directory(const std::string& path) {
@@ -101,44 +59,6 @@ void CheckHome(const std::string& home) {
 }
 
 }  // namespace
-
-std::vector<Key> ParseColonListing(const std::string& listing) {
-  std::vector<Key> keys;
-  bool inSubkey = false;
-  size_t pos = 0;
-  while (pos < listing.size()) {
-    size_t eol = listing.find('\n', pos);
-    if (eol == std::string::npos) eol = listing.size();
-    std::vector<std::string> f = SplitColons(listing.substr(pos, eol - pos));
-    pos = eol + 1;
-    const std::string& type = f[0];
-    if (type == "pub" || type == "sec") {
-      Key k;
-      k.Bits = static_cast<int>(Number(f[2]));
-      k.Algorithm = static_cast<int>(Number(f[3]));
-      k.Keyid = Upper(f[4]);
-      k.Created = Number(f[5]);
-      keys.push_back(std::move(k));
-      inSubkey = false;
-    } else if (keys.empty()) {
-      continue;
-    } else if (type == "sub" || type == "ssb") {
-      inSubkey = true;
-    } else if (type == "fpr" && !inSubkey && keys.back().Fingerprint.empty()) {
-      keys.back().Fingerprint = Upper(f[9]);
-    } else if (type == "uid" && !inSubkey) {
-      keys.back().UserIds.push_back({Unescape(f[9]), {}});
-    } else if ((type == "sig" || type == "rev") && !inSubkey && !keys.back().UserIds.empty()) {
-      KeySignature sig;
-      sig.Check = f[1].empty() ? ' ' : f[1][0];
-      sig.Keyid = Upper(f[4]);
-      sig.Created = Number(f[5]);
-      sig.UserId = Unescape(f[9]);
-      keys.back().UserIds.back().Signatures.push_back(std::move(sig));
-    }
-  }
-  return keys;
-}
 
 bool UsesGnupg2(const PgpEnv& env) {
   return IsKeybox(env.Pubring);
@@ -189,7 +109,7 @@ std::vector<Key> Gnupg2Engine::List(KeyListing what) {
     throw PgpFailure{Gnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() + "'" +
                                         (why.empty() ? "." : ": " + Printable(why))};
   }
-  return ParseColonListing(r.Out);
+  return ParseColonListing(r.Out, true);
 }
 
 GpgResult Gnupg2Engine::RunWithPassPhrase(

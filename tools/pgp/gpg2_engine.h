@@ -56,7 +56,4 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e);
 int Gnupg2KeyCommand(Gnupg2Engine& e);
 int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string& source);
 
-// The keys of gpg's --with-colons listing (--fixed-list-mode, --with-fingerprint).
-std::vector<Key> ParseColonListing(const std::string& listing);
-
 }  // namespace wx::pgp

@@ -6,6 +6,7 @@
 
 #include "armor.h"
 #include "exit_codes.h"
+#include "colon_listing.h"
 #include "gpg2_engine.h"
 #include "packets.h"
 #include "pager.h"
@@ -426,7 +427,7 @@ int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string
     // show-only lists the key as gpg would import it, and imports nothing.
     GpgResult shown = e.Runner().Run(
         {"--with-colons", "--with-fingerprint", "--import-options", "show-only", "--import", path});
-    std::vector<Key> candidates = ParseColonListing(shown.Out);
+    std::vector<Key> candidates = ParseColonListing(shown.Out, true);
     if (candidates.size() != 1) {
       Say("A key that GnuPG 2 cannot use (a PGP 2.x key, or a damaged one) is skipped.\n");
       continue;

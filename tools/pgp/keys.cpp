@@ -6,48 +6,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "colon_listing.h"
 #include "exit_codes.h"
 #include "packets.h"
 
 namespace wx::pgp {
 namespace {
-
-std::vector<std::string> SplitColons(const std::string& line) {
-  std::vector<std::string> f;
-  size_t pos = 0;
-  while (true) {
-    size_t c = line.find(':', pos);
-    f.push_back(line.substr(pos, c == std::string::npos ? std::string::npos : c - pos));
-    if (c == std::string::npos) break;
-    pos = c + 1;
-  }
-  f.resize(std::max<size_t>(f.size(), 12));
-  return f;
-}
-
-// gpg1 writes ":" and other bytes in user IDs as \xHH.
-std::string Unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && std::isxdigit(s[i + 2]) &&
-        std::isxdigit(s[i + 3])) {
-      out += static_cast<char>(std::stoi(s.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-uint32_t Number(const std::string& s) {
-  uint32_t v = 0;
-  for (char c : s) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) break;
-    v = v * 10 + static_cast<uint32_t>(c - '0');
-  }
-  return v;
-}
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -118,40 +82,7 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
     throw PgpFailure{InvalidFile, "Cannot read keyring '" +
                                        (what == KeyListing::Secret ? secring : pubring) + "'."};
   }
-  std::vector<Key> keys;
-  bool inSubkey = false;
-  size_t pos = 0;
-  while (pos < r.Out.size()) {
-    size_t eol = r.Out.find('\n', pos);
-    if (eol == std::string::npos) eol = r.Out.size();
-    std::vector<std::string> f = SplitColons(r.Out.substr(pos, eol - pos));
-    pos = eol + 1;
-    const std::string& type = f[0];
-    if (type == "pub" || type == "sec") {
-      Key k;
-      k.Bits = static_cast<int>(Number(f[2]));
-      k.Algorithm = static_cast<int>(Number(f[3]));
-      k.Keyid = Upper(f[4]);
-      k.Created = Number(f[5]);
-      keys.push_back(std::move(k));
-      inSubkey = false;
-    } else if (keys.empty()) {
-      continue;
-    } else if (type == "sub" || type == "ssb") {
-      inSubkey = true;
-    } else if (type == "fpr" && !inSubkey && keys.back().Fingerprint.empty()) {
-      keys.back().Fingerprint = Upper(f[9]);
-    } else if (type == "uid" && !inSubkey) {
-      keys.back().UserIds.push_back({Unescape(f[9]), {}});
-    } else if (type == "sig" && !inSubkey && !keys.back().UserIds.empty()) {
-      KeySignature sig;
-      sig.Check = f[1].empty() ? ' ' : f[1][0];
-      sig.Keyid = Upper(f[4]);
-      sig.Created = Number(f[5]);
-      sig.UserId = Unescape(f[9]);
-      keys.back().UserIds.back().Signatures.push_back(std::move(sig));
-    }
-  }
+  std::vector<Key> keys = ParseColonListing(r.Out, false);
   KeepKeyringOrder(keys, what == KeyListing::Secret ? secring : pubring);
   return keys;
 }
