@@ -4,18 +4,17 @@
 #include <algorithm>
 #include <set>
 
-#include "armor.h"
 #include "exit_codes.h"
 #include "colon_listing.h"
 #include "gpg2_engine.h"
+#include "key_file.h"
+#include "key_listing.h"
 #include "packets.h"
 #include "pager.h"
 #include "terminal_io.h"
 
 namespace wx::pgp {
 namespace {
-
-const char ListHeader[] = "Type bits/keyID    Date       User ID\n";
 
 std::set<std::string> Fingerprints(const std::vector<Key>& keys) {
   std::set<std::string> ids;
@@ -24,27 +23,7 @@ std::set<std::string> Fingerprints(const std::vector<Key>& keys) {
 }
 
 std::string Entry(const Key& k, bool fingerprint) {
-  std::string out = "pub  " + KeyLine(k) + "\n";
-  if (fingerprint && !k.Fingerprint.empty()) {
-    out += "          Key fingerprint =  " + PgpFingerprint(k.Fingerprint) + "\n";
-  }
-  for (size_t i = 1; i < k.UserIds.size(); ++i)
-    out += std::string(30, ' ') + k.UserIds[i].Text + "\n";
-  return Printable(out);
-}
-
-const Key* FindKey(const std::vector<Key>& keys, const std::string& wanted) {
-  for (const Key& k : keys) {
-    if (KeyMatches(k, wanted)) return &k;
-  }
-  return nullptr;
-}
-
-std::string NeedUserId(const CommandLine& c, const char* what) {
-  if (c.Args.empty())
-    throw PgpFailure{BadArguments, std::string("A user ID is required to ") + what + "."};
-  if (c.Args[0].empty()) throw PgpFailure{KeyDoesNotExist, "Key not found: empty user ID."};
-  return c.Args[0];
+  return Printable(KeyListingEntry(k, fingerprint));
 }
 
 // A keyring named on the command line must be the keybox this run works on.
@@ -78,20 +57,9 @@ int View(Gnupg2Engine& e, bool check) {
       out.Say(Entry(k, c.Fingerprints));
       continue;
     }
-    out.Say(Printable("pub  " + KeyLine(k) + "\n"));
-    for (size_t i = 0; i < k.UserIds.size(); ++i) {
-      if (i) out.Say(Printable(std::string(30, ' ') + k.UserIds[i].Text + "\n"));
-      for (const KeySignature& sig : k.UserIds[i].Signatures) {
-        char mark = sig.Check == '!' ? '!' : sig.Check == '-' ? '*' : '?';
-        if (sig.Check == '-') ++bad;
-        std::string who = sig.Check == '?' ? "(Unknown signator, can't be checked)" : sig.UserId;
-        out.Say(Printable(std::string("sig") + mark + "      " + sig.Keyid.substr(8) +
-                          "             " + who + "\n"));
-      }
-    }
+    out.Say(Printable(CheckedKeyEntry(k, bad)));
   }
-  out.Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
-  if (bad) out.Say(std::to_string(bad) + " bad signature" + (bad == 1 ? "" : "s") + " found.\n");
+  out.Say(MatchSummary(count, bad));
   out.Finish();
   if (bad) return KeyCheckError;
   return !filter.empty() && count == 0 ? KeyDoesNotExist : Ok;
@@ -493,15 +461,7 @@ int Gnupg2KeyCommand(Gnupg2Engine& e) {
     case Operation::KeyAdd: {
       if (c.Args.empty()) throw PgpFailure{BadArguments, "A key file name is required."};
       OnlyTheKeybox(e, 1);
-      std::string data = ReadFile(c.Args[0]);
-      std::string keys;
-      for (size_t from = 0;;) {
-        std::optional<ArmoredBlock> b = FindArmor(data, from);
-        if (!b) break;
-        if (b->Kind == "PUBLIC KEY BLOCK") keys += b->Data;
-        from = b->End;
-      }
-      return Gnupg2AddKeys(e, keys.empty() ? data : keys, c.Args[0]);
+      return Gnupg2AddKeys(e, ReadKeyFile(c.Args[0]), c.Args[0]);
     }
     default:
       return BadArguments;

@@ -7,8 +7,9 @@
 #include <optional>
 #include <set>
 
-#include "armor.h"
 #include "exit_codes.h"
+#include "key_file.h"
+#include "key_listing.h"
 #include "packets.h"
 #include "pager.h"
 #include "session.h"
@@ -32,35 +33,8 @@ bool KeepsAll(const std::set<std::string>& before, const std::set<std::string>& 
   return true;
 }
 
-std::string KeyListingEntry(const Key& k, bool fingerprint, const char* type = "pub") {
-  std::string out = std::string(type) + "  " + KeyLine(k) + "\n";
-  if (fingerprint && !k.Fingerprint.empty()) {
-    out += "          Key fingerprint =  " + PgpFingerprint(k.Fingerprint) + "\n";
-  }
-  for (size_t i = 1; i < k.UserIds.size(); ++i)
-    out += std::string(30, ' ') + k.UserIds[i].Text + "\n";
-  return out;
-}
-
 void ShowKey(const Key& k, bool fingerprint) {
   Say(KeyListingEntry(k, fingerprint));
-}
-
-const char ListHeader[] = "Type bits/keyID    Date       User ID\n";
-
-const Key* FindKey(const std::vector<Key>& keys, const std::string& wanted) {
-  for (const Key& k : keys) {
-    if (KeyMatches(k, wanted)) return &k;
-  }
-  return nullptr;
-}
-
-std::string NeedUserId(const CommandLine& c, const char* what) {
-  if (c.Args.empty())
-    throw PgpFailure{BadArguments, std::string("A user ID is required to ") + what + "."};
-  // An empty user ID would match every key; it names none.
-  if (c.Args[0].empty()) throw PgpFailure{KeyDoesNotExist, "Key not found: empty user ID."};
-  return c.Args[0];
 }
 
 int View(Session& s) {
@@ -76,7 +50,7 @@ int View(Session& s) {
     out.Say(KeyListingEntry(k, c.Fingerprints));
     ++count;
   }
-  out.Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
+  out.Say(MatchSummary(count, 0));
   out.Finish();
   return !filter.empty() && count == 0 ? KeyDoesNotExist : Ok;
 }
@@ -93,20 +67,9 @@ int Check(Session& s) {
   for (const Key& k : keys) {
     if (!filter.empty() && !KeyMatches(k, filter)) continue;
     ++count;
-    out.Say("pub  " + KeyLine(k) + "\n");
-    for (size_t i = 0; i < k.UserIds.size(); ++i) {
-      if (i) out.Say(std::string(30, ' ') + k.UserIds[i].Text + "\n");
-      for (const KeySignature& sig : k.UserIds[i].Signatures) {
-        char mark = sig.Check == '!' ? '!' : sig.Check == '-' ? '*' : '?';
-        if (sig.Check == '-') ++bad;
-        std::string who = sig.Check == '?' ? "(Unknown signator, can't be checked)" : sig.UserId;
-        out.Say(std::string("sig") + mark + "      " + sig.Keyid.substr(8) + "             " + who +
-                "\n");
-      }
-    }
+    out.Say(CheckedKeyEntry(k, bad));
   }
-  out.Say(std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n");
-  if (bad) out.Say(std::to_string(bad) + " bad signature" + (bad == 1 ? "" : "s") + " found.\n");
+  out.Say(MatchSummary(count, bad));
   out.Finish();
   if (bad) return KeyCheckError;
   return !filter.empty() && count == 0 ? KeyDoesNotExist : Ok;
@@ -583,15 +546,7 @@ int DoKeyCommand(Session& s) {
     case Operation::KeyAdd: {
       if (c.Args.empty()) throw PgpFailure{BadArguments, "A key file name is required."};
       if (c.Args.size() > 1) s.UsePublicRing(c.Args[1]);
-      std::string data = ReadFile(c.Args[0]);
-      std::string keys;
-      for (size_t from = 0;;) {
-        std::optional<ArmoredBlock> b = FindArmor(data, from);
-        if (!b) break;
-        if (b->Kind == "PUBLIC KEY BLOCK") keys += b->Data;
-        from = b->End;
-      }
-      return AddKeys(s, keys.empty() ? data : keys, c.Args[0]);
+      return AddKeys(s, ReadKeyFile(c.Args[0]), c.Args[0]);
     }
     default:
       return BadArguments;
