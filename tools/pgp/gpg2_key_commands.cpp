@@ -9,6 +9,7 @@
 #include "gpg2_engine.h"
 #include "key_file.h"
 #include "key_listing.h"
+#include "signature_removal.h"
 #include "packets.h"
 #include "pager.h"
 #include "terminal_io.h"
@@ -306,52 +307,26 @@ int RemoveSignature(Gnupg2Engine& e) {
   std::vector<Key> listed = e.List(KeyListing::Signatures);
   const Key* full = FindKey(listed, wanted);
   if (!full) NotFound(e);
-  size_t uidIndex = 0;
-  for (size_t i = 0; i < full->UserIds.size(); ++i) {
-    Key one;
-    one.UserIds = {full->UserIds[i]};
-    if (KeyMatches(one, wanted)) {
-      uidIndex = i;
-      break;
-    }
-  }
   if (full->UserIds.empty()) {
     throw PgpFailure{SignatureRemoveError, "Key has no user ID to remove signatures from."};
   }
-  const std::vector<KeySignature>& sigs = full->UserIds[uidIndex].Signatures;
-  Say(Printable("\nKey ID " + full->ShortId() + ", user ID \"" + full->UserIds[uidIndex].Text +
-                "\" has " + std::to_string(sigs.size()) + " signature(s):\n"));
-  std::vector<bool> remove;
-  for (const KeySignature& sig : sigs) {
-    Say(Printable("sig       " + sig.Keyid.substr(8) + "             " + sig.UserId + "\n"));
-    remove.push_back(AskYesNo(c, "Remove this signature (y/N)? ", false));
-  }
+  size_t uidIndex = WantedUserId(*full, wanted);
+  std::vector<bool> remove = AskSignaturesToRemove(
+      c, *full, uidIndex, [](std::string line) { return Printable(line); });
   size_t removing = std::count(remove.begin(), remove.end(), true);
   if (removing == 0) {
     Say("\nNo key signatures removed; the keyring is unchanged.\n");
     return Ok;
   }
   // gpg goes through the signatures of the user ID in the order listed, as here.
-  std::vector<std::string> commands = {"uid " + std::to_string(uidIndex + 1), "delsig", "save"};
-  size_t next = 0, asked = 0;
-  bool lastAnswer = false;
+  DelsigDialogue dialogue(uidIndex, std::move(remove));
   std::set<std::string> before = Fingerprints(listed);
   GpgResult r = e.Runner().Run({"--edit-key", full->Fingerprint},
-                            [&](const std::string& q) -> std::optional<std::string> {
-                              if (q == "GET_LINE keyedit.prompt") {
-                                if (next >= commands.size()) return std::nullopt;
-                                return commands[next++];
-                              }
-                              if (q == "GET_BOOL keyedit.delsig.selfsig")
-                                return std::string(lastAnswer ? "y" : "n");
-                              if (q.starts_with("GET_BOOL keyedit.delsig.")) {
-                                lastAnswer = asked < remove.size() && remove[asked];
-                                ++asked;
-                                return std::string(lastAnswer ? "y" : "n");
-                              }
-                              if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
-                              return std::nullopt;
-                            });
+                               [&](const std::string& q) -> std::optional<Answer> {
+                                 if (std::optional<std::string> reply = dialogue.Reply(q))
+                                   return *reply;
+                                 return std::nullopt;
+                               });
   if (r.ExitCode != 0 || Fingerprints(e.PublicKeys()) != before) {
     throw PgpFailure{SignatureRemoveError, "Removing the signatures failed."};
   }

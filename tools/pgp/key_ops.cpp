@@ -10,6 +10,7 @@
 #include "exit_codes.h"
 #include "key_file.h"
 #include "key_listing.h"
+#include "signature_removal.h"
 #include "packets.h"
 #include "pager.h"
 #include "session.h"
@@ -397,48 +398,21 @@ int RemoveSignature(Session& s) {
       ListKeys(s.Engine(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures);
   const Key* full = nullptr;
   for (const Key& k : listed) full = k.Keyid == key->Keyid ? &k : full;
-  size_t uidIndex = 0;
-  for (size_t i = 0; full && i < full->UserIds.size(); ++i) {
-    Key one;
-    one.UserIds = {full->UserIds[i]};
-    if (KeyMatches(one, wanted)) {
-      uidIndex = i;
-      break;
-    }
-  }
   if (!full || full->UserIds.empty()) {
     throw PgpFailure{SignatureRemoveError, "Key has no user ID to remove signatures from."};
   }
-  const std::vector<KeySignature>& sigs = full->UserIds[uidIndex].Signatures;
-  Say("\nKey ID " + key->ShortId() + ", user ID \"" + full->UserIds[uidIndex].Text + "\" has " +
-      std::to_string(sigs.size()) + " signature(s):\n");
-  std::vector<bool> remove;
-  for (const KeySignature& sig : sigs) {
-    Say("sig       " + sig.Keyid.substr(8) + "             " + sig.UserId + "\n");
-    remove.push_back(AskYesNo(c, "Remove this signature (y/N)? ", false));
-  }
+  size_t uidIndex = WantedUserId(*full, wanted);
+  std::vector<bool> remove =
+      AskSignaturesToRemove(c, *full, uidIndex, [](std::string line) { return line; });
   size_t removing = std::count(remove.begin(), remove.end(), true);
   if (removing == 0) {
     Say("\nNo key signatures removed; the keyring is unchanged.\n");
     return Ok;
   }
-  std::vector<std::string> commands = {"uid " + std::to_string(uidIndex + 1), "delsig", "save"};
-  size_t next = 0, asked = 0;
-  bool lastAnswer = false;
+  DelsigDialogue dialogue(uidIndex, std::move(remove));
   int code = Conversation(s, {"--edit-key", key->Fingerprint}, SignatureRemoveError,
                           [&](const std::string& q) -> std::optional<Answer> {
-                            if (q == "GET_LINE keyedit.prompt") {
-                              if (next >= commands.size()) return std::nullopt;
-                              return commands[next++];
-                            }
-                            if (q == "GET_BOOL keyedit.delsig.selfsig")
-                              return std::string(lastAnswer ? "y" : "n");
-                            if (q.starts_with("GET_BOOL keyedit.delsig.")) {
-                              lastAnswer = asked < remove.size() && remove[asked];
-                              ++asked;
-                              return std::string(lastAnswer ? "y" : "n");
-                            }
-                            if (q == "GET_BOOL keyedit.save.okay") return std::string("y");
+                            if (std::optional<std::string> reply = dialogue.Reply(q)) return *reply;
                             return q.starts_with("GET_") ? std::nullopt : std::optional<Answer>("");
                           });
   Install(s);
