@@ -7,6 +7,7 @@
 #include "gpg2_engine.h"
 #include "message_io.h"
 #include "message_parts.h"
+#include "message_results.h"
 #include "mixed_keys.h"
 #include "packets.h"
 #include "terminal_io.h"
@@ -118,23 +119,14 @@ int Gnupg2Message(Gnupg2Engine& e) {
   }
   if (sign) Say("Just a moment....\n");
   WriteResult(outName, ReadFile(out));
-  if (IsStdout(outName)) {
-    // The result is on stdout: nothing to name.
-  } else if (clear) {
-    Say("\nClear signature file: " + outName + "\n");
-  } else {
-    Say(std::string(armor ? "\nTransport armor file: " : "\nCiphertext file: ") + outName + "\n");
-  }
+  SayResultFile(outName, clear, armor);
   return Ok;
 }
 
 int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
   Session& s = e.GetSession();
   const CommandLine& c = e.Cmd();
-  if (c.Args.empty()) throw PgpFailure{BadArguments, "No file name given."};
-  if (c.Args.size() > 1)
-    throw PgpFailure{BadArguments, "Unexpected argument: '" + c.Args[1] + "'."};
-  const std::string& input = c.Args[0];
+  const std::string& input = OnlyInputFile(c);
   std::string data = ReadMessage(c, input);
 
   // A file of key blocks (armored or not) is offered for adding to the keybox.
@@ -226,13 +218,7 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
         "\n");
     return result;
   }
-  std::string outName = OutputToStdout(c) ? FilterInput
-                         : c.Output        ? *c.Output
-                                           : DefaultOutput(input, "");
-  if (outName == input && !IsStdout(outName)) outName += ".out";
-  CheckOverwrite(c, outName);
-  WriteResult(outName, text);
-  if (!IsStdout(outName)) Say("\nPlaintext filename: " + outName + "\n");
+  WritePlaintext(c, input, text);
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include "armor.h"
 #include "message_parts.h"
+#include "message_results.h"
 #include "mixed_keys.h"
 #include "exit_codes.h"
 #include "message_io.h"
@@ -280,22 +281,13 @@ int DoMessage(Session& s) {
   }
   if (armor && !clear) payload = Armor("MESSAGE", payload);
   WriteResult(outName, payload);
-  if (IsStdout(outName)) {
-    // The result is on stdout: nothing to name.
-  } else if (clear) {
-    Say("\nClear signature file: " + outName + "\n");
-  } else {
-    Say(std::string(armor ? "\nTransport armor file: " : "\nCiphertext file: ") + outName + "\n");
-  }
+  SayResultFile(outName, clear, armor);
   return Ok;
 }
 
 int DoCheckOrDecrypt(Session& s) {
   const CommandLine& c = s.Cmd();
-  if (c.Args.empty()) throw PgpFailure{BadArguments, "No file name given."};
-  if (c.Args.size() > 1)
-    throw PgpFailure{BadArguments, "Unexpected argument: '" + c.Args[1] + "'."};
-  const std::string& input = c.Args[0];
+  const std::string& input = OnlyInputFile(c);
   std::string data = ReadMessage(c, input);
 
   // A file of key blocks (armored or not) is offered for adding to the keyring.
@@ -400,13 +392,7 @@ int DoCheckOrDecrypt(Session& s) {
     Say("\n\nThis message is marked \"For your eyes only\".  Display now.\n\n" + text + "\n");
     return result;
   }
-  std::string outName = OutputToStdout(c) ? FilterInput
-                         : c.Output        ? *c.Output
-                                           : DefaultOutput(input, "");
-  if (outName == input && !IsStdout(outName)) outName += ".out";
-  CheckOverwrite(c, outName);
-  WriteResult(outName, text);
-  if (!IsStdout(outName)) Say("\nPlaintext filename: " + outName + "\n");
+  WritePlaintext(c, input, text);
   return result;
 }
 

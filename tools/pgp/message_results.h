@@ -1,0 +1,21 @@
+// What both engines' message commands do around gpg's work: take the one input file
+// named, and put the result where it goes, saying where.
+#pragma once
+
+#include <string>
+
+#include "command_line.h"
+
+namespace wx::pgp {
+
+// The one file a check or decryption reads; throws PgpFailure for none or more.
+const std::string& OnlyInputFile(const CommandLine& c);
+
+// Tells where a signed or encrypted result went (nothing when it went to stdout).
+void SayResultFile(const std::string& outName, bool clear, bool armor);
+
+// Writes a recovered plaintext where -o, -f or input's name say (never over input
+// itself), after asking before overwriting, and tells its name.
+void WritePlaintext(const CommandLine& c, const std::string& input, const std::string& text);
+
+}  // namespace wx::pgp
