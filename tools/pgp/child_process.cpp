@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
@@ -36,6 +37,21 @@ std::vector<char*> ExecArray(std::vector<std::string>& strings) {
   for (std::string& s : strings) out.push_back(s.data());
   out.push_back(nullptr);
   return out;
+}
+
+bool ReadReady(pollfd& f, std::string& sink, int& openFds) {
+  if (f.fd < 0 || !(f.revents & (POLLIN | POLLHUP | POLLERR))) return false;
+  char buf[4096];
+  ssize_t n = read(f.fd, buf, sizeof buf);
+  if (n < 0 && errno == EINTR) return false;
+  if (n <= 0) {
+    close(f.fd);
+    f.fd = -1;
+    --openFds;
+    return false;
+  }
+  sink.append(buf, static_cast<size_t>(n));
+  return true;
 }
 
 int ReapChild(pid_t pid, int& wstatus) {

@@ -1,7 +1,9 @@
 // What gpg1 and gpg both need around fork and exec: a locale-free environment, exec's
-// string arrays, the exit status, and the status lines out of what came on --status-fd.
+// string arrays, reading its pipes, the exit status, and the status lines out of what came
+// on --status-fd.
 #pragma once
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <string>
@@ -20,6 +22,10 @@ std::vector<char*> ExecArray(std::vector<std::string>& strings);
 // Waits for pid (through EINTR); its exit code, or 128 + the signal that ended it.
 // wstatus receives the raw status.
 int ReapChild(pid_t pid, int& wstatus);
+
+// Reads what poll found ready on f into sink; at its end closes f (fd -1) and counts
+// openFds down. True when bytes came.
+bool ReadReady(pollfd& f, std::string& sink, int& openFds);
 
 // The "[GNUPG:] " lines of statusText without that prefix; other lines are dropped.
 std::vector<std::string> StatusLines(const std::string& statusText);

@@ -165,24 +165,13 @@ GpgResult Gpg::Run(const GpgRun& run) {
                    {run.Interactive ? -1 : outPipe[0], POLLIN, 0}};
   std::string* sinks[3] = {&statusText, &result.Err, &result.Out};
   int openFds = run.Interactive ? 1 : 3;
-  char buf[4096];
   while (openFds > 0) {
     if (poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     for (int i = 0; i < 3; ++i) {
-      pollfd& f = fds[i];
-      if (f.fd < 0 || !(f.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      ssize_t n = read(f.fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        close(f.fd);
-        f.fd = -1;
-        --openFds;
-        continue;
-      }
-      sinks[i]->append(buf, n);
+      if (!ReadReady(fds[i], *sinks[i], openFds)) continue;
       size_t eol;
       while (i == 0 && (eol = statusText.find('\n', answeredUpto)) != std::string::npos) {
         std::string line = statusText.substr(answeredUpto, eol - answeredUpto);

@@ -172,7 +172,6 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
   std::string* sinks[3] = {&statusText, &result.Err, &result.Out};
   int openFds = 3;
   int idle = 0;
-  char buf[4096];
   std::string failure;
   while (openFds > 0) {
     if (Interrupted()) {
@@ -190,17 +189,7 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra,
     }
     idle = 0;
     for (int i = 0; i < 3; ++i) {
-      pollfd& f = fds[i];
-      if (f.fd < 0 || !(f.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      ssize_t n = read(f.fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        close(f.fd);
-        f.fd = -1;
-        --openFds;
-        continue;
-      }
-      sinks[i]->append(buf, static_cast<size_t>(n));
+      if (!ReadReady(fds[i], *sinks[i], openFds)) continue;
       size_t eol;
       while (i == 0 && (eol = statusText.find('\n', answeredUpto)) != std::string::npos) {
         std::string line = statusText.substr(answeredUpto, eol - answeredUpto);
