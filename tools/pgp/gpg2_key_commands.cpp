@@ -9,6 +9,7 @@
 #include "gpg2_engine.h"
 #include "key_file.h"
 #include "key_listing.h"
+#include "key_offer.h"
 #include "signature_removal.h"
 #include "packets.h"
 #include "pager.h"
@@ -377,22 +378,8 @@ int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string
     }
     ++offered;
     const Key& k = candidates.front();
-    Say(Entry(k, true));
-    if (have.count(k.Fingerprint)) {
-      Say("Key is already in key ring '" + s.Env().Pubring + "'.\n");
-      continue;
-    }
-    // Two keys can share the short key ID on purpose, to pass for each other: the user
-    // sees both fingerprints before deciding.
-    for (const Key& old : existing) {
-      if (old.ShortId() != k.ShortId() || old.Fingerprint == k.Fingerprint) continue;
-      Say("\nWARNING: key ring '" + s.Env().Pubring +
-          "' already holds a DIFFERENT key with\n"
-          "the same key ID " +
-          k.ShortId() + ". Compare the fingerprints before adding:\n" + Entry(old, true));
-    }
-    if (AskYesNo(c, "\nDo you want to add this key to keyring '" + s.Env().Pubring + "' (y/N)? ",
-                 false)) {
+    if (OfferKey(c, k, have.count(k.Fingerprint) > 0, existing, s.Env().Pubring,
+                 [](std::string text) { return Printable(text); })) {
       accepted += block;
       acceptedFprs.push_back(k.Fingerprint);
     }
@@ -411,8 +398,7 @@ int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string
   if (r.ExitCode != 0 || !complete) {
     throw PgpFailure{KeyAddError, "Could not add the keys to '" + s.Env().Pubring + "'."};
   }
-  Say("\nKeyring add: " + std::to_string(acceptedFprs.size()) + " new key" +
-      (acceptedFprs.size() == 1 ? "" : "s") + " added to '" + s.Env().Pubring + "'.\n");
+  Say(KeysAddedLine(acceptedFprs.size(), s.Env().Pubring));
   return Ok;
 }
 

@@ -10,6 +10,7 @@
 #include "exit_codes.h"
 #include "key_file.h"
 #include "key_listing.h"
+#include "key_offer.h"
 #include "signature_removal.h"
 #include "packets.h"
 #include "pager.h"
@@ -448,23 +449,8 @@ int AddKeys(Session& s, const std::string& keyData, const std::string& source) {
   Say("\nLooking for new keys...\n");
   std::vector<std::string> accepted;
   for (const Key& k : candidates) {
-    ShowKey(k, true);
-    if (have.count(k.Keyid)) {
-      Say("Key is already in key ring '" + s.Env().Pubring + "'.\n");
-      continue;
-    }
-    // Two keys can share the short key ID on purpose, to pass for each other: the user
-    // sees both fingerprints before deciding.
-    for (const Key& e : existing) {
-      if (e.ShortId() != k.ShortId() || e.Fingerprint == k.Fingerprint) continue;
-      Say("\nWARNING: key ring '" + s.Env().Pubring +
-          "' already holds a DIFFERENT key with\n"
-          "the same key ID " +
-          k.ShortId() + ". Compare the fingerprints before adding:\n");
-      ShowKey(e, true);
-    }
-    if (AskYesNo(c, "\nDo you want to add this key to keyring '" + s.Env().Pubring + "' (y/N)? ",
-                 false)) {
+    if (OfferKey(c, k, have.count(k.Keyid) > 0, existing, s.Env().Pubring,
+                 [](std::string text) { return text; })) {
       accepted.push_back(k.Keyid);
     }
   }
@@ -495,8 +481,7 @@ int AddKeys(Session& s, const std::string& keyData, const std::string& source) {
                      "Could not add the keys; keyring '" + s.Env().Pubring + "' is unchanged."};
   }
   s.InstallKeyring(s.PublicCopy(), s.Env().Pubring);
-  Say("\nKeyring add: " + std::to_string(accepted.size()) + " new key" +
-      (accepted.size() == 1 ? "" : "s") + " added to '" + s.Env().Pubring + "'.\n");
+  Say(KeysAddedLine(accepted.size(), s.Env().Pubring));
   return Ok;
 }
 
