@@ -331,7 +331,7 @@ int RemoveSignature(Gnupg2Engine& e) {
   if (r.ExitCode != 0 || Fingerprints(e.PublicKeys()) != before) {
     throw PgpFailure{SignatureRemoveError, "Removing the signatures failed."};
   }
-  Say("\n" + std::to_string(removing) + " key signature(s) removed.\n");
+  Say(SignaturesRemovedLine(removing));
   return Ok;
 }
 

@@ -417,7 +417,7 @@ int RemoveSignature(Session& s) {
                             return q.starts_with("GET_") ? std::nullopt : std::optional<Answer>("");
                           });
   Install(s);
-  Say("\n" + std::to_string(removing) + " key signature(s) removed.\n");
+  Say(SignaturesRemovedLine(removing));
   return code;
 }
 

@@ -26,6 +26,14 @@ std::vector<bool> AskSignaturesToRemove(const CommandLine& c, const Key& key, si
   return remove;
 }
 
+std::string SignaturesRemovedLine(size_t count) {
+  // Appended piece by piece: g++ 12 -O3 sees a false overlap in "\n" + std::to_string(...).
+  std::string line = "\n";
+  line += std::to_string(count);
+  line += " key signature(s) removed.\n";
+  return line;
+}
+
 DelsigDialogue::DelsigDialogue(size_t uidIndex, std::vector<bool> remove)
     : commands_{"uid " + std::to_string(uidIndex + 1), "delsig", "save"},
       remove_(std::move(remove)) {}

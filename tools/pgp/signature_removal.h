@@ -20,6 +20,9 @@ size_t WantedUserId(const Key& key, const std::string& wanted);
 std::vector<bool> AskSignaturesToRemove(const CommandLine& c, const Key& key, size_t uidIndex,
                                         const std::function<std::string(std::string)>& shown);
 
+// "N key signature(s) removed."
+std::string SignaturesRemovedLine(size_t count);
+
 // gpg's --edit-key questions while it removes the chosen signatures of one user ID, in the
 // order listed.
 class DelsigDialogue {
