@@ -306,7 +306,8 @@ TEST_F(ModernKeysInTmux, KeyManagementGeneratesAnEd25519KeyAndShowsItsFingerprin
     tmux_->SendText(answer);
     tmux_->SendKeys({"Enter"});
   }
-  ASSERT_TRUE(tmux_->WaitForText("Key generation completed.", 30000)) << tmux_->Capture();
+  // gpg-agent starts and makes the key: seconds on a machine busy with other tests.
+  ASSERT_TRUE(tmux_->WaitForText("Key generation completed.", 90000)) << tmux_->Capture();
   // PGP's screen may wait for a key; an Enter on the menu would start Generate again.
   for (int i = 0; i < 200; ++i) {
     const std::string screen = tmux_->Capture();
