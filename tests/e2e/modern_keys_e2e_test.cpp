@@ -306,10 +306,11 @@ TEST_F(ModernKeysInTmux, KeyManagementGeneratesAnEd25519KeyAndShowsItsFingerprin
     tmux_->SendText(answer);
     tmux_->SendKeys({"Enter"});
   }
-  // gpg-agent starts and makes the key: seconds on a machine busy with other tests.
-  ASSERT_TRUE(tmux_->WaitForText("Key generation completed.", 90000)) << tmux_->Capture();
-  // PGP's screen may wait for a key; an Enter on the menu would start Generate again.
-  for (int i = 0; i < 200; ++i) {
+  // gpg-agent starts and makes the key (seconds on a machine busy with other tests); PGP's
+  // last words may stand only a moment before the menu comes back, so what proves the
+  // key is gpg's own listing below. PGP's screen may wait for a key; an Enter on the menu
+  // would start Generate again.
+  for (int i = 0; i < 900; ++i) {
     const std::string screen = tmux_->Capture();
     if (screen.find("Key Management Menu") != std::string::npos) break;
     if (screen.find("Press any key") != std::string::npos) tmux_->SendKeys({"Enter"});
