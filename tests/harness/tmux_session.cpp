@@ -193,6 +193,11 @@ void TmuxSession::Kill() {
   if (!alive_) return;
   alive_ = false;
   Tmux({"kill-server"});
+  // The server leaves its socket behind; it lives where tmux puts sockets for -L.
+  const char* base = std::getenv("TMUX_TMPDIR");
+  const std::string socketPath = std::string(base && *base ? base : "/tmp") + "/tmux-" +
+                                 std::to_string(getuid()) + "/" + socket_;
+  unlink(socketPath.c_str());
 }
 
 }  // namespace wx::test
