@@ -51,27 +51,27 @@ void SignMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& r
   OnScreen(MessageItem::Sign, s, badSignature, result, choice);
 }
 void ClearSignMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                 uint16_t choice) {
+                      uint16_t choice) {
   OnScreen(MessageItem::ClearSign, s, badSignature, result, choice);
 }
 void ClearSignAndCollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                 uint16_t choice) {
+                               uint16_t choice) {
   OnScreen(MessageItem::ClearSignAndCollar, s, badSignature, result, choice);
 }
 void CheckMessageSignature(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                 uint16_t choice) {
+                           uint16_t choice) {
   OnScreen(MessageItem::CheckSignature, s, badSignature, result, choice);
 }
 void DecryptMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                 uint16_t choice) {
+                    uint16_t choice) {
   OnScreen(MessageItem::Decrypt, s, badSignature, result, choice);
 }
 void CollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                 uint16_t choice) {
+                   uint16_t choice) {
   OnScreen(MessageItem::Collar, s, badSignature, result, choice);
 }
 void UncollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                 uint16_t choice) {
+                     uint16_t choice) {
   OnScreen(MessageItem::Uncollar, s, badSignature, result, choice);
 }
 
