@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/bench-common.sh
 build=${1:-build-bench}
-bench_build "$build" wendax wendax-pgp child_bench message_bench editor_bench
+bench_build "$build" wendax wendax-pgp pgp_stand_in child_bench message_bench editor_bench
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 for b in render idle keyring startup viewer sign editor message child; do

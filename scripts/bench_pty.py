@@ -654,31 +654,17 @@ def bench_viewer(a):
     os.remove(small)
 
 
-FAST_PGP = """#!/bin/sh
-# A fast stand-in for PGP's -sa: the output file is the work file itself (a hard link),
-# so that what is timed is Wendax's own work, not a signature's.
-in=; out=
-while [ $# -gt 0 ]; do
-  case $1 in
-    -o) out=$2; shift ;;
-    -u) shift ;;
-    -* | +*) ;;
-    *) [ -n "$in" ] || in=$1 ;;
-  esac
-  shift
-done
-exec ln -f -- "$in" "$out"
-"""
 
 
 def bench_sign(a):
     """Sign message on the real wendax (key S to "Press any key") with a fast PGP double,
     against cp and sync -d of the same message, whole processes in random turns."""
+    # PGP is the stand-in of bench/pgp_stand_in.cpp: its output is the work file itself
+    # (a hard link), so that what is timed is Wendax's own work, not a signature's.
     pgp = os.path.join(a.demo, "pgp", "pgp")
     if os.path.lexists(pgp):
         os.remove(pgp)
-    with open(pgp, "w") as f:
-        f.write(FAST_PGP)
+    shutil.copyfile(os.path.join(a.build, "pgp_stand_in"), pgp)
     os.chmod(pgp, 0o755)
     fs_type = subprocess.run(["findmnt", "-n", "-o", "FSTYPE", "-T", a.demo], capture_output=True,
                              text=True).stdout.strip() or "unknown file system"
@@ -720,8 +706,8 @@ def bench_sign(a):
         line(f"Sign message, {mb} MB netmail, key S to \"Press any key\", against cp + sync -d",
              f"{s / c:.2f} x (medians of {a.runs}; {min(ratios):.2f}-{max(ratios):.2f} rank by rank)",
              f"at most {goal:g} x", s / c <= goal,
-             f"wendax {s:.0f} ms ({smin:.0f}-{smax:.0f}) with a PGP stand-in that links the work file "
-             f"as its output; cp + sync -d {c:.0f} ms ({cmin:.0f}-{cmax:.0f}); whole processes in"
+             f"wendax {s:.0f} ms ({smin:.0f}-{smax:.0f}) with a static PGP stand-in that links the "
+             f"work file as its output; cp + sync -d {c:.0f} ms ({cmin:.0f}-{cmax:.0f}); whole processes in"
              f" random turns, files in the build directory ({fs_type})")
     for f in (msg, original, copy):
         if os.path.exists(f):

@@ -110,7 +110,8 @@ std::optional<MessageResult> FinishRewrite(std::initializer_list<TextReader*> in
                                            MessageRewrite& rewrite) {
   for (TextReader* in : inputs)
     if (in->Failed()) return ReportedFailure(rewrite.FailureText());
-  for (TextReader* in : inputs) in->Close();
+  // The old message and PGP's output are freed after the result is shown.
+  for (TextReader* in : inputs) in->CloseLater();
   if (!rewrite.Commit()) return ReportedFailure(rewrite.FailureText());
   return std::nullopt;
 }

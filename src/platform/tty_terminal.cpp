@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/late_close.h"
 #include "platform/locale_text.h"
 #include "platform/tty_restore.h"
 
@@ -310,6 +311,8 @@ void TtyTerminal::Present(const ScreenBuffer& screen) {
 }
 
 void TtyTerminal::FillDecoder(int waitMs) {
+  // Waiting for the user: the files freed late go now (what they freed is on the screen).
+  if (waitMs != 0) late_close::CloseHeld();
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
   if (poll(fds, 2, waitMs) <= 0) return;
   if (fds[1].revents & POLLIN) {

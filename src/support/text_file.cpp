@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/late_close.h"
 #include "support/open_file.h"
 
 namespace wx {
@@ -289,6 +290,12 @@ void TextReader::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   bufOffset_ = 0;
+}
+
+void TextReader::CloseLater() {
+  late_close::Hold(fd_);
+  fd_ = -1;
+  Close();
 }
 
 bool TextReader::CopyRun(TextWriter* out, std::string_view stopStarts) {

@@ -53,6 +53,9 @@ class TextReader {
   // otherwise. The first line end of the file is known once this returns.
   bool Open(const std::string& path);
   void Close();
+  // The same for a file about to be replaced or removed: its descriptor is handed to
+  // late_close, so that the kernel frees the file once the result is on the screen.
+  void CloseLater();
   bool IsOpen() const { return fd_ >= 0; }
 
   // The next line without its line end; false at the end of the text or on a read

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 
 #include "message/message_files.h"
 #include "message/message_operations.h"
+#include "platform/late_close.h"
 #include "platform/tty_restore.h"
 #include "testutil/leftovers.h"
 #include "testutil/temp_dir.h"
@@ -182,6 +184,41 @@ TEST_F(NothingLeftTest, AfterASignalWhilePgpRuns) {
       EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{}) << op.name << " " << sig;
       EXPECT_EQ(ReadBytes(message_), DosText(op.message)) << op.name << " " << sig;
     }
+  }
+}
+
+// The names of the files this process has open ("/proc/self/fd"), the listing's own aside.
+Lines OpenFiles() {
+  Lines names;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const auto target = std::filesystem::read_symlink(e.path(), ec);
+    if (!ec && target.string().rfind("/proc/", 0) != 0) names.push_back(target.string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The replaced message, PGP's output and the WorkFile are freed only once the result is on
+// the screen: until the program waits for a key it holds them open, and by then each has
+// lost its name; once it waits, nothing of the operation stays open.
+TEST_F(NothingLeftTest, FilesFreedLateHaveNoNameAndCloseWhenTheProgramWaits) {
+  late_close::CloseHeld();  // what earlier tests left held
+  const Lines before = OpenFiles();
+  for (const Operation& op : Operations) {
+    Prepare(op);
+    PgpStandIn ui(cwd_.Path());
+    ui.decrypting = std::string(op.name) == "Decrypt";
+    int16_t result = 0;
+    op.run(message_, result, env_, settings_, search_, ui);
+    EXPECT_GT(late_close::Held(), 0) << op.name;
+    for (const std::string& name : OpenFiles()) {
+      if (std::find(before.begin(), before.end(), name) == before.end()) {
+        EXPECT_NE(name.find(" (deleted)"), std::string::npos) << op.name << " " << name;
+      }
+    }
+    late_close::CloseHeld();
+    EXPECT_EQ(OpenFiles(), before) << op.name;
   }
 }
 
