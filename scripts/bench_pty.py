@@ -213,11 +213,42 @@ def bench_bytes(a):
         back = per_key(w, UP, 22) + per_key(w, UP, 20)
     finally:
         w.close()
-    for name, sizes, goal in (("message viewer Down within the page", within, 60),
-                              ("message viewer Down that scrolls the text", scroll, 100),
-                              ("message viewer Up that scrolls the text back", back[22:], 100)):
+    floors = viewer_floors(os.path.join(a.demo, "LONG.MSG"))
+    for name, sizes, goal, floor in (
+            ("message viewer Down within the page", within, 60, floors["within"]),
+            ("message viewer Down that scrolls the text", scroll, 100, floors["scroll"]),
+            ("message viewer Up that scrolls the text back", back[22:], 100, floors["back"])):
         line(f"[{where}] {name} (200-line netmail)", f"{max(sizes)} bytes (most of {len(sizes)})",
-             f"at most {goal}", max(sizes) <= goal, f"median {statistics.median(sizes):.0f}")
+             f"at most {goal}", max(sizes) <= goal,
+             f"median {statistics.median(sizes):.0f}; the least any renderer can send for these "
+             f"keys (the characters of the cells that change): most {max(floor)}, median "
+             f"{statistics.median(floor):.0f}")
+
+
+def viewer_floors(path):
+    """For the keys bench_bytes presses in the message viewer, the bytes no renderer can do
+    without: a cell that changes colour or character is sent again, at least one byte for
+    each (blanks left out, as they might be erased), plus a byte of the line counter. A
+    Down within the page recolours two lines; a Down that scrolls recolours the line that
+    leaves the bar (on the row above it) and changes the bar's characters that differ;
+    an Up that scrolls back does the same at the top."""
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")[:-1]  # every line ends with CR LF
+    # A kludge's ^A is shown as the smiley, three bytes of UTF-8.
+    lines = [l.replace(b"\x01", "\u263a".encode()) for l in lines]
+    text = lambda n: len(lines[n - 1].rstrip(b" "))  # the n-th line, 1-based
+
+    def diff(m, n):
+        a, b = lines[m - 1].decode("latin-1"), lines[n - 1].decode("latin-1")
+        width = max(len(a), len(b))
+        a, b = a.ljust(width), b.ljust(width)
+        return sum(1 for x, y in zip(a, b) if x != y and not (x == " " and y == " "))
+
+    within = [text(k) + text(k + 1) + 1 for k in range(1, 23)]  # bar from line 1 to 23
+    scroll = [text(j) + diff(j, j + 1) + 1 for j in range(23, 63)]  # bar on the last row
+    top = 63 - 22  # after 22 Ups the bar is on the first row, on line 41
+    back = [text(j) + diff(j, j - 1) + 1 for j in range(top, top - 20, -1)]
+    return {"within": within, "scroll": scroll, "back": back}
 
 
 def idle_over(w, seconds):
