@@ -14,10 +14,15 @@ build=${1:-build-bench}
 bench_build "$build" wendax wendax-pgp pgp_stand_in child_bench message_bench editor_bench
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
+started=$(date -u '+%Y-%m-%d %H:%M')
+load=$(cut -d' ' -f1 /proc/loadavg)
 for b in render idle keyring startup viewer sign editor message child; do
   echo "bench: $b" >&2
   "scripts/bench-$b.sh" "$build" >> "$rows"
 done
+echo "One run of scripts/bench.sh from $started to $(date -u '+%H:%M') UTC on $(nproc) cores" \
+  "(load average $load when it started)."
+echo
 python3 - "$rows" <<'PY'
 import sys
 rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[1]) if l.strip()]
