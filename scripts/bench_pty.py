@@ -343,7 +343,7 @@ def viewer_open_ms(a, ring):
         w.close()
 
 
-def timed(cmd):
+def process_ms(cmd):
     t = time.monotonic()
     subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     return (time.monotonic() - t) * 1000
@@ -399,10 +399,10 @@ def bench_rings(a):
                     for name, cmd in progs.items():
                         tasks.append((kind, n, name, cmd))
             if n == sizes[0]:  # gpg1's home gets its trust database before anything is timed
-                timed(["gpg", "--homedir", gpg1_home, "--batch", "--list-keys"])
+                process_ms(["gpg", "--homedir", gpg1_home, "--batch", "--list-keys"])
             rnd.shuffle(tasks)
             for kind, size, name, what in tasks:
-                ms = viewer_open_ms(a, what) if name == "wendax" else timed(what)
+                ms = viewer_open_ms(a, what) if name == "wendax" else process_ms(what)
                 results.setdefault((kind, size, name), []).append(ms)
                 if name == "wendax":
                     results[(kind, size, "bytes")] = [os.path.getsize(what)]
