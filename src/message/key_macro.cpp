@@ -9,6 +9,8 @@
 #include "pgprun/recipients.h"
 #include "platform/locale_text.h"
 #include "support/end_of_run.h"
+#include "support/line_scan.h"
+#include "support/open_file.h"
 #include "support/scratch_file.h"
 #include "support/strings.h"
 #include "support/text_file.h"
@@ -17,11 +19,12 @@
 
 namespace wx {
 
+namespace {
+constexpr std::string_view KeyMacro = "[PGPKEY]";
+}  // namespace
+
 bool IsKeyMacroLine(std::string_view line) {
-  // Only a line of the macro's length is upper-cased: a large message is looked through
-  // at start-up without a string made for each of its lines.
-  constexpr std::string_view Macro = "[PGPKEY]";
-  return line.size() == Macro.size() && UpperCase(line) == Macro;
+  return line.size() == KeyMacro.size() && UpperCase(line) == KeyMacro;
 }
 
 void InsertKeyBlock(Services& s, KeyringState& keys,
@@ -74,31 +77,31 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
 }
 
 void ExpandKeyMacro(const std::string& messageFile, Services& s, KeyringState& keys) {
-  TextReader in;
-  if (!in.Open(messageFile)) {
+  const int fd = OpenRegularFile(messageFile);
+  if (fd < 0) {
     s.Ui.Con.WriteLine("\xFE File " + SystemTextToCp437(messageFile) + " not found!");
     WaitAnyKey(s.Ui);
     throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(messageFile)};
   }
-  // Most messages hold no macro: they are only read, so that this works where nothing
-  // may be written.
-  bool hasMacro = false;
-  std::string_view line;
-  while (!hasMacro && in.ReadLine(line)) hasMacro = IsKeyMacroLine(line);
-  const bool readFailed = in.Failed();
-  in.Close();
-  if (readFailed) {
+  ::close(fd);
+  // Most messages hold no macro: they are only read (at the speed the file is read, not
+  // line by line), so that this works where nothing may be written.
+  int readError = 0;
+  const bool hasMacro = HasLineIgnoringCase(messageFile, KeyMacro, readError);
+  if (readError != 0) {
     MessageBox(s.Ui, "Error: cannot write message " + messageFile, 0);
     return;
   }
   if (!hasMacro) return;
 
+  TextReader in;
   MessageRewrite rewrite(messageFile);
   if (auto failed = StartRewrite(messageFile, in, rewrite)) {
     MessageBox(s.Ui, failed->Box, 0);
     return;
   }
   const auto write = [&rewrite](std::string_view l) { rewrite.WriteLine(l); };
+  std::string_view line;
   // The new message ends its lines as the old one did (see StartRewrite), and a last
   // line without a line end keeps none.
   while (in.ReadLine(line)) {

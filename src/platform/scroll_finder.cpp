@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/cp437.h"
 
 namespace wx {
@@ -14,44 +18,146 @@ namespace {
 constexpr int ScrollCost = 24;
 
 // Bytes that writing a cell takes, at least: its glyph in UTF-8.
-int CellCost(const Cell& cell) {
-  const char32_t u = Cp437ToUnicode(cell.Ch);
+int CellCost(uint8_t ch) {
+  const char32_t u = Cp437ToUnicode(ch);
   return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
 
-// About the bytes of writing the cells of row `r` of `to` that differ from what the
-// terminal shows there: row `s` of `from` in columns [left, right], row `r` of `from`
-// elsewhere. As the renderer writes them: a move to the row, a move over each gap
-// (short gaps are written over), an SGR where the colour changes, the glyphs. With
-// opened, the cells in [left, right] are blank and unknown: all of them are written.
-int RowDiffCost(const ScreenBuffer& from, int s, const ScreenBuffer& to, int r, int left = 1,
-                int right = ScreenCols, bool opened = false) {
-  constexpr int RowMove = 5, GapMove = 4, Sgr = 6;
-  int cost = 0, lastWritten = 0, attr = -1;
-  for (int c = 1; c <= ScreenCols; ++c) {
-    const Cell& cell = to.At(c, r);
-    const bool inBand = c >= left && c <= right;
-    if (!(inBand && opened) && cell == from.At(c, inBand ? s : r)) continue;
-    if (lastWritten == 0) {
-      cost += RowMove;
-    } else if (c - lastWritten > 1) {
-      cost += std::min(GapMove, c - lastWritten - 1);
+// A set of columns of a row: bit c - 1 of Lo for columns 1 to 64, of Hi for 65 to 80.
+struct Columns {
+  uint64_t Lo = 0, Hi = 0;
+  Columns operator&(const Columns& o) const { return {Lo & o.Lo, Hi & o.Hi}; }
+  Columns operator|(const Columns& o) const { return {Lo | o.Lo, Hi | o.Hi}; }
+  Columns operator~() const { return {~Lo, ~Hi}; }
+  bool operator==(const Columns&) const = default;
+  void Add(int col) {
+    if (col <= 64) {
+      Lo |= uint64_t{1} << (col - 1);
+    } else {
+      Hi |= uint64_t{1} << (col - 65);
     }
-    if (cell.Attr != attr) cost += Sgr;
-    attr = cell.Attr;
-    cost += CellCost(cell);
-    lastWritten = c;
   }
-  return cost;
+  static Columns Range(int left, int right) {
+    Columns c;
+    for (int col = left; col <= right; ++col) c.Add(col);
+    return c;
+  }
+};
+
+// The columns in which two rows differ, eight cells at a time where SSE2 is there.
+Columns RowDiffers(const Cell* a, const Cell* b) {
+  static_assert(sizeof(Cell) == 2 && ScreenCols % 8 == 0);
+  Columns d;
+  for (int c = 0; c < ScreenCols; c += 8) {
+#if defined(__SSE2__)
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + c));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + c));
+    const __m128i same = _mm_cmpeq_epi16(x, y);
+    const auto bits = static_cast<uint64_t>(
+        ~_mm_movemask_epi8(_mm_packs_epi16(same, _mm_setzero_si128())) & 0xFF);
+#else
+    uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k) bits |= uint64_t{!(a[c + k] == b[c + k])} << k;
+#endif
+    if (c < 64) {
+      d.Lo |= bits << c;
+    } else {
+      d.Hi |= bits << (c - 64);
+    }
+  }
+  return d;
+}
+
+// What the search compares, worked out once a frame: for every row of `to` and every row
+// of `from`, the columns in which they differ; for every row of `to`, running sums of what
+// its glyphs cost and of where its colour changes, so that a run of cells costs the same
+// to count whatever its length.
+class RowCosts {
+ public:
+  RowCosts(const ScreenBuffer& from, const ScreenBuffer& to) : to_(to) {
+    static const std::array<uint8_t, 256> Glyph = [] {
+      std::array<uint8_t, 256> t{};
+      for (int b = 0; b < 256; ++b)
+        t[static_cast<size_t>(b)] = static_cast<uint8_t>(CellCost(static_cast<uint8_t>(b)));
+      return t;
+    }();
+    for (int r = 1; r <= ScreenRows; ++r) {
+      Sums& sums = sums_[static_cast<size_t>(r)];
+      for (int c = 1; c <= ScreenCols; ++c) {
+        const Cell& cell = to.At(c, r);
+        sums.Glyphs[c] = sums.Glyphs[c - 1] + Glyph[cell.Ch];
+        sums.Changes[c] = sums.Changes[c - 1] + (c > 1 && cell.Attr != to.At(c - 1, r).Attr);
+      }
+      for (int s = 1; s <= ScreenRows; ++s)
+        differ_[static_cast<size_t>((r - 1) * ScreenRows + (s - 1))] =
+            RowDiffers(&to.At(1, r), &from.At(1, s));
+    }
+  }
+
+  // The columns in which row r of `to` differs from row s of `from`.
+  const Columns& Differ(int r, int s) const {
+    return differ_[static_cast<size_t>((r - 1) * ScreenRows + (s - 1))];
+  }
+
+  // About the bytes of writing the cells `cols` of row r of `to`, as the renderer writes
+  // them: a move to the row, a move over each gap (short gaps are written over), an SGR
+  // where the colour changes, the glyphs. Counted a run of neighbouring cells at a time
+  // (a run cut at column 64 costs what it would whole).
+  int Cost(int r, const Columns& cols) const {
+    constexpr int RowMove = 5, GapMove = 4, Sgr = 6;
+    const Sums& sums = sums_[static_cast<size_t>(r)];
+    int cost = 0, lastWritten = 0, attr = -1;
+    auto run = [&](int first, int last) {
+      if (lastWritten == 0) {
+        cost += RowMove;
+      } else if (first - lastWritten > 1) {
+        cost += std::min(GapMove, first - lastWritten - 1);
+      }
+      if (to_.At(first, r).Attr != attr) cost += Sgr;
+      cost += Sgr * (sums.Changes[last] - sums.Changes[first]);
+      cost += sums.Glyphs[last] - sums.Glyphs[first - 1];
+      attr = to_.At(last, r).Attr;
+      lastWritten = last;
+    };
+    auto runs = [&run](uint64_t m, int base) {
+      while (m) {
+        const int a = __builtin_ctzll(m);
+        const uint64_t rest = ~(m >> a);
+        const int len = rest == 0 ? 64 - a : __builtin_ctzll(rest);
+        run(base + a + 1, base + a + len);
+        m = a + len >= 64 ? 0 : m & ~((uint64_t{1} << (a + len)) - 1);
+      }
+    };
+    runs(cols.Lo, 0);
+    runs(cols.Hi, 64);
+    return cost;
+  }
+
+ private:
+  struct Sums {
+    std::array<int, ScreenCols + 1> Glyphs{};   // bytes of the glyphs of columns 1 to c
+    std::array<int, ScreenCols + 1> Changes{};  // columns 2 to c whose colour is not the one before
+  };
+  const ScreenBuffer& to_;
+  std::array<Columns, ScreenRows * ScreenRows> differ_;
+  std::array<Sums, ScreenRows + 1> sums_{};
+};
+
+// About the bytes of writing the cells of row `r` of `to` that differ from what the
+// terminal shows there: row `s` of `from` in the band's columns, row `r` of `from`
+// elsewhere. With opened, the band's cells are blank and unknown: all of them are written.
+int RowDiffCost(const RowCosts& costs, int s, int r, const Columns& band, bool opened = false) {
+  const Columns inBand = opened ? band : costs.Differ(r, s) & band;
+  return costs.Cost(r, inBand | (costs.Differ(r, r) & ~band));
 }
 
 // The best scroll of a band of the columns [left, right], if it saves more than
 // bestSaving; bestSaving is then what it saves.
-void BestScroll(const ScreenBuffer& from, const ScreenBuffer& to,
-                const std::array<int, ScreenRows + 1>& stay, int left, int right, int cost,
-                int& bestSaving, std::optional<RowScroll>& best) {
+void BestScroll(const RowCosts& costs, const std::array<int, ScreenRows + 1>& stay, int left,
+                int right, int cost, int& bestSaving, std::optional<RowScroll>& best) {
+  const Columns band = Columns::Range(left, right);
   std::array<int, ScreenRows + 1> full{};
-  for (int r = 1; r <= ScreenRows; ++r) full[r] = RowDiffCost(from, r, to, r, left, right, true);
+  for (int r = 1; r <= ScreenRows; ++r) full[r] = RowDiffCost(costs, r, r, band, true);
   for (int by = -(ScreenRows - 2); by <= ScreenRows - 2; ++by) {
     if (by == 0) continue;
     const int n = by > 0 ? by : -by;
@@ -60,7 +166,7 @@ void BestScroll(const ScreenBuffer& from, const ScreenBuffer& to,
     for (int r = 1; r <= ScreenRows; ++r) {
       const int s = r + by;
       const int gain =
-          (s >= 1 && s <= ScreenRows) ? stay[r] - RowDiffCost(from, s, to, r, left, right) : 0;
+          (s >= 1 && s <= ScreenRows) ? stay[r] - RowDiffCost(costs, s, r, band) : 0;
       moved[r] = moved[r - 1] + gain;
       opened[r] = opened[r - 1] + stay[r] - full[r];
     }
@@ -86,21 +192,23 @@ void BestScroll(const ScreenBuffer& from, const ScreenBuffer& to,
 
 std::optional<RowScroll> FindRowScroll(const ScreenBuffer& from, const ScreenBuffer& to,
                                        bool margins) {
-  std::array<int, ScreenRows + 1> stay{};
-  for (int r = 1; r <= ScreenRows; ++r) stay[r] = RowDiffCost(from, r, to, r);
   // Only rows that change can gain.
   bool changed = false;
-  for (int r = 1; r <= ScreenRows; ++r) changed = changed || stay[r] != 0;
+  for (int r = 1; r <= ScreenRows && !changed; ++r)
+    for (int c = 1; c <= ScreenCols && !changed; ++c) changed = !(from.At(c, r) == to.At(c, r));
   if (!changed) return std::nullopt;
 
+  const RowCosts costs(from, to);
+  std::array<int, ScreenRows + 1> stay{};
+  for (int r = 1; r <= ScreenRows; ++r) stay[r] = costs.Cost(r, costs.Differ(r, r));
   std::optional<RowScroll> best;
   int bestSaving = 0;
-  BestScroll(from, to, stay, 1, ScreenCols, ScrollCost, bestSaving, best);
+  BestScroll(costs, stay, 1, ScreenCols, ScrollCost, bestSaving, best);
   if (margins) {
     // Between a frame's sides, or beside a column of marks.
     constexpr int MarginsCost = 12;
-    BestScroll(from, to, stay, 1, ScreenCols - 1, ScrollCost + MarginsCost, bestSaving, best);
-    BestScroll(from, to, stay, 2, ScreenCols - 1, ScrollCost + MarginsCost, bestSaving, best);
+    BestScroll(costs, stay, 1, ScreenCols - 1, ScrollCost + MarginsCost, bestSaving, best);
+    BestScroll(costs, stay, 2, ScreenCols - 1, ScrollCost + MarginsCost, bestSaving, best);
   }
   return best;
 }
