@@ -14,7 +14,8 @@
 namespace wx {
 
 namespace {
-constexpr size_t BlockSize = 65536;
+// Reads of 256 KB: a ring of 1,000 keys (1.5 MB) is read in six calls.
+constexpr size_t BlockSize = 262144;
 constexpr size_t WriteBufferSize = 8192;
 }  // namespace
 
