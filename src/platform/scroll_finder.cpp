@@ -75,7 +75,7 @@ Columns RowDiffers(const Cell* a, const Cell* b) {
 class RowCosts {
  public:
   RowCosts(const ScreenBuffer& from, const ScreenBuffer& to) : to_(to) {
-    static const std::array<uint8_t, 256> Glyph = [] {
+    static const std::array<uint8_t, 256> glyphBytes = [] {
       std::array<uint8_t, 256> t{};
       for (int b = 0; b < 256; ++b)
         t[static_cast<size_t>(b)] = static_cast<uint8_t>(CellCost(static_cast<uint8_t>(b)));
@@ -85,7 +85,7 @@ class RowCosts {
       Sums& sums = sums_[static_cast<size_t>(r)];
       for (int c = 1; c <= ScreenCols; ++c) {
         const Cell& cell = to.At(c, r);
-        sums.Glyphs[c] = sums.Glyphs[c - 1] + Glyph[cell.Ch];
+        sums.Glyphs[c] = sums.Glyphs[c - 1] + glyphBytes[cell.Ch];
         sums.Changes[c] = sums.Changes[c - 1] + (c > 1 && cell.Attr != to.At(c - 1, r).Attr);
       }
       for (int s = 1; s <= ScreenRows; ++s)
