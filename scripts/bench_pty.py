@@ -28,6 +28,16 @@ MARGINS_QUERY = b"\x1b[?69$p"  # DECRQM for DECLRMM
 QUIT_CLICK = b"\x1b[<0;45;23M\x1b[<0;45;23m"  # the Quit row of the main menu
 
 
+def end_process(proc, master):
+    """Waits up to 5 s for a process asked to end, kills it after that, closes its pty."""
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    os.close(master)
+
+
 class Wendax:
     """One wendax process on a fresh pseudo-terminal of 80 x 25."""
 
@@ -132,12 +142,9 @@ class Wendax:
     def close(self):
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        os.close(self.master)
+            end_process(self.proc, self.master)
+        else:
+            os.close(self.master)
 
 
 def line(name, figure, goal, ok, note=""):
@@ -530,12 +537,7 @@ class Less:
 
     def close(self):
         os.write(self.master, b"q")
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-        os.close(self.master)
+        end_process(self.proc, self.master)
 
 
 def timed(w, key, text):
