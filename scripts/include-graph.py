@@ -9,10 +9,10 @@ import re
 import sys
 
 # Each folder with the folders it may include (directly or through a lower layer).
-LAYERS = ["platform", "support", "ui", "keyring", "pgprun",
+LAYERS = ["platform", "support", "openpgp", "ui", "keyring", "pgprun",
           "message", "groups", "keymgmt", "editor", "control"]
-RANK = {"platform": 0, "support": 1, "ui": 2, "keyring": 3, "pgprun": 4,
-        "message": 5, "groups": 5, "keymgmt": 5, "editor": 5, "control": 6}
+RANK = {"platform": 0, "support": 1, "openpgp": 2, "ui": 3, "keyring": 4, "pgprun": 5,
+        "message": 6, "groups": 6, "keymgmt": 6, "editor": 6, "control": 7}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.M)
 

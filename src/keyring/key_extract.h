@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "keyring/byte_file.h"
+#include "openpgp/byte_file.h"
 #include "keyring/key_list.h"
 #include "keyring/key_tags.h"
 

@@ -4,8 +4,8 @@
 
 #include "keyring/fingerprint.h"
 #include "keyring/key_format.h"
-#include "keyring/curves.h"
-#include "keyring/openpgp_key.h"
+#include "openpgp/curves.h"
+#include "openpgp/openpgp_key.h"
 #include "support/strings.h"
 
 namespace wx {

@@ -7,29 +7,16 @@
 #include <span>
 #include <vector>
 
-#include "keyring/keybox.h"
-#include "keyring/keygrip.h"
-#include "keyring/openpgp_key.h"
-#include "keyring/packet_header.h"
-#include "keyring/signature_info.h"
+#include "openpgp/keybox.h"
+#include "openpgp/keygrip.h"
+#include "openpgp/openpgp_key.h"
+#include "openpgp/packet_header.h"
+#include "openpgp/signature_info.h"
 #include "platform/file_lookup.h"
 #include "support/pgp_environment.h"
 #include "support/strings.h"
 
 namespace wx {
-
-uint32_t ReadPacketLength(ByteReader& file, uint8_t ctb) {
-  static constexpr int LengthBytes[4] = {1, 2, 4, 0};
-  uint32_t result = 0;
-  for (int i = 0; i < LengthBytes[ctb & 3]; ++i) result = (result << 8) | file.ReadByte();
-  return result;
-}
-
-uint32_t ReadBE32(ByteReader& file) {
-  uint8_t b[4];
-  file.Read(b, 4);
-  return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-}
 
 namespace {
 
@@ -377,11 +364,6 @@ std::string DirectoryOf(const std::string& fileName) {
 }
 
 }  // namespace
-
-bool IsKeyboxFile(const std::string& fileName) {
-  ByteReader file;
-  return file.Open(fileName) && IsKeybox(file);
-}
 
 KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
                       KeySelection which) {

@@ -13,28 +13,14 @@
 #include <string>
 #include <string_view>
 
-#include "keyring/byte_file.h"
+#include "openpgp/byte_file.h"
+#include "openpgp/packet_header.h"
 #include "keyring/key_list.h"
 #include "keyring/key_tags.h"
 
 namespace wx {
 
 struct PgpEnvironment;
-
-// Old-format packet types, as CTB AND 0x3C.
-namespace packet {
-constexpr uint8_t TypeMask = 0x3C;
-constexpr uint8_t Signature = 0x08;
-constexpr uint8_t SecretKey = 0x14;
-constexpr uint8_t PublicKey = 0x18;
-constexpr uint8_t Trust = 0x30;
-constexpr uint8_t UserId = 0x34;
-}  // namespace packet
-
-// Reads the length bytes after a CTB: 1, 2 or 4 of them big-endian by its length type,
-// none for type 3 (length 0).
-uint32_t ReadPacketLength(ByteReader& file, uint8_t ctb);
-uint32_t ReadBE32(ByteReader& file);
 
 // The most of an OpenPGP key body that is read: far more than any key's public part.
 constexpr uint64_t MaxV4KeyBody = 65536;
@@ -53,9 +39,6 @@ enum class KeySelection { All, SecretInHome };
 // keys before the damage and leaves a notice in the list.
 KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
                       KeySelection which = KeySelection::All);
-
-// Whether the file is a GnuPG 2 keybox (by its first blob); false when it does not open.
-bool IsKeyboxFile(const std::string& fileName);
 
 // The secret keyring: the public keyring itself when it is a GnuPG 2 keybox (read with
 // KeySelection::SecretInHome), else SECRING.PGP of the PGP directory.

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "gpg_oracle.h"
-#include "keyring/armor.h"
+#include "openpgp/armor.h"
 #include "keyring/keyring_reader.h"
 #include "packet_fixtures.h"
 #include "support/run_time_error.h"

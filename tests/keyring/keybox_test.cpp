@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "gnupg_home.h"
-#include "keyring/curves.h"
+#include "openpgp/curves.h"
 #include "keyring/fingerprint.h"
 #include "keyring/key_extract.h"
 #include "keyring/key_info.h"
-#include "keyring/keybox.h"
+#include "openpgp/keybox.h"
 #include "keyring/keyring_reader.h"
 #include "support/pgp_environment.h"
 #include "support/strings.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "browser_fixture.h"
-#include "keyring/curves.h"
+#include "openpgp/curves.h"
 #include "keyring/fingerprint.h"
 #include "keyring/key_info.h"
 #include "keyring/keyring_reader.h"

@@ -1,4 +1,4 @@
-#include "keyring/byte_file.h"
+#include "openpgp/byte_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

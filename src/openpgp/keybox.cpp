@@ -1,4 +1,4 @@
-#include "keyring/keybox.h"
+#include "openpgp/keybox.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +24,11 @@ bool IsKeybox(ByteReader& file) {
   file.Read(head, sizeof head);
   file.Seek(0);
   return BE32(head) >= HeaderFields && head[4] == HeaderBlob && std::memcmp(head + 8, "KBXf", 4) == 0;
+}
+
+bool IsKeyboxFile(const std::string& fileName) {
+  ByteReader file;
+  return file.Open(fileName) && IsKeybox(file);
 }
 
 KeyboxScan ScanKeybox(ByteReader& file) {

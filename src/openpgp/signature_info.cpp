@@ -1,4 +1,4 @@
-#include "keyring/signature_info.h"
+#include "openpgp/signature_info.h"
 
 namespace wx {
 

@@ -1,9 +1,9 @@
-#include "keyring/openpgp_key.h"
+#include "openpgp/openpgp_key.h"
 
 #include <nettle/sha1.h>
 #include <nettle/sha2.h>
 
-#include "keyring/curves.h"
+#include "openpgp/curves.h"
 
 namespace wx {
 

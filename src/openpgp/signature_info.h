@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "keyring/openpgp_key.h"
+#include "openpgp/openpgp_key.h"
 
 namespace wx {
 

@@ -1,8 +1,8 @@
-#include "keyring/keygrip.h"
+#include "openpgp/keygrip.h"
 
 #include <gcrypt.h>
 
-#include "keyring/curves.h"
+#include "openpgp/curves.h"
 
 namespace wx {
 
