@@ -5,6 +5,8 @@
 // one.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <memory>
 
@@ -294,6 +296,14 @@ TEST_F(KeyboxTest, ToldByContent) {
   EXPECT_FALSE(IsKeyboxFile(dir.File("pubring.kbx")));
   EXPECT_EQ(ReadKeyring(dir.File("pubring.kbx"), list, "2.6.2"), 1u);
   ClearKeyList(list, 1);
+  // A header blob whose length is too short for its own magic is no keybox, for either
+  // program (both ask IsKeyboxFile); nor is a FIFO.
+  Bytes shortHeader = ReadFile(Home().Keybox());
+  shortHeader[3] = 8;
+  WriteFile(dir.File("short.kbx"), shortHeader);
+  EXPECT_FALSE(IsKeyboxFile(dir.File("short.kbx")));
+  ASSERT_EQ(mkfifo(dir.File("fifo.kbx").c_str(), 0600), 0);
+  EXPECT_FALSE(IsKeyboxFile(dir.File("fifo.kbx")));
 }
 
 }  // namespace
