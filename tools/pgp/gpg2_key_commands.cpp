@@ -11,7 +11,7 @@
 #include "key_listing.h"
 #include "key_offer.h"
 #include "signature_removal.h"
-#include "packets.h"
+#include "openpgp/packet_walk.h"
 #include "pager.h"
 #include "terminal_io.h"
 

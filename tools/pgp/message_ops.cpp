@@ -8,7 +8,7 @@
 #include "mixed_keys.h"
 #include "exit_codes.h"
 #include "message_io.h"
-#include "packets.h"
+#include "openpgp/packet_walk.h"
 #include "session.h"
 #include "terminal_io.h"
 

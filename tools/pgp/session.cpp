@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "exit_codes.h"
-#include "packets.h"
+#include "openpgp/packet_walk.h"
 #include "terminal_io.h"
 
 namespace wx::pgp {
