@@ -1,6 +1,7 @@
 #include "keyring/key_browser.h"
 
 #include "keyring/browser_loop.h"
+#include "keyring/key_judgement.h"
 #include "keyring/keyring_reader.h"
 
 namespace wx {
@@ -38,7 +39,7 @@ void SelectUserId(Services& s, KeyringState& keys) {
   request.Title = "Select User-ID";
   request.NoTagging = true;
   const int32_t picked = PickKey(s, keys, request);
-  if (picked > 0) env.MyName = list[static_cast<KeyNumber>(picked)].UserId;
+  if (picked > 0) env.MyName = PgpUserId(list[static_cast<KeyNumber>(picked)]);
   ClearKeyList(list, count);
   if (ui.Mouse.MouseStatus().Left) ui.Mouse.MouseClicked();
 }

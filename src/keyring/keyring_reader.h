@@ -37,8 +37,10 @@ enum class KeySelection { All, SecretInHome };
 // them. A keyring file that ends inside what has to be read is a fatal read error; a
 // keybox is read blob by blob within each blob's length, and a damaged one lists the
 // keys before the damage and leaves a notice in the list.
+// OpenPGP keys are judged at now (seconds since 1970; 0: the system's time), which decides
+// only which signatures have expired by their own expiry.
 KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
-                      KeySelection which = KeySelection::All);
+                      KeySelection which = KeySelection::All, uint32_t now = 0);
 
 // The secret keyring: the public keyring itself when it is a GnuPG 2 keybox (read with
 // KeySelection::SecretInHome), else SECRING.PGP of the PGP directory.

@@ -1,8 +1,8 @@
-// What the reader needs of a signature packet to tell which user ID is a key's primary
-// one, whether the key is revoked and when it expires: its type, its creation time, who
-// issued it, and the primary-user-ID and key-expiry fields of a self-signature. The
-// signature itself is not checked (the reader only shows keys; PGP checks them when it
-// uses them).
+// What the certificate model needs of a signature packet to tell which user ID is a key's
+// primary one, whether the key is revoked, when it expires and what it may do: its type,
+// its creation time and expiry, who issued it, its hash, and the primary-user-ID, key
+// expiry and key flags fields of a self-signature. The signature itself is not checked
+// (gpg checked it when it stored the key; PGP checks it when it uses the key).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,8 @@
 namespace wx {
 
 namespace sigtype {
-constexpr uint8_t CertFirst = 0x10, CertLast = 0x13, DirectKey = 0x1F, KeyRevocation = 0x20;
+constexpr uint8_t CertFirst = 0x10, CertLast = 0x13, SubkeyBinding = 0x18, DirectKey = 0x1F,
+                  KeyRevocation = 0x20, SubkeyRevocation = 0x28, CertRevocation = 0x30;
 }
 
 struct SignatureInfo {
@@ -27,6 +28,15 @@ struct SignatureInfo {
   bool PrimaryUserId = false;
   bool HasKeyExpiry = false;
   uint32_t KeyExpiry = 0;  // seconds after the key's creation; 0: never
+  uint32_t SigExpiry = 0;  // seconds after the signature's creation; 0: never
+  bool HasKeyFlags = false;
+  uint8_t KeyFlags = 0;    // the first byte of the key flags
+  uint8_t HashAlgorithm = 0;
+
+  // Whether the signature has expired by now (its own expiry, not the key's).
+  bool ExpiredAt(uint32_t now) const {
+    return SigExpiry != 0 && uint64_t{Created} + SigExpiry <= now;
+  }
 
   // Whether the signature was issued by the key of this key ID and fingerprint.
   bool IssuedBy(uint64_t keyId, const KeyDigest& fingerprint) const;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "keyring/key_judgement.h"
 #include "pgprun/user_id_argument.h"
 #include "support/open_file.h"
 #include "support/strings.h"
@@ -21,7 +22,7 @@ RecipientForm RecipientFormFor(std::string_view pgpVersion, bool eightDigits) {
 }
 
 bool IsOwnKey(const KeyEntry& key, std::string_view myName) {
-  return !myName.empty() && key.UserId.find(myName) != std::string::npos;
+  return !myName.empty() && PgpUserId(key).find(myName) != std::string::npos;
 }
 
 void TagOwnKeys(const KeyList& list, KeyTags& tags, uint16_t count, std::string_view myName) {
