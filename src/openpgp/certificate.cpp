@@ -150,6 +150,8 @@ bool CertificateBuilder::OwnSignature(const SignatureInfo& sig) const {
 
 void CertificateBuilder::Signature(const SignatureInfo& sig) {
   if (!Wants(sig.Type) || !OwnSignature(sig) || sig.HashAlgorithm == Md5Hash) return;
+  // A signature dated after now or before the key that made it is a time conflict.
+  if (sig.Created > now_ || sig.Created < cert_.Created) return;
   const uint8_t t = sig.Type;
   switch (area_) {
     case Area::Key:

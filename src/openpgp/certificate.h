@@ -6,7 +6,8 @@
 //
 // The rules:
 // - Signatures count only when issued by the primary key; an expired signature (by its
-//   own expiry) and one made with MD5 (which gpg no longer accepts) are passed over.
+//   own expiry), one dated after now or before the primary key, and one made with MD5
+//   (which gpg no longer accepts) are passed over.
 // - The key is revoked by any revocation of its own (0x20) before its first user ID.
 //   Its newest direct-key signature (0x1F) gives its expiry (when it names one) and its
 //   key flags, over what the user IDs say.
