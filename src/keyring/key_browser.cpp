@@ -20,6 +20,7 @@ int32_t PickKey(Services& s, KeyringState& keys, const PickKeyRequest& request) 
   run.Y2 = request.Y2;
   run.Title = request.Title;
   run.SpaceTags = !request.NoTagging;
+  run.MarkUnencryptable = request.MarkUnencryptable;
   run.Extracts = true;
   return RunKeyBrowser(s, keys, run);
 }

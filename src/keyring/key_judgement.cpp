@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "keyring/key_format.h"
+#include "support/strings.h"
 #include "openpgp/user_id_text.h"
 
 namespace wx {
@@ -63,6 +64,18 @@ std::string EncryptRefusal(const KeyEntry& e, uint32_t now) {
   if (e.EncryptUntil == 0) return "no encryption subkey";
   if (e.EncryptUntil <= now) return "encryption subkey expired on " + FormatKeyDate(e.EncryptUntil);
   return {};
+}
+
+std::string EncryptRefusalText(const KeyEntry& e, uint32_t now) {
+  const std::string why = EncryptRefusal(e, now);
+  if (why.empty()) return {};
+  // The notice stays within one line of the message box.
+  constexpr size_t Room = 75;  // the widest message box
+  const std::string before = "Key 0x" + HexLong(e.KeyId) + " (", after = ") cannot encrypt: " + why;
+  std::string name = e.UserId;
+  const size_t room = Room > before.size() + after.size() ? Room - before.size() - after.size() : 8;
+  if (name.size() > room) name = name.substr(0, room - 3) + "...";
+  return before + name + after;
 }
 
 }  // namespace wx

@@ -23,6 +23,10 @@ const std::string& PgpUserId(const KeyEntry& entry);
 // (always for a PGP 2.x key, which PGP itself judges).
 std::string EncryptRefusal(const KeyEntry& entry, uint32_t now);
 
+// The notice that refuses a recipient before PGP runs: "Key 0x1234ABCD (User ID) cannot
+// encrypt: expired on 2022/07/06"; empty when the key can encrypt.
+std::string EncryptRefusalText(const KeyEntry& entry, uint32_t now);
+
 // Whether the key is revoked or expired at now (an OpenPGP key only).
 bool KeyIsDead(const KeyEntry& entry, uint32_t now);
 

@@ -1,5 +1,8 @@
 #include "message/encrypt.h"
 
+#include <ctime>
+
+#include "keyring/key_judgement.h"
 #include "keyring/keyring_reader.h"
 #include "message/merge_back.h"
 #include "message/message_files.h"
@@ -39,6 +42,7 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
     request.Start = 1;
     request.Colors = BrowserColors::From(s.Ui.Colors);
     request.Title = "Choose recipient(s) [" + ring + "]";
+    request.MarkUnencryptable = true;
     const int32_t picked = PickKey(s, keys, request);
     if (picked < 0) {
       pgpResult = -1;
@@ -48,10 +52,18 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
       rules.CursorKey = static_cast<KeyNumber>(picked);
       rules.MyName = myName;
       const Recipients recipients = BuildRecipients(keys.List, keys.Tags, count, rules);
-      if (recipients.LimitStoppedAt != 0)
+      // A key that cannot encrypt is refused here, by name, before PGP runs.
+      std::string refused;
+      const auto now = static_cast<uint32_t>(std::time(nullptr));
+      for (KeyNumber n : recipients.Keys)
+        if (refused.empty()) refused = EncryptRefusalText(keys.List[n], now);
+      if (recipients.LimitStoppedAt != 0 && refused.empty())
         screen.MessageBox(TooManyUsersText(recipients.LimitStoppedAt));
       RecipientFile listFile(s.Env.WorkDir);
-      if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
+      if (!refused.empty()) {
+        screen.MessageBox(refused);
+        pgpResult = ReportedByItself;
+      } else if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
         screen.MessageBox(listFile.FailureText());
         pgpResult = ReportedByItself;
       } else {

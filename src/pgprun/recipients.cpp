@@ -55,6 +55,7 @@ Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber c
     anyTagged = true;
     if (!IsOwnKey(key, request.MyName)) allOwn = false;
     if (!firstOwn) firstOwn = &key;
+    r.Keys.push_back(n);
     if (r.UsesListFile()) {
       r.FileLines.push_back(EntryId(key, r.Form));
       continue;
@@ -69,6 +70,7 @@ Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber c
   const bool haveCursor = request.CursorKey != 0 && list.IsOccupied(request.CursorKey);
   if (!haveCursor || !allOwn) return r;
   const KeyEntry& cursor = list[request.CursorKey];
+  r.Keys.insert(r.Keys.begin(), request.CursorKey);
   if (r.UsesListFile()) {
     r.FileLines.push_back(EntryId(cursor, r.Form));
     return r;

@@ -564,3 +564,33 @@ TEST_F(EncryptTest, EndedWhilePgpRuns) {
 
 }  // namespace
 }  // namespace wx
+
+namespace wx {
+namespace {
+
+// A key that cannot encrypt (this Debian key expired in 2022) is marked in the pick and
+// refused by name before PGP runs; the message stays as it was.
+TEST_F(EncryptTest, KeyThatCannotEncryptIsRefusedBeforePgp) {
+  const std::string seed = std::string(WX_SOURCE_DIR) + "/tests/keyring/fuzz_seeds/debian-revoked-uid.gpg";
+  fixtures::WriteFile(ring, fixtures::ReadFile(seed) + test::RingBytes(Ring(2)));
+  WriteBytes(message_, DosText(Plain));
+  script_.Reset();
+  script_.Exit(0);
+  // The pick marks it; the PGP 2.x keys after it are judged by PGP and never marked.
+  StopWaiting([&] { Run(false); });
+  EXPECT_EQ(Shown(10, 2, 3), " !");
+  EXPECT_EQ(Shown(11, 2, 3), "  ");
+
+  term.SetIdleLimitMs(10ull * 60 * 1000);
+  Type("\r");
+  KeysLater(1);
+  Run(false);
+  EXPECT_EQ(result_, ReportedByItself);
+  EXPECT_TRUE(script_.Runs().empty());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "Key 0x0CB9A31A (Martin Gerhard Lo...) cannot encrypt: expired on 2022/03/19");
+  EXPECT_EQ(ReadBytes(message_), DosText(Plain));
+}
+
+}  // namespace
+}  // namespace wx
