@@ -10,6 +10,7 @@
 #include "keyring/key_format.h"
 #include "openpgp/curves.h"
 #include "openpgp/openpgp_key.h"
+#include "openpgp/trust_db.h"
 #include "openpgp/user_id_text.h"
 #include "support/strings.h"
 
@@ -67,6 +68,12 @@ std::string Cut(const std::string& text, size_t width) {
 }
 
 }  // namespace
+
+std::string ValidityText(const KeyEntry& e, uint32_t now) {
+  if (e.Revoked) return "revoked";
+  if (e.Expires != 0 && e.Expires <= now) return "expired";
+  return TrustValueWord(e.Validity);
+}
 
 std::string SubkeyText(const SubkeyBinding& k, uint32_t now) {
   const bool curve = k.Algorithm == algorithm::Ecdh || k.Algorithm == algorithm::Ecdsa ||
@@ -161,6 +168,7 @@ void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry&
       " Created on:  " + FormatKeyDate(entry.Created) + " " + FormatKeyTime(entry.Created),
       " KeyID:       " + HexLong(entry.KeyId), " Size:        " + KeySizeText(entry),
       " Key trust:   " + TrustWord(entry.Trust)};
+  if (entry.Validity != KeyEntry::NoValidity) facts.push_back(" Validity:    " + ValidityText(entry, now));
   if (longPrint) {
     facts.push_back(" Fingerprint:" + entry.Fingerprint.substr(0, FingerprintRow));
     facts.push_back(std::string(13, ' ') + entry.Fingerprint.substr(FingerprintRow));

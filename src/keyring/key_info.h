@@ -39,6 +39,11 @@ struct InfoWindow {
 void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry& entry, uint32_t now,
                          const InfoWindow& at);
 
+// The validity row's word for a keybox's key: "revoked", "expired", else gpg's validity
+// from the home's trust database ("ultimate", "full", "marginal", "never", "undefined",
+// "unknown").
+std::string ValidityText(const KeyEntry& entry, uint32_t now);
+
 // A subkey's row: key ID, algorithm or curve, usage letters, creation date and its state
 // ("E5D076A8 Cv25519 e 2025/01/01 expires 2030/01/01", "... revoked", "... not bound").
 std::string SubkeyText(const SubkeyBinding& key, uint32_t now);

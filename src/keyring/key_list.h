@@ -46,6 +46,9 @@ struct KeyEntry {
   uint8_t SubkeyCount = 0;  // up to 255
   uint32_t EncryptUntil = UINT32_MAX;  // till when a key of it (not revoked) may encrypt:
                                        // 0 none may, UINT32_MAX no expiry
+  uint8_t Validity = NoValidity;  // of a keybox's key: gpg's validity from the home's
+                                  // trust database (openpgp/trust_db.h)
+  static constexpr uint8_t NoValidity = 0xFF;
 };
 
 class KeyList {

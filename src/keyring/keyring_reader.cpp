@@ -15,6 +15,7 @@
 #include "openpgp/openpgp_key.h"
 #include "openpgp/packet_header.h"
 #include "openpgp/signature_info.h"
+#include "openpgp/trust_db.h"
 #include "platform/file_lookup.h"
 #include "support/pgp_environment.h"
 #include "support/strings.h"
@@ -82,9 +83,9 @@ struct KeyFields {
 class RingReader {
  public:
   RingReader(ByteReader& file, KeyList& list, bool shortKeyIds, std::string secretDir,
-             uint32_t now)
+             uint32_t now, const TrustDb* trust = nullptr)
       : file_(file), list_(list), shortKeyIds_(shortKeyIds), secretDir_(std::move(secretDir)),
-        builder_(now) {}
+        builder_(now), trust_(trust) {}
 
   // The packets from start to end: a whole keyring, or one keyblock of a keybox, in which
   // nothing is read past its end and a packet that does not fit ends it.
@@ -161,6 +162,7 @@ class RingReader {
       entry_->Algorithm = f.Key->Algorithm;
       entry_->Curve = f.Key->Curve;
       builder_.Key(*f.Key);
+      fingerprint_ = f.Key->Fingerprint;
     } else {
       keyId64_ = f.KeyId;  // of a PGP 2.x key only the low 32 bits are compared
       if (f.ValidDays) entry_->Expires = f.Created + uint32_t{f.ValidDays} * 86400;
@@ -280,6 +282,13 @@ class RingReader {
     KeyEntry& e = *entry_;
     e.Revoked = revoked_;
     if (e.Version >= 4 && builder_.Started()) ApplyCertificate(e, builder_.Finish());
+    // A GnuPG 2 home keeps owner trust and validity in its trust database; a key it does
+    // not hold is of unknown validity there.
+    if (trust_ && e.Version >= 4) {
+      const TrustEntry* t = trust_->Find(fingerprint_);
+      e.Validity = t ? t->Validity : trust::Unknown;
+      if (t && !e.IsSecret) e.Trust = OwnerTrustByte(t->OwnerTrust);
+    }
     if (!secretDir_.empty()) {
       if (hasSecret_ || hasSecretNow_) {
         e.IsSecret = true;
@@ -323,8 +332,31 @@ class RingReader {
   uint64_t keyId64_ = 0;  // of a PGP 2.x key
   bool revoked_ = false, hasSecret_ = false, hasSecretNow_ = false;
   CertificateBuilder builder_;  // of an OpenPGP key
+  KeyDigest fingerprint_;
+  const TrustDb* trust_;  // of a keybox's home; nullptr for a keyring
   size_t userIds_ = 0;
 };
+
+std::string DirectoryOf(const std::string& fileName);
+
+}  // namespace
+
+uint8_t OwnerTrustByte(uint8_t ownerTrust) {
+  switch (ownerTrust) {
+    case trust::Ultimate:
+      return 7;
+    case trust::Full:
+      return 6;
+    case trust::Marginal:
+      return 5;
+    case trust::Never:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+namespace {
 
 std::string DirectoryOf(const std::string& fileName) {
   const size_t slash = fileName.rfind('/');
@@ -350,7 +382,10 @@ KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_vi
   const std::string secretDir = which == KeySelection::SecretInHome
                                     ? JoinPath(DirectoryOf(fileName), "private-keys-v1.d")
                                     : std::string();
-  RingReader reader(file, list, shortKeyIds, secretDir, now);
+  // Read whole before the keys: a few records a key, far less than the keybox.
+  TrustDb trust;
+  trust.Load(JoinPath(DirectoryOf(fileName), "trustdb.gpg"));
+  RingReader reader(file, list, shortKeyIds, secretDir, now, &trust);
   const KeyboxScan scan = ScanKeybox(file);
   for (const KeyblockSpan& block : scan.Keyblocks) {
     reader.ReadPackets(block.Start, block.End, true);

@@ -50,6 +50,10 @@ std::string SecretKeyring(PgpEnvironment& env);
 // or of one of its subkeys (false for an entry of a keyring file).
 bool HasSecretInHome(const std::string& keybox, const KeyEntry& entry);
 
+// gpg's owner trust (openpgp/trust_db.h) as the trust byte the details show: ultimate 7,
+// full 6 ("complete"), marginal 5, never 2 ("untrusted"), anything else 0 ("undefined").
+uint8_t OwnerTrustByte(uint8_t ownerTrust);
+
 // Releases entries 1..count.
 void ClearKeyList(KeyList& list, KeyNumber count);
 
