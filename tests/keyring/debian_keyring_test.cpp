@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "gpg_judgement.h"
+#include "keyring/key_sort.h"
 #include "openpgp/keybox.h"
 
 namespace wx {
@@ -69,6 +70,18 @@ TEST_F(DebianKeyringTest, KeyboxImportAsGpgListsIt) {
                            "debian-keyring " + PackageVersion() + ", its import into a keybox",
                            TestNow),
             0u);
+}
+
+// Search matches the decoded text: a UTF-8 user ID is found by its code page 437 form.
+TEST_F(DebianKeyringTest, SearchFindsDecodedUserIds) {
+  KeyList list;
+  const KeyNumber count = ReadKeyring(DebianRing, list, "2.6.2", KeySelection::All, TestNow);
+  const KeyNumber n = FindUserId(list, 1, count, "GERGELY RISK\xA2");  // o acute; the search upper-cases
+  ASSERT_NE(n, 0u);
+  EXPECT_EQ(list[n].UserId, "Gergely Risk\xA2 <gergely@risko.hu>");
+  EXPECT_EQ(PgpUserId(list[n]), "Gergely Risk\xC3\xB3 <gergely@risko.hu>");  // what PGP is given
+  EXPECT_EQ(FindUserId(list, 1, count, "GERGELY RISK\xC3\xB3"), 0u);
+  ClearKeyList(list, count);
 }
 
 }  // namespace
