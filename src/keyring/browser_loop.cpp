@@ -169,7 +169,11 @@ class Browser {
     const std::string key = HexLong(e.KeyId) + " " + FormatKeyDate(e.Created) + " ";
     const bool pick = run_.Kind == BrowserKind::Pick;
     std::string mark = pick ? (tagged ? "\xFE " : "  ") : (tagged ? "\xFE" : " ");
-    if (pick && run_.MarkUnencryptable && !EncryptRefusal(e, now_).empty()) mark[1] = '!';
+    if (pick && run_.MarkUnencryptable) {
+      KeyEntry& judged = Entry(i);
+      JudgeEncryption(run_.KeyringName, judged, now_);
+      if (!EncryptRefusal(judged, now_).empty()) mark[1] = '!';
+    }
     std::string rest;
     if (pick) {
       rest = RightAligned(IntToStr(e.Bits), 4) + " " + key + Fitted(e.UserId, w_ - 29);

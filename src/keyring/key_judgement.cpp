@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "keyring/key_certificate.h"
 #include "keyring/key_format.h"
 #include "support/strings.h"
 #include "openpgp/user_id_text.h"
@@ -10,48 +11,49 @@ namespace wx {
 
 namespace {
 
-std::string Shown(const std::string& raw, uint8_t version) {
-  std::string text = UserIdCp437(raw, version);
+// Into text (its memory kept): the user ID as shown, cut to MaxKeyText.
+void Shown(std::string& text, const std::string& raw, uint8_t version) {
+  if (IsUtf8UserId(raw, version))
+    text = UserIdCp437(raw, version);
+  else
+    text.assign(raw, 0, std::min(raw.size(), MaxKeyText));
   if (text.size() > MaxKeyText) text.resize(MaxKeyText);
-  return text;
-}
-
-// Till when a key of the certificate may encrypt: the latest expiry of the usable ones.
-uint32_t EncryptUntil(const Certificate& c) {
-  uint32_t until = 0;
-  auto take = [&](uint32_t expires) {
-    until = expires == 0 ? UINT32_MAX : std::max(until, expires);
-  };
-  if (c.Usage & usage::Encrypt) take(c.Expires);
-  for (const SubkeyBinding& s : c.Subkeys)
-    if (s.Valid && !s.Revoked && (s.Usage & usage::Encrypt) && until != UINT32_MAX) take(s.Expires);
-  return until;
 }
 
 }  // namespace
 
-void ApplyCertificate(KeyEntry& e, const Certificate& c) {
+void ApplyCertificate(KeyEntry& e, const Certificate& c, bool subkeysJudged) {
   e.Revoked = c.Revoked;
   e.Expires = c.Expires;
   e.Usage = c.Usage;
   e.SubkeyCount = static_cast<uint8_t>(std::min<size_t>(c.Subkeys.size(), 255));
-  e.EncryptUntil = EncryptUntil(c);
+  // Subkeys not judged yet are judged when the key is to encrypt (JudgeEncryption).
+  e.EncryptJudged = subkeysJudged || c.Subkeys.empty();
+  e.EncryptUntil = e.EncryptJudged ? EncryptUntil(c) : UINT32_MAX;
   e.ExtraCount = 0;
+  e.ExtraUserIds.clear();
   e.RevokedUserIds = 0;
   e.RawUserId.clear();
   if (c.Primary == Certificate::NoUserId) return;
   const UserIdBinding& primary = c.UserIds[c.Primary];
-  e.UserId = Shown(primary.Text, e.Version);
-  if (e.UserId != primary.Text) e.RawUserId = primary.Text;
+  Shown(e.UserId, primary.Text, e.Version);
+  if (e.UserId.size() != primary.Text.size() || e.UserId != primary.Text) e.RawUserId = primary.Text;
   if (primary.Revoked) e.RevokedUserIds |= 1;
   for (size_t i = 0; i < c.UserIds.size() && e.ExtraCount < MaxExtraUserIds; ++i) {
     if (i == c.Primary) continue;
     if (c.UserIds[i].Revoked) e.RevokedUserIds |= static_cast<uint8_t>(2 << e.ExtraCount);
-    e.ExtraUserIds[e.ExtraCount++] = Shown(c.UserIds[i].Text, e.Version);
+    Shown(e.ExtraUserIds.emplace_back(), c.UserIds[i].Text, e.Version);
+    ++e.ExtraCount;
   }
 }
 
 const std::string& PgpUserId(const KeyEntry& e) { return e.RawUserId.empty() ? e.UserId : e.RawUserId; }
+
+void JudgeEncryption(const std::string& keyringFile, KeyEntry& e, uint32_t now) {
+  if (e.Version < 4 || e.EncryptJudged) return;
+  e.EncryptJudged = true;
+  if (const auto cert = ReadCertificate(keyringFile, e, now)) e.EncryptUntil = EncryptUntil(*cert);
+}
 
 bool KeyIsDead(const KeyEntry& e, uint32_t now) {
   return e.Version >= 4 && (e.Revoked || (e.Expires != 0 && e.Expires <= now));

@@ -12,13 +12,19 @@
 namespace wx {
 
 // Fills an OpenPGP entry: the primary user ID first (in code page 437 form, cut to
-// MaxKeyText), then the others in file order; revocation, expiry, usage, subkeys.
-void ApplyCertificate(KeyEntry& entry, const Certificate& cert);
+// MaxKeyText), then the others in file order; revocation, expiry, usage, the number of
+// subkeys, and whether it can encrypt when its subkeys were judged (or it has none).
+void ApplyCertificate(KeyEntry& entry, const Certificate& cert, bool subkeysJudged);
+
+// Judges the subkeys of an entry read without their signatures (the keyring reader
+// leaves them to when the key is to encrypt: most keys of a long list never are), from
+// its keyring; once per filling of the list. Nothing for a PGP 2.x key.
+void JudgeEncryption(const std::string& keyringFile, KeyEntry& entry, uint32_t now);
 
 // The user ID to hand PGP for the entry's primary one: its bytes as the key holds them.
 const std::string& PgpUserId(const KeyEntry& entry);
 
-// Why no message can be encrypted to the key at now ("revoked", "expired on 2022/07/06",
+// Why no message can be encrypted to the key at now (after JudgeEncryption) ("revoked", "expired on 2022/07/06",
 // "no encryption subkey", "encryption subkey expired on 2022/07/06"); empty when one can
 // (always for a PGP 2.x key, which PGP itself judges).
 std::string EncryptRefusal(const KeyEntry& entry, uint32_t now);

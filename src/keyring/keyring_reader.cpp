@@ -63,7 +63,10 @@ std::string ReadUserId(ByteReader& file, uint32_t length) {
 std::span<const uint8_t> ReadBody(ByteReader& file, const PacketHeader& h, uint64_t limit,
                                   uint64_t want, std::vector<uint8_t>& body) {
   const uint64_t available = h.BodyPos < limit ? limit - h.BodyPos : 0;
-  body.resize(static_cast<size_t>(std::min<uint64_t>({h.Length, available, want})));
+  const auto count = static_cast<size_t>(std::min<uint64_t>({h.Length, available, want}));
+  // Most bodies lie in the reader's block: they are looked at where they stand.
+  if (const auto view = file.View(h.BodyPos, count); view.size() == count) return view;
+  body.resize(count);
   file.Seek(h.BodyPos);
   return {body.data(), file.ReadSome(body.data(), body.size())};
 }
@@ -85,7 +88,7 @@ class RingReader {
   RingReader(ByteReader& file, KeyList& list, bool shortKeyIds, std::string secretDir,
              uint32_t now, const TrustDb* trust = nullptr)
       : file_(file), list_(list), shortKeyIds_(shortKeyIds), secretDir_(std::move(secretDir)),
-        builder_(now), trust_(trust) {}
+        builder_(now, false), trust_(trust) {}
 
   // The packets from start to end: a whole keyring, or one keyblock of a keybox, in which
   // nothing is read past its end and a packet that does not fit ends it.
@@ -229,7 +232,8 @@ class RingReader {
       expectUserId_ = false;
       inUserIds_ = true;
     } else if (inUserIds_ && entry_->ExtraCount < MaxExtraUserIds) {
-      entry_->ExtraUserIds[entry_->ExtraCount++] = ReadUserId(file_, h.Length);
+      entry_->ExtraUserIds.push_back(ReadUserId(file_, h.Length));
+      ++entry_->ExtraCount;
     }
   }
 
@@ -243,12 +247,14 @@ class RingReader {
   // Of a subkey only its creation time and algorithm are needed here (the details
   // window reads the rest when it shows the key).
   void SubkeyPacket(const PacketHeader& h) {
-    uint8_t head[6];
-    if (h.Partial || h.Length < sizeof head || h.BodyPos + sizeof head > Limit()) {
+    constexpr size_t Head = 6;  // version, creation time, algorithm
+    const auto head = h.Partial || h.Length < Head || h.BodyPos + Head > Limit()
+                          ? std::span<const uint8_t>()
+                          : file_.View(h.BodyPos, Head);
+    if (head.size() != Head) {
       builder_.UserAttribute();  // an unreadable subkey: nothing after it is bound to it
       return;
     }
-    file_.Read(head, sizeof head);
     builder_.Subkey(head[5], uint32_t{head[1]} << 24 | uint32_t{head[2]} << 16 |
                                  uint32_t{head[3]} << 8 | head[4]);
   }
@@ -257,10 +263,9 @@ class RingReader {
     if (entry_->Version >= 4) {
       // The type is looked at first: most signatures are other people's certifications
       // of user IDs, and a subkey's only its binding and revocation count.
-      uint8_t head[3];
-      if (h.Length < sizeof head || h.BodyPos + sizeof head > Limit()) return;
-      file_.Read(head, sizeof head);
-      if (!builder_.Wants(head[0] == 3 || head[0] == 2 ? head[2] : head[1])) return;
+      if (!builder_.WantsAny() || h.Length < 3 || h.BodyPos + 3 > Limit()) return;
+      const auto head = file_.View(h.BodyPos, 3);
+      if (head.size() != 3 || !builder_.Wants(head[0] == 3 || head[0] == 2 ? head[2] : head[1])) return;
       const auto body = ReadBody(file_, h, Limit(), MaxSignatureBody, buffer_);
       if (body.size() != h.Length) return;
       if (const auto sig = ParseSignature(body)) builder_.Signature(*sig);
@@ -281,7 +286,7 @@ class RingReader {
     if (!entry_) return;
     KeyEntry& e = *entry_;
     e.Revoked = revoked_;
-    if (e.Version >= 4 && builder_.Started()) ApplyCertificate(e, builder_.Finish());
+    if (e.Version >= 4 && builder_.Started()) ApplyCertificate(e, builder_.Finish(), false);
     // A GnuPG 2 home keeps owner trust and validity in its trust database; a key it does
     // not hold is of unknown validity there.
     if (trust_ && e.Version >= 4) {

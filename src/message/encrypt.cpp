@@ -56,7 +56,10 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
       std::string refused;
       const auto now = static_cast<uint32_t>(std::time(nullptr));
       for (KeyNumber n : recipients.Keys)
-        if (refused.empty()) refused = EncryptRefusalText(keys.List[n], now);
+        if (refused.empty()) {
+          JudgeEncryption(ring, keys.List[n], now);
+          refused = EncryptRefusalText(keys.List[n], now);
+        }
       if (recipients.LimitStoppedAt != 0 && refused.empty())
         screen.MessageBox(TooManyUsersText(recipients.LimitStoppedAt));
       RecipientFile listFile(s.Env.WorkDir);

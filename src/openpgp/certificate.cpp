@@ -1,5 +1,6 @@
 #include "openpgp/certificate.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace wx {
@@ -75,6 +76,15 @@ std::string UsageLetters(uint8_t u) {
   return s;
 }
 
+uint32_t EncryptUntil(const Certificate& c) {
+  uint32_t until = 0;
+  auto take = [&](uint32_t expires) { until = expires == 0 ? UINT32_MAX : std::max(until, expires); };
+  if (c.Usage & usage::Encrypt) take(c.Expires);
+  for (const SubkeyBinding& s : c.Subkeys)
+    if (s.Valid && !s.Revoked && (s.Usage & usage::Encrypt)) take(s.Expires);
+  return until;
+}
+
 bool Certificate::CanEncryptAt(uint32_t now) const {
   if (Revoked || ExpiredAt(now)) return false;
   if (Usage & usage::Encrypt) return true;
@@ -85,7 +95,12 @@ bool Certificate::CanEncryptAt(uint32_t now) const {
 }
 
 void CertificateBuilder::Key(const OpenPgpKey& key) {
-  cert_ = {};
+  cert_.UserIds.clear();
+  cert_.Subkeys.clear();
+  cert_.Primary = Certificate::NoUserId;
+  cert_.Revoked = false;
+  cert_.Expires = 0;
+  cert_.Usage = 0;
   cert_.Version = key.Version;
   cert_.Algorithm = key.Algorithm;
   cert_.Created = key.Created;
@@ -139,7 +154,7 @@ bool CertificateBuilder::Wants(uint8_t t) const {
     case Area::Attribute:
       return false;
     case Area::Subkey:
-      return t == sigtype::SubkeyBinding || t == sigtype::SubkeyRevocation;
+      return subkeySignatures_ && (t == sigtype::SubkeyBinding || t == sigtype::SubkeyRevocation);
   }
   return false;
 }
@@ -188,9 +203,8 @@ void CertificateBuilder::Signature(const SignatureInfo& sig) {
   }
 }
 
-Certificate CertificateBuilder::Finish() {
-  Certificate c = std::move(cert_);
-  cert_ = {};
+const Certificate& CertificateBuilder::Finish() {
+  Certificate& c = cert_;
   if (!started_) return c;
   started_ = false;
 
@@ -225,26 +239,15 @@ Certificate CertificateBuilder::Finish() {
       expirySeen = true;
     }
   }
-  uint32_t flagsDate = 0, expiryDate = 0;
-  bool flagsFound = false, expiryFound = false;
+  const UserIdBinding* flagsFrom = nullptr;
+  const UserIdBinding* expiryFrom = nullptr;
   for (const UserIdBinding& u : c.UserIds) {
     if (!u.Valid) continue;
-    if (!flags && u.Usage && (!flagsFound || u.Signed > flagsDate)) {
-      flagsFound = true;
-      flagsDate = u.Signed;
-    }
-    if (!expirySeen && u.KeyExpiry && (!expiryFound || u.Signed > expiryDate)) {
-      expiryFound = true;
-      expiryDate = u.Signed;
-      c.Expires = ExpiryFrom(c.Created, u.KeyExpiry);
-    }
+    if (u.Usage && (!flagsFrom || u.Signed > flagsFrom->Signed)) flagsFrom = &u;
+    if (u.KeyExpiry && (!expiryFrom || u.Signed > expiryFrom->Signed)) expiryFrom = &u;
   }
-  if (!flags && flagsFound)
-    for (const UserIdBinding& u : c.UserIds)
-      if (u.Valid && u.Usage && u.Signed == flagsDate) {
-        flags = u.Usage;
-        break;
-      }
+  if (!flags && flagsFrom) flags = flagsFrom->Usage;
+  if (!expirySeen && expiryFrom) c.Expires = ExpiryFrom(c.Created, expiryFrom->KeyExpiry);
   c.Usage = static_cast<uint8_t>(GrantedUsage(flags, c.Algorithm) | usage::Certify);
 
   // The primary user ID.
@@ -272,8 +275,6 @@ Certificate CertificateBuilder::Finish() {
     k.Usage = GrantedUsage(FlagsUsage(s.Binding), k.Algorithm);
     k.Expires = s.Binding.HasKeyExpiry ? ExpiryFrom(k.Created, s.Binding.KeyExpiry) : 0;
   }
-  uidSigs_.clear();
-  subSigs_.clear();
   return c;
 }
 

@@ -92,8 +92,10 @@ struct Certificate {
 
 class CertificateBuilder {
  public:
-  // now decides which signatures have expired.
-  explicit CertificateBuilder(uint32_t now) : now_(now) {}
+  // now decides which signatures have expired. Without subkeySignatures the subkeys are
+  // only counted (none is valid): a list of many keys judges them when it needs them.
+  explicit CertificateBuilder(uint32_t now, bool subkeySignatures = true)
+      : now_(now), subkeySignatures_(subkeySignatures) {}
 
   // Starts a certificate, dropping any unfinished one. The key's material is not kept.
   void Key(const OpenPgpKey& key);
@@ -108,10 +110,15 @@ class CertificateBuilder {
   // Whether a signature of this type would count where the builder now stands: the
   // reader need not parse one that would not.
   bool Wants(uint8_t sigType) const;
+  // Whether a signature of any type would.
+  bool WantsAny() const {
+    return started_ && area_ != Area::Attribute && (area_ != Area::Subkey || subkeySignatures_);
+  }
 
   bool Started() const { return started_; }
-  // Judges what was given and hands the certificate over; the builder is empty again.
-  Certificate Finish();
+  // Judges what was given; the certificate stays the builder's until the next Key (its
+  // memory is kept from key to key: a keyring has many).
+  const Certificate& Finish();
 
  private:
   enum class Area { Key, UserId, Attribute, Subkey };
@@ -129,6 +136,7 @@ class CertificateBuilder {
   bool OwnSignature(const SignatureInfo& sig) const;
 
   uint32_t now_;
+  bool subkeySignatures_;
   bool started_ = false;
   Certificate cert_;
   KeyDigest fingerprint_;
@@ -138,6 +146,10 @@ class CertificateBuilder {
   bool hasDirect_ = false;
   SignatureInfo direct_;
 };
+
+// Till when a key of the certificate (the primary one or a valid subkey, neither revoked)
+// may encrypt: 0 none may, UINT32_MAX without expiry, else the latest expiry among them.
+uint32_t EncryptUntil(const Certificate& cert);
 
 // Usage as gpg's letters ("scea" order: s, c, e, a), lower case.
 std::string UsageLetters(uint8_t usage);

@@ -1,5 +1,7 @@
 #include "openpgp/user_id_text.h"
 
+#include <cstring>
+
 #include "platform/cp437.h"
 
 namespace wx {
@@ -41,13 +43,19 @@ bool NextUtf8(std::string_view s, size_t& pos, char32_t& ch) {
 
 bool IsUtf8UserId(std::string_view raw, uint8_t keyVersion) {
   if (keyVersion < 4) return false;
-  bool multiByte = false;
-  for (size_t pos = 0; pos < raw.size();) {
+  // Most user IDs are ASCII: they are passed over eight bytes at a time, no decoding.
+  size_t pos = 0;
+  for (uint64_t word = 0; pos + 8 <= raw.size(); pos += 8) {
+    std::memcpy(&word, raw.data() + pos, 8);
+    if (word & 0x8080808080808080u) break;
+  }
+  while (pos < raw.size() && static_cast<uint8_t>(raw[pos]) < 0x80) ++pos;
+  if (pos == raw.size()) return false;
+  while (pos < raw.size()) {
     char32_t ch = 0;
     if (!NextUtf8(raw, pos, ch)) return false;
-    multiByte = multiByte || ch >= 0x80;
   }
-  return multiByte;
+  return true;
 }
 
 std::u32string DecodeUserId(std::string_view raw, uint8_t keyVersion) {
@@ -68,7 +76,9 @@ std::u32string DecodeUserId(std::string_view raw, uint8_t keyVersion) {
 std::string UserIdCp437(std::string_view raw, uint8_t keyVersion) {
   if (!IsUtf8UserId(raw, keyVersion)) return std::string(raw);
   std::string out;
-  for (char32_t ch : DecodeUserId(raw, keyVersion)) {
+  for (size_t pos = 0; pos < raw.size();) {
+    char32_t ch = 0;
+    NextUtf8(raw, pos, ch);
     const int b = UnicodeToCp437(ch);
     out.push_back(b < 0 ? '?' : static_cast<char>(b));
   }

@@ -67,7 +67,7 @@ class CertificateTest : public ::testing::Test {
   }
 
   // The entry of the key named first by userId.
-  static const KeyEntry* Find(const KeyList& list, KeyNumber count, const std::string& userId) {
+  static KeyEntry* Find(KeyList& list, KeyNumber count, const std::string& userId) {
     for (KeyNumber n = 1; n <= count; ++n)
       if (list[n].UserId == userId) return &list[n];
     return nullptr;
@@ -109,9 +109,10 @@ TEST_F(CertificateTest, WhatTheListKeeps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.userId);
-    const KeyEntry* e = Find(list, count, c.userId);
+    KeyEntry* e = Find(list, count, c.userId);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->RevokedUserIds, c.revokedMarks);
+    JudgeEncryption(home_->Keybox(), *e, TestNow);
     EXPECT_EQ(EncryptRefusal(*e, TestNow), c.refusal);
     EXPECT_EQ(e->Expires ? FormatKeyDate(e->Expires) : "", c.expires);
   }

@@ -1,7 +1,8 @@
-// libFuzzer target: any bytes as a keyring or keybox. Reading it, computing every fingerprint and
-// extracting the first key may end in the fatal read error, never in a crash, an
-// overflow or a hang; nor may the walk over the same bytes in memory, and the keybox test
-// (one function for both programs) must say what the first blob says.
+// libFuzzer target: any bytes as a keyring or keybox. Reading it, computing every
+// fingerprint, reading each key's certificate back and extracting the first key may end
+// in the fatal read error, never in a crash, an overflow or a hang; nor may the walk over
+// the same bytes in memory, and the keybox test (one function for both programs) must
+// say what the first blob says.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "keyring/fingerprint.h"
+#include "keyring/key_certificate.h"
 #include "keyring/key_extract.h"
 #include "keyring/key_format.h"
 #include "keyring/keyring_reader.h"
@@ -63,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (wx::KeyNumber i = 1; i <= count; ++i) {
     try {
       wx::ComputeFingerprint(ring, list[i]);
+    } catch (const wx::RunTimeError&) {
+    }
+    try {
+      (void)wx::ReadCertificate(ring, list[i], 1700000000);  // what the details window reads
     } catch (const wx::RunTimeError&) {
     }
     (void)wx::FormatKeyDate(list[i].Created);

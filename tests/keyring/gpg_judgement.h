@@ -105,6 +105,7 @@ inline size_t CompareWithGpg(const std::string& file, const std::string& gpgList
       why.push_back(isExpired ? "expired" : "not expired");
     if (e.Expires != g.expires) why.push_back("expires " + std::to_string(e.Expires));
     if (e.SubkeyCount != g.subkeys) why.push_back(std::to_string(e.SubkeyCount) + " subkeys");
+    JudgeEncryption(file, list[i], now);
     const bool canEncrypt = EncryptRefusal(e, now).empty();
     if (canEncrypt != (g.capabilities.find('E') != std::string::npos))
       why.push_back(canEncrypt ? "can encrypt" : "cannot encrypt: " + EncryptRefusal(e, now));
