@@ -15,6 +15,7 @@ std::string PgpEnvironment::PgpFile(const std::string& dosName) const {
 }
 
 std::string PgpEnvironment::PgpProgram() const {
+  if (!Program.empty()) return Program;
   const std::string exe = PgpFile("PGP.EXE");
   if (FileExists(exe)) return exe;
   const std::string unixName = JoinPath(PgpDir, "pgp");

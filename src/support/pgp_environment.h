@@ -7,7 +7,9 @@
 namespace wx {
 
 struct PgpEnvironment {
-  std::string PgpDir;       // PGPPATH as given
+  std::string PgpDir;       // PGPPATH as given, or the GnuPG 2 home in use
+  std::string Program;      // the PGP program when it is not in PgpDir (wendax-pgp for a
+                            // GnuPG 2 home); empty: PgpDir's own
   std::string MyName;       // a single blank when CONFIG.TXT names none
   std::string PubringPath;  // empty until CONFIG.TXT names one or a view fills it in
   std::string MessageFile;  // absolute, letters as given
@@ -17,7 +19,8 @@ struct PgpEnvironment {
 
   // A fixed file of the PGP directory, found in any letter case.
   std::string PgpFile(const std::string& dosName) const;
-  // PGP.EXE in any letter case, or else "pgp"; empty when neither exists.
+  // Program when set; else PGP.EXE in any letter case, or else "pgp"; empty when neither
+  // exists.
   std::string PgpProgram() const;
   // The public keyring; an empty PUBRING path is filled in once and kept.
   const std::string& PublicRing();
