@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ExitRow{"MessageMissing", "NOSUCH.MSG FORCEMENU", "", "File ", 2, "DIR/NOSUCH.MSG: not found"},
         ExitRow{"MessageIsADirectory", "empty FORCEMENU", "", "File ", 2, "DIR/empty: not a regular file"},
-        ExitRow{"NoPgpPath", "NETMAIL.MSG FORCEMENU", "PGPPATH=", "Please set your PGPPATH", 3,
+        ExitRow{"NoPgpPath", "NETMAIL.MSG FORCEMENU", "PGPPATH= GNUPGHOME= HOME=DIR/empty",
+                "Please set your PGPPATH", 3,
                 "PGPPATH is not set"},
         ExitRow{"NoPgpProgram", "NETMAIL.MSG FORCEMENU", "PGPPATH=DIR/empty", "Couldn't locate", 3,
                 "no PGP program (PGP.EXE or pgp) in DIR/empty"},
