@@ -114,17 +114,17 @@ bool LocatePgp(Ui& ui, PgpEnvironment& env, const PgpPlaces& places) {
     env.PubringPath = config.Pubring;
   }
   if (env.MyName.empty()) {
-    WarnMissingMyName(ui, env.PgpDir);
+    WarnMissingMyName(ui, env.PgpDir, configPath.substr(configPath.find_last_of('/') + 1));
     env.MyName.assign(1, ' ');  // one blank
   }
   return true;
 }
 
-void WarnMissingMyName(Ui& ui, const std::string& pgpDir) {
+void WarnMissingMyName(Ui& ui, const std::string& pgpDir, const std::string& configName) {
   Console& con = ui.Con;
   const ColorSet& c = ui.Colors;
   con.CursorOff();
-  const std::string message = SystemTextToCp437(MyNameWarningText(pgpDir));
+  const std::string message = SystemTextToCp437(MyNameWarningText(pgpDir, configName));
   const int half = static_cast<int>(message.size()) / 2;
   const bool shortened = ShownPgpDirectory(pgpDir) != pgpDir;
   // A directory of 19 or 20 characters makes the centred box wider than the screen: it

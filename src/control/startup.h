@@ -29,7 +29,8 @@ bool LocatePgp(Ui& ui, PgpEnvironment& env, const char* pgpPath);
 std::string NoPgpReason(const PgpPlaces& places);
 
 // Shows the MyName warning window and waits for a key.
-void WarnMissingMyName(Ui& ui, const std::string& pgpDir);
+// configName: CONFIG.TXT's name as it is on disk.
+void WarnMissingMyName(Ui& ui, const std::string& pgpDir, const std::string& configName = "config.txt");
 
 // Makes the message file absolute and checks that it can be read. False when the
 // program must end (after the line and a key).
