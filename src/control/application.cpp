@@ -81,8 +81,7 @@ void RunSession(Session& s, const std::vector<std::string>& startLines) {
   con.WriteLine("\xFE " + ProcessorName() + " detected");
   const std::string first = UpperCase(s.Args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") {  // the key management menu is the run
-    int16_t result = 0;
-    RunKeyManagement(s, result);
+    RunKeyManagement(s);
     return;
   }
   if (!TakeMessageFile(sv.Ui, sv.Env, s.Args[0], CurrentDirectory()))

@@ -65,8 +65,8 @@ uint16_t ShowMainMenu(Ui& ui) {
   return choice;
 }
 
-void DispatchChoice(Ui& ui, const Settings& settings, const MenuActions& a, uint16_t choice,
-                    int16_t& result) {
+OperationResult DispatchChoice(Ui& ui, const Settings& settings, const MenuActions& a,
+                               uint16_t choice) {
   // Item numbers and hotkeys lead to the same action.
   int item = choice;
   if (choice > MainMenuItems) {
@@ -74,8 +74,9 @@ void DispatchChoice(Ui& ui, const Settings& settings, const MenuActions& a, uint
     for (int i = 0; i < MainMenuItems; ++i)
       if (MainMenuHotkeys()[static_cast<size_t>(i)] == choice) item = i + 1;
   }
+  OperationResult result = OperationResult::Ok();
   auto run = [&](const MenuAction& action) {
-    if (action) action(result, choice);
+    if (action) result = action(choice);
   };
   auto withEditor = [&](const MenuAction& action) {
     if (EditorCommand(settings).empty()) {
@@ -86,64 +87,95 @@ void DispatchChoice(Ui& ui, const Settings& settings, const MenuActions& a, uint
     return true;
   };
   switch (item) {
-    case 1: withEditor(a.EditMessage); return;
-    case 2: run(a.Sign); return;
-    case 3: run(a.ClearSign); return;
-    case 4: run(a.ClearSignCollar); return;
+    case 1:
+      withEditor(a.EditMessage);
+      return result;
+    case 2:
+      run(a.Sign);
+      return result;
+    case 3:
+      run(a.ClearSign);
+      return result;
+    case 4:
+      run(a.ClearSignCollar);
+      return result;
     case 5:
     case 6:
       run(item == 5 ? a.Encrypt : a.SignEncrypt);
-      if (result == -1) result = 0;  // cancelled, or PGP did not start
-      return;
-    case 7: run(a.CheckSignature); return;
+      // cancelled, or PGP did not start
+      if (result == OperationResult::Cancelled() || result.PgpNotStarted())
+        result = OperationResult::Ok();
+      return result;
+    case 7:
+      run(a.CheckSignature);
+      return result;
     case 8:
       run(a.Decrypt);
-      result = 0;  // decrypting has told the user everything itself
-      return;
-    case 9: run(a.Groups); return;
-    case 10: run(a.ExtractKeys); return;
-    case 11: run(a.InsertKey); return;
-    case 12: run(a.ViewPublicRing); return;
-    case 13: run(a.ViewSecretRing); return;
-    case 14: run(a.KeyManagement); return;
-    case 15: run(a.Collar); return;
-    case 16: run(a.Uncollar); return;
-    case 17: run(settings.ViewCommand.empty() ? a.InsertKey : a.ViewCommand); return;
+      return OperationResult::Ok();  // decrypting has told the user everything itself
+    case 9:
+      run(a.Groups);
+      return result;
+    case 10:
+      run(a.ExtractKeys);
+      return result;
+    case 11:
+      run(a.InsertKey);
+      return result;
+    case 12:
+      run(a.ViewPublicRing);
+      return result;
+    case 13:
+      run(a.ViewSecretRing);
+      return result;
+    case 14:
+      run(a.KeyManagement);
+      return result;
+    case 15:
+      run(a.Collar);
+      return result;
+    case 16:
+      run(a.Uncollar);
+      return result;
+    case 17:
+      run(settings.ViewCommand.empty() ? a.InsertKey : a.ViewCommand);
+      return result;
     default: break;
   }
   switch (choice) {
     case Z:
       withEditor(a.EditConfig);
-      run(a.ReloadConfig);  // also when there was no editor to run
-      return;
-    case AltZ: withEditor(a.EditPgpConfig); return;
+      if (a.ReloadConfig) a.ReloadConfig(choice);  // also when there was no editor to run
+      return result;
+    case AltZ:
+      withEditor(a.EditPgpConfig);
+      return result;
     case AltJ:
     case CtrlZ:
       run(a.DosShell);
-      result = 0;
-      return;
-    case AltS: run(a.SelectUserId); return;
-    default: return;
+      return OperationResult::Ok();
+    case AltS:
+      run(a.SelectUserId);
+      return result;
+    default:
+      return result;
   }
 }
 
 void RunMainLoop(Ui& ui, const Settings& settings, const MenuActions& actions) {
   bool quit = false;
   while (!quit) {
-    int16_t result = 0;
+    OperationResult result = OperationResult::Ok();
     const uint16_t choice = ShowMainMenu(ui);
     if (choice == QuitKey || choice == Esc || choice == QuitItem) {
       quit = true;
     } else {
       ui.Con.SetForeground(7);
-      DispatchChoice(ui, settings, actions, choice, result);
+      result = DispatchChoice(ui, settings, actions, choice);
     }
-    if (result != 0) {
+    if (!result.IsOk()) {
       ui.Con.CursorOff();
-      if (result != pgp_result::Reported) {
-        const std::string message = PgpResultMessage(result);
-        if (!message.empty()) MessageBox(ui, message, 500);
-      }
+      const std::string message = ResultMessage(result);
+      if (!message.empty()) MessageBox(ui, message, 500);
     }
   }
 }

@@ -1,5 +1,5 @@
 // The main menu and its loop: 18 items and 23 hotkeys, each dispatched to an operation
-// that leaves a PgpResult, whose message the loop shows for half a second.
+// that returns an OperationResult, whose message the loop shows for half a second.
 #pragma once
 
 #include <array>
@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "pgprun/operation_result.h"
 #include "support/settings.h"
 #include "ui/ui.h"
 
@@ -21,8 +22,8 @@ const std::array<uint16_t, 23>& MainMenuHotkeys();
 uint16_t ShowMainMenu(Ui& ui);
 
 // What the menu can do. An action left empty does nothing (its part is not there yet).
-// Each takes the PgpResult and the menu's choice (item number or hotkey code).
-using MenuAction = std::function<void(int16_t& result, uint16_t choice)>;
+// Each takes the menu's choice (item number or hotkey code).
+using MenuAction = std::function<OperationResult(uint16_t choice)>;
 struct MenuActions {
   MenuAction EditMessage;      // 1, T: the external editor, then the [PGPKEY] macro
   MenuAction Sign;             // 2, S
@@ -49,8 +50,8 @@ struct MenuActions {
 };
 
 // Runs one choice (item number or hotkey code) with the loop's rules.
-void DispatchChoice(Ui& ui, const Settings& settings, const MenuActions& actions, uint16_t choice,
-                    int16_t& result);
+OperationResult DispatchChoice(Ui& ui, const Settings& settings, const MenuActions& actions,
+                               uint16_t choice);
 
 // Shows the menu until Quit, Q or Esc; after each choice the result's message.
 void RunMainLoop(Ui& ui, const Settings& settings, const MenuActions& actions);

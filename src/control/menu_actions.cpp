@@ -35,40 +35,51 @@ MenuActions BuildActions(Session& s) {
   Services& sv = s.Services;
   KeyringState& keys = s.Keyring;
   MenuActions a;
-  a.EditMessage = [&sv, &keys](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunEditor(sv.Ui, sv.Settings, sv.Env.MessageFile));
+  a.EditMessage = [&sv, &keys](uint16_t) {
+    const int exit = RunEditor(sv.Ui, sv.Settings, sv.Env.MessageFile);
     ExpandKeyMacro(sv.Env.MessageFile, sv, keys);
+    return OperationResult::EditorExit(exit);
   };
-  a.EditConfig = [&sv](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(
+  a.EditConfig = [&sv](uint16_t) {
+    return OperationResult::EditorExit(
         RunEditor(sv.Ui, sv.Settings, FindFileNoCase(ProgramDirectory(), "WENDAX.CFG")));
   };
-  a.ReloadConfig = [&sv](int16_t&, uint16_t) {
+  a.ReloadConfig = [&sv](uint16_t) {
     ReloadConfiguration(sv.Ui, sv.Settings, ProgramDirectory());
+    return OperationResult::Ok();
   };
-  a.EditPgpConfig = [&sv](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunEditor(sv.Ui, sv.Settings, sv.Env.PgpFile("CONFIG.TXT")));
+  a.EditPgpConfig = [&sv](uint16_t) {
+    return OperationResult::EditorExit(RunEditor(sv.Ui, sv.Settings, sv.Env.PgpFile("CONFIG.TXT")));
   };
-  a.ViewCommand = [&sv](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunViewCommand(sv.Ui, sv.Settings, sv.Env.MessageFile));
+  a.ViewCommand = [&sv](uint16_t) {
+    return OperationResult::EditorExit(RunViewCommand(sv.Ui, sv.Settings, sv.Env.MessageFile));
   };
-  a.DosShell = [&sv](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunDosShell(sv.Ui));
+  a.DosShell = [&sv](uint16_t) { return OperationResult::EditorExit(RunDosShell(sv.Ui)); };
+  a.InsertKey = [&s](uint16_t) {
+    OpenMessageEditor(s);
+    return OperationResult::Ok();
   };
-  a.InsertKey = [&s](int16_t&, uint16_t) { OpenMessageEditor(s); };
-  a.ViewPublicRing = [&sv, &keys](int16_t&, uint16_t) {
+  a.ViewPublicRing = [&sv, &keys](uint16_t) {
     ViewKeyringFromMainMenu(sv, keys, false);
+    return OperationResult::Ok();
   };
-  a.ViewSecretRing = [&sv, &keys](int16_t&, uint16_t) { ViewKeyringFromMainMenu(sv, keys, true); };
-  a.Groups = [&sv, &keys](int16_t&, uint16_t) { GroupMenuFromMainMenu(sv, keys); };
-  a.SelectUserId = [&sv, &keys](int16_t&, uint16_t) { SelectUserId(sv, keys); };
-  a.KeyManagement = [&s](int16_t& result, uint16_t) { RunKeyManagement(s, result); };
+  a.ViewSecretRing = [&sv, &keys](uint16_t) {
+    ViewKeyringFromMainMenu(sv, keys, true);
+    return OperationResult::Ok();
+  };
+  a.Groups = [&sv, &keys](uint16_t) {
+    GroupMenuFromMainMenu(sv, keys);
+    return OperationResult::Ok();
+  };
+  a.SelectUserId = [&sv, &keys](uint16_t) {
+    SelectUserId(sv, keys);
+    return OperationResult::Ok();
+  };
+  a.KeyManagement = [&s](uint16_t) { return RunKeyManagement(s); };
   // The message items, each with the environment and settings as they stand when chosen.
-  using MessageItemCall = void (*)(Services&, const BadSignatureSearch&, int16_t&, uint16_t);
+  using MessageItemCall = OperationResult (*)(Services&, const BadSignatureSearch&, uint16_t);
   auto item = [&s](MessageItemCall call) -> MenuAction {
-    return [&s, call](int16_t& result, uint16_t choice) {
-      call(s.Services, s.BadSignature, result, choice);
-    };
+    return [&s, call](uint16_t choice) { return call(s.Services, s.BadSignature, choice); };
   };
   a.Sign = item(SignMessage);
   a.ClearSign = item(ClearSignMessage);
@@ -77,19 +88,17 @@ MenuActions BuildActions(Session& s) {
   a.Decrypt = item(DecryptMessage);
   a.Collar = item(CollarMessage);
   a.Uncollar = item(UncollarMessage);
-  a.Encrypt = [&sv, &keys](int16_t& result, uint16_t) { EncryptMessage(sv, keys, result, false); };
-  a.SignEncrypt = [&sv, &keys](int16_t& result, uint16_t) {
-    EncryptMessage(sv, keys, result, true);
-  };
-  a.ExtractKeys = [&sv](int16_t& result, uint16_t) {
-    GrabKeyBlocksFromMenu(sv.Ui, sv.Env, sv.Settings.PgpOptions, result);
+  a.Encrypt = [&sv, &keys](uint16_t) { return EncryptMessage(sv, keys, false); };
+  a.SignEncrypt = [&sv, &keys](uint16_t) { return EncryptMessage(sv, keys, true); };
+  a.ExtractKeys = [&sv](uint16_t) {
+    return GrabKeyBlocksFromMenu(sv.Ui, sv.Env, sv.Settings.PgpOptions);
   };
   return a;
 }
 
-void RunKeyManagement(Session& s, int16_t& result) {
+OperationResult RunKeyManagement(Session& s) {
   uint16_t choice = 0;
-  KeyManagement(s.Services, s.Keyring, choice, result);
+  return KeyManagement(s.Services, s.Keyring, choice);
 }
 
 void RunSessionMenu(Session& s) {

@@ -10,7 +10,7 @@ namespace wx {
 MenuActions BuildActions(Session& s);
 
 // The key management menu until the user leaves it (item 14, and the whole run of KM).
-void RunKeyManagement(Session& s, int16_t& result);
+OperationResult RunKeyManagement(Session& s);
 
 // What runs once the message has been taken, before the menu first shows.
 void RunSessionMenu(Session& s);

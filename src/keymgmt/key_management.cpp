@@ -12,8 +12,7 @@ namespace wx {
 
 namespace {
 
-void RunKeyCommand(Services& s, KeyCommand command, const std::string& userId,
-                   int16_t& pgpResult) {
+OperationResult RunKeyCommand(Services& s, KeyCommand command, const std::string& userId) {
   Console& con = s.Ui.Con;
   con.SaveScreen();
   if (AsksTheUser(command)) con.SetTextAttr(7);
@@ -21,17 +20,17 @@ void RunKeyCommand(Services& s, KeyCommand command, const std::string& userId,
                                        MyNameArgument(s.Env, s.Settings.PgpVersion));
   const int result =
       RunProgram(con, s.Env.PgpProgram(), ChildCommand{cmd.Line, cmd.Args}, cmd.Title);
-  if (KeepsResult(command)) pgpResult = static_cast<int16_t>(result);
   if (PausesAfter(command, result)) WaitAnyKey(s.Ui);
   if (AsksTheUser(command)) s.Ui.Kbd.FlushKeyboard();
   if (command == KeyCommand::Generate)
     con.RestoreScreenWiped();
   else
     con.RestoreScreen();
+  return KeepsResult(command) ? OperationResult::PgpExit(result) : OperationResult::Ok();
 }
 
 // Certify, Remove and Remove signature: the key from the public keyring, then PGP on it.
-void PickAndRun(Services& s, KeyringState& keys, KeyCommand command, int16_t& pgpResult) {
+OperationResult PickAndRun(Services& s, KeyringState& keys, KeyCommand command) {
   const std::string& pubring = s.Env.PublicRing();
   KeyNumber count = ReadKeyring(pubring, keys.List, s.Settings.PgpVersion);
   PickKeyRequest request;
@@ -47,41 +46,41 @@ void PickAndRun(Services& s, KeyringState& keys, KeyCommand command, int16_t& pg
   const bool chosen = picked > 0;
   if (chosen) userId = UserIdArgument(keys.List[static_cast<KeyNumber>(picked)], s.Settings.PgpVersion);
   ClearKeyList(keys.List, count);
-  if (chosen) RunKeyCommand(s, command, userId, pgpResult);
+  if (!chosen) return OperationResult::Cancelled();
+  return RunKeyCommand(s, command, userId);
 }
 
-void CarryOut(Services& s, KeyringState& keys, KeyCommand command, int16_t& pgpResult) {
+OperationResult CarryOut(Services& s, KeyringState& keys, KeyCommand command) {
   switch (command) {
     case KeyCommand::Certify:
     case KeyCommand::Remove:
     case KeyCommand::RemoveSignature:
-      PickAndRun(s, keys, command, pgpResult);
-      return;
+      return PickAndRun(s, keys, command);
     case KeyCommand::SelectUserId:
       SelectUserId(s, keys);
-      return;
+      return OperationResult::Ok();
     case KeyCommand::View:
     case KeyCommand::Fingerprints:
     case KeyCommand::Check:
       s.Env.PublicRing();  // PGP uses its own default, but the path is filled in all the same
-      RunKeyCommand(s, command, {}, pgpResult);
-      return;
+      return RunKeyCommand(s, command, {});
     case KeyCommand::Generate:
     case KeyCommand::Edit:
-      RunKeyCommand(s, command, {}, pgpResult);
-      return;
+      return RunKeyCommand(s, command, {});
   }
+  return OperationResult::Ok();
 }
 
 }  // namespace
 
-void KeyManagement(Services& s, KeyringState& keys, uint16_t& menuChoice, int16_t& pgpResult) {
+OperationResult KeyManagement(Services& s, KeyringState& keys, uint16_t& menuChoice) {
   do {
     KeyManagementMenu(s.Ui, menuChoice);
+    // Each command's result has been seen on PGP's screen: the menu tells nothing more.
     if (menuChoice >= 1 && menuChoice <= KeyMenuItems)
-      CarryOut(s, keys, static_cast<KeyCommand>(menuChoice), pgpResult);
-    pgpResult = 0;
+      CarryOut(s, keys, static_cast<KeyCommand>(menuChoice));
   } while (menuChoice != KeyMenuQuit);
+  return OperationResult::Ok();
 }
 
 }  // namespace wx

@@ -13,8 +13,9 @@ namespace wx {
 
 namespace {
 
-void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
-                 Services& s, KeyringState& keys, OperationUi& screen) {
+OperationResult EncryptWith(bool sign, const std::string& messageFile, Services& s,
+                            KeyringState& keys, OperationUi& screen) {
+  OperationResult pgpResult = OperationResult::Ok();
   const Settings& config = s.Settings;
   const std::string myName = s.Env.MyName;
   screen.SaveScreen();
@@ -41,7 +42,7 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
     request.Title = "Choose recipient(s) [" + ring + "]";
     const int32_t picked = PickKey(s, keys, request);
     if (picked < 0) {
-      pgpResult = -1;
+      pgpResult = OperationResult::Cancelled();
     } else {
       RecipientRequest rules;
       rules.Form = RecipientFormFor(config.PgpVersion);
@@ -53,7 +54,7 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
       RecipientFile listFile(s.Env.WorkDir);
       if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
         screen.MessageBox(listFile.FailureText());
-        pgpResult = ReportedByItself;
+        pgpResult = OperationResult::Reported();
       } else {
         // One reading of TAGLINEINSIGNATURE for both halves of the operation.
         const MessageLayout layout(config.TaglineInSignature);
@@ -70,10 +71,10 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
             sign ? SignAndEncryptCommand(config.PgpOptions, output.Base,
                                          MyNameArgument(s.Env, config.PgpVersion), onLine)
                  : EncryptCommand(config.PgpOptions, output.Base, onLine);
-        pgpResult = static_cast<int16_t>(screen.RunPgp(cmd));
+        pgpResult = OperationResult::PgpExit(screen.RunPgp(cmd));
         listFile.Remove();  // PGP has read them, whatever it returned
         work.Remove();
-        if (pgpResult == 0) {
+        if (pgpResult.IsOk()) {
           Report(MergeBack(messageFile, output.Path, sign ? OpSignAndEncrypt : OpEncrypt, layout,
                            config.EncKludge, &body),
                  screen);
@@ -83,18 +84,19 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
     }
   }
   screen.RestoreScreen();
+  return pgpResult;
 }
 
 }  // namespace
 
-void Encrypt(const std::string& messageFile, int16_t& pgpResult, Services& s,
-             KeyringState& keys, OperationUi& screen) {
-  EncryptWith(false, messageFile, pgpResult, s, keys, screen);
+OperationResult Encrypt(const std::string& messageFile, Services& s, KeyringState& keys,
+                        OperationUi& screen) {
+  return EncryptWith(false, messageFile, s, keys, screen);
 }
 
-void SignAndEncrypt(const std::string& messageFile, int16_t& pgpResult, Services& s,
-                    KeyringState& keys, OperationUi& screen) {
-  EncryptWith(true, messageFile, pgpResult, s, keys, screen);
+OperationResult SignAndEncrypt(const std::string& messageFile, Services& s, KeyringState& keys,
+                               OperationUi& screen) {
+  return EncryptWith(true, messageFile, s, keys, screen);
 }
 
 void EncryptToGroupMembers(const std::string& messageFile, const Recipients& recipients,
@@ -123,9 +125,9 @@ void EncryptToGroupMembers(const std::string& messageFile, const Recipients& rec
            screen);
 }
 
-void EncryptMessage(Services& s, KeyringState& keys, int16_t& pgpResult, bool sign) {
+OperationResult EncryptMessage(Services& s, KeyringState& keys, bool sign) {
   ScreenOperationUi screen(s.Ui, s.Env.PgpProgram());
-  EncryptWith(sign, s.Env.MessageFile, pgpResult, s, keys, screen);
+  return EncryptWith(sign, s.Env.MessageFile, s, keys, screen);
 }
 
 }  // namespace wx

@@ -7,72 +7,65 @@ namespace wx {
 
 namespace {
 
-void OnScreen(MessageItem item, Services& s, const BadSignatureSearch& badSignature,
-              int16_t& result, uint16_t choice) {
+OperationResult OnScreen(MessageItem item, Services& s, const BadSignatureSearch& badSignature,
+                         uint16_t choice) {
   ScreenOperationUi screen(s.Ui, s.Env.PgpProgram());
-  RunMessageItem(item, screen, s, badSignature, result, choice);
+  return RunMessageItem(item, screen, s, badSignature, choice);
 }
 
 }  // namespace
 
-void RunMessageItem(MessageItem item, OperationUi& screen, const Services& s,
-                    const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice) {
+OperationResult RunMessageItem(MessageItem item, OperationUi& screen, const Services& s,
+                               const BadSignatureSearch& badSignature, uint16_t choice) {
   const PgpEnvironment& env = s.Env;
   const Settings& config = s.Settings;
   const std::string& message = env.MessageFile;
   switch (item) {
     case MessageItem::Sign:
-      Sign(message, result, choice, env, config, screen);
-      break;
+      return Sign(message, choice, env, config, screen);
     case MessageItem::ClearSign:
-      ClearSign(message, result, choice, env, config, screen);
-      break;
+      return ClearSign(message, choice, env, config, screen);
     case MessageItem::ClearSignAndCollar:
-      ClearSignAndCollar(message, result, choice, env, config, screen);
-      break;
+      return ClearSignAndCollar(message, choice, env, config, screen);
     case MessageItem::CheckSignature:
-      CheckSignature(message, result, env, config, screen);
-      break;
+      return CheckSignature(message, env, config, screen);
     case MessageItem::Decrypt:
-      Decrypt(message, result, env, config, badSignature, screen);
-      result = 0;  // Decrypt has told the user everything itself
-      break;
+      Decrypt(message, env, config, badSignature, screen);
+      return OperationResult::Ok();  // Decrypt has told the user everything itself
     case MessageItem::Collar:
-      CollarMessage(message, result, screen);
-      break;
+      return CollarMessage(message, screen);
     case MessageItem::Uncollar:
-      UncollarMessage(message, result, screen);
-      break;
+      return UncollarMessage(message, screen);
   }
+  return OperationResult::Ok();
 }
 
-void SignMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                 uint16_t choice) {
-  OnScreen(MessageItem::Sign, s, badSignature, result, choice);
+OperationResult SignMessage(Services& s, const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::Sign, s, badSignature, choice);
 }
-void ClearSignMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                      uint16_t choice) {
-  OnScreen(MessageItem::ClearSign, s, badSignature, result, choice);
+OperationResult ClearSignMessage(Services& s, const BadSignatureSearch& badSignature,
+                                 uint16_t choice) {
+  return OnScreen(MessageItem::ClearSign, s, badSignature, choice);
 }
-void ClearSignAndCollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
+OperationResult ClearSignAndCollarMessage(Services& s, const BadSignatureSearch& badSignature,
+                                          uint16_t choice) {
+  return OnScreen(MessageItem::ClearSignAndCollar, s, badSignature, choice);
+}
+OperationResult CheckMessageSignature(Services& s, const BadSignatureSearch& badSignature,
+                                      uint16_t choice) {
+  return OnScreen(MessageItem::CheckSignature, s, badSignature, choice);
+}
+OperationResult DecryptMessage(Services& s, const BadSignatureSearch& badSignature,
                                uint16_t choice) {
-  OnScreen(MessageItem::ClearSignAndCollar, s, badSignature, result, choice);
+  return OnScreen(MessageItem::Decrypt, s, badSignature, choice);
 }
-void CheckMessageSignature(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                           uint16_t choice) {
-  OnScreen(MessageItem::CheckSignature, s, badSignature, result, choice);
+OperationResult CollarMessage(Services& s, const BadSignatureSearch& badSignature,
+                              uint16_t choice) {
+  return OnScreen(MessageItem::Collar, s, badSignature, choice);
 }
-void DecryptMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                    uint16_t choice) {
-  OnScreen(MessageItem::Decrypt, s, badSignature, result, choice);
-}
-void CollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                   uint16_t choice) {
-  OnScreen(MessageItem::Collar, s, badSignature, result, choice);
-}
-void UncollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                     uint16_t choice) {
-  OnScreen(MessageItem::Uncollar, s, badSignature, result, choice);
+OperationResult UncollarMessage(Services& s, const BadSignatureSearch& badSignature,
+                                uint16_t choice) {
+  return OnScreen(MessageItem::Uncollar, s, badSignature, choice);
 }
 
 }  // namespace wx

@@ -13,9 +13,9 @@ class MainMenuTest : public test::UiServicesFixture {
   MainMenuTest() {
     // Every action records its name and leaves the result the test asked for.
     auto record = [this](const char* name) {
-      return [this, name](int16_t& result, uint16_t) {
+      return [this, name](uint16_t) {
         calls.push_back(name);
-        result = next_result;
+        return next_result;
       };
     };
     actions.EditMessage = record("edit");
@@ -42,7 +42,7 @@ class MainMenuTest : public test::UiServicesFixture {
   Settings settings;
   MenuActions actions;
   std::vector<std::string> calls;
-  int16_t next_result = 0;
+  OperationResult next_result = OperationResult::Ok();
 };
 
 TEST_F(MainMenuTest, WindowFrameTitleAndItems) {
@@ -81,33 +81,37 @@ TEST_F(MainMenuTest, ItemsAndHotkeysLeadToTheSameAction) {
   };
   for (const auto& c : cases) {
     calls.clear();
-    int16_t result = 0;
-    DispatchChoice(ui, settings, actions, c.choice, result);
+    DispatchChoice(ui, settings, actions, c.choice);
     ASSERT_EQ(calls.size(), 1u) << std::hex << c.choice;
     EXPECT_EQ(calls[0], c.action) << std::hex << c.choice;
   }
 }
 
 TEST_F(MainMenuTest, ResultRules) {
+  const OperationResult ok = OperationResult::Ok(), notStarted = OperationResult::PgpExit(-1);
   struct Case {
     uint16_t choice;
-    int16_t actionResult, loopResult;
+    OperationResult actionResult, loopResult;
   } cases[] = {
-      {5, -1, 0}, {6, -1, 0}, {5, 21, 21}, {8, 31, 0}, {8, 0, 0}, {2, -1, -1}, {0x0024, 5, 0},
+      {5, notStarted, ok},
+      {6, notStarted, ok},
+      {5, OperationResult::Cancelled(), ok},
+      {5, OperationResult::PgpExit(21), OperationResult::PgpExit(21)},
+      {8, OperationResult::PgpExit(31), ok},
+      {8, ok, ok},
+      {2, notStarted, notStarted},
+      {0x0024, OperationResult::EditorExit(5), ok},
   };
   for (const auto& c : cases) {
     next_result = c.actionResult;
-    int16_t result = 0;
-    DispatchChoice(ui, settings, actions, c.choice, result);
-    EXPECT_EQ(result, c.loopResult) << c.choice;
+    EXPECT_EQ(DispatchChoice(ui, settings, actions, c.choice), c.loopResult) << c.choice;
   }
 }
 
 TEST_F(MainMenuTest, ViewMessageWithoutViewCommandIsInsertKey) {
-  int16_t result = 0;
-  DispatchChoice(ui, settings, actions, 17, result);
+  DispatchChoice(ui, settings, actions, 17);
   settings.ViewCommand = "less !F";
-  DispatchChoice(ui, settings, actions, 0x4D00, result);
+  DispatchChoice(ui, settings, actions, 0x4D00);
   EXPECT_EQ(calls, (std::vector<std::string>{"insert", "view"}));
 }
 
@@ -118,8 +122,7 @@ TEST_F(MainMenuTest, NoEditorShowsTheBoxAndZStillReloads) {
   settings.Editor.clear();
   for (uint16_t choice : {uint16_t{1}, uint16_t{0x002C}, uint16_t{0x5A00}}) {
     term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);  // closes the box
-    int16_t result = 0;
-    DispatchChoice(ui, settings, actions, choice, result);
+    DispatchChoice(ui, settings, actions, choice);
     std::string shown;  // as presented while the box waited for its key
     for (int x = 1; x <= 80; ++x) shown.push_back(static_cast<char>(term.Presented().At(x, 12).Ch));
     EXPECT_NE(shown.find("Editor not defined in WENDAX.CFG!"), std::string::npos) << choice;
@@ -130,7 +133,7 @@ TEST_F(MainMenuTest, NoEditorShowsTheBoxAndZStillReloads) {
 TEST_F(MainMenuTest, TheLoopShowsResultsForHalfASecondAndEndsOnQuitQOrEsc) {
   for (uint16_t quit : {key::Esc, key::Char('q'), key::End}) {
     calls.clear();
-    next_result = 3;
+    next_result = OperationResult::PgpExit(3);
     term.Key(key::Char('s'));
     if (quit == key::End) {
       term.Keys({key::End, key::Enter});
@@ -147,15 +150,20 @@ TEST_F(MainMenuTest, TheLoopShowsResultsForHalfASecondAndEndsOnQuitQOrEsc) {
 }
 
 TEST_F(MainMenuTest, SilentResults) {
-  for (int16_t code : {int16_t{0}, int16_t{8}, int16_t{9}, int16_t{100}, int16_t{-1}}) {
+  // A PGP exit code of 40 or 41 (Wendax's own collar codes) is a PGP code outside the
+  // table: nothing is shown.
+  for (const OperationResult code :
+       {OperationResult::Ok(), OperationResult::PgpExit(8), OperationResult::PgpExit(9),
+        OperationResult::Reported(), OperationResult::PgpExit(-1), OperationResult::Cancelled(),
+        OperationResult::PgpExit(40), OperationResult::PgpExit(41)}) {
     next_result = code;
     term.Key(key::Char('S'));
     term.Key(key::Esc);
     clock.ClearDelays();
     RunMainLoop(ui, settings, actions);
-    for (int d : clock.Delays()) EXPECT_NE(d, 500) << code;
+    for (int d : clock.Delays()) EXPECT_NE(d, 500) << code.ExitCode();
   }
-  next_result = 41;
+  next_result = OperationResult::Collar(CollarOutcome::NotCollared);
   term.Key(key::Char('o'));
   term.Key(key::Esc);
   clock.ClearDelays();

@@ -175,9 +175,14 @@ void WriteKeyrings(const std::string& dir) {
 // Whether the result says the message was rewritten: 0, or for "clear-sign and collar"
 // the collar's own error 40 after a clear-sign that succeeded (the double may write
 // output that holds no clear signature).
-bool ReportsSuccess(uint16_t choice, int16_t result) {
+bool ReportsSuccess(uint16_t choice, const OperationResult& result) {
   const bool clearSignCollar = choice == 4 || choice == key::Char('L') || choice == key::Char('l');
-  return result == 0 || (clearSignCollar && result == 40);
+  return result.IsOk() ||
+         (clearSignCollar && result == OperationResult::Collar(CollarOutcome::NoClearsig));
+}
+
+std::string Described(const OperationResult& result) {
+  return std::to_string(static_cast<int>(result.Which())) + "/" + std::to_string(result.ExitCode());
 }
 
 class Environment {
@@ -267,11 +272,12 @@ class SeedRun {
     for (MenuAction MenuActions::*member : All) {
       MenuAction& action = actions.*member;
       if (!action) continue;
-      action = [this, inner = action](int16_t& result, uint16_t choice) {
+      action = [this, inner = action](uint16_t choice) {
         if (std::getenv("WX_MONKEY_VERBOSE")) std::fprintf(stderr, "monkey: choice %#x\n", choice);
         const std::string before = ReadBytes(message_);
+        OperationResult result = OperationResult::Ok();
         try {
-          inner(result, choice);
+          result = inner(choice);
         } catch (const RunTimeError& e) {
           if (ReadBytes(message_) != before)
             throw Failure{"choice " + std::to_string(choice) + " ended in run-time error " +
@@ -281,7 +287,8 @@ class SeedRun {
         }
         if (ReadBytes(message_) != before && !ReportsSuccess(choice, result) && violation_.empty())
           violation_ = "choice " + std::to_string(choice) + " changed the message and reported " +
-                       std::to_string(result);
+                       Described(result);
+        return result;
       };
     }
     return actions;
