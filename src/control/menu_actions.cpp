@@ -29,71 +29,117 @@ void GroupMenuFromMainMenu(Services& sv, KeyringState& keys) {
   GroupMenu(g, sv.Env.MessageFile);
 }
 
+OperationResult EditMessage(Session& s, uint16_t) {
+  Services& sv = s.Services;
+  const int exit = RunEditor(sv.Ui, sv.Settings, sv.Env.MessageFile);
+  ExpandKeyMacro(sv.Env.MessageFile, sv, s.Keyring);
+  return OperationResult::EditorExit(exit);
+}
+
+// The message items, each with the environment and settings as they stand when chosen.
+template <OperationResult (*Item)(Services&, const BadSignatureSearch&, uint16_t)>
+OperationResult OnMessage(Session& s, uint16_t choice) {
+  return Item(s.Services, s.BadSignature, choice);
+}
+
+template <bool Sign>
+OperationResult EncryptItem(Session& s, uint16_t) {
+  return EncryptMessage(s.Services, s.Keyring, Sign);
+}
+
+OperationResult GroupManagement(Session& s, uint16_t) {
+  GroupMenuFromMainMenu(s.Services, s.Keyring);
+  return OperationResult::Ok();
+}
+
+OperationResult ExtractKeys(Session& s, uint16_t) {
+  Services& sv = s.Services;
+  return GrabKeyBlocksFromMenu(sv.Ui, sv.Env, sv.Settings.PgpOptions);
+}
+
+OperationResult InsertKey(Session& s, uint16_t) {
+  OpenMessageEditor(s);
+  return OperationResult::Ok();
+}
+
+template <bool SecretRing>
+OperationResult ViewRing(Session& s, uint16_t) {
+  ViewKeyringFromMainMenu(s.Services, s.Keyring, SecretRing);
+  return OperationResult::Ok();
+}
+
+OperationResult KeyManagementItem(Session& s, uint16_t) {
+  return RunKeyManagement(s);
+}
+
+OperationResult ViewCommand(Session& s, uint16_t) {
+  Services& sv = s.Services;
+  return OperationResult::EditorExit(RunViewCommand(sv.Ui, sv.Settings, sv.Env.MessageFile));
+}
+
+OperationResult EditConfig(Session& s, uint16_t) {
+  Services& sv = s.Services;
+  return OperationResult::EditorExit(
+      RunEditor(sv.Ui, sv.Settings, FindFileNoCase(ProgramDirectory(), "WENDAX.CFG")));
+}
+
+// WENDAX.CFG read again, ExplodeDelay set, title redrawn.
+OperationResult ReloadConfig(Session& s, uint16_t) {
+  ReloadConfiguration(s.Services.Ui, s.Services.Settings, ProgramDirectory());
+  return OperationResult::Ok();
+}
+
+OperationResult EditPgpConfig(Session& s, uint16_t) {
+  Services& sv = s.Services;
+  return OperationResult::EditorExit(RunEditor(sv.Ui, sv.Settings, sv.Env.PgpFile("CONFIG.TXT")));
+}
+
+OperationResult DosShell(Session& s, uint16_t) {
+  return OperationResult::EditorExit(RunDosShell(s.Services.Ui));
+}
+
+OperationResult SelectUserIdItem(Session& s, uint16_t) {
+  SelectUserId(s.Services, s.Keyring);
+  return OperationResult::Ok();
+}
+
+constexpr uint16_t Z = 0x5A00, AltZ = 0x002C, AltJ = 0x0024, CtrlZ = 0x1A00, AltS = 0x001F;
+using Rule = ResultRule;
+
+// The main menu: a row's text, keys, function, result rule, editor and what follows.
+const MainMenuItem Table[] = {
+    {"Edi~t~ message", {}, EditMessage, Rule::Shown, true},
+    {"~S~ign message", {}, OnMessage<SignMessage>},
+    {"~C~learSign message", {}, OnMessage<ClearSignMessage>},
+    {"C~l~earSign & Collar message", {}, OnMessage<ClearSignAndCollarMessage>},
+    {"~E~ncrypt message", {}, EncryptItem<false>, Rule::SilentWhenCancelled},
+    {"Sig~n~ & Encrypt message", {}, EncryptItem<true>, Rule::SilentWhenCancelled},
+    {"C~h~eck signature", {}, OnMessage<CheckMessageSignature>},
+    {"~D~ecrypt message", {}, OnMessage<DecryptMessage>, Rule::Silent},
+    {"~G~roup management", {}, GroupManagement},
+    {"E~x~tract public keyblock(s)", {}, ExtractKeys},
+    {"~I~nsert public key", {}, InsertKey},  // the message viewer and editor
+    {"~V~iew public keyring", {}, ViewRing<false>},
+    {"View sec~r~et keyring", {}, ViewRing<true>},
+    {"~K~ey management", {}, KeyManagementItem},
+    {"C~o~llar message", {}, OnMessage<CollarMessage>},
+    {"~U~ncollar message", {}, OnMessage<UncollarMessage>},
+    {"View ~m~essage", {}, ViewCommand, Rule::Shown, false, nullptr, InsertKey},
+    {"~Q~uit", {}, nullptr},
+    {"", {Z}, EditConfig, Rule::Shown, true, ReloadConfig},
+    {"", {AltZ}, EditPgpConfig, Rule::Shown, true},
+    {"", {AltJ, CtrlZ}, DosShell, Rule::Silent},
+    {"", {AltS}, SelectUserIdItem},
+};
+
 }  // namespace
 
-MenuActions BuildActions(Session& s) {
-  Services& sv = s.Services;
-  KeyringState& keys = s.Keyring;
-  MenuActions a;
-  a.EditMessage = [&sv, &keys](uint16_t) {
-    const int exit = RunEditor(sv.Ui, sv.Settings, sv.Env.MessageFile);
-    ExpandKeyMacro(sv.Env.MessageFile, sv, keys);
-    return OperationResult::EditorExit(exit);
-  };
-  a.EditConfig = [&sv](uint16_t) {
-    return OperationResult::EditorExit(
-        RunEditor(sv.Ui, sv.Settings, FindFileNoCase(ProgramDirectory(), "WENDAX.CFG")));
-  };
-  a.ReloadConfig = [&sv](uint16_t) {
-    ReloadConfiguration(sv.Ui, sv.Settings, ProgramDirectory());
-    return OperationResult::Ok();
-  };
-  a.EditPgpConfig = [&sv](uint16_t) {
-    return OperationResult::EditorExit(RunEditor(sv.Ui, sv.Settings, sv.Env.PgpFile("CONFIG.TXT")));
-  };
-  a.ViewCommand = [&sv](uint16_t) {
-    return OperationResult::EditorExit(RunViewCommand(sv.Ui, sv.Settings, sv.Env.MessageFile));
-  };
-  a.DosShell = [&sv](uint16_t) { return OperationResult::EditorExit(RunDosShell(sv.Ui)); };
-  a.InsertKey = [&s](uint16_t) {
-    OpenMessageEditor(s);
-    return OperationResult::Ok();
-  };
-  a.ViewPublicRing = [&sv, &keys](uint16_t) {
-    ViewKeyringFromMainMenu(sv, keys, false);
-    return OperationResult::Ok();
-  };
-  a.ViewSecretRing = [&sv, &keys](uint16_t) {
-    ViewKeyringFromMainMenu(sv, keys, true);
-    return OperationResult::Ok();
-  };
-  a.Groups = [&sv, &keys](uint16_t) {
-    GroupMenuFromMainMenu(sv, keys);
-    return OperationResult::Ok();
-  };
-  a.SelectUserId = [&sv, &keys](uint16_t) {
-    SelectUserId(sv, keys);
-    return OperationResult::Ok();
-  };
-  a.KeyManagement = [&s](uint16_t) { return RunKeyManagement(s); };
-  // The message items, each with the environment and settings as they stand when chosen.
-  using MessageItemCall = OperationResult (*)(Services&, const BadSignatureSearch&, uint16_t);
-  auto item = [&s](MessageItemCall call) -> MenuAction {
-    return [&s, call](uint16_t choice) { return call(s.Services, s.BadSignature, choice); };
-  };
-  a.Sign = item(SignMessage);
-  a.ClearSign = item(ClearSignMessage);
-  a.ClearSignCollar = item(ClearSignAndCollarMessage);
-  a.CheckSignature = item(CheckMessageSignature);
-  a.Decrypt = item(DecryptMessage);
-  a.Collar = item(CollarMessage);
-  a.Uncollar = item(UncollarMessage);
-  a.Encrypt = [&sv, &keys](uint16_t) { return EncryptMessage(sv, keys, false); };
-  a.SignEncrypt = [&sv, &keys](uint16_t) { return EncryptMessage(sv, keys, true); };
-  a.ExtractKeys = [&sv](uint16_t) {
-    return GrabKeyBlocksFromMenu(sv.Ui, sv.Env, sv.Settings.PgpOptions);
-  };
-  return a;
+std::span<const MainMenuItem> MainMenuTable() {
+  return Table;
+}
+
+MenuRunner RunOn(Session& s) {
+  return [&s](MenuFunction run, uint16_t choice) { return run(s, choice); };
 }
 
 OperationResult RunKeyManagement(Session& s) {
@@ -102,8 +148,7 @@ OperationResult RunKeyManagement(Session& s) {
 }
 
 void RunSessionMenu(Session& s) {
-  const MenuActions actions = BuildActions(s);
-  RunMainLoop(s.Services.Ui, s.Services.Settings, actions);
+  RunMainLoop(s.Services.Ui, s.Services.Settings, RunOn(s));
 }
 
 }  // namespace wx

@@ -11,36 +11,35 @@ namespace {
 class MainMenuTest : public test::UiServicesFixture {
  protected:
   MainMenuTest() {
-    // Every action records its name and leaves the result the test asked for.
-    auto record = [this](const char* name) {
-      return [this, name](uint16_t) {
-        calls.push_back(name);
-        return next_result;
-      };
+    // Every row's function is known by a name of the test's; the runner records the name
+    // and leaves the result the test asked for.
+    const std::map<std::string, const char*> rows = {
+        {"Edi~t~ message", "edit"},           {"~S~ign message", "sign"},
+        {"~C~learSign message", "clearsign"}, {"C~l~earSign & Collar message", "clearsign+collar"},
+        {"~E~ncrypt message", "encrypt"},     {"Sig~n~ & Encrypt message", "sign+encrypt"},
+        {"C~h~eck signature", "check"},       {"~D~ecrypt message", "decrypt"},
+        {"~G~roup management", "groups"},     {"E~x~tract public keyblock(s)", "extract"},
+        {"~I~nsert public key", "insert"},    {"~V~iew public keyring", "pubring"},
+        {"View sec~r~et keyring", "secring"}, {"~K~ey management", "keymgmt"},
+        {"C~o~llar message", "collar"},       {"~U~ncollar message", "uncollar"},
+        {"View ~m~essage", "view"},
     };
-    actions.EditMessage = record("edit");
-    actions.Sign = record("sign");
-    actions.ClearSign = record("clearsign");
-    actions.ClearSignCollar = record("clearsign+collar");
-    actions.Encrypt = record("encrypt");
-    actions.SignEncrypt = record("sign+encrypt");
-    actions.CheckSignature = record("check");
-    actions.Decrypt = record("decrypt");
-    actions.InsertKey = record("insert");
-    actions.ViewPublicRing = record("pubring");
-    actions.ViewSecretRing = record("secring");
-    actions.Collar = record("collar");
-    actions.Uncollar = record("uncollar");
-    actions.ViewCommand = record("view");
-    actions.EditConfig = record("editcfg");
-    actions.ReloadConfig = record("reload");
-    actions.EditPgpConfig = record("editpgpcfg");
-    actions.DosShell = record("shell");
-    actions.SelectUserId = record("selectuid");
+    const std::map<uint16_t, const char*> keys = {
+        {0x5A00, "editcfg"}, {0x002C, "editpgpcfg"}, {0x0024, "shell"}, {0x001F, "selectuid"}};
+    for (const MainMenuItem& item : MainMenuTable()) {
+      if (item.Run == nullptr) continue;
+      names[item.Run] = item.Text.empty() ? keys.at(item.Keys[0]) : rows.at(std::string(item.Text));
+      if (item.After) names[item.After] = "reload";
+    }
+    run = [this](MenuFunction f, uint16_t) {
+      calls.push_back(names.at(f));
+      return next_result;
+    };
     settings.Editor = "vi !F";
   }
   Settings settings;
-  MenuActions actions;
+  std::map<MenuFunction, std::string> names;
+  MenuRunner run;
   std::vector<std::string> calls;
   OperationResult next_result = OperationResult::Ok();
 };
@@ -69,6 +68,18 @@ TEST_F(MainMenuTest, WindowFrameTitleAndItems) {
   EXPECT_EQ(windows.Count(), 0);  // closed again
 }
 
+// The hot keys come from the rows' texts: the letters in row order, then Z, Alt+Z,
+// Alt+J, Ctrl+Z and Alt+S.
+TEST_F(MainMenuTest, HotkeysFromTheTable) {
+  EXPECT_EQ(MainMenuHotkeys(),
+            (std::vector<uint16_t>{0x5400, 0x5300, 0x4300, 0x4C00, 0x4500, 0x4E00, 0x4800, 0x4400,
+                                   0x4700, 0x5800, 0x4900, 0x5600, 0x5200, 0x4B00, 0x4F00, 0x5500,
+                                   0x4D00, 0x5100, 0x5A00, 0x002C, 0x0024, 0x1A00, 0x001F}));
+  ASSERT_EQ(MainMenuTexts().size(), 18u);
+  EXPECT_EQ(MainMenuTexts()[3], "C~l~earSign & Collar message");
+  EXPECT_EQ(MainMenuTexts()[17], "~Q~uit                      ");
+}
+
 TEST_F(MainMenuTest, ItemsAndHotkeysLeadToTheSameAction) {
   struct Case {
     uint16_t choice;
@@ -81,7 +92,7 @@ TEST_F(MainMenuTest, ItemsAndHotkeysLeadToTheSameAction) {
   };
   for (const auto& c : cases) {
     calls.clear();
-    DispatchChoice(ui, settings, actions, c.choice);
+    DispatchChoice(ui, settings, run, c.choice);
     ASSERT_EQ(calls.size(), 1u) << std::hex << c.choice;
     EXPECT_EQ(calls[0], c.action) << std::hex << c.choice;
   }
@@ -104,14 +115,14 @@ TEST_F(MainMenuTest, ResultRules) {
   };
   for (const auto& c : cases) {
     next_result = c.actionResult;
-    EXPECT_EQ(DispatchChoice(ui, settings, actions, c.choice), c.loopResult) << c.choice;
+    EXPECT_EQ(DispatchChoice(ui, settings, run, c.choice), c.loopResult) << c.choice;
   }
 }
 
 TEST_F(MainMenuTest, ViewMessageWithoutViewCommandIsInsertKey) {
-  DispatchChoice(ui, settings, actions, 17);
+  DispatchChoice(ui, settings, run, 17);
   settings.ViewCommand = "less !F";
-  DispatchChoice(ui, settings, actions, 0x4D00);
+  DispatchChoice(ui, settings, run, 0x4D00);
   EXPECT_EQ(calls, (std::vector<std::string>{"insert", "view"}));
 }
 
@@ -122,7 +133,7 @@ TEST_F(MainMenuTest, NoEditorShowsTheBoxAndZStillReloads) {
   settings.Editor.clear();
   for (uint16_t choice : {uint16_t{1}, uint16_t{0x002C}, uint16_t{0x5A00}}) {
     term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);  // closes the box
-    DispatchChoice(ui, settings, actions, choice);
+    DispatchChoice(ui, settings, run, choice);
     std::string shown;  // as presented while the box waited for its key
     for (int x = 1; x <= 80; ++x) shown.push_back(static_cast<char>(term.Presented().At(x, 12).Ch));
     EXPECT_NE(shown.find("Editor not defined in WENDAX.CFG!"), std::string::npos) << choice;
@@ -141,7 +152,7 @@ TEST_F(MainMenuTest, TheLoopShowsResultsForHalfASecondAndEndsOnQuitQOrEsc) {
       term.Key(quit);
     }
     clock.ClearDelays();
-    RunMainLoop(ui, settings, actions);
+    RunMainLoop(ui, settings, run);
     EXPECT_EQ(calls, (std::vector<std::string>{"sign"}));
     bool halfSecond = false;
     for (int d : clock.Delays()) halfSecond |= d == 500;
@@ -160,14 +171,14 @@ TEST_F(MainMenuTest, SilentResults) {
     term.Key(key::Char('S'));
     term.Key(key::Esc);
     clock.ClearDelays();
-    RunMainLoop(ui, settings, actions);
+    RunMainLoop(ui, settings, run);
     for (int d : clock.Delays()) EXPECT_NE(d, 500) << code.ExitCode();
   }
   next_result = OperationResult::Collar(CollarOutcome::NotCollared);
   term.Key(key::Char('o'));
   term.Key(key::Esc);
   clock.ClearDelays();
-  RunMainLoop(ui, settings, actions);
+  RunMainLoop(ui, settings, run);
   // The message box is gone, but the last presented frame before its wait showed it.
   bool shown = false;
   for (int d : clock.Delays()) shown |= d == 500;

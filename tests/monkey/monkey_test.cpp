@@ -258,40 +258,25 @@ class SeedRun {
   }
 
   // Every action of the menu, watched: a message that changed must come with success.
-  MenuActions Watched(MenuActions actions) {
-    MenuAction MenuActions::*const All[] = {
-        &MenuActions::EditMessage,     &MenuActions::Sign,          &MenuActions::ClearSign,
-        &MenuActions::ClearSignCollar, &MenuActions::Encrypt,       &MenuActions::SignEncrypt,
-        &MenuActions::CheckSignature,  &MenuActions::Decrypt,       &MenuActions::Groups,
-        &MenuActions::ExtractKeys,     &MenuActions::InsertKey,     &MenuActions::ViewPublicRing,
-        &MenuActions::ViewSecretRing,  &MenuActions::KeyManagement, &MenuActions::Collar,
-        &MenuActions::Uncollar,        &MenuActions::ViewCommand,   &MenuActions::EditConfig,
-        &MenuActions::ReloadConfig,    &MenuActions::EditPgpConfig, &MenuActions::DosShell,
-        &MenuActions::SelectUserId,
+  MenuRunner Watched(Session& s) {
+    return [this, inner = RunOn(s)](MenuFunction run, uint16_t choice) {
+      if (std::getenv("WX_MONKEY_VERBOSE")) std::fprintf(stderr, "monkey: choice %#x\n", choice);
+      const std::string before = ReadBytes(message_);
+      OperationResult result = OperationResult::Ok();
+      try {
+        result = inner(run, choice);
+      } catch (const RunTimeError& e) {
+        if (ReadBytes(message_) != before)
+          throw Failure{"choice " + std::to_string(choice) + " ended in run-time error " +
+                        std::to_string(e.Number()) + " (" + e.what() +
+                        ") and the message had changed"};
+        throw;
+      }
+      if (ReadBytes(message_) != before && !ReportsSuccess(choice, result) && violation_.empty())
+        violation_ = "choice " + std::to_string(choice) + " changed the message and reported " +
+                     Described(result);
+      return result;
     };
-    for (MenuAction MenuActions::*member : All) {
-      MenuAction& action = actions.*member;
-      if (!action) continue;
-      action = [this, inner = action](uint16_t choice) {
-        if (std::getenv("WX_MONKEY_VERBOSE")) std::fprintf(stderr, "monkey: choice %#x\n", choice);
-        const std::string before = ReadBytes(message_);
-        OperationResult result = OperationResult::Ok();
-        try {
-          result = inner(choice);
-        } catch (const RunTimeError& e) {
-          if (ReadBytes(message_) != before)
-            throw Failure{"choice " + std::to_string(choice) + " ended in run-time error " +
-                          std::to_string(e.Number()) + " (" + e.what() +
-                          ") and the message had changed"};
-          throw;
-        }
-        if (ReadBytes(message_) != before && !ReportsSuccess(choice, result) && violation_.empty())
-          violation_ = "choice " + std::to_string(choice) + " changed the message and reported " +
-                       Described(result);
-        return result;
-      };
-    }
-    return actions;
   }
 
   // What the program does after the start-up gate, with the menu's actions watched; the
@@ -311,8 +296,8 @@ class SeedRun {
       }
       ui_.OnlineHelp = [&s](const std::string& item) { ShowOnlineHelp(s, item); };
       ExpandKeyMacro(s.Env.MessageFile, s.Services, s.Keyring);
-      const MenuActions actions = Watched(BuildActions(s));
-      while (term_.Pending() > 0) RunMainLoop(ui_, settings_, actions);
+      const MenuRunner run = Watched(s);
+      while (term_.Pending() > 0) RunMainLoop(ui_, settings_, run);
     } catch (const RunTimeError& e) {
       error = e;
     }
