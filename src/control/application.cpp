@@ -86,7 +86,7 @@ void RunSession(Session& s, const std::vector<std::string>& startLines) {
   }
   if (!TakeMessageFile(sv.Ui, sv.Env, s.Args[0], CurrentDirectory()))
     throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(sv.Env.MessageFile)};
-  ExpandKeyMacro(sv.Env.MessageFile, sv, s.Keyring);
+  ExpandKeyMacro(sv.Env.MessageFile, sv.Ui, sv.Settings, sv.Env, s.Keyring);
   RunSessionMenu(s);
 }
 

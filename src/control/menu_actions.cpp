@@ -25,26 +25,29 @@ void GroupMenuFromMainMenu(Services& sv, KeyringState& keys) {
   auto encrypt = [&](const std::string& messageFile, const Recipients& recipients, bool sign) {
     EncryptToGroupMembers(messageFile, recipients, sign, sv.Env, sv.Settings, screen);
   };
-  GroupServices g{sv, keys, GroupStore::InProgramDirectory(), screen, encrypt};
+  GroupServices g{sv.Ui,  sv.Settings, sv.Env, keys, GroupStore::InProgramDirectory(),
+                  screen, encrypt};
   GroupMenu(g, sv.Env.MessageFile);
 }
 
 OperationResult EditMessage(Session& s, uint16_t) {
   Services& sv = s.Services;
   const int exit = RunEditor(sv.Ui, sv.Settings, sv.Env.MessageFile);
-  ExpandKeyMacro(sv.Env.MessageFile, sv, s.Keyring);
+  ExpandKeyMacro(sv.Env.MessageFile, sv.Ui, sv.Settings, sv.Env, s.Keyring);
   return OperationResult::EditorExit(exit);
 }
 
 // The message items, each with the environment and settings as they stand when chosen.
-template <OperationResult (*Item)(Services&, const BadSignatureSearch&, uint16_t)>
+template <OperationResult (*Item)(Ui&, const Settings&, PgpEnvironment&, const BadSignatureSearch&,
+                                  uint16_t)>
 OperationResult OnMessage(Session& s, uint16_t choice) {
-  return Item(s.Services, s.BadSignature, choice);
+  Services& sv = s.Services;
+  return Item(sv.Ui, sv.Settings, sv.Env, s.BadSignature, choice);
 }
 
 template <bool Sign>
 OperationResult EncryptItem(Session& s, uint16_t) {
-  return EncryptMessage(s.Services, s.Keyring, Sign);
+  return EncryptMessage(s.Services.Ui, s.Services.Settings, s.Services.Env, s.Keyring, Sign);
 }
 
 OperationResult GroupManagement(Session& s, uint16_t) {
@@ -64,7 +67,8 @@ OperationResult InsertKey(Session& s, uint16_t) {
 
 template <bool SecretRing>
 OperationResult ViewRing(Session& s, uint16_t) {
-  ViewKeyringFromMainMenu(s.Services, s.Keyring, SecretRing);
+  ViewKeyringFromMainMenu(s.Services.Ui, s.Services.Settings, s.Services.Env, s.Keyring,
+                          SecretRing);
   return OperationResult::Ok();
 }
 
@@ -99,7 +103,7 @@ OperationResult DosShell(Session& s, uint16_t) {
 }
 
 OperationResult SelectUserIdItem(Session& s, uint16_t) {
-  SelectUserId(s.Services, s.Keyring);
+  SelectUserId(s.Services.Ui, s.Services.Settings, s.Services.Env, s.Keyring);
   return OperationResult::Ok();
 }
 
@@ -144,7 +148,7 @@ MenuRunner RunOn(Session& s) {
 
 OperationResult RunKeyManagement(Session& s) {
   uint16_t choice = 0;
-  return KeyManagement(s.Services, s.Keyring, choice);
+  return KeyManagement(s.Services.Ui, s.Services.Settings, s.Services.Env, s.Keyring, choice);
 }
 
 void RunSessionMenu(Session& s) {

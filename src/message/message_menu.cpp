@@ -7,30 +7,29 @@ namespace wx {
 
 namespace {
 
-OperationResult OnScreen(MessageItem item, Services& s, const BadSignatureSearch& badSignature,
-                         uint16_t choice) {
-  ScreenOperationUi screen(s.Ui, s.Env.PgpProgram());
-  return RunMessageItem(item, screen, s, badSignature, choice);
+OperationResult OnScreen(MessageItem item, Ui& ui, const Settings& settings, PgpEnvironment& env,
+                         const BadSignatureSearch& badSignature, uint16_t choice) {
+  ScreenOperationUi screen(ui, env.PgpProgram());
+  return RunMessageItem(item, screen, env, settings, badSignature, choice);
 }
 
 }  // namespace
 
-OperationResult RunMessageItem(MessageItem item, OperationUi& screen, const Services& s,
-                               const BadSignatureSearch& badSignature, uint16_t choice) {
-  const PgpEnvironment& env = s.Env;
-  const Settings& config = s.Settings;
+OperationResult RunMessageItem(MessageItem item, OperationUi& screen, const PgpEnvironment& env,
+                               const Settings& settings, const BadSignatureSearch& badSignature,
+                               uint16_t choice) {
   const std::string& message = env.MessageFile;
   switch (item) {
     case MessageItem::Sign:
-      return Sign(message, choice, env, config, screen);
+      return Sign(message, choice, env, settings, screen);
     case MessageItem::ClearSign:
-      return ClearSign(message, choice, env, config, screen);
+      return ClearSign(message, choice, env, settings, screen);
     case MessageItem::ClearSignAndCollar:
-      return ClearSignAndCollar(message, choice, env, config, screen);
+      return ClearSignAndCollar(message, choice, env, settings, screen);
     case MessageItem::CheckSignature:
-      return CheckSignature(message, env, config, screen);
+      return CheckSignature(message, env, settings, screen);
     case MessageItem::Decrypt:
-      Decrypt(message, env, config, badSignature, screen);
+      Decrypt(message, env, settings, badSignature, screen);
       return OperationResult::Ok();  // Decrypt has told the user everything itself
     case MessageItem::Collar:
       return CollarMessage(message, screen);
@@ -40,32 +39,33 @@ OperationResult RunMessageItem(MessageItem item, OperationUi& screen, const Serv
   return OperationResult::Ok();
 }
 
-OperationResult SignMessage(Services& s, const BadSignatureSearch& badSignature, uint16_t choice) {
-  return OnScreen(MessageItem::Sign, s, badSignature, choice);
+OperationResult SignMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                            const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::Sign, ui, settings, env, badSignature, choice);
 }
-OperationResult ClearSignMessage(Services& s, const BadSignatureSearch& badSignature,
-                                 uint16_t choice) {
-  return OnScreen(MessageItem::ClearSign, s, badSignature, choice);
+OperationResult ClearSignMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                                 const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::ClearSign, ui, settings, env, badSignature, choice);
 }
-OperationResult ClearSignAndCollarMessage(Services& s, const BadSignatureSearch& badSignature,
-                                          uint16_t choice) {
-  return OnScreen(MessageItem::ClearSignAndCollar, s, badSignature, choice);
+OperationResult ClearSignAndCollarMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                                          const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::ClearSignAndCollar, ui, settings, env, badSignature, choice);
 }
-OperationResult CheckMessageSignature(Services& s, const BadSignatureSearch& badSignature,
-                                      uint16_t choice) {
-  return OnScreen(MessageItem::CheckSignature, s, badSignature, choice);
+OperationResult CheckMessageSignature(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                                      const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::CheckSignature, ui, settings, env, badSignature, choice);
 }
-OperationResult DecryptMessage(Services& s, const BadSignatureSearch& badSignature,
-                               uint16_t choice) {
-  return OnScreen(MessageItem::Decrypt, s, badSignature, choice);
+OperationResult DecryptMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                               const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::Decrypt, ui, settings, env, badSignature, choice);
 }
-OperationResult CollarMessage(Services& s, const BadSignatureSearch& badSignature,
-                              uint16_t choice) {
-  return OnScreen(MessageItem::Collar, s, badSignature, choice);
+OperationResult CollarMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                              const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::Collar, ui, settings, env, badSignature, choice);
 }
-OperationResult UncollarMessage(Services& s, const BadSignatureSearch& badSignature,
-                                uint16_t choice) {
-  return OnScreen(MessageItem::Uncollar, s, badSignature, choice);
+OperationResult UncollarMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                                const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::Uncollar, ui, settings, env, badSignature, choice);
 }
 
 }  // namespace wx

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "support/pgp_environment.h"
-#include "support/settings.h"
 #include "message/merge_decrypted.h"
 #include "message/message_operations.h"
-#include "ui/services.h"
+#include "support/pgp_environment.h"
+#include "support/settings.h"
+#include "ui/ui.h"
 
 namespace wx {
 
@@ -18,23 +18,25 @@ namespace wx {
 // are read as they stand when an item is chosen. badSignature is prepared once at start-up.
 // A fatal file error (the WorkFile cannot be written) raises RunTimeError; the
 // MessageFile is then as it was.
-OperationResult SignMessage(Services& s, const BadSignatureSearch& badSignature, uint16_t choice);
-OperationResult ClearSignMessage(Services& s, const BadSignatureSearch& badSignature,
-                                 uint16_t choice);
+OperationResult SignMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                            const BadSignatureSearch& badSignature, uint16_t choice);
+OperationResult ClearSignMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                                 const BadSignatureSearch& badSignature, uint16_t choice);
 // Clear-signs, and collars when PGP returned 0 and the message was rebuilt.
-OperationResult ClearSignAndCollarMessage(Services& s, const BadSignatureSearch& badSignature,
-                                          uint16_t choice);
+OperationResult ClearSignAndCollarMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                                          const BadSignatureSearch& badSignature, uint16_t choice);
 // A collared message is checked uncollared and collared again; the result is then Ok.
-OperationResult CheckMessageSignature(Services& s, const BadSignatureSearch& badSignature,
-                                      uint16_t choice);
+OperationResult CheckMessageSignature(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                                      const BadSignatureSearch& badSignature, uint16_t choice);
 // Decrypts (or takes the signature off) and returns Ok: Decrypt has shown everything
 // itself.
-OperationResult DecryptMessage(Services& s, const BadSignatureSearch& badSignature,
-                               uint16_t choice);
+OperationResult DecryptMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                               const BadSignatureSearch& badSignature, uint16_t choice);
 // Ok, or Collar(...) when there was nothing to do, for the menu to show.
-OperationResult CollarMessage(Services& s, const BadSignatureSearch& badSignature, uint16_t choice);
-OperationResult UncollarMessage(Services& s, const BadSignatureSearch& badSignature,
-                                uint16_t choice);
+OperationResult CollarMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                              const BadSignatureSearch& badSignature, uint16_t choice);
+OperationResult UncollarMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                                const BadSignatureSearch& badSignature, uint16_t choice);
 
 // The items above on any OperationUi: what each of them runs once it has its screen.
 enum class MessageItem {
@@ -46,7 +48,8 @@ enum class MessageItem {
   Collar,
   Uncollar
 };
-OperationResult RunMessageItem(MessageItem item, OperationUi& screen, const Services& s,
-                               const BadSignatureSearch& badSignature, uint16_t choice);
+OperationResult RunMessageItem(MessageItem item, OperationUi& screen, const PgpEnvironment& env,
+                               const Settings& settings, const BadSignatureSearch& badSignature,
+                               uint16_t choice);
 
 }  // namespace wx

@@ -77,10 +77,7 @@ class KeyManagementTest : public ::testing::Test {
   }
   void Later(const std::vector<InputEvent>& events) { Play(events, 60'000); }
 
-  void Run() {
-    Services s{ui, settings, env};
-    result = KeyManagement(s, keyring, choice);
-  }
+  void Run() { result = KeyManagement(ui, settings, env, keyring, choice); }
   std::string Ring() const { return pgpDir.Path() + "/PUBRING.PGP"; }
 
   TestClock clock;

@@ -79,9 +79,9 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
     test::RecordingScreen spy(ui, env.PgpProgram());
     result_ = OperationResult::Ok();
     if (sign)
-      result_ = SignAndEncrypt(message_, services, keyring, spy);
+      result_ = SignAndEncrypt(message_, ui, settings, env, keyring, spy);
     else
-      result_ = Encrypt(message_, services, keyring, spy);
+      result_ = Encrypt(message_, ui, settings, env, keyring, spy);
     boxes_ = spy.boxes;
   }
   Lines Args(const std::string& flags, const Lines& tail) const {

@@ -95,7 +95,7 @@ class RealPgpTest : public test::UiServicesFixture {
     }
     test::RecordingScreen watch(ui, env_.PgpProgram());
     result_ = OperationResult::Ok();
-    result_ = RunMessageItem(item, watch, services_, search_, choice);
+    result_ = RunMessageItem(item, watch, env_, settings_, search_, choice);
     EXPECT_EQ(term.Pending(), 0u) << "a key was left over";
     return watch;
   }
@@ -107,7 +107,6 @@ class RealPgpTest : public test::UiServicesFixture {
   PgpEnvironment env_;
   Settings settings_;
   BadSignatureSearch search_;
-  Services services_{ui, settings_, env_};
   fs::path old_cwd_;
   std::string old_pgppath_;
   bool had_pgppath_ = false;

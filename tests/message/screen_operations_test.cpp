@@ -51,7 +51,7 @@ class ScreenOperationsTest : public test::PgpDoubleFixture<test::UiServicesFixtu
   }
   void Run(MessageItem item, uint16_t choice = 0) {
     test::RecordingScreen spy(ui, env_.PgpProgram(), &term);
-    result_ = RunMessageItem(item, spy, services_, search_, choice);
+    result_ = RunMessageItem(item, spy, env_, settings_, search_, choice);
     boxes_ = spy.boxes;
     box_screens_ = spy.boxScreens;
     waits_ = spy.waits;
@@ -62,7 +62,6 @@ class ScreenOperationsTest : public test::PgpDoubleFixture<test::UiServicesFixtu
   PgpEnvironment env_;
   Settings settings_;
   BadSignatureSearch search_;
-  Services services_{ui, settings_, env_};
   std::string message_;
   OperationResult result_ = OperationResult::Ok();
   uint64_t next_key_ms_ = 0;

@@ -295,7 +295,7 @@ class SeedRun {
         return;
       }
       ui_.OnlineHelp = [&s](const std::string& item) { ShowOnlineHelp(s, item); };
-      ExpandKeyMacro(s.Env.MessageFile, s.Services, s.Keyring);
+      ExpandKeyMacro(s.Env.MessageFile, ui_, settings_, s.Env, s.Keyring);
       const MenuRunner run = Watched(s);
       while (term_.Pending() > 0) RunMainLoop(ui_, settings_, run);
     } catch (const RunTimeError& e) {
