@@ -2,7 +2,7 @@
 
 #include "editor/online_help.h"
 #include "message/collar.h"
-#include "pgprun/command_runners.h"
+#include "control/command_runners.h"
 #include "message/key_macro.h"
 #include "platform/file_lookup.h"
 #include "platform/locale_text.h"

@@ -6,7 +6,7 @@
 #include "keymgmt/key_management.h"
 #include "keyring/key_browser.h"
 #include "keyring/keyring_viewer.h"
-#include "pgprun/command_runners.h"
+#include "control/command_runners.h"
 #include "pgprun/screen_operation_ui.h"
 #include "message/encrypt.h"
 #include "message/key_blocks.h"
