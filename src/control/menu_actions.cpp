@@ -38,8 +38,8 @@ OperationResult EditMessage(Session& s, uint16_t) {
 }
 
 // The message items, each with the environment and settings as they stand when chosen.
-template <OperationResult (*Item)(Ui&, const Settings&, PgpEnvironment&, const BadSignatureSearch&,
-                                  uint16_t)>
+template <OperationResult (*Item)(Ui&, const Settings&, const PgpEnvironment&,
+                                  const BadSignatureSearch&, uint16_t)>
 OperationResult OnMessage(Session& s, uint16_t choice) {
   Services& sv = s.Services;
   return Item(sv.Ui, sv.Settings, sv.Env, s.BadSignature, choice);

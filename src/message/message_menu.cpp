@@ -7,8 +7,9 @@ namespace wx {
 
 namespace {
 
-OperationResult OnScreen(MessageItem item, Ui& ui, const Settings& settings, PgpEnvironment& env,
-                         const BadSignatureSearch& badSignature, uint16_t choice) {
+OperationResult OnScreen(MessageItem item, Ui& ui, const Settings& settings,
+                         const PgpEnvironment& env, const BadSignatureSearch& badSignature,
+                         uint16_t choice) {
   ScreenOperationUi screen(ui, env.PgpProgram());
   return RunMessageItem(item, screen, env, settings, badSignature, choice);
 }
@@ -39,31 +40,32 @@ OperationResult RunMessageItem(MessageItem item, OperationUi& screen, const PgpE
   return OperationResult::Ok();
 }
 
-OperationResult SignMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+OperationResult SignMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
                             const BadSignatureSearch& badSignature, uint16_t choice) {
   return OnScreen(MessageItem::Sign, ui, settings, env, badSignature, choice);
 }
-OperationResult ClearSignMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+OperationResult ClearSignMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
                                  const BadSignatureSearch& badSignature, uint16_t choice) {
   return OnScreen(MessageItem::ClearSign, ui, settings, env, badSignature, choice);
 }
-OperationResult ClearSignAndCollarMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+OperationResult ClearSignAndCollarMessage(Ui& ui, const Settings& settings,
+                                          const PgpEnvironment& env,
                                           const BadSignatureSearch& badSignature, uint16_t choice) {
   return OnScreen(MessageItem::ClearSignAndCollar, ui, settings, env, badSignature, choice);
 }
-OperationResult CheckMessageSignature(Ui& ui, const Settings& settings, PgpEnvironment& env,
+OperationResult CheckMessageSignature(Ui& ui, const Settings& settings, const PgpEnvironment& env,
                                       const BadSignatureSearch& badSignature, uint16_t choice) {
   return OnScreen(MessageItem::CheckSignature, ui, settings, env, badSignature, choice);
 }
-OperationResult DecryptMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+OperationResult DecryptMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
                                const BadSignatureSearch& badSignature, uint16_t choice) {
   return OnScreen(MessageItem::Decrypt, ui, settings, env, badSignature, choice);
 }
-OperationResult CollarMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+OperationResult CollarMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
                               const BadSignatureSearch& badSignature, uint16_t choice) {
   return OnScreen(MessageItem::Collar, ui, settings, env, badSignature, choice);
 }
-OperationResult UncollarMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+OperationResult UncollarMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
                                 const BadSignatureSearch& badSignature, uint16_t choice) {
   return OnScreen(MessageItem::Uncollar, ui, settings, env, badSignature, choice);
 }

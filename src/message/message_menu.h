@@ -18,24 +18,25 @@ namespace wx {
 // are read as they stand when an item is chosen. badSignature is prepared once at start-up.
 // A fatal file error (the WorkFile cannot be written) raises RunTimeError; the
 // MessageFile is then as it was.
-OperationResult SignMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+OperationResult SignMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
                             const BadSignatureSearch& badSignature, uint16_t choice);
-OperationResult ClearSignMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+OperationResult ClearSignMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
                                  const BadSignatureSearch& badSignature, uint16_t choice);
 // Clear-signs, and collars when PGP returned 0 and the message was rebuilt.
-OperationResult ClearSignAndCollarMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+OperationResult ClearSignAndCollarMessage(Ui& ui, const Settings& settings,
+                                          const PgpEnvironment& env,
                                           const BadSignatureSearch& badSignature, uint16_t choice);
 // A collared message is checked uncollared and collared again; the result is then Ok.
-OperationResult CheckMessageSignature(Ui& ui, const Settings& settings, PgpEnvironment& env,
+OperationResult CheckMessageSignature(Ui& ui, const Settings& settings, const PgpEnvironment& env,
                                       const BadSignatureSearch& badSignature, uint16_t choice);
 // Decrypts (or takes the signature off) and returns Ok: Decrypt has shown everything
 // itself.
-OperationResult DecryptMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+OperationResult DecryptMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
                                const BadSignatureSearch& badSignature, uint16_t choice);
 // Ok, or Collar(...) when there was nothing to do, for the menu to show.
-OperationResult CollarMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+OperationResult CollarMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
                               const BadSignatureSearch& badSignature, uint16_t choice);
-OperationResult UncollarMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+OperationResult UncollarMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
                                 const BadSignatureSearch& badSignature, uint16_t choice);
 
 // The items above on any OperationUi: what each of them runs once it has its screen.
