@@ -73,11 +73,13 @@ uint16_t ShowMainMenu(Ui& ui) {
   const ColorSet& c = ui.Colors;
   std::array<uint16_t, MaxMenuKeys> keys{};
   std::copy(MainMenuHotkeys().begin(), MainMenuHotkeys().end(), keys.begin());
-  if (!ui.Windows.OpenWindow(40, 5, 70, 24, c.TitleColor, c.BorderColor, "")) return Esc;
+  // The frame from row 5 holds one row per item: (40,5)-(70,24) for 18.
+  const int rows = static_cast<int>(MainMenuTexts().size());
+  if (!ui.Windows.OpenWindow(40, 5, 70, 5 + rows + 1, c.TitleColor, c.BorderColor, "")) return Esc;
   ui.Windows.FrameWindow(FrameSetFor(4), "Wendax Menu", c.TitleColor, c.BorderColor);
   ui.Mouse.ShowMouse();
   const uint16_t choice = PickMenu(ui, MainMenuTexts(), 1, c.NormalColor, c.BarColor,
-                                   c.HighlightColor, MouseArea{40, 5, 69, 22}, keys);
+                                   c.HighlightColor, MouseArea{40, 5, 69, 5 + rows - 1}, keys);
   ui.Mouse.HideMouse();
   ui.Windows.CloseWindow();
   return choice;

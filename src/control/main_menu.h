@@ -55,7 +55,8 @@ const std::vector<std::string>& MainMenuTexts();
 // The hot keys: the rows' letters in row order, then the keys without a row.
 const std::vector<uint16_t>& MainMenuHotkeys();
 
-// Draws the menu window (40,5)-(70,24), runs the pick menu and closes the window.
+// Draws the menu window (40,5)-(70,24) for its 18 rows, runs the pick menu and closes the
+// window.
 uint16_t ShowMainMenu(Ui& ui);
 
 // Runs a row's function: on the session, or watched (tests).
