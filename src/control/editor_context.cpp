@@ -1,8 +1,8 @@
 #include "control/editor_context.h"
 
+#include "control/command_runners.h"
 #include "editor/online_help.h"
 #include "message/collar.h"
-#include "control/command_runners.h"
 #include "message/key_macro.h"
 #include "platform/file_lookup.h"
 #include "platform/locale_text.h"

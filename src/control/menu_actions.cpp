@@ -1,12 +1,12 @@
 #include "control/menu_actions.h"
 
+#include "control/command_runners.h"
 #include "control/editor_context.h"
 #include "control/reload_config.h"
 #include "groups/group_menu.h"
 #include "keymgmt/key_management.h"
 #include "keyring/key_browser.h"
 #include "keyring/keyring_viewer.h"
-#include "control/command_runners.h"
 #include "pgprun/screen_operation_ui.h"
 #include "message/encrypt.h"
 #include "message/key_blocks.h"
