@@ -1,6 +1,9 @@
 #include "message/encrypt.h"
 
+#include <ctime>
+
 #include "keyring/keyring_reader.h"
+#include "message/addressee_keys.h"
 #include "message/merge_back.h"
 #include "message/message_files.h"
 #include "pgprun/recipients.h"
@@ -37,6 +40,12 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
     request.Rows = PickRows(count);
     request.Count = count;
     request.Start = 1;
+    if (config.AddresseeKey) {
+      const AddresseeKeys found = FindAddresseeKeys(keys.List, count, ReadAddressee(messageFile),
+                                                    static_cast<uint32_t>(std::time(nullptr)));
+      if (found.Best != 0) request.Start = found.Best;
+      if (found.Tagged != 0) keys.Tags.SetTag(found.Tagged, true);
+    }
     request.Colors = BrowserColors::From(s.Ui.Colors);
     request.Title = "Choose recipient(s) [" + ring + "]";
     const int32_t picked = PickKey(s, keys, request);

@@ -1,0 +1,106 @@
+#include "message/addressee_keys.h"
+
+#include <string>
+#include <vector>
+
+#include "keyring/recipient_use.h"
+
+namespace wx {
+
+namespace {
+
+// Letters, digits and every byte beyond ASCII (a letter of some code page) make words.
+bool IsWordByte(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (IsWordByte(c)) {
+      word.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : ch);
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+bool HoldsWords(const std::vector<std::string>& text, const std::vector<std::string>& name) {
+  if (name.empty() || name.size() > text.size()) return false;
+  for (size_t at = 0; at + name.size() <= text.size(); ++at) {
+    size_t i = 0;
+    while (i < name.size() && text[at + i] == name[i]) ++i;
+    if (i == name.size()) return true;
+  }
+  return false;
+}
+
+bool NamesAddress(std::string_view userId, const FidoAddress& address) {
+  for (const FidoAddress& a : FindFidoAddresses(userId))
+    if (a == address) return true;
+  return false;
+}
+
+struct Candidate {
+  KeyNumber Number = 0;
+  bool Address = false, Valid = false, Name = false;
+  uint32_t Created = 0;
+
+  // Address first, then a key that may be tagged, then one that names the name as well,
+  // then the newer key; the first in the list among equals.
+  bool Beats(const Candidate& o) const {
+    if (Address != o.Address) return Address;
+    if (Valid != o.Valid) return Valid;
+    if (Name != o.Name) return Name;
+    return Created > o.Created;
+  }
+};
+
+}  // namespace
+
+bool NamesPerson(std::string_view text, std::string_view name) {
+  return HoldsWords(Words(text), Words(name));
+}
+
+AddresseeKeys FindAddresseeKeys(const KeyList& list, KeyNumber count, const Addressee& addressee,
+                                uint32_t now) {
+  AddresseeKeys result;
+  if (!addressee.Found()) return result;
+  const std::vector<std::string> name = Words(addressee.Name);
+  Candidate best;
+  KeyNumber validByAddress = 0, validByName = 0;
+  int validAddressCount = 0, validNameCount = 0;
+  bool anyAddress = false;
+  for (KeyNumber n = 1; n <= count && n <= list.Count(); ++n) {
+    const KeyEntry& key = list[n];
+    const RecipientUse use = JudgeRecipientKey(key, now);
+    if (!use.MayMatch) continue;
+    Candidate c{n, false, use.MayTag, false, key.Created};
+    const auto look = [&](const std::string& userId) {
+      if (addressee.Address && NamesAddress(userId, *addressee.Address)) c.Address = true;
+      if (!name.empty() && HoldsWords(Words(userId), name)) c.Name = true;
+    };
+    look(key.UserId);
+    for (uint8_t i = 0; i < key.ExtraCount && i < MaxExtraUserIds; ++i) look(key.ExtraUserIds[i]);
+    if (!c.Address && !c.Name) continue;
+    anyAddress = anyAddress || c.Address;
+    if (c.Address && c.Valid && ++validAddressCount == 1) validByAddress = n;
+    if (c.Name && c.Valid && ++validNameCount == 1) validByName = n;
+    if (best.Number == 0 || c.Beats(best)) best = c;
+  }
+  result.Best = best.Number;
+  result.ByAddress = best.Address;
+  if (anyAddress) {
+    if (validAddressCount == 1) result.Tagged = validByAddress;
+  } else if (validNameCount == 1) {
+    result.Tagged = validByName;
+  }
+  return result;
+}
+
+}  // namespace wx
