@@ -1,5 +1,7 @@
 #include "message/addressee.h"
 
+#include <algorithm>
+
 #include "message/message_layout.h"
 #include "support/text_file.h"
 
@@ -73,13 +75,11 @@ Addressee FindAddressee(const std::vector<std::string>& lines) {
       const std::string_view rest = std::string_view(line).substr(4);
       const size_t comma = rest.find(',');
       const size_t address = FindFidoAddressStart(rest);
-      const size_t nameEnd = std::min(comma, address);
-      const std::string_view name = Trim(rest.substr(0, std::min(nameEnd, rest.size())));
+      const size_t nameEnd = std::min({comma, address, rest.size()});
+      const std::string_view name = Trim(rest.substr(0, nameEnd));
       if (!IsEveryone(name)) found.Name = std::string(name);
-      if (address != std::string_view::npos) {
-        const auto all = FindFidoAddresses(rest.substr(address));
-        if (!all.empty()) toAddress = all.front();
-      }
+      const auto all = FindFidoAddresses(rest.substr(nameEnd));
+      if (!all.empty()) toAddress = all.front();
     } else if (const auto v = KludgeValue(line, "INTL")) {
       if (!intl) intl = ParseFidoAddress(FirstWord(*v));
     } else if (const auto v = KludgeValue(line, "TOPT")) {

@@ -74,6 +74,7 @@ TEST(Addressee, FromHeadersAsEditorsWriteThem) {
       {"reply to all", {A + "REPLY: 2:240/5@fidonet 5f3a0f02", "To: All", " "}, "2:240/5"},
       {"point address without a comma", {"To: Joe Sysop 2:999/5.3", " "}, "Joe Sysop <2:999/5.3>"},
       {"name only", {"To: Joe Sysop", " ", "Hello"}, "Joe Sysop"},
+      {"a gateway address", {"To: Joe Sysop, joe@p3.f5.n999.z2.fidonet.org"}, "Joe Sysop <2:999/5.3>"},
       {"blanks around the name", {"To:    Joe Sysop   ,2:999/5", " "}, "Joe Sysop <2:999/5>"},
       {"no header", {"Hello Joe,", "To: Joe Sysop, 2:999/5", "--- GoldED"}, ""},
       {"a REPLY kludge that is no address", {A + "REPLY: abc", "To: All"}, ""},
