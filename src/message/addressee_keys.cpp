@@ -1,5 +1,7 @@
 #include "message/addressee_keys.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,15 @@ struct Candidate {
 };
 
 }  // namespace
+
+std::vector<const KeyEntry*> TaggedEntries(const KeyList& list, const KeyTags& tags,
+                                           KeyNumber count) {
+  std::vector<const KeyEntry*> entries;
+  for (KeyNumber n = 1; n <= count && n <= list.Count(); ++n)
+    if (tags.IsTagged(n)) entries.push_back(&list[n]);
+  std::sort(entries.begin(), entries.end(), std::less<const KeyEntry*>());
+  return entries;
+}
 
 bool NamesPerson(std::string_view text, std::string_view name) {
   return HoldsWords(Words(text), Words(name));

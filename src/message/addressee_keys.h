@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "keyring/key_list.h"
+#include "keyring/key_tags.h"
 #include "message/addressee.h"
 
 namespace wx {
@@ -24,6 +26,11 @@ struct AddresseeKeys {
 // Revoked, expired and encryption-less keys are never chosen.
 AddresseeKeys FindAddresseeKeys(const KeyList& list, KeyNumber count, const Addressee& addressee,
                                 uint32_t now);
+
+// The entries tagged among 1..count, in the order of their addresses: the same keys give
+// the same result after the list was sorted.
+std::vector<const KeyEntry*> TaggedEntries(const KeyList& list, const KeyTags& tags,
+                                           KeyNumber count);
 
 // Whether text holds the words of name in the same order, each whole (case is ignored
 // for the letters A to Z; blanks, punctuation, "_" and "." only part words).

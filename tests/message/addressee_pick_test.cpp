@@ -78,12 +78,17 @@ class AddresseePickTest : public test::PgpDoubleFixture<test::BrowserFixture> {
 
   // Enter on the list as it opens; the recipients after "-o MSG00001.asc".
   Lines RecipientsOnEnter(const Lines& message, bool sign = false) {
+    return RecipientsAfter(message, {K(key::Enter)}, sign);
+  }
+  // The same after the keys typed in the list (the last of them ends it).
+  Lines RecipientsAfter(const Lines& message, const std::vector<InputEvent>& typed,
+                        bool sign = false) {
     WriteBytes(message_, DosText(message));
     script_.Reset();
     script_.Output("MSG00001.asc", DosText({"-----BEGIN PGP MESSAGE-----", "", "hEwD",
                                             "-----END PGP MESSAGE-----"}))
         .Exit(0);
-    Play({K(key::Enter)});
+    Play(typed);
     at = std::max(at, clock.NowMs()) + 60'000;
     term.Push(InputEvent::Key(key::Enter), at);
     test::RecordingScreen screen(ui, env.PgpProgram());
@@ -138,6 +143,20 @@ TEST_F(AddresseePickTest, OpensOnTheAddresseesKeyInAPgp2Ring) {
   EXPECT_EQ(RecipientsOnEnter(ToJoe), (Lines{IdOf("Demo User <demo@x>"), joe}));
   OpenList(ToJoe);
   EXPECT_EQ(TagCounter(), "[2]");
+  settings.EncryptToSelf = false;
+
+  // The bar moved off the addressee's key, nothing else tagged: the key under the bar
+  // goes with it, as it goes with one's own tagged keys. Once the user has tagged or
+  // untagged a key, the tags alone count, as they always did.
+  const std::string key11 = IdOf("Key 11"), key12 = IdOf("Key 12");
+  EXPECT_EQ(RecipientsAfter(ToJoe, {K(key::Up), K(key::Enter)}), (Lines{key12, joe}));
+  EXPECT_EQ(RecipientsAfter(ToJoe, {K(key::Up), Ch(' '), K(key::Up), K(key::Up), K(key::Enter)}),
+            (Lines{key12, joe}));
+  EXPECT_EQ(RecipientsAfter(ToJoe, {Ch(' '), K(key::Up), K(key::Up), K(key::Enter)}),
+            Lines{key11});
+  settings.EncryptToSelf = true;
+  EXPECT_EQ(RecipientsAfter(ToJoe, {K(key::Up), K(key::Enter)}),
+            (Lines{IdOf("Demo User <demo@x>"), key12, joe}));
   settings.EncryptToSelf = false;
 
   const Lines toNobody = {A + "INTL 2:999/7 2:240/1", "To: Nobody Here, 2:999/7", " ", "Hi"};
