@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "keyring/recipient_use.h"
 
 namespace wx {
 
@@ -53,11 +52,12 @@ struct Candidate {
   bool Address = false, Valid = false, Name = false;
   uint32_t Created = 0;
 
-  // Address first, then a key that may be tagged, then one that names the name as well,
-  // then the newer key; the first in the list among equals.
+  // A key that may be tagged first (one whose user IDs are not known to hold must not
+  // steer the pick where another will do), then the address, then the name as well, then
+  // the newer key; the first in the list among equals.
   bool Beats(const Candidate& o) const {
-    if (Address != o.Address) return Address;
     if (Valid != o.Valid) return Valid;
+    if (Address != o.Address) return Address;
     if (Name != o.Name) return Name;
     return Created > o.Created;
   }
@@ -80,16 +80,22 @@ bool NamesPerson(std::string_view text, std::string_view name) {
 
 AddresseeKeys FindAddresseeKeys(const KeyList& list, KeyNumber count, const Addressee& addressee,
                                 uint32_t now) {
+  return FindAddresseeKeys(list, count, addressee,
+                           [now](const KeyEntry& key) { return JudgeRecipientKey(key, now); });
+}
+
+AddresseeKeys FindAddresseeKeys(const KeyList& list, KeyNumber count, const Addressee& addressee,
+                                const std::function<RecipientUse(const KeyEntry&)>& judge) {
   AddresseeKeys result;
   if (!addressee.Found()) return result;
   const std::vector<std::string> name = Words(addressee.Name);
   Candidate best;
   KeyNumber validByAddress = 0, validByName = 0;
   int validAddressCount = 0, validNameCount = 0;
-  bool anyAddress = false;
+
   for (KeyNumber n = 1; n <= count && n <= list.Count(); ++n) {
     const KeyEntry& key = list[n];
-    const RecipientUse use = JudgeRecipientKey(key, now);
+    const RecipientUse use = judge(key);
     if (!use.MayMatch) continue;
     Candidate c{n, false, use.MayTag, false, key.Created};
     const auto look = [&](const std::string& userId) {
@@ -99,14 +105,13 @@ AddresseeKeys FindAddresseeKeys(const KeyList& list, KeyNumber count, const Addr
     look(key.UserId);
     for (uint8_t i = 0; i < key.ExtraCount && i < MaxExtraUserIds; ++i) look(key.ExtraUserIds[i]);
     if (!c.Address && !c.Name) continue;
-    anyAddress = anyAddress || c.Address;
     if (c.Address && c.Valid && ++validAddressCount == 1) validByAddress = n;
     if (c.Name && c.Valid && ++validNameCount == 1) validByName = n;
     if (best.Number == 0 || c.Beats(best)) best = c;
   }
   result.Best = best.Number;
   result.ByAddress = best.Address;
-  if (anyAddress) {
+  if (validAddressCount > 0) {
     if (validAddressCount == 1) result.Tagged = validByAddress;
   } else if (validNameCount == 1) {
     result.Tagged = validByName;

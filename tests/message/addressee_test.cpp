@@ -195,5 +195,33 @@ TEST(AddresseeKeys, WhichKeyOpensAndWhichIsTagged) {
   }
 }
 
+// A key whose user IDs are not known to hold (a judgement the key list may carry) takes
+// the cursor only when no valid key names the addressee, and is never tagged.
+TEST(AddresseeKeys, AKeyNotValidTakesTheCursorButNoTag) {
+  const auto judged = [](const std::vector<std::string>& userIds, const Addressee& who) {
+    KeyList list;
+    KeyNumber n = 0;
+    for (const std::string& uid : userIds) {
+      auto e = std::make_unique<KeyEntry>();
+      e->UserId = uid;
+      list.Put(++n, std::move(e));
+    }
+    return FindAddresseeKeys(list, n, who, [](const KeyEntry& key) {
+      return RecipientUse{true, key.UserId.find("(not valid)") == std::string::npos};
+    });
+  };
+  const Addressee joe{"Joe Sysop", Addr(2, 999, 5)};
+  AddresseeKeys got = judged({"Alice", "Joe Sysop <2:999/5> (not valid)"}, joe);
+  EXPECT_EQ(got.Best, 2u);
+  EXPECT_EQ(got.Tagged, 0u);
+  got = judged({"Joe Sysop <2:999/5> (not valid)", "Joe Sysop <2:999/5>"}, joe);
+  EXPECT_EQ(got.Best, 2u);
+  EXPECT_EQ(got.Tagged, 2u);
+  // The valid key that names the name beats the one naming the address that is not.
+  got = judged({"Joe Sysop <2:999/5> (not valid)", "Joe Sysop <joe@x>"}, joe);
+  EXPECT_EQ(got.Best, 2u);
+  EXPECT_EQ(got.Tagged, 2u);
+}
+
 }  // namespace
 }  // namespace wx
