@@ -120,8 +120,16 @@ std::optional<FidoAddress> ParseFidoAddress(std::string_view text) {
 }
 
 std::string FidoAddressText(const FidoAddress& a) {
-  std::string text = std::to_string(a.Zone) + ":" + std::to_string(a.Net) + "/" + std::to_string(a.Node);
-  if (a.Point != 0) text += "." + std::to_string(a.Point);
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of "." + std::to_string.
+  std::string text = std::to_string(a.Zone);
+  text += ':';
+  text += std::to_string(a.Net);
+  text += '/';
+  text += std::to_string(a.Node);
+  if (a.Point != 0) {
+    text += '.';
+    text += std::to_string(a.Point);
+  }
   return text;
 }
 
