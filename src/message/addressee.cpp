@@ -28,8 +28,10 @@ std::optional<std::string_view> KludgeValue(std::string_view line, std::string_v
   if (line.size() < 1 + name.size() || line[0] != '\x01' || line.substr(1, name.size()) != name)
     return std::nullopt;
   std::string_view rest = line.substr(1 + name.size());
-  if (!rest.empty() && rest[0] == ':') rest.remove_prefix(1);
-  else if (!rest.empty() && !IsBlank(rest[0])) return std::nullopt;  // another kludge's name
+  if (!rest.empty() && rest[0] == ':')
+    rest.remove_prefix(1);
+  else if (!rest.empty() && !IsBlank(rest[0]))
+    return std::nullopt;  // another kludge's name
   return Trim(rest);
 }
 

@@ -19,10 +19,10 @@
 namespace wx {
 
 struct AddresseeKeys {
-  KeyNumber Best = 0;    // the key the pick list opens on; 0 for none
-  KeyNumber Tagged = 0;  // the one key to tag: the only valid key that names the address,
-                         // or with no valid key naming it the only valid one naming the
-                         // name; 0
+  KeyNumber Best = 0;      // the key the pick list opens on; 0 for none
+  KeyNumber Tagged = 0;    // the one key to tag: the only valid key that names the address,
+                           // or with no valid key naming it the only valid one naming the
+                           // name; 0
   bool ByAddress = false;  // Best names the address
 };
 

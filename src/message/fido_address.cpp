@@ -45,7 +45,8 @@ std::optional<FidoAddress> NumericAt(std::string_view text, size_t& i) {
   }
   if (i < text.size() && text[i] == '@') {
     size_t j = i + 1;
-    while (j < text.size() && (IsAlnum(text[j]) || text[j] == '.' || text[j] == '-' || text[j] == '_'))
+    while (j < text.size() &&
+           (IsAlnum(text[j]) || text[j] == '.' || text[j] == '-' || text[j] == '_'))
       ++j;
     if (j > i + 1) i = j;
   }
@@ -65,8 +66,9 @@ std::vector<std::pair<size_t, FidoAddress>> NumericForms(std::string_view text) 
     size_t end = i;
     const auto a = NumericAt(text, end);
     // A sentence may end right after an address.
-    const bool endsApart = end == text.size() || Apart(text[end]) ||
-                           (text[end] == '.' && (end + 1 == text.size() || !IsAlnum(text[end + 1])));
+    const bool endsApart =
+        end == text.size() || Apart(text[end]) ||
+        (text[end] == '.' && (end + 1 == text.size() || !IsAlnum(text[end + 1])));
     if (a && endsApart) found.emplace_back(i, *a);
     while (i + 1 < text.size() && !Apart(text[i + 1])) ++i;  // on to the next word
   }

@@ -21,10 +21,12 @@ TEST_F(AddresseeLineTest, OneLineLeftOfTheMenu) {
       {"netmail", "\x01INTL 2:999/5 2:240/1\r\n\x01TOPT 3\r\nTo: Joe Sysop\r\n \r\n",
        "\xFE Addressee: Joe Sysop <2:999/5.3>"},
       {"name only", "To: Joe Sysop\r\n \r\n", "\xFE Addressee: Joe Sysop"},
-      {"cut at the menu",
-       "To: Bartholomew Fitzgerald-Huntington, 21:1234/5678.9012\r\n",
+      {"cut at the menu", "To: Bartholomew Fitzgerald-Huntington, 21:1234/5678.9012\r\n",
        "\xFE Addressee: Bartholomew Fitzgerald-Hun"},
-      {"to all", "\x01" "AREA:PGP\r\nTo: All\r\n \r\n", ""},
+      {"to all",
+       "\x01"
+       "AREA:PGP\r\nTo: All\r\n \r\n",
+       ""},
       {"no header", "Hello\r\n", ""},
   };
   for (const Case& c : cases) {

@@ -21,7 +21,8 @@ class AddresseeInTmux : public test::DemoInTmux {};
 TEST_F(AddresseeInTmux, EncryptOpensOnTheAddresseesKey) {
   const std::string message = demo_.Dir() + "/TOJOE.MSG";
   std::ofstream(message, std::ios::binary)
-      << "\x01INTL 2:240/1 2:240/5\r\n\x01" "FMPT 3\r\n\x01MSGID: 2:240/5.3 5f3a1d01\r\n"
+      << "\x01INTL 2:240/1 2:240/5\r\n\x01"
+         "FMPT 3\r\n\x01MSGID: 2:240/5.3 5f3a1d01\r\n"
          "To: Sysop Joe, 2:240/1\r\n \r\nHello Joe,\r\n\r\nonly for your eyes.\r\n"
          "--- GoldED 2.50\r\n * Origin: Demo Point (2:240/5.3)\r\n";
   Start("TOJOE.MSG FORCEMENU");

@@ -36,8 +36,8 @@ Bytes V3Key(const std::string& userId, uint32_t created, uint16_t days = 0, bool
   Bytes key = Packet(PubKey, body) + TrustPacket(0);
   if (revoked)
     key += Packet(Sig, Bytes("\x03\x05\x20", 3) + BE32(created + 86400) +
-                           spec.n.substr(spec.n.size() - 8) + Bytes("\x01\x01", 2) + RandomBytes(2) +
-                           BE16(1024) + RandomMpiValue(1024));
+                           spec.n.substr(spec.n.size() - 8) + Bytes("\x01\x01", 2) +
+                           RandomBytes(2) + BE16(1024) + RandomMpiValue(1024));
   return key + UserIdPacket(userId) + TrustPacket(0x03) + Signature() + TrustPacket(0x07);
 }
 
@@ -85,8 +85,9 @@ class AddresseePickTest : public test::PgpDoubleFixture<test::BrowserFixture> {
                         bool sign = false) {
     WriteBytes(message_, DosText(message));
     script_.Reset();
-    script_.Output("MSG00001.asc", DosText({"-----BEGIN PGP MESSAGE-----", "", "hEwD",
-                                            "-----END PGP MESSAGE-----"}))
+    script_
+        .Output("MSG00001.asc",
+                DosText({"-----BEGIN PGP MESSAGE-----", "", "hEwD", "-----END PGP MESSAGE-----"}))
         .Exit(0);
     Play(typed);
     at = std::max(at, clock.NowMs()) + 60'000;
@@ -115,8 +116,12 @@ class AddresseePickTest : public test::PgpDoubleFixture<test::BrowserFixture> {
   int16_t result_ = 0;
 };
 
-const Lines ToJoe = {A + "INTL 2:999/5 2:240/1", A + "MSGID: 2:240/1 5f3a1c07",
-                     "To: Joe Sysop, 2:999/5", " ", "Hello Joe,", "--- GoldED"};
+const Lines ToJoe = {A + "INTL 2:999/5 2:240/1",
+                     A + "MSGID: 2:240/1 5f3a1c07",
+                     "To: Joe Sysop, 2:999/5",
+                     " ",
+                     "Hello Joe,",
+                     "--- GoldED"};
 
 // On a PGP 2.x keyring: key 13 of 13 names the address, so the list opens on it, scrolled
 // to the end, with it tagged and its user ID on the bottom line, and PGP gets that key
@@ -152,8 +157,7 @@ TEST_F(AddresseePickTest, OpensOnTheAddresseesKeyInAPgp2Ring) {
   EXPECT_EQ(RecipientsAfter(ToJoe, {K(key::Up), K(key::Enter)}), (Lines{key12, joe}));
   EXPECT_EQ(RecipientsAfter(ToJoe, {K(key::Up), Ch(' '), K(key::Up), K(key::Up), K(key::Enter)}),
             (Lines{key12, joe}));
-  EXPECT_EQ(RecipientsAfter(ToJoe, {Ch(' '), K(key::Up), K(key::Up), K(key::Enter)}),
-            Lines{key11});
+  EXPECT_EQ(RecipientsAfter(ToJoe, {Ch(' '), K(key::Up), K(key::Up), K(key::Enter)}), Lines{key11});
   settings.EncryptToSelf = true;
   EXPECT_EQ(RecipientsAfter(ToJoe, {K(key::Up), K(key::Enter)}),
             (Lines{IdOf("Demo User <demo@x>"), key12, joe}));
@@ -186,17 +190,31 @@ TEST_F(AddresseePickTest, RevokedExpiredAndTwoKeysInAPgp2Ring) {
       {"revoked and expired beside a good one",
        V3Key("Alice <alice@x>", 700000000) + V3Key("Joe Sysop <2:999/5>", 700000000, 0, true) +
            V3Key("Joe Sysop, 2:999/5", 700000000, 30) + V3Key("Joe Sysop 2:999/5 (new)", 900000000),
-       ToJoe, "Joe Sysop 2:999/5 (new)", true, {"Joe Sysop 2:999/5 (new)"}},
+       ToJoe,
+       "Joe Sysop 2:999/5 (new)",
+       true,
+       {"Joe Sysop 2:999/5 (new)"}},
       {"only revoked and expired",
        V3Key("Alice <alice@x>", 700000000) + V3Key("Joe Sysop <2:999/5>", 700000000, 0, true) +
            V3Key("Joe Sysop, 2:999/5", 700000000, 30),
-       ToJoe, "Alice <alice@x>", false, {"Alice <alice@x>"}},
-      {"two keys", V3Key("Alice <alice@x>", 700000000) + V3Key("Joe Sysop <2:999/5>", 700000000) +
-                       V3Key("Joe Sysop <joe@p5.f5.n999.z2.fidonet.org>", 700000000) +
-                       V3Key("Joe Sysop, 2:999/5 (2020)", 1580000000),
-       ToJoe, "Joe Sysop, 2:999/5 (2020)", false, {"Joe Sysop, 2:999/5 (2020)"}},
-      {"a name-only To:", V3Key("Alice <alice@x>", 700000000) + V3Key("Joe Sysop <joe@x>", 700000000),
-       {"To: Joe Sysop", " ", "Hi"}, "Joe Sysop <joe@x>", true, {"Joe Sysop <joe@x>"}},
+       ToJoe,
+       "Alice <alice@x>",
+       false,
+       {"Alice <alice@x>"}},
+      {"two keys",
+       V3Key("Alice <alice@x>", 700000000) + V3Key("Joe Sysop <2:999/5>", 700000000) +
+           V3Key("Joe Sysop <joe@p5.f5.n999.z2.fidonet.org>", 700000000) +
+           V3Key("Joe Sysop, 2:999/5 (2020)", 1580000000),
+       ToJoe,
+       "Joe Sysop, 2:999/5 (2020)",
+       false,
+       {"Joe Sysop, 2:999/5 (2020)"}},
+      {"a name-only To:",
+       V3Key("Alice <alice@x>", 700000000) + V3Key("Joe Sysop <joe@x>", 700000000),
+       {"To: Joe Sysop", " ", "Hi"},
+       "Joe Sysop <joe@x>",
+       true,
+       {"Joe Sysop <joe@x>"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -38,7 +38,8 @@ TEST(AddresseeRealKeys, NeverAKeyGpgCallsExpiredOrRevoked) {
     if (f.size() > 4 && f[0] == "pub") {
       order.push_back(static_cast<uint32_t>(std::stoul(f[4].substr(8), nullptr, 16)));
       gpg[order.back()].validity = f[1].empty() ? '-' : f[1][0];
-    } else if (f.size() > 9 && f[0] == "uid" && !order.empty() && gpg[order.back()].firstUserId.empty()) {
+    } else if (f.size() > 9 && f[0] == "uid" && !order.empty() &&
+               gpg[order.back()].firstUserId.empty()) {
       gpg[order.back()].firstUserId = f[9];
     }
   }
@@ -64,7 +65,8 @@ TEST(AddresseeRealKeys, NeverAKeyGpgCallsExpiredOrRevoked) {
     }
     ++found;
     const char chosen = gpg[list[got.Best].KeyId].validity;
-    EXPECT_TRUE(chosen != 'e' && chosen != 'r') << name << " chose " << HexLong(list[got.Best].KeyId);
+    EXPECT_TRUE(chosen != 'e' && chosen != 'r')
+        << name << " chose " << HexLong(list[got.Best].KeyId);
     if (got.Tagged != 0) {
       EXPECT_EQ(got.Tagged, got.Best) << name;
     }
