@@ -78,6 +78,8 @@ TEST_F(HomeWithKeys, WhichDirectoryStandsForThePgpDirectory) {
   Write(user + "/pgpdir/pubring.kbx", ReadAll(home_->Keybox()));  // a PGP directory all the same
   std::filesystem::create_directories(user + "/nokeybox");
   Write(user + "/nokeybox/pubring.kbx", "not a keybox at all");
+  std::filesystem::create_directories(user + "/fifo");
+  mkfifo((user + "/fifo/pubring.kbx").c_str(), 0600);  // never opened for a wait
   std::filesystem::create_directories(user + "/withhome");
   std::filesystem::create_directory_symlink(home, user + "/withhome/.gnupg");
   using Unset = std::optional<std::string>;
@@ -98,6 +100,7 @@ TEST_F(HomeWithKeys, WhichDirectoryStandsForThePgpDirectory) {
       {"PGPPATH naming the home", home, {}, user, home},
       {"PGPPATH naming a PGP directory", user + "/pgpdir", home, user, std::nullopt},
       {"a pubring.kbx that is no keybox", user + "/nokeybox", {}, user, std::nullopt},
+      {"a pubring.kbx that is a FIFO", {}, user + "/fifo", user, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GnupgHomeInUse(c.pgpPath ? c.pgpPath->c_str() : nullptr,
