@@ -207,8 +207,8 @@ TEST_F(HomeWithKeys, WithoutWendaxPgpTheRunEndsAndSaysWhy) {
   PgpPlaces p = Places(one.Home());
   EXPECT_FALSE(LocatePgp(ui, env, p));
   EXPECT_EQ(RowTrimmed(1), "\xFE Couldn't locate wendax-pgp for the GnuPG home " + one.Home());
-  EXPECT_EQ(NoPgpReason(p),
-            "wendax-pgp is neither beside wendax nor on PATH (for the GnuPG home " + one.Home() + ")");
+  EXPECT_EQ(NoPgpReason(p), "wendax-pgp is neither beside wendax nor on PATH (for the GnuPG home " +
+                                one.Home() + ")");
   EXPECT_EQ(std::getenv("PGPPATH"), nullptr);
 }
 

@@ -82,7 +82,8 @@ class TerminalSizes : public testing::TestWithParam<Size> {
       const int frameRow = static_cast<int>(r) + 1 - s.dy;
       for (size_t c = 0; c < row.size(); ++c) {
         const int frameCol = static_cast<int>(c) + 1 - s.dx;
-        const bool inside = frameRow >= s.firstRow && frameRow <= 25 && frameCol >= 1 && frameCol <= 80;
+        const bool inside =
+            frameRow >= s.firstRow && frameRow <= 25 && frameCol >= 1 && frameCol <= 80;
         if (!inside && row[c] != U' ') ++marked;
       }
     }
@@ -152,7 +153,8 @@ TEST_P(TerminalSizes, MouseClicksLandOnTheItemsPointedAt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, TerminalSizes,
-                         testing::Values(Size{"80x24", 80, 24, 0, -1, 2}, Size{"80x25", 80, 25, 0, 0, 1},
+                         testing::Values(Size{"80x24", 80, 24, 0, -1, 2},
+                                         Size{"80x25", 80, 25, 0, 0, 1},
                                          Size{"132x43", 132, 43, 26, 9, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
