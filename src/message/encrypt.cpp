@@ -3,6 +3,7 @@
 #include "keyring/keyring_reader.h"
 #include "message/merge_back.h"
 #include "message/message_files.h"
+#include "message/message_rewrite.h"
 #include "pgprun/recipients.h"
 #include "pgprun/screen_operation_ui.h"
 #include "pgprun/user_id_argument.h"
@@ -50,8 +51,12 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
       const Recipients recipients = BuildRecipients(keys.List, keys.Tags, count, rules);
       if (recipients.LimitStoppedAt != 0)
         screen.MessageBox(TooManyUsersText(recipients.LimitStoppedAt));
+      // The files of this operation are its own until it is done with them.
+      DirectoryLock lock = OperationLock(s.Env.WorkDir, messageFile);
       RecipientFile listFile(s.Env.WorkDir);
-      if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
+      if (!screen.HoldDirectories(lock)) {
+        pgpResult = ReportedByItself;
+      } else if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
         screen.MessageBox(listFile.FailureText());
         pgpResult = ReportedByItself;
       } else {
@@ -100,6 +105,8 @@ void SignAndEncrypt(const std::string& messageFile, int16_t& pgpResult, Services
 void EncryptToGroupMembers(const std::string& messageFile, const Recipients& recipients,
                            bool sign, const PgpEnvironment& env, const Settings& config,
                            OperationUi& screen) {
+  DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
+  if (!screen.HoldDirectories(lock)) return;
   RecipientFile listFile(env.WorkDir);
   if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
     screen.MessageBox(listFile.FailureText());

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "message/message_files.h"
+#include "message/message_rewrite.h"
 #include "pgprun/screen_operation_ui.h"
 #include "platform/locale_text.h"
 #include "support/end_of_run.h"
@@ -100,6 +101,8 @@ bool GrabKeyBlocks(const std::string& messageFile, int16_t& pgpResult, const std
     WaitAnyKey(ui);
     throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(messageFile)};
   }
+  DirectoryLock lock({workDir});
+  if (!screen.HoldDirectories(lock)) return true;  // given up: nothing to say
   ScratchFile work(WorkFilePath(workDir));
   const bool found = CopyKeyBlocks(in, messageFile, work);
   in.Close();

@@ -1,9 +1,12 @@
 #include "message/message_operations.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "message/collar.h"
 #include "message/merge_back.h"
+#include "message/message_rewrite.h"
 #include "message/message_files.h"
 #include "message/work_file.h"
 #include "pgprun/user_id_argument.h"
@@ -24,12 +27,28 @@ bool Report(const MessageResult& r, OperationUi& ui) {
 
 namespace {
 
+// A plain text kept for the user is theirs alone to read, whatever PGP's umask made it.
+void KeepToOwner(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+    (void)::fchmod(fd, 0600);
+  ::close(fd);
+}
+
 // Sign and ClearSign differ only in the command; true when the message was rebuilt.
 bool SignWith(bool clear, const std::string& messageFile, int16_t& pgpResult,
               uint16_t menuChoice, const PgpEnvironment& env, const Settings& config,
               OperationUi& ui) {
   // One reading of TAGLINEINSIGNATURE for both halves of the operation.
   const MessageLayout layout(config.TaglineInSignature);
+  // The files of this operation are its own until it is done with them.
+  DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
+  if (!ui.HoldDirectories(lock)) {
+    pgpResult = ReportedByItself;
+    return false;
+  }
   ui.SaveScreen();
   ui.ClearScreen();
   // The WorkFile and PGP's output go when the operation ends, whatever way it ends.
@@ -75,12 +94,22 @@ void ClearSignAndCollar(const std::string& messageFile, int16_t& pgpResult, uint
 }
 
 void CollarMessage(const std::string& messageFile, int16_t& pgpResult, OperationUi& ui) {
+  DirectoryLock lock = OperationLock("", messageFile);
+  if (!ui.HoldDirectories(lock)) {
+    pgpResult = ReportedByItself;
+    return;
+  }
   const MessageResult r = Collar(messageFile);
   pgpResult = r.Code;
   Report(r, ui);
 }
 
 void UncollarMessage(const std::string& messageFile, int16_t& pgpResult, OperationUi& ui) {
+  DirectoryLock lock = OperationLock("", messageFile);
+  if (!ui.HoldDirectories(lock)) {
+    pgpResult = ReportedByItself;
+    return;
+  }
   const MessageResult r = Uncollar(messageFile);
   pgpResult = r.Code;
   Report(r, ui);
@@ -88,6 +117,11 @@ void UncollarMessage(const std::string& messageFile, int16_t& pgpResult, Operati
 
 void CheckSignature(const std::string& messageFile, int16_t& pgpResult,
                     const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
+  DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
+  if (!ui.HoldDirectories(lock)) {
+    pgpResult = ReportedByItself;
+    return;
+  }
   ui.SaveScreen();
   // A collared message is read uncollared into the WorkFile; the message itself is never
   // rewritten, so nothing can leave it uncollared.
@@ -117,6 +151,11 @@ void CheckSignature(const std::string& messageFile, int16_t& pgpResult,
 
 void Decrypt(const std::string& messageFile, int16_t& pgpResult, const PgpEnvironment& env,
              const Settings& config, const BadSignatureSearch& badSignature, OperationUi& ui) {
+  DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
+  if (!ui.HoldDirectories(lock)) {
+    pgpResult = ReportedByItself;
+    return;
+  }
   const MessageResult uncollared = Uncollar(messageFile);
   if (!Report(uncollared, ui)) {
     pgpResult = uncollared.Code;
@@ -149,6 +188,7 @@ void Decrypt(const std::string& messageFile, int16_t& pgpResult, const PgpEnviro
     // PGP wrote it, and the screen says where.
     if (!merged.Box.empty() && FileExists(output)) {
       pgpOutput.Keep();
+      KeepToOwner(output);
       ui.WriteLine(DecryptedTextKeptText(output));
     }
   }

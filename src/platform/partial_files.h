@@ -16,6 +16,8 @@ int Remember(const std::string& path);
 // The same for the one file with this device and inode: whatever else comes to stand
 // under that name later (the RewriteFile made over a WorkFile) is left alone.
 int Remember(const std::string& path, dev_t device, ino_t inode);
+// A lock file that keeps other runs away from the files above: removed after them.
+int RememberLock(const std::string& path, dev_t device, ino_t inode);
 // The file is in place or removed: the handler must leave it alone.
 void Forget(int slot);
 // Unlinks every remembered file. Async-signal-safe.
