@@ -20,6 +20,7 @@
 #include "control/startup_gate.h"
 #include "control/tty_gate_io.h"
 #include "message/key_macro.h"
+#include "message/left_work_files.h"
 #include "platform/clock.h"
 #include "platform/file_lookup.h"
 #include "platform/locale_text.h"
@@ -81,12 +82,14 @@ void RunSession(Session& s, const std::vector<std::string>& startLines) {
   con.WriteLine("\xFE " + ProcessorName() + " detected");
   const std::string first = UpperCase(s.Args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") {  // the key management menu is the run
+    RemoveLeftWorkFiles(sv.Env.WorkDir, "");
     int16_t result = 0;
     RunKeyManagement(s, result);
     return;
   }
   if (!TakeMessageFile(sv.Ui, sv.Env, s.Args[0], CurrentDirectory()))
     throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(sv.Env.MessageFile)};
+  RemoveLeftWorkFiles(sv.Env.WorkDir, sv.Env.MessageFile);
   ExpandKeyMacro(sv.Env.MessageFile, sv, s.Keyring);
   RunSessionMenu(s);
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/scratch_file.h"
+
 namespace wx {
 
 namespace {
@@ -59,9 +61,11 @@ int SaveText(const std::string& name, const TextStore& text) {
   std::string temp = dir + "/." + BaseName(file) + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
+  // Removed however the save ends, a signal that ends the run included.
+  ScratchFile partial(temp);
+  partial.Made(fd);
   auto fail = [&](int error) {
     ::close(fd);
-    ::unlink(temp.c_str());
     return error;
   };
   if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
@@ -88,16 +92,9 @@ int SaveText(const std::string& name, const TextStore& text) {
   });
   if (!wrote || !WriteAll(fd, chunk)) return fail(errno);
   if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return error;
-  }
-  if (std::rename(temp.c_str(), file.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return error;
-  }
+  if (::close(fd) != 0) return errno;
+  if (std::rename(temp.c_str(), file.c_str()) != 0) return errno;
+  partial.Keep();  // it is the file now
   // The rename itself reaches the disk with the directory.
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

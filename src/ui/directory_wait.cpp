@@ -9,7 +9,6 @@ namespace wx {
 
 namespace {
 constexpr uint64_t RetryMs = 250;
-constexpr uint16_t EscKey = 0x1B00;
 }
 
 bool WaitForDirectories(Ui& ui, DirectoryLock& lock) {
@@ -28,12 +27,17 @@ bool WaitForDirectories(Ui& ui, DirectoryLock& lock) {
   ui.Kbd.FlushKeyboard();
   bool held = false;
   for (;;) {
-    ui.Kbd.WakeAt(ui.Con.Time().NowMs() + RetryMs);
+    // Every look for input ends by the next try at the latest.
+    const uint64_t nextTry = ui.Con.Time().NowMs() + RetryMs;
     bool gaveUp = false;
-    while (ui.Kbd.KeyWaiting()) gaveUp = ui.Kbd.ReadKeyCode() == EscKey || gaveUp;
-    if (!gaveUp && ui.Mouse.MouseStatus().Right) {
-      ui.Mouse.WaitButtonRelease(2);
-      gaveUp = true;
+    while (!gaveUp && ui.Con.Time().NowMs() < nextTry) {
+      ui.Kbd.WakeAt(nextTry);
+      while (ui.Kbd.KeyWaiting()) gaveUp = ui.Kbd.ReadKeyCode() == key::Esc || gaveUp;
+      ui.Kbd.WakeAt(nextTry);
+      if (!gaveUp && ui.Mouse.MouseStatus().Right) {
+        ui.Mouse.WaitButtonRelease(2);
+        gaveUp = true;
+      }
     }
     if (gaveUp) break;
     if (lock.TryTake()) {
