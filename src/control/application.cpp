@@ -114,6 +114,7 @@ RunEnd RunOnTerminal(const std::vector<std::string>& args) {
   const std::vector<std::string> logDirs = ErrorLogDirectories();
   crash_report::Prepare("", logDirs, nullptr);
   tty_restore::SetCrashHook(crash_report::WriteCrashReport);
+  tty_restore::SetEndName("wendax");
   std::optional<RunTimeError> error;
   RunEnd end;
   // Every read of the run, the start-up gate's included, ends in the error report.
