@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
+#include "platform/partial_files.h"
 #include "support/scratch_file.h"
 
 namespace wx {
@@ -59,11 +61,14 @@ int SaveText(const std::string& name, const TextStore& text) {
   const std::string dir = DirectoryOf(file);
   // mkostemp creates with O_EXCL and mode 0600: never a file or link that was there.
   std::string temp = dir + "/." + BaseName(file) + ".XXXXXX";
+  // Removed however the save ends, a signal that ends the run included (and none comes
+  // between making it and remembering it).
+  std::optional<partial_files::HoldEndSignals> hold(std::in_place);
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
-  // Removed however the save ends, a signal that ends the run included.
   ScratchFile partial(temp);
   partial.Made(fd);
+  hold.reset();
   auto fail = [&](int error) {
     ::close(fd);
     return error;

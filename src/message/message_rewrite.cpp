@@ -45,10 +45,13 @@ bool MessageRewrite::MessageWritable() const {
 bool MessageRewrite::Create() {
   // A message that is itself called WENDAX.TMP must not be truncated by its own rewrite.
   if (SameFile(path_, target_)) return false;
-  if (!out_.Create(path_)) return false;
+  {
+    partial_files::HoldEndSignals hold;  // remembered from the moment it is there
+    if (!out_.Create(path_)) return false;
+    created_ = true;
+    partialSlot_ = partial_files::Remember(path_);
+  }
   out_.StartWritebackEarly();  // Commit syncs it
-  created_ = true;
-  partialSlot_ = partial_files::Remember(path_);
   // The rewritten message keeps its owner and group where this process may give them
   // (always as root: a message of another user's must not become root's), then who may
   // read it; the owner first, as a change of owner clears the set-ID bits.

@@ -1,6 +1,7 @@
 #include "platform/partial_files.h"
 
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,17 @@ void RemoveNow() {
       unlink(s.Path);
     }
   }
+}
+
+HoldEndSignals::HoldEndSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&held, sig);
+  sigprocmask(SIG_BLOCK, &held, &old_);
+}
+
+HoldEndSignals::~HoldEndSignals() {
+  sigprocmask(SIG_SETMASK, &old_, nullptr);
 }
 
 }  // namespace wx::partial_files

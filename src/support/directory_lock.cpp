@@ -93,6 +93,7 @@ DirectoryLock::DirectoryLock(const std::vector<std::string>& directories) {
 
 bool DirectoryLock::TryTake() {
   if (held_) return true;
+  partial_files::HoldEndSignals hold;  // each lock file is remembered once it is there
   for (Lock& lock : locks_) {
     if (TakeOne(lock.Path, lock.Fd) == Outcome::Busy) {
       Release();
