@@ -244,9 +244,11 @@ class Browser {
       const int from = searchEnd + 2;
       const int room = last - from + 1;
       const uint8_t edge = FrameSetFor(run_.Kind == BrowserKind::Pick ? ui_.Windows.FrameStyle() : 2)[1];
-      Fill(3, 1, std::min(from, last + 1) - 3, edge, c_.Border);
       const std::string cut = TitleCut;
-      if (room > static_cast<int>(cut.size()))
+      const bool fits = room > static_cast<int>(cut.size());
+      // The frame's line where the title was and nothing of it is left.
+      Fill(3, 1, (fits ? from : last + 1) - 3, edge, c_.Border);
+      if (fits)
         Put(from, 1, title.substr(0, static_cast<size_t>(room) - cut.size()) + cut, c_.Title);
     }
     Put(3, 1, search_, c_.Highlight);
