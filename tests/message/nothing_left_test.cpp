@@ -237,6 +237,9 @@ TEST_F(NothingLeftTest, DecryptedTextThatCannotBeMergedIsKeptAndNamed) {
   EXPECT_EQ(ui.lines, (Lines{"box Error: cannot write message " + message_,
                              "\xFE Decrypted text kept in " + kept}));
   EXPECT_EQ(ReadBytes(kept), DosText(Body));
+  struct stat st {};
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);  // whatever PGP's umask gave it
   EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{"MSG00001.asc"});
   EXPECT_EQ(ReadBytes(message_), DosText(Encrypted));
   // A refused merge after signing keeps nothing: PGP's output is no result of its own.
