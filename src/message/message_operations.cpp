@@ -94,7 +94,7 @@ void ClearSignAndCollar(const std::string& messageFile, int16_t& pgpResult, uint
 }
 
 void CollarMessage(const std::string& messageFile, int16_t& pgpResult, OperationUi& ui) {
-  DirectoryLock lock = OperationLock("", messageFile);
+  DirectoryLock lock({RewriteDirectory(messageFile)});  // the RewriteFile's
   if (!ui.HoldDirectories(lock)) {
     pgpResult = ReportedByItself;
     return;
@@ -105,7 +105,7 @@ void CollarMessage(const std::string& messageFile, int16_t& pgpResult, Operation
 }
 
 void UncollarMessage(const std::string& messageFile, int16_t& pgpResult, OperationUi& ui) {
-  DirectoryLock lock = OperationLock("", messageFile);
+  DirectoryLock lock({RewriteDirectory(messageFile)});  // the RewriteFile's
   if (!ui.HoldDirectories(lock)) {
     pgpResult = ReportedByItself;
     return;
