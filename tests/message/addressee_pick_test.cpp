@@ -59,7 +59,7 @@ class AddresseePickTest : public test::PgpDoubleFixture<test::BrowserFixture> {
     Play({Ch('.')});  // changes nothing, and starts the idle time afresh
     StopWaiting([&] {
       test::RecordingScreen screen(ui, env.PgpProgram());
-      Encrypt(message_, result_, services, keyring, screen);
+      result_ = Encrypt(message_, ui, settings, env, keyring, screen);
     });
     term.SetIdleLimitMs(10ull * 60 * 1000);
   }
@@ -94,9 +94,9 @@ class AddresseePickTest : public test::PgpDoubleFixture<test::BrowserFixture> {
     term.Push(InputEvent::Key(key::Enter), at);
     test::RecordingScreen screen(ui, env.PgpProgram());
     if (sign)
-      SignAndEncrypt(message_, result_, services, keyring, screen);
+      result_ = SignAndEncrypt(message_, ui, settings, env, keyring, screen);
     else
-      Encrypt(message_, result_, services, keyring, screen);
+      result_ = Encrypt(message_, ui, settings, env, keyring, screen);
     const auto runs = script_.Runs();
     if (runs.size() != 1 || runs[0].args.size() < 5) return {"(PGP did not run)"};
     return Lines(runs[0].args.begin() + 5, runs[0].args.end());
@@ -113,7 +113,7 @@ class AddresseePickTest : public test::PgpDoubleFixture<test::BrowserFixture> {
   }
 
   std::string message_;
-  int16_t result_ = 0;
+  OperationResult result_ = OperationResult::Ok();
 };
 
 const Lines ToJoe = {A + "INTL 2:999/5 2:240/1",
