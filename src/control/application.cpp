@@ -21,6 +21,7 @@
 #include "control/startup_gate.h"
 #include "control/tty_gate_io.h"
 #include "message/key_macro.h"
+#include "message/left_work_files.h"
 #include "platform/clock.h"
 #include "platform/file_lookup.h"
 #include "platform/locale_text.h"
@@ -76,11 +77,13 @@ void RunSession(Session& s, const std::vector<std::string>& startLines) {
   con.WriteLine("\xFE " + ProcessorName() + " detected");
   const std::string first = UpperCase(s.Args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") {  // the key management menu is the run
+    RemoveLeftWorkFiles(sv.Env.WorkDir, "");
     RunKeyManagement(s);
     return;
   }
   if (!TakeMessageFile(sv.Ui, sv.Env, s.Args[0], CurrentDirectory()))
     throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(sv.Env.MessageFile)};
+  RemoveLeftWorkFiles(sv.Env.WorkDir, sv.Env.MessageFile);
   ExpandKeyMacro(sv.Env.MessageFile, sv.Ui, sv.Settings, sv.Env, s.Keyring);
   if (sv.Settings.AddresseeKey) WriteAddresseeLine(con, sv.Env.MessageFile);
   RunSessionMenu(s);
@@ -106,6 +109,7 @@ RunEnd RunOnTerminal(const std::vector<std::string>& args) {
   const std::vector<std::string> logDirs = ErrorLogDirectories();
   crash_report::Prepare("", logDirs, nullptr);
   tty_restore::SetCrashHook(crash_report::WriteCrashReport);
+  tty_restore::SetEndName("wendax");
   std::optional<RunTimeError> error;
   RunEnd end;
   // Every read of the run, the start-up gate's included, ends in the error report.

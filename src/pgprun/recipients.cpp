@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "pgprun/user_id_argument.h"
+#include "platform/partial_files.h"
 #include "support/open_file.h"
 #include "support/strings.h"
 
@@ -133,6 +135,8 @@ bool IsStaleRecipientFile(const std::string& path) {
 
 bool RecipientFile::Write(const std::vector<std::string>& lines) {
   Remove();
+  // Remembered for the clean-up on a signal from the moment it is there.
+  std::optional<partial_files::HoldEndSignals> hold(std::in_place);
   error_ = 0;
   const std::string& path = file_.Path();
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -147,6 +151,7 @@ bool RecipientFile::Write(const std::vector<std::string>& lines) {
   // Locked before it holds a line: to another run it never looks left behind.
   (void)::flock(fd, LOCK_EX);
   file_.Made(fd);
+  hold.reset();
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   size_t done = 0;

@@ -164,6 +164,7 @@ class ChildSession {
     if (r == Pid) {
       Reaped = true;
       Status = StatusOf(st);
+      Signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
     } else if (r < 0 && errno == ECHILD) {  // reaped elsewhere: the status is lost
       Reaped = true;
       Status = -1;
@@ -187,6 +188,7 @@ class ChildSession {
   bool Reaped = false;
   int Status = -1;
   int Error = 0;
+  int Signal = 0;
 };
 
 // The keys on their way to the child, as libvterm encodes them. What is typed at a pass
@@ -391,7 +393,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   vterm.CopyTo(screen);
   screen.Cursor.Visible = cursorWasVisible;
   terminal.Present(screen);
-  return {session.Status, session.Error};
+  return {session.Status, session.Error, session.Signal};
 }
 
 }  // namespace wx

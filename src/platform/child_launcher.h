@@ -18,6 +18,7 @@ namespace wx {
 struct ChildResult {
   int Status = -1;  // the exit status 0..255, or -1 when the child could not start
   int Error = 0;    // errno of the failed start (ENOENT, EACCES, ...), 0 otherwise
+  int Signal = 0;   // the signal that ended the child (Status is then 128 + it), else 0
 };
 
 struct ChildOptions {

@@ -183,6 +183,43 @@ TEST_F(LinuxProgram, CrashSignalGivesItsStatusAndTheLineThatNamesErrLog) {
   EXPECT_NE(ReadFile(Dir() + "/ERR.LOG").find("A runtime error 204 occured"), std::string::npos);
 }
 
+// Ended from outside, the run says so on standard error once the terminal is back.
+TEST_F(LinuxProgram, EndSignalsGiveTheirStatusAndTheLineThatNamesThem) {
+  for (const auto& [sig, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"},
+                                  std::pair{SIGINT, "SIGINT"}}) {
+    tmux_ = std::make_unique<TmuxSession>(Command("NETMAIL.MSG FORCEMENU"));
+    ASSERT_TRUE(tmux_->WaitForText("Wendax Menu"));
+    const std::string shell = tmux_->Query("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = 0;
+    children >> pid;
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, sig), 0);
+    ASSERT_TRUE(tmux_->WaitForText("EXIT=" + std::to_string(128 + sig))) << tmux_->Capture();
+    EXPECT_TRUE(Shows(std::string("wendax: ended by ") + name)) << tmux_->Capture();
+    tmux_.reset();
+  }
+}
+
+// A PGP killed outright is named as such, not left to its exit code alone.
+TEST_F(LinuxProgram, APgpEndedByASignalIsReportedOnTheScreen) {
+  const std::string pgp = Dir() + "/killed";
+  std::filesystem::create_directories(pgp);
+  std::ofstream(pgp + "/pgp") << "#!/bin/sh\necho 'PGP starts'\nkill -KILL $$\n";
+  chmod((pgp + "/pgp").c_str(), 0755);
+  std::ofstream(pgp + "/config.txt") << "MyName = \"Demo User\"\r\n";
+  tmux_ = std::make_unique<TmuxSession>(Command("NETMAIL.MSG FORCEMENU", "PGPPATH=" + pgp));
+  ASSERT_TRUE(tmux_->WaitForText("Wendax Menu"));
+  const std::string before = ReadFile(Dir() + "/NETMAIL.MSG");
+  tmux_->SendKeys({"s"});
+  ASSERT_TRUE(tmux_->WaitForText("pgp was ended by SIGKILL")) << tmux_->Capture();
+  tmux_->SendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("Wendax Menu"));
+  tmux_->SendKeys({"q"});
+  ASSERT_TRUE(tmux_->WaitForText("EXIT=0")) << tmux_->Capture();
+  EXPECT_EQ(ReadFile(Dir() + "/NETMAIL.MSG"), before);
+}
+
 // PGP's errors inside the run were shown on the screen; a Quit afterwards is still 0.
 TEST_F(LinuxProgram, QuitAfterAPgpErrorIsZero) {
   const std::string pgp = Dir() + "/failing";
