@@ -61,12 +61,6 @@ std::string CurrentDirectory() {
   return getcwd(buf.data(), buf.size()) ? std::string(buf.data()) : std::string(".");
 }
 
-// Why PGP cannot be used, for the line on standard error.
-std::string NoPgpReason(const char* pgpPath) {
-  if (!pgpPath || !*pgpPath) return "PGPPATH is not set";
-  return std::string("no PGP program (PGP.EXE or pgp) in ") + pgpPath;
-}
-
 // startLines: what the start-up had to say before the screen was there (WENDAX.CFG not
 // found), written as the first lines of the start screen.
 void RunSession(Session& s, const std::vector<std::string>& startLines) {
@@ -75,8 +69,8 @@ void RunSession(Session& s, const std::vector<std::string>& startLines) {
   DrawStartScreen(con, sv.Ui.Colors);
   for (const std::string& line : startLines) con.WriteLine(line);
   ApplyExplodeWindows(sv.Ui, sv.Settings);
-  const char* pgpPath = std::getenv("PGPPATH");
-  if (!LocatePgp(sv.Ui, sv.Env, pgpPath)) throw EndOfRun{exit_status::NoPgp, NoPgpReason(pgpPath)};
+  const PgpPlaces places = CurrentPgpPlaces();
+  if (!LocatePgp(sv.Ui, sv.Env, places)) throw EndOfRun{exit_status::NoPgp, NoPgpReason(places)};
   crash_report::Prepare(sv.Env.MyName, ErrorLogDirectories(), &con.Screen());
   if (sv.Ui.Mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
   sv.Ui.Mouse.MouseMoveTo(80, 25);

@@ -23,6 +23,13 @@ RecipientForm RecipientFormFor(std::string_view pgpVersion, bool eightDigits) {
 }
 
 bool IsOwnKey(const KeyEntry& key, std::string_view myName) {
+  // A key ID (0x and 8 or 16 hex digits, as gpg.conf's default-key gives MyName) names the
+  // key whose ID ends in it; the list holds the low 32 bits.
+  if (myName.size() == 10 || myName.size() == 18) {
+    if (myName.substr(0, 2) == "0x" && myName.find_first_not_of("0123456789ABCDEFabcdef", 2) ==
+                                           std::string_view::npos)
+      return UpperCase(myName.substr(myName.size() - 8)) == HexLong(key.KeyId);
+  }
   return !myName.empty() && key.UserId.find(myName) != std::string::npos;
 }
 

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -272,8 +273,10 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   std::vector<char*> argv = PointersOf(argStrings);
   std::vector<char*> envp = PointersOf(envStrings);
   termios modes = CookedModes();
+  // The child gets the rows the user sees (an 80 x 24 terminal leaves out the title row).
+  const int firstRow = std::clamp(terminal.FirstShownRow(), 1, ScreenRows);
   winsize size{};
-  size.ws_row = ScreenRows;
+  size.ws_row = static_cast<unsigned short>(ScreenRows - firstRow + 1);
   size.ws_col = ScreenCols;
 
   ChildSession session;
@@ -309,8 +312,9 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   const bool cursorWasVisible = screen.Cursor.Visible;
   PendingKeys pending;
-  VtermScreen vterm(screen, options.TextAttr,
-                    [&pending](const char* bytes, size_t len) { pending.Append(bytes, len); });
+  VtermScreen vterm(
+      screen, options.TextAttr,
+      [&pending](const char* bytes, size_t len) { pending.Append(bytes, len); }, firstRow);
   terminal.Present(screen);
 
   std::vector<char> buf(ReadSize);

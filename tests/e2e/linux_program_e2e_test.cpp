@@ -87,19 +87,19 @@ bool AnyColour(const SentSequences& s) {
 
 TEST_F(LinuxProgram, SizeNoticeLeftWithEscEndsWithStatus4) {
   for (const char* key : {"Escape", "q", "C-c"}) {
-    tmux_ = std::make_unique<TmuxSession>(Command("NETMAIL.MSG FORCEMENU"), 80, 24);
-    ASSERT_TRUE(tmux_->WaitForText("Please make the terminal at least 80 x 25 (it is 80 x 24)"))
+    tmux_ = std::make_unique<TmuxSession>(Command("NETMAIL.MSG FORCEMENU"), 80, 23);
+    ASSERT_TRUE(tmux_->WaitForText("Please make the terminal at least 80 x 24 (it is 80 x 23)"))
         << tmux_->Capture();
     EXPECT_TRUE(Shows("Esc or Q quits"));
     tmux_->SendKeys({key});
     ASSERT_TRUE(tmux_->WaitForText("EXIT=4")) << key << "\n" << tmux_->Capture();
-    EXPECT_TRUE(Shows("wendax: the terminal is 80 x 24; Wendax needs at least 80 x 25")) << key;
+    EXPECT_TRUE(Shows("wendax: the terminal is 80 x 23; Wendax needs at least 80 x 24")) << key;
     EXPECT_FALSE(Shows("Please make the terminal")) << "the notice stays on the program's own screen";
   }
 }
 
 TEST_F(LinuxProgram, SizeNoticeGrownTo80x25GoesOn) {
-  tmux_ = std::make_unique<TmuxSession>(Command("NETMAIL.MSG FORCEMENU"), 80, 24);
+  tmux_ = std::make_unique<TmuxSession>(Command("NETMAIL.MSG FORCEMENU"), 80, 23);
   ASSERT_TRUE(tmux_->WaitForText("Esc or Q quits"));
   tmux_->SendKeys({"x"});  // typed at the notice: dropped
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ExitRow{"MessageMissing", "NOSUCH.MSG FORCEMENU", "", "File ", 2, "DIR/NOSUCH.MSG: not found"},
         ExitRow{"MessageIsADirectory", "empty FORCEMENU", "", "File ", 2, "DIR/empty: not a regular file"},
-        ExitRow{"NoPgpPath", "NETMAIL.MSG FORCEMENU", "PGPPATH=", "Please set your PGPPATH", 3,
+        ExitRow{"NoPgpPath", "NETMAIL.MSG FORCEMENU", "PGPPATH= GNUPGHOME= HOME=DIR/empty",
+                "Please set your PGPPATH", 3,
                 "PGPPATH is not set"},
         ExitRow{"NoPgpProgram", "NETMAIL.MSG FORCEMENU", "PGPPATH=DIR/empty", "Couldn't locate", 3,
                 "no PGP program (PGP.EXE or pgp) in DIR/empty"},
