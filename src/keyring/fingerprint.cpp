@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "openpgp/byte_file.h"
 #include "keyring/key_format.h"
 #include "keyring/keyring_reader.h"
+#include "openpgp/byte_file.h"
 #include "openpgp/packet_header.h"
 
 namespace wx {

@@ -17,7 +17,8 @@ constexpr uint64_t MaxSignatureBody = 16384;
 constexpr size_t MaxUserIds = 256;
 constexpr size_t MaxUserIdBytes = 1024;
 
-std::vector<uint8_t> ReadWithin(ByteReader& file, const PacketHeader& h, uint64_t end, uint64_t most) {
+std::vector<uint8_t> ReadWithin(ByteReader& file, const PacketHeader& h, uint64_t end,
+                                uint64_t most) {
   const uint64_t available = h.BodyPos < end ? end - h.BodyPos : 0;
   std::vector<uint8_t> body(static_cast<size_t>(std::min<uint64_t>({h.Length, available, most})));
   file.Seek(h.BodyPos);
@@ -46,7 +47,7 @@ std::optional<Certificate> ReadCertificate(const std::string& keyringFile, const
       const bool whole = h.BodyPos + h.Length <= end;
       const bool primary = h.Tag == tag::PublicKey || h.Tag == tag::SecretKey;
       if (primary != first) {
-        if (primary) break;  // the next key
+        if (primary) break;   // the next key
         return std::nullopt;  // the entry's place holds no key any more
       }
       if (primary) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "openpgp/armor.h"
 #include "keyring/keyring_reader.h"
+#include "openpgp/armor.h"
 #include "openpgp/packet_header.h"
 #include "platform/file_lookup.h"
 #include "support/run_time_error.h"

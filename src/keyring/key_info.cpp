@@ -78,7 +78,8 @@ std::string ValidityText(const KeyEntry& e, uint32_t now) {
 std::string SubkeyText(const SubkeyBinding& k, uint32_t now) {
   const bool curve = k.Algorithm == algorithm::Ecdh || k.Algorithm == algorithm::Ecdsa ||
                      k.Algorithm == algorithm::EdDsa;
-  std::string what = curve ? CurveName(k.Curve) : AlgorithmName(k.Algorithm) + " " + IntToStr(k.Bits);
+  std::string what =
+      curve ? CurveName(k.Curve) : AlgorithmName(k.Algorithm) + " " + IntToStr(k.Bits);
   if (!curve && k.Bits == 0) what = AlgorithmName(k.Algorithm);
   std::string text = HexLong(static_cast<uint32_t>(k.KeyId)) + " " + what + " " +
                      (k.Usage ? UsageLetters(k.Usage) : "-") + " " + FormatKeyDate(k.Created);
@@ -98,7 +99,8 @@ void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1
   ComputeFingerprint(keyringFile, entry);
   const uint32_t now = static_cast<uint32_t>(std::time(nullptr));
   if (entry.Version >= 4) {
-    ShowCertificateInfo(ui, keyringFile, entry, now, {x1, y1, x2, y2, titleAttr, frameAttr, textAttr});
+    ShowCertificateInfo(ui, keyringFile, entry, now,
+                        {x1, y1, x2, y2, titleAttr, frameAttr, textAttr});
     return;
   }
   const int n = entry.ExtraCount;
@@ -133,8 +135,8 @@ void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1
   WaitAndClose(ui);
 }
 
-void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry& entry, uint32_t now,
-                         const InfoWindow& at) {
+void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry& entry,
+                         uint32_t now, const InfoWindow& at) {
   const std::optional<Certificate> cert = ReadCertificate(keyringFile, entry, now);
   // The user IDs as the list has them (the primary first), and the subkeys.
   std::vector<std::string> uids = {entry.UserId};
@@ -168,7 +170,8 @@ void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry&
       " Created on:  " + FormatKeyDate(entry.Created) + " " + FormatKeyTime(entry.Created),
       " KeyID:       " + HexLong(entry.KeyId), " Size:        " + KeySizeText(entry),
       " Key trust:   " + TrustWord(entry.Trust)};
-  if (entry.Validity != KeyEntry::NoValidity) facts.push_back(" Validity:    " + ValidityText(entry, now));
+  if (entry.Validity != KeyEntry::NoValidity)
+    facts.push_back(" Validity:    " + ValidityText(entry, now));
   if (longPrint) {
     facts.push_back(" Fingerprint:" + entry.Fingerprint.substr(0, FingerprintRow));
     facts.push_back(std::string(13, ' ') + entry.Fingerprint.substr(FingerprintRow));
@@ -199,7 +202,9 @@ void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry&
   ui.Con.SetTextAttr(at.TextAttr);
   const int inner = x2 - x1 - 1;
   int row = 2;
-  auto line = [&](const std::string& text) { PutLine(ui, row++, Cut(text, static_cast<size_t>(inner)), at.TextAttr, inner); };
+  auto line = [&](const std::string& text) {
+    PutLine(ui, row++, Cut(text, static_cast<size_t>(inner)), at.TextAttr, inner);
+  };
   for (size_t i = 0; i < shownUids; ++i) {
     const std::string label = i == 0 ? " UserID:      " : std::string(14, ' ');
     const std::string mark = revoked[i] ? " [revoked]" : "";
@@ -207,7 +212,8 @@ void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry&
     line(label + Cut(uids[i], room) + mark);
   }
   for (const std::string& f : facts) line(f);
-  for (size_t i = 0; i < shownSubs; ++i) line((i == 0 ? " Subkeys:     " : std::string(14, ' ')) + subkeys[i]);
+  for (size_t i = 0; i < shownSubs; ++i)
+    line((i == 0 ? " Subkeys:     " : std::string(14, ' ')) + subkeys[i]);
   const size_t moreUids = allUids - shownUids, moreSubs = subkeys.size() - shownSubs;
   if (moreUids > 0 || moreSubs > 0)
     line(" +" + IntToStr(static_cast<int>(moreUids)) + " more user IDs, " +

@@ -36,8 +36,8 @@ struct InfoWindow {
   int X1, Y1, X2, Y2;
   uint8_t TitleAttr, FrameAttr, TextAttr;
 };
-void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry& entry, uint32_t now,
-                         const InfoWindow& at);
+void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry& entry,
+                         uint32_t now, const InfoWindow& at);
 
 // The validity row's word for a keybox's key: "revoked", "expired", else gpg's validity
 // from the home's trust database ("ultimate", "full", "marginal", "never", "undefined",

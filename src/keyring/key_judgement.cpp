@@ -4,8 +4,8 @@
 
 #include "keyring/key_certificate.h"
 #include "keyring/key_format.h"
-#include "support/strings.h"
 #include "openpgp/user_id_text.h"
+#include "support/strings.h"
 
 namespace wx {
 
@@ -37,7 +37,8 @@ void ApplyCertificate(KeyEntry& e, const Certificate& c, bool subkeysJudged) {
   if (c.Primary == Certificate::NoUserId) return;
   const UserIdBinding& primary = c.UserIds[c.Primary];
   Shown(e.UserId, primary.Text, e.Version);
-  if (e.UserId.size() != primary.Text.size() || e.UserId != primary.Text) e.RawUserId = primary.Text;
+  if (e.UserId.size() != primary.Text.size() || e.UserId != primary.Text)
+    e.RawUserId = primary.Text;
   if (primary.Revoked) e.RevokedUserIds |= 1;
   for (size_t i = 0; i < c.UserIds.size() && e.ExtraCount < MaxExtraUserIds; ++i) {
     if (i == c.Primary) continue;
@@ -47,7 +48,9 @@ void ApplyCertificate(KeyEntry& e, const Certificate& c, bool subkeysJudged) {
   }
 }
 
-const std::string& PgpUserId(const KeyEntry& e) { return e.RawUserId.empty() ? e.UserId : e.RawUserId; }
+const std::string& PgpUserId(const KeyEntry& e) {
+  return e.RawUserId.empty() ? e.UserId : e.RawUserId;
+}
 
 void JudgeEncryption(const std::string& keyringFile, KeyEntry& e, uint32_t now) {
   if (e.Version < 4 || e.EncryptJudged) return;

@@ -24,9 +24,9 @@ void JudgeEncryption(const std::string& keyringFile, KeyEntry& entry, uint32_t n
 // The user ID to hand PGP for the entry's primary one: its bytes as the key holds them.
 const std::string& PgpUserId(const KeyEntry& entry);
 
-// Why no message can be encrypted to the key at now (after JudgeEncryption) ("revoked", "expired on 2022/07/06",
-// "no encryption subkey", "encryption subkey expired on 2022/07/06"); empty when one can
-// (always for a PGP 2.x key, which PGP itself judges).
+// Why no message can be encrypted to the key at now (after JudgeEncryption) ("revoked", "expired on
+// 2022/07/06", "no encryption subkey", "encryption subkey expired on 2022/07/06"); empty when one
+// can (always for a PGP 2.x key, which PGP itself judges).
 std::string EncryptRefusal(const KeyEntry& entry, uint32_t now);
 
 // The notice that refuses a recipient before PGP runs: "Key 0x1234ABCD (User ID) cannot

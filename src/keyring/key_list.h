@@ -39,16 +39,16 @@ struct KeyEntry {
   bool Revoked = false;     // a revocation signature of its own on the key
   uint32_t Expires = 0;     // when the key expires (seconds since 1970); 0: never
   // Of an OpenPGP key, as its certificate is judged (key_judgement.h):
-  std::string RawUserId;    // the primary user ID's bytes where UserId shows them otherwise
-                            // (decoded from UTF-8, or cut): what PGP is given
+  std::string RawUserId;       // the primary user ID's bytes where UserId shows them otherwise
+                               // (decoded from UTF-8, or cut): what PGP is given
   uint8_t RevokedUserIds = 0;  // bit 0: UserId is revoked; bit i + 1: ExtraUserIds[i] is
-  uint8_t Usage = 0;        // of the primary key (openpgp/certificate.h usage bits)
-  uint8_t SubkeyCount = 0;  // up to 255
+  uint8_t Usage = 0;           // of the primary key (openpgp/certificate.h usage bits)
+  uint8_t SubkeyCount = 0;     // up to 255
   uint32_t EncryptUntil = UINT32_MAX;  // till when a key of it (not revoked) may encrypt:
                                        // 0 none may, UINT32_MAX no expiry
-  bool EncryptJudged = true;  // EncryptUntil is known (key_judgement.h JudgeEncryption)
-  uint8_t Validity = NoValidity;  // of a keybox's key: gpg's validity from the home's
-                                  // trust database (openpgp/trust_db.h)
+  bool EncryptJudged = true;           // EncryptUntil is known (key_judgement.h JudgeEncryption)
+  uint8_t Validity = NoValidity;       // of a keybox's key: gpg's validity from the home's
+                                       // trust database (openpgp/trust_db.h)
   static constexpr uint8_t NoValidity = 0xFF;
 };
 

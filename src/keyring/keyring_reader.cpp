@@ -85,10 +85,14 @@ struct KeyFields {
 
 class RingReader {
  public:
-  RingReader(ByteReader& file, KeyList& list, bool shortKeyIds, std::string secretDir,
-             uint32_t now, const TrustDb* trust = nullptr)
-      : file_(file), list_(list), shortKeyIds_(shortKeyIds), secretDir_(std::move(secretDir)),
-        builder_(now, false), trust_(trust) {}
+  RingReader(ByteReader& file, KeyList& list, bool shortKeyIds, std::string secretDir, uint32_t now,
+             const TrustDb* trust = nullptr)
+      : file_(file),
+        list_(list),
+        shortKeyIds_(shortKeyIds),
+        secretDir_(std::move(secretDir)),
+        builder_(now, false),
+        trust_(trust) {}
 
   // The packets from start to end: a whole keyring, or one keyblock of a keybox, in which
   // nothing is read past its end and a packet that does not fit ends it.
@@ -265,7 +269,8 @@ class RingReader {
       // of user IDs, and a subkey's only its binding and revocation count.
       if (!builder_.WantsAny() || h.Length < 3 || h.BodyPos + 3 > Limit()) return;
       const auto head = file_.View(h.BodyPos, 3);
-      if (head.size() != 3 || !builder_.Wants(head[0] == 3 || head[0] == 2 ? head[2] : head[1])) return;
+      if (head.size() != 3 || !builder_.Wants(head[0] == 3 || head[0] == 2 ? head[2] : head[1]))
+        return;
       const auto body = ReadBody(file_, h, Limit(), MaxSignatureBody, buffer_);
       if (body.size() != h.Length) return;
       if (const auto sig = ParseSignature(body)) builder_.Signature(*sig);

@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "openpgp/byte_file.h"
-#include "openpgp/packet_header.h"
 #include "keyring/key_list.h"
 #include "keyring/key_tags.h"
+#include "openpgp/byte_file.h"
+#include "openpgp/packet_header.h"
 
 namespace wx {
 

@@ -9,10 +9,10 @@
 #include "message/merge_back.h"
 #include "message/message_files.h"
 #include "message/message_rewrite.h"
+#include "message/work_file.h"
 #include "pgprun/recipients.h"
 #include "pgprun/screen_operation_ui.h"
 #include "pgprun/user_id_argument.h"
-#include "message/work_file.h"
 #include "support/scratch_file.h"
 
 namespace wx {

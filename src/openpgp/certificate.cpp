@@ -78,7 +78,9 @@ std::string UsageLetters(uint8_t u) {
 
 uint32_t EncryptUntil(const Certificate& c) {
   uint32_t until = 0;
-  auto take = [&](uint32_t expires) { until = expires == 0 ? UINT32_MAX : std::max(until, expires); };
+  auto take = [&](uint32_t expires) {
+    until = expires == 0 ? UINT32_MAX : std::max(until, expires);
+  };
   if (c.Usage & usage::Encrypt) take(c.Expires);
   for (const SubkeyBinding& s : c.Subkeys)
     if (s.Valid && !s.Revoked && (s.Usage & usage::Encrypt)) take(s.Expires);
@@ -263,7 +265,8 @@ const Certificate& CertificateBuilder::Finish() {
   c.Primary = flagged != Certificate::NoUserId ? flagged : newest;
   if (c.Primary == Certificate::NoUserId)
     for (size_t i = 0; i < c.UserIds.size(); ++i)
-      if (c.Primary == Certificate::NoUserId || WinsTie(c.UserIds[i].Text, c.UserIds[c.Primary].Text))
+      if (c.Primary == Certificate::NoUserId ||
+          WinsTie(c.UserIds[i].Text, c.UserIds[c.Primary].Text))
         c.Primary = i;
 
   // The subkeys' bindings.

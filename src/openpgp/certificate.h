@@ -48,11 +48,11 @@ constexpr uint8_t Unknown = 0x80;  // key flags that name nothing known here
 uint8_t AlgorithmUsage(uint8_t algorithm);
 
 struct UserIdBinding {
-  std::string Text;        // the packet's bytes as they stand (OpenPGP: UTF-8)
-  bool Valid = false;      // its current signature is a certification
+  std::string Text;    // the packet's bytes as they stand (OpenPGP: UTF-8)
+  bool Valid = false;  // its current signature is a certification
   bool Revoked = false;
-  bool Expired = false;    // its certification has expired
-  uint32_t Signed = 0;     // the time of its current certification; 0 when not valid
+  bool Expired = false;  // its certification has expired
+  uint32_t Signed = 0;   // the time of its current certification; 0 when not valid
   bool PrimaryFlag = false;
   uint8_t Usage = 0;       // the certification's key flags as usage bits; 0 when none
   uint32_t KeyExpiry = 0;  // the certification's key expiry (seconds after creation)
@@ -64,8 +64,8 @@ struct SubkeyBinding {
   uint32_t Created = 0;
   uint16_t Bits = 0;
   uint8_t Curve = 0;
-  uint64_t KeyId = 0;    // 0 when the builder was given only the algorithm and time
-  bool Valid = false;    // bound by a binding signature of the primary key
+  uint64_t KeyId = 0;  // 0 when the builder was given only the algorithm and time
+  bool Valid = false;  // bound by a binding signature of the primary key
   bool Revoked = false;
   uint32_t Expires = 0;  // 0: never
   uint8_t Usage = 0;
@@ -81,8 +81,8 @@ struct Certificate {
   static constexpr size_t NoUserId = static_cast<size_t>(-1);
   size_t Primary = NoUserId;  // index into UserIds
   bool Revoked = false;
-  uint32_t Expires = 0;       // 0: never
-  uint8_t Usage = 0;          // of the primary key
+  uint32_t Expires = 0;  // 0: never
+  uint8_t Usage = 0;     // of the primary key
 
   bool ExpiredAt(uint32_t now) const { return Expires != 0 && Expires <= now; }
   // Whether a message can be encrypted to the key now: it is neither revoked nor expired,

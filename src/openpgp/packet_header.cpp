@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace wx {
 
 uint32_t ReadPacketLength(ByteReader& file, uint8_t ctb) {
@@ -17,7 +16,6 @@ uint32_t ReadBE32(ByteReader& file) {
   file.Read(b, 4);
   return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
 }
-
 
 namespace {
 

@@ -102,7 +102,8 @@ std::optional<SignatureInfo> ParseSignature(std::span<const uint8_t> body) {
   size_t pos = 4;
   auto area = [&](bool hashed) {
     if (pos + countBytes > body.size()) return false;
-    const uint64_t n = countBytes == 4 ? BE32(&body[pos]) : uint64_t{body[pos]} << 8 | body[pos + 1];
+    const uint64_t n =
+        countBytes == 4 ? BE32(&body[pos]) : uint64_t{body[pos]} << 8 | body[pos + 1];
     pos += countBytes;
     if (n > body.size() - pos) return false;
     const bool ok = ReadSubpackets(body.subspan(pos, static_cast<size_t>(n)), sig, hashed);

@@ -23,14 +23,14 @@ struct SignatureInfo {
   uint8_t Type = 0;
   uint32_t Created = 0;
   bool HasIssuer = false;
-  uint64_t Issuer = 0;   // the 64-bit key ID (issuer, or the one in the issuer fingerprint)
+  uint64_t Issuer = 0;          // the 64-bit key ID (issuer, or the one in the issuer fingerprint)
   KeyDigest IssuerFingerprint;  // Size 0 when the signature names none
   bool PrimaryUserId = false;
   bool HasKeyExpiry = false;
   uint32_t KeyExpiry = 0;  // seconds after the key's creation; 0: never
   uint32_t SigExpiry = 0;  // seconds after the signature's creation; 0: never
   bool HasKeyFlags = false;
-  uint8_t KeyFlags = 0;    // the first byte of the key flags
+  uint8_t KeyFlags = 0;  // the first byte of the key flags
   uint8_t HashAlgorithm = 0;
 
   // Whether the signature has expired by now (its own expiry, not the key's).

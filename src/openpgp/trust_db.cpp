@@ -35,7 +35,8 @@ bool TrustDb::Load(const std::string& fileName) {
   const size_t records = bytes.size() / RecordSize;
   auto record = [&](size_t n) { return bytes.data() + n * RecordSize; };
   const uint8_t* version = record(0);
-  if (version[0] != VersionRecord || !std::equal(version + 1, version + 4, "gpg") || version[4] != 3)
+  if (version[0] != VersionRecord || !std::equal(version + 1, version + 4, "gpg") ||
+      version[4] != 3)
     return false;
   for (size_t n = 1; n < records; ++n) {
     const uint8_t* r = record(n);
@@ -58,13 +59,14 @@ bool TrustDb::Load(const std::string& fileName) {
 
 const TrustEntry* TrustDb::Find(const KeyDigest& fingerprint) const {
   if (fingerprint.Size != 20 || keys_.empty()) return nullptr;
-  const auto it = keys_.find(std::string(reinterpret_cast<const char*>(fingerprint.Bytes.data()), 20));
+  const auto it =
+      keys_.find(std::string(reinterpret_cast<const char*>(fingerprint.Bytes.data()), 20));
   return it == keys_.end() ? nullptr : &it->second;
 }
 
 std::string TrustValueWord(uint8_t value) {
-  static constexpr const char* Words[] = {"unknown", "expired", "undefined", "never",
-                                          "marginal", "full", "ultimate"};
+  static constexpr const char* Words[] = {"unknown",  "expired", "undefined", "never",
+                                          "marginal", "full",    "ultimate"};
   return value < std::size(Words) ? Words[value] : "unknown";
 }
 

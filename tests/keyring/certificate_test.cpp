@@ -28,15 +28,20 @@ class CertificateTest : public ::testing::Test {
     GnupgHome& h = *home_;
     // Every key is made and changed before the test's date, each change a day after the
     // last, so that "the newest" is never a tie.
-    const auto later = [](int s) { return "--faked-system-time 2025010" + std::to_string(s) + "T000000! "; };
-    const std::string a = h.MakeKey("Uid Revoked <one@example.org>", "future-default", "never", later(1));
+    const auto later = [](int s) {
+      return "--faked-system-time 2025010" + std::to_string(s) + "T000000! ";
+    };
+    const std::string a =
+        h.MakeKey("Uid Revoked <one@example.org>", "future-default", "never", later(1));
     h.Gpg(later(2) + "--quick-add-uid " + a + " 'Uid Revoked Second <two@example.org>'");
     h.Gpg(later(3) + "--quick-revoke-uid " + a + " 'Uid Revoked Second <two@example.org>'");
-    const std::string b = h.MakeKey("Primary Revoked <p1@example.org>", "future-default", "never", later(1));
+    const std::string b =
+        h.MakeKey("Primary Revoked <p1@example.org>", "future-default", "never", later(1));
     h.Gpg(later(2) + "--quick-add-uid " + b + " 'Primary Revoked Other <p2@example.org>'");
     h.Gpg(later(3) + "--quick-set-primary-uid " + b + " 'Primary Revoked <p1@example.org>'");
     h.Gpg(later(4) + "--quick-revoke-uid " + b + " 'Primary Revoked <p1@example.org>'");
-    const std::string c = h.MakeKey("Flag First <f1@example.org>", "future-default", "never", later(1));
+    const std::string c =
+        h.MakeKey("Flag First <f1@example.org>", "future-default", "never", later(1));
     h.Gpg(later(2) + "--quick-add-uid " + c + " 'Flag Second <f2@example.org>'");
     h.Gpg(later(3) + "--quick-add-uid " + c + " 'Flag Third <f3@example.org>'");
     h.Gpg(later(4) + "--quick-set-primary-uid " + c + " 'Flag Second <f2@example.org>'");
@@ -45,7 +50,8 @@ class CertificateTest : public ::testing::Test {
     h.Gpg(At2021 + "--quick-set-expire " + d + " 2030-01-01");
     // Expired, never extended.
     h.MakeKey("Expired Key <e@example.org>", "future-default", "1y", At2020);
-    const std::string f = h.MakeKey("Subkey Revoked <sr@example.org>", "future-default", "never", later(1));
+    const std::string f =
+        h.MakeKey("Subkey Revoked <sr@example.org>", "future-default", "never", later(1));
     EditKey(f, "key 1\nrevkey\ny\n0\n\ny\nsave\n", later(2));
     const std::string g = h.MakeKey("Subkey Expired <se@example.org>", "ed25519", "never", At2020);
     h.Gpg(At2020 + "--quick-add-key " + g + " cv25519 encr 1y");
@@ -55,7 +61,8 @@ class CertificateTest : public ::testing::Test {
     h.Gpg(At2020 + "--quick-add-key " + i + " cv25519 encr 1y");
     h.Gpg(At2021 + "--quick-add-key " + i + " rsa2048 encr never");
     // Its primary key revoked.
-    const std::string k = h.MakeKey("Key Revoked <kr@example.org>", "future-default", "never", later(1));
+    const std::string k =
+        h.MakeKey("Key Revoked <kr@example.org>", "future-default", "never", later(1));
     EditKey(k, "revkey\ny\n0\n\ny\nsave\n", later(2));
   }
   static void TearDownTestSuite() { home_.reset(); }

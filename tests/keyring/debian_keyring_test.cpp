@@ -54,7 +54,8 @@ TEST_F(DebianKeyringTest, KeyringAsGpgListsIt) {
 // directory and package version, and listed by gpg anew on every run.
 TEST_F(DebianKeyringTest, KeyboxImportAsGpgListsIt) {
   GnupgHome home;
-  const std::string kept = std::string(WX_BINARY_DIR) + "/debian-keyring-" + PackageVersion() + ".kbx";
+  const std::string kept =
+      std::string(WX_BINARY_DIR) + "/debian-keyring-" + PackageVersion() + ".kbx";
   if (!std::filesystem::exists(kept)) {
     home.Gpg(std::string(GpgNow) + "--import '" + std::string(DebianRing) + "'");
     const std::string staged = kept + ".staged-" + std::to_string(getpid());
@@ -66,17 +67,18 @@ TEST_F(DebianKeyringTest, KeyboxImportAsGpgListsIt) {
   const std::string listing =
       home.Gpg(std::string(GpgNow) + "--with-colons --fixed-list-mode --list-keys").out;
   ASSERT_TRUE(IsKeyboxFile(home.Keybox()));
-  EXPECT_EQ(CompareWithGpg(home.Keybox(), listing,
-                           "debian-keyring " + PackageVersion() + ", its import into a keybox",
-                           TestNow),
-            0u);
+  EXPECT_EQ(
+      CompareWithGpg(home.Keybox(), listing,
+                     "debian-keyring " + PackageVersion() + ", its import into a keybox", TestNow),
+      0u);
 }
 
 // Search matches the decoded text: a UTF-8 user ID is found by its code page 437 form.
 TEST_F(DebianKeyringTest, SearchFindsDecodedUserIds) {
   KeyList list;
   const KeyNumber count = ReadKeyring(DebianRing, list, "2.6.2", KeySelection::All, TestNow);
-  const KeyNumber n = FindUserId(list, 1, count, "GERGELY RISK\xA2");  // o acute; the search upper-cases
+  const KeyNumber n =
+      FindUserId(list, 1, count, "GERGELY RISK\xA2");  // o acute; the search upper-cases
   ASSERT_NE(n, 0u);
   EXPECT_EQ(list[n].UserId, "Gergely Risk\xA2 <gergely@risko.hu>");
   EXPECT_EQ(PgpUserId(list[n]), "Gergely Risk\xC3\xB3 <gergely@risko.hu>");  // what PGP is given

@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (p.Body.data() < reinterpret_cast<const char*>(data) ||
         p.Body.data() + p.Body.size() > reinterpret_cast<const char*>(data) + size)
       abort();
-  const bool keybox = size >= 12 && data[4] == 1 && std::memcmp(data + 8, "KBXf", 4) == 0 &&
-                      (uint32_t{data[0]} << 24 | uint32_t{data[1]} << 16 | uint32_t{data[2]} << 8 | data[3]) >= 12;
+  const bool keybox =
+      size >= 12 && data[4] == 1 && std::memcmp(data + 8, "KBXf", 4) == 0 &&
+      (uint32_t{data[0]} << 24 | uint32_t{data[1]} << 16 | uint32_t{data[2]} << 8 | data[3]) >= 12;
   if (wx::IsKeyboxFile(ring) != keybox) abort();
 
   static wx::KeyList list;  // emptied at the end of every run

@@ -91,14 +91,16 @@ inline size_t CompareWithGpg(const std::string& file, const std::string& gpgList
     std::string marks;
     for (int j = 0; j <= e.ExtraCount; ++j) marks += (e.RevokedUserIds >> j) & 1 ? 'r' : '-';
     // Of a revoked key gpg marks every user ID revoked.
-    if ((!e.Revoked && marks != g.revokedMarks.substr(0, marks.size())) || e.ExtraCount != std::min<size_t>(g.otherUserIds.size(), MaxExtraUserIds))
+    if ((!e.Revoked && marks != g.revokedMarks.substr(0, marks.size())) ||
+        e.ExtraCount != std::min<size_t>(g.otherUserIds.size(), MaxExtraUserIds))
       why.push_back("user IDs revoked " + marks + " for " + g.revokedMarks);
     for (int j = 0; j < e.ExtraCount && j < static_cast<int>(g.otherUserIds.size()); ++j) {
       std::string other = UserIdCp437(g.otherUserIds[static_cast<size_t>(j)], 4);
       if (other.size() > MaxKeyText) other.resize(MaxKeyText);
       if (e.ExtraUserIds[static_cast<size_t>(j)] != other) why.push_back("user ID " + other);
     }
-    revokedUserIds += static_cast<size_t>(std::count(g.revokedMarks.begin(), g.revokedMarks.end(), 'r') > 0);
+    revokedUserIds +=
+        static_cast<size_t>(std::count(g.revokedMarks.begin(), g.revokedMarks.end(), 'r') > 0);
     if (e.Revoked != (g.validity == "r")) why.push_back(e.Revoked ? "revoked" : "not revoked");
     const bool isExpired = e.Expires != 0 && e.Expires <= now;
     if (!e.Revoked && isExpired != (g.validity == "e"))
@@ -120,10 +122,10 @@ inline size_t CompareWithGpg(const std::string& file, const std::string& gpgList
       ADD_FAILURE() << what << ", key " << g.keyId << ": " << text;
     }
   }
-  std::cout << "[ " << what << " ] " << count
-            << " keys (gpg " << want.size() << "), " << differ << " differ; " << utf8
-            << " primary user IDs in UTF-8, " << revoked << " revoked, " << expired
-            << " expired, " << revokedUserIds << " with revoked user IDs, " << noEncrypt << " that cannot encrypt on " << FormatKeyDate(now) << "\n";
+  std::cout << "[ " << what << " ] " << count << " keys (gpg " << want.size() << "), " << differ
+            << " differ; " << utf8 << " primary user IDs in UTF-8, " << revoked << " revoked, "
+            << expired << " expired, " << revokedUserIds << " with revoked user IDs, " << noEncrypt
+            << " that cannot encrypt on " << FormatKeyDate(now) << "\n";
   ClearKeyList(list, count);
   return differ;
 }

@@ -148,7 +148,8 @@ namespace {
 // its user IDs, status and subkeys; the long user IDs leave nothing of the list beside
 // them.
 TEST_F(KeyInfoTest, OpenPgpKeyWithItsSubkeys) {
-  const std::string seed = std::string(WX_SOURCE_DIR) + "/tests/keyring/fuzz_seeds/debian-long-uid.gpg";
+  const std::string seed =
+      std::string(WX_SOURCE_DIR) + "/tests/keyring/fuzz_seeds/debian-long-uid.gpg";
   fixtures::WriteFile(ring, fixtures::ReadFile(seed));
   // The list behind the window: a screen full of x.
   for (int y = 1; y <= ScreenRows; ++y) windows.FillCharsAt(1, y, ScreenCols, 'x', 7);
@@ -180,13 +181,15 @@ TEST_F(KeyInfoTest, OpenPgpKeyWithItsSubkeys) {
 // Another: three user IDs signed in the same second (the longest names the key), one
 // revoked, and its subkey with its usage and expiry.
 TEST_F(KeyInfoTest, RevokedUserIdsAndSubkeysMarked) {
-  const std::string seed = std::string(WX_SOURCE_DIR) + "/tests/keyring/fuzz_seeds/debian-revoked-uid.gpg";
+  const std::string seed =
+      std::string(WX_SOURCE_DIR) + "/tests/keyring/fuzz_seeds/debian-revoked-uid.gpg";
   fixtures::WriteFile(ring, fixtures::ReadFile(seed));
   ASSERT_EQ(ReadKeyring(ring, list, settings.PgpVersion), 1u);
   KeyEntry& e = list[1];
   EXPECT_EQ(e.UserId, "Martin Gerhard Loschwitz <m.loschwitz@openstack-dach.org>");
   Show(e, ring);
-  EXPECT_TRUE(ShownSomewhere("              Martin Gerhard Loschwitz <m.loschwitz@syseleven.de> [revoked]"));
+  EXPECT_TRUE(ShownSomewhere(
+      "              Martin Gerhard Loschwitz <m.loschwitz@syseleven.de> [revoked]"));
   EXPECT_TRUE(ShownSomewhere(" Subkeys:     A96D7D63 RSA 4096 e 2014/09/15 expired 2022/03/19"));
   EXPECT_TRUE(ShownSomewhere(" Status:      EXPIRED on 2022/03/19"));
 }

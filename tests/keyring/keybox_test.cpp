@@ -3,20 +3,20 @@
 // held against gpg --with-colons; the extract against an empty gpg home and sq; the
 // secret keys against gpg --list-secret-keys. Then damaged keyboxes built from the real
 // one.
-#include <gtest/gtest.h>
+#include "openpgp/keybox.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <ctime>
 #include <memory>
 
 #include "gnupg_home.h"
-#include "openpgp/curves.h"
 #include "keyring/fingerprint.h"
 #include "keyring/key_extract.h"
 #include "keyring/key_info.h"
-#include "openpgp/keybox.h"
 #include "keyring/keyring_reader.h"
+#include "openpgp/curves.h"
 #include "support/pgp_environment.h"
 #include "support/strings.h"
 

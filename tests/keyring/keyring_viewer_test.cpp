@@ -296,7 +296,8 @@ namespace {
 // An expired OpenPGP key says so in the type column, of the same width; a PGP 2.x key
 // beside it keeps its row exactly.
 TEST_F(ViewKeyringTest, DeadKeysMarkedInTheTypeColumn) {
-  const std::string seed = std::string(WX_SOURCE_DIR) + "/tests/keyring/fuzz_seeds/debian-revoked-uid.gpg";
+  const std::string seed =
+      std::string(WX_SOURCE_DIR) + "/tests/keyring/fuzz_seeds/debian-revoked-uid.gpg";
   const std::vector<test::TestKey> old = {{"Old <o@x>"}};
   fixtures::WriteFile(ring, fixtures::ReadFile(seed) + test::RingBytes(old));
   const auto ids = KeyIds(ring);

@@ -2,6 +2,8 @@
 // lists for the same keys: one's own key (ultimate), a key certified by it (full) whose
 // owner is trusted marginally, one trusted never, one neither certified nor trusted. The
 // details show them in both viewers; a damaged database gives nothing, never a crash.
+#include "openpgp/trust_db.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,7 +12,6 @@
 #include "gnupg_home.h"
 #include "keyring/key_info.h"
 #include "keyring/keyring_reader.h"
-#include "openpgp/trust_db.h"
 
 namespace wx {
 namespace {
@@ -24,8 +25,8 @@ class TrustDbTest : public ::testing::Test {
     home_ = std::make_unique<GnupgHome>();
     GnupgHome other;
     const std::string own = home_->MakeKey("Own Key <own@example.org>", "future-default");
-    for (const char* name : {"Certified Marginal <cm@example.org>", "Never Trusted <nt@example.org>",
-                             "Stranger <st@example.org>"})
+    for (const char* name : {"Certified Marginal <cm@example.org>",
+                             "Never Trusted <nt@example.org>", "Stranger <st@example.org>"})
       other.MakeKey(name, "future-default");
     other.Gpg("--export > '" + other.File("keys.gpg") + "'");
     home_->Gpg("--import '" + other.File("keys.gpg") + "'");
@@ -44,15 +45,16 @@ std::unique_ptr<GnupgHome> TrustDbTest::home_;
 
 TEST_F(TrustDbTest, AsGpgListsThem) {
   // gpg's letters for validity (field 2) and owner trust (field 9).
-  const std::map<char, uint8_t> validity = {{'u', 6}, {'f', 5}, {'m', 4}, {'n', 3}, {'q', 2},
-                                            {'-', 0}, {'o', 0}, {'e', 1}};
+  const std::map<char, uint8_t> validity = {{'u', 6}, {'f', 5}, {'m', 4}, {'n', 3},
+                                            {'q', 2}, {'-', 0}, {'o', 0}, {'e', 1}};
   const std::map<char, uint8_t> ownerTrust = {{'u', 7}, {'f', 6}, {'m', 5}, {'n', 2}};
   std::map<std::string, std::pair<char, char>> gpg;  // key ID (8 digits) to the two letters
   std::istringstream in(home_->Gpg("--with-colons --fixed-list-mode --list-keys").out);
   for (std::string line; std::getline(in, line);) {
     auto f = SplitColons(line);
     f.resize(std::max<size_t>(f.size(), 10));
-    if (f[0] == "pub") gpg[f[4].substr(8)] = {f[1].empty() ? '-' : f[1][0], f[8].empty() ? '-' : f[8][0]};
+    if (f[0] == "pub")
+      gpg[f[4].substr(8)] = {f[1].empty() ? '-' : f[1][0], f[8].empty() ? '-' : f[8][0]};
   }
   KeyList list;
   const KeyNumber count = ReadKeyring(home_->Keybox(), list, "2.6.2");

@@ -7,17 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "common/pgp_double_fixture.h"
 #include "keyring/browser_fixture.h"
 #include "message/message_fixture.h"
+#include "platform/tty_restore.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
-#include "platform/tty_restore.h"
 #include "testutil/leftovers.h"
 #include "testutil/temp_dir.h"
 
@@ -571,7 +570,8 @@ namespace {
 // A key that cannot encrypt (this Debian key expired in 2022) is marked in the pick and
 // refused by name before PGP runs; the message stays as it was.
 TEST_F(EncryptTest, KeyThatCannotEncryptIsRefusedBeforePgp) {
-  const std::string seed = std::string(WX_SOURCE_DIR) + "/tests/keyring/fuzz_seeds/debian-revoked-uid.gpg";
+  const std::string seed =
+      std::string(WX_SOURCE_DIR) + "/tests/keyring/fuzz_seeds/debian-revoked-uid.gpg";
   fixtures::WriteFile(ring, fixtures::ReadFile(seed) + test::RingBytes(Ring(2)));
   WriteBytes(message_, DosText(Plain));
   script_.Reset();
@@ -588,7 +588,8 @@ TEST_F(EncryptTest, KeyThatCannotEncryptIsRefusedBeforePgp) {
   EXPECT_EQ(result_, OperationResult::Reported());
   EXPECT_TRUE(script_.Runs().empty());
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0], "Key 0x0CB9A31A (Martin Gerhard Lo...) cannot encrypt: expired on 2022/03/19");
+  EXPECT_EQ(boxes_[0],
+            "Key 0x0CB9A31A (Martin Gerhard Lo...) cannot encrypt: expired on 2022/03/19");
   EXPECT_EQ(ReadBytes(message_), DosText(Plain));
 }
 

@@ -2,12 +2,12 @@
 // time, revocations taken back, old revocations, signatures expired or from the future,
 // expiry and key flags spread over several user IDs. (Keys gpg made and changed, and the
 // Debian keyring, are held against gpg itself in tests/keyring.)
+#include "openpgp/certificate.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
-
-#include "openpgp/certificate.h"
 
 namespace wx {
 namespace {
@@ -25,7 +25,9 @@ SignatureInfo Sig(uint8_t type, uint32_t at) {
   s.HashAlgorithm = 8;
   return s;
 }
-SignatureInfo Cert(uint32_t at) { return Sig(0x13, at); }
+SignatureInfo Cert(uint32_t at) {
+  return Sig(0x13, at);
+}
 SignatureInfo Flagged(uint32_t at) {
   SignatureInfo s = Cert(at);
   s.PrimaryUserId = true;
@@ -49,7 +51,8 @@ struct Builder {
     key.Created = Created;
     key.Algorithm = algorithm;
     key.Fingerprint.Size = 20;
-    for (int i = 0; i < 8; ++i) key.Fingerprint.Bytes[12 + i] = static_cast<uint8_t>(Own >> (56 - 8 * i));
+    for (int i = 0; i < 8; ++i)
+      key.Fingerprint.Bytes[12 + i] = static_cast<uint8_t>(Own >> (56 - 8 * i));
     B.Key(key);
   }
   Builder& Uid(const std::string& text, std::initializer_list<SignatureInfo> sigs) {
@@ -80,25 +83,49 @@ TEST(CertificateRules, PrimaryUserId) {
   };
   const Case cases[] = {
       {"the flagged one over a newer unflagged one",
-       [] { return Builder().Uid("a", {Flagged(1100000)}).Uid("b", {Cert(1200000)}).B.Finish(); }, "a"},
+       [] { return Builder().Uid("a", {Flagged(1100000)}).Uid("b", {Cert(1200000)}).B.Finish(); },
+       "a"},
       {"of two flagged, the one signed last",
-       [] { return Builder().Uid("a", {Flagged(1200000)}).Uid("b", {Flagged(1100000)}).B.Finish(); }, "a"},
+       [] {
+         return Builder().Uid("a", {Flagged(1200000)}).Uid("b", {Flagged(1100000)}).B.Finish();
+       },
+       "a"},
       {"none flagged: the one signed last, not the first",
-       [] { return Builder().Uid("a", {Cert(1100000)}).Uid("b", {Cert(1200000)}).B.Finish(); }, "b"},
+       [] { return Builder().Uid("a", {Cert(1100000)}).Uid("b", {Cert(1200000)}).B.Finish(); },
+       "b"},
       {"a tie goes to the longer",
-       [] { return Builder().Uid("longer", {Cert(1100000)}).Uid("short", {Cert(1100000)}).B.Finish(); },
+       [] {
+         return Builder().Uid("longer", {Cert(1100000)}).Uid("short", {Cert(1100000)}).B.Finish();
+       },
        "longer"},
       {"a tie of lengths to the greater bytes",
-       [] { return Builder().Uid("bbb", {Flagged(1100000)}).Uid("ccc", {Flagged(1100000)}).B.Finish(); },
+       [] {
+         return Builder().Uid("bbb", {Flagged(1100000)}).Uid("ccc", {Flagged(1100000)}).B.Finish();
+       },
        "ccc"},
       {"the flag of an older self-signature counts no more",
-       [] { return Builder().Uid("a", {Flagged(1100000), Cert(1150000)}).Uid("b", {Cert(1200000)}).B.Finish(); },
+       [] {
+         return Builder()
+             .Uid("a", {Flagged(1100000), Cert(1150000)})
+             .Uid("b", {Cert(1200000)})
+             .B.Finish();
+       },
        "b"},
       {"a revoked user ID names the key no longer",
-       [] { return Builder().Uid("a", {Flagged(1300000), Sig(0x30, 1400000)}).Uid("b", {Cert(1200000)}).B.Finish(); },
+       [] {
+         return Builder()
+             .Uid("a", {Flagged(1300000), Sig(0x30, 1400000)})
+             .Uid("b", {Cert(1200000)})
+             .B.Finish();
+       },
        "b"},
       {"a newer certification takes a revocation back",
-       [] { return Builder().Uid("a", {Sig(0x30, 1300000), Cert(1400000)}).Uid("b", {Cert(1200000)}).B.Finish(); },
+       [] {
+         return Builder()
+             .Uid("a", {Sig(0x30, 1300000), Cert(1400000)})
+             .Uid("b", {Cert(1200000)})
+             .B.Finish();
+       },
        "a"},
       {"another's signature makes no user ID valid",
        [] {

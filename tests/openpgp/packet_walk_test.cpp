@@ -1,11 +1,11 @@
 // The walk over packets in memory (what wendax-pgp reads key files, gpg's exports and
 // messages with) and the packets it writes.
+#include "openpgp/packet_walk.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "openpgp/packet_walk.h"
 
 namespace wx {
 namespace {
@@ -33,11 +33,17 @@ TEST(WalkPackets, HeadersOfBothFormats) {
       {"new format, one byte", Bytes({0xCD, 1, 'u', 0xC2, 0}), {13, 2}, {1, 0}, ""},
       {"new format, two bytes", Bytes({0xC6, 0xC0, 108}) + body300, {6}, {300}, ""},
       {"new format, five bytes", Bytes({0xC2, 0xFF, 0, 0, 0, 2, 1, 2}), {2}, {2}, ""},
-      {"new format, partial lengths", Bytes({0xCB, 0xE1, 1, 2}), {}, {},
+      {"new format, partial lengths",
+       Bytes({0xCB, 0xE1, 1, 2}),
+       {},
+       {},
        "partial body lengths are not allowed here"},
       {"not a header", Bytes({0x41, 1}), {}, {}, "not a packet header"},
       {"ends inside a body", Bytes({0xB4, 5, 'a'}), {}, {}, "ends inside a packet"},
-      {"ends inside a header", Bytes({0xB4, 1, 'a', 0x99, 1}), {13}, {1},
+      {"ends inside a header",
+       Bytes({0xB4, 1, 'a', 0x99, 1}),
+       {13},
+       {1},
        "ends inside a packet header"},
   };
   for (const Case& c : cases) {

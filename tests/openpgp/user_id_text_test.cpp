@@ -1,9 +1,9 @@
 // User IDs as text: UTF-8 on keys of version 4 and later, code page 437 on PGP 2.x keys
 // and wherever the bytes are not valid UTF-8; shown in code page 437 form, "?" for a
 // character it lacks, and kept whole as Unicode for a screen that can show more.
-#include <gtest/gtest.h>
-
 #include "openpgp/user_id_text.h"
+
+#include <gtest/gtest.h>
 
 namespace wx {
 namespace {
@@ -18,12 +18,22 @@ TEST(UserIdText, Utf8OrCodePage437) {
   };
   const Case cases[] = {
       {"plain ASCII stays", "Joe <joe@x>", 4, false, "Joe <joe@x>"},
-      {"e acute", "S\xC3\xA9" "bastien Villemot", 4, true, "S\x82" "bastien Villemot"},
+      {"e acute",
+       "S\xC3\xA9"
+       "bastien Villemot",
+       4, true,
+       "S\x82"
+       "bastien Villemot"},
       {"E grave, upper case", "Bastien ROUCARI\xC3\x88S", 4, true, "Bastien ROUCARI?S"},
       {"ij ligature has no code page 437 form", "Jelmer Vernoo\xC4\xB3", 4, true, "Jelmer Vernoo?"},
       {"a character beyond the BMP", "Smile \xF0\x9F\x98\x80", 6, true, "Smile ?"},
       {"a PGP 2.x key's user ID is code page 437", "M\x81ller", 3, false, "M\x81ller"},
-      {"UTF-8 bytes on a PGP 2.x key too", "S\xC3\xA9" "b", 3, false, "S\xC3\xA9" "b"},
+      {"UTF-8 bytes on a PGP 2.x key too",
+       "S\xC3\xA9"
+       "b",
+       3, false,
+       "S\xC3\xA9"
+       "b"},
       {"not UTF-8: a lone continuation byte", "M\x81ller", 4, false, "M\x81ller"},
       {"not UTF-8: an overlong form", "A\xC0\xAF", 4, false, "A\xC0\xAF"},
       {"not UTF-8: a surrogate", "A\xED\xA0\x80", 4, false, "A\xED\xA0\x80"},
