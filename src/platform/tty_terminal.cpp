@@ -93,6 +93,7 @@ static Renderer::Features RendererFeatures(const TerminalCaps& caps,
   f.Colors = caps.Colors ? Renderer::ColorMode::Colours16 : Renderer::ColorMode::Monochrome;
   f.Dim = caps.Dim;
   f.Glyphs = glyphs;
+  f.Charset = TerminalCharsetName(LocaleCharset());
   return f;
 }
 

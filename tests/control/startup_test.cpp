@@ -1,3 +1,4 @@
+#include "platform/cp437.h"
 #include "control/startup.h"
 
 #include <sys/stat.h>
@@ -84,13 +85,13 @@ TEST_F(StartupTest, MyNameWarningWindow) {
   const auto& shown = term.Presented();
   const bool shortened = dir.Path().size() > 20;
   const int x1 = shortened ? 1 : std::max(1, 39 - half);
-  EXPECT_EQ(shown.At(x1, 10).Ch, 0xDA);  // the single frame of OpenWindow
+  EXPECT_EQ(Cp437Shown(shown.At(x1, 10).Ch), 0xDA);  // the single frame of OpenWindow
   std::string row11;
-  for (int x = 1; x <= 80; ++x) row11.push_back(static_cast<char>(shown.At(x, 11).Ch));
+  for (int x = 1; x <= 80; ++x) row11.push_back(static_cast<char>(Cp437Shown(shown.At(x, 11).Ch)));
   EXPECT_EQ(row11.find(text), static_cast<size_t>(x1));  // window column 2
   EXPECT_EQ(shown.At(x1 + 1, 11).Attr, colors.HighlightColor);
   std::string row12;
-  for (int x = 1; x <= 80; ++x) row12.push_back(static_cast<char>(shown.At(x, 12).Ch));
+  for (int x = 1; x <= 80; ++x) row12.push_back(static_cast<char>(Cp437Shown(shown.At(x, 12).Ch)));
   EXPECT_EQ(row12.find(" Press any key "), static_cast<size_t>(x1 + 30));
   EXPECT_EQ(windows.Count(), 0);
 }
@@ -102,7 +103,7 @@ TEST_F(StartupTest, MyNameWarningStaysOnTheScreenForEveryDirectoryLength) {
     term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
     WarnMissingMyName(ui, d);
     std::string row11;
-    for (int x = 1; x <= 80; ++x) row11.push_back(static_cast<char>(term.Presented().At(x, 11).Ch));
+    for (int x = 1; x <= 80; ++x) row11.push_back(static_cast<char>(Cp437Shown(term.Presented().At(x, 11).Ch)));
     EXPECT_NE(row11.find("Please specify the default UserID"), std::string::npos) << d;
   }
 }

@@ -1,3 +1,4 @@
+#include "platform/cp437.h"
 #include "doubles/test_terminal.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ void TestTerminal::TypeWhenShown(const std::string& keys, const std::string& tex
 
 bool TestTerminal::Shows(const std::string& text) const {
   std::string screen(ScreenCells, ' ');
-  for (size_t k = 0; k < screen.size(); ++k) screen[k] = static_cast<char>(presented_.Cells[k].Ch);
+  for (size_t k = 0; k < screen.size(); ++k) screen[k] = static_cast<char>(Cp437Shown(presented_.Cells[k].Ch));
   return screen.find(text) != std::string::npos;
 }
 

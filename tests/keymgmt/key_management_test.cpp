@@ -1,6 +1,7 @@
 // The key management menu on the in-memory screen, with the PGP test double run on the
 // pty: the window and its items, the hot letters and the ways out, and for every command
 // what reaches PGP, under which title, and whether PGP's output waits for a key.
+#include "platform/cp437.h"
 #include "keymgmt/key_management.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ using Lines = std::vector<std::string>;
 
 std::string RowText(const ScreenBuffer& s, int y) {
   std::string row;
-  for (int x = 1; x <= ScreenCols; ++x) row.push_back(static_cast<char>(s.At(x, y).Ch));
+  for (int x = 1; x <= ScreenCols; ++x) row.push_back(static_cast<char>(Cp437Shown(s.At(x, y).Ch)));
   while (!row.empty() && row.back() == ' ') row.pop_back();
   return row;
 }

@@ -1,6 +1,7 @@
 // Encrypt and Sign & Encrypt on the in-memory screen, with keys picked in the real
 // browser and the PGP test double run on the pty: which recipients reach PGP in each
 // PGPVERSION form, the rebuilt message, and that nothing is lost when PGP fails.
+#include "platform/cp437.h"
 #include "message/encrypt.h"
 
 #include <gtest/gtest.h>
@@ -353,7 +354,7 @@ TEST_F(EncryptTest, DimmedScreenBrowserAndEscape) {
   WriteRing(Ring(4));
   WriteBytes(message_, DosText(Plain));
   FillPattern();
-  const uint8_t corner = con.Screen().At(1, 1).Ch;
+  const uint8_t corner = Cp437Shown(con.Screen().At(1, 1).Ch);
   script_.Reset();
   script_.Exit(0);
   StopWaiting([&] { Run(false); });

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/cp437.h"
 #include "harness/tmux_session.h"
 #include "platform/tty_terminal.h"
 
@@ -38,7 +39,7 @@ bool ReadDump(const std::string& path, ScreenBuffer& s) {
   const std::string data = ReadFile(path);
   if (data.size() < 2 * ScreenCells) return false;
   for (int i = 0; i < ScreenCells; ++i)
-    s.Cells[i] = Cell{static_cast<uint8_t>(data[2 * i]), static_cast<uint8_t>(data[2 * i + 1])};
+    s.Cells[i] = Cell{Cp437ToUnicode(static_cast<uint8_t>(data[2 * i])), static_cast<uint8_t>(data[2 * i + 1])};
   std::istringstream rest(data.substr(2 * ScreenCells));
   int visible = 0, start = 0, end = 0;
   rest >> s.Cursor.Col >> s.Cursor.Row >> visible >> start >> end;

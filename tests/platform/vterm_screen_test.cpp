@@ -1,3 +1,4 @@
+#include "platform/cp437.h"
 #include "platform/vterm_screen.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,12 @@ namespace {
 
 std::string RowText(const ScreenBuffer& s, int row) {
   std::string t;
-  for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(s.At(col, row).Ch);
+  for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(Cp437Shown(s.At(col, row).Ch));
   return t;
 }
 
 void WriteText(ScreenBuffer& s, int col, int row, const std::string& text, uint8_t attr) {
-  for (unsigned char c : text) s.At(col++, row) = Cell{c, attr};
+  for (unsigned char c : text) s.At(col++, row) = Cell{Cp437ToUnicode(c), attr};
 }
 
 std::string Trimmed(const std::string& s) {
@@ -33,7 +34,7 @@ TEST(VtermScreen, ReplayedScreenReadsBackCellForCell) {
   // foregrounds, all backgrounds, blink.
   ScreenBuffer start;
   for (int i = 0; i < ScreenCells; ++i) {
-    start.Cells[i].Ch = static_cast<uint8_t>(i % 255 + 1);
+    start.Cells[i].Ch = Cp437ToUnicode(static_cast<uint8_t>(i % 255 + 1));
     start.Cells[i].Attr = static_cast<uint8_t>((i * 7) % 256);
   }
   start.Cursor.Col = 17;
@@ -106,7 +107,7 @@ TEST(VtermScreen, ColoursBecomeDosAttributes) {
     VtermScreen v(start, c.textAttr, nullptr);
     v.Feed(std::string("\x1b[") + c.sgr + "mX\x1b[0mY");
     const ScreenBuffer s = Copy(v);
-    EXPECT_EQ(s.At(1, 1).Ch, 'X') << c.sgr;
+    EXPECT_EQ(Cp437Shown(s.At(1, 1).Ch), 'X') << c.sgr;
     EXPECT_EQ(s.At(1, 1).Attr, c.attr) << "SGR " << c.sgr << " on " << int(c.textAttr);
     EXPECT_EQ(s.At(2, 1).Attr, c.textAttr) << c.sgr;
   }

@@ -1,6 +1,7 @@
 // A crash writes ERR.LOG from the signal handler, with the screen as the cell buffer
 // held it, then gives the terminal back, says on standard error where the report is and
 // dies of the same signal.
+#include "platform/cp437.h"
 #include "support/crash_report.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST(CrashReport, WrittenFromTheHandlerThenTheSignalKills) {
       ScreenBuffer screen;
       const char* shown = "Signing message...";
       for (size_t i = 0; shown[i]; ++i)
-        screen.Cells[80 * 2 + 3 + i].Ch = static_cast<uint8_t>(shown[i]);
+        screen.Cells[80 * 2 + 3 + i].Ch = Cp437ToUnicode(static_cast<uint8_t>(shown[i]));
       dup2(out[1], STDERR_FILENO);
       termios none{};
       tty_restore::Arm(-1, out[1], none);
