@@ -138,7 +138,11 @@ const ScreenBuffer& Renderer::Normalised(const ScreenBuffer& next) {
       if (c.Ch == WideTail) {
         const bool headed = col > 1 && normalised_.At(col - 1, row).Ch != WideTail &&
                             CharWidth(normalised_.At(col - 1, row).Ch) == 2;
-        if (!headed) c.Ch = ' ';
+        if (headed) {
+          c.Attr = normalised_.At(col - 1, row).Attr;  // the terminal shows one character
+        } else {
+          c.Ch = ' ';
+        }
       } else if (CharWidth(c.Ch) == 0 || !WideAt(next, col, row)) {
         c.Ch = ' ';
       }

@@ -311,6 +311,10 @@ void TtyTerminal::Present(const ScreenBuffer& screen) {
   Write(renderer_.Render(screen));
 }
 
+void TtyTerminal::Bell() {
+  if (fullScreen_ && !tooSmall_) Write("\a");
+}
+
 void TtyTerminal::FillDecoder(int waitMs) {
   // Waiting for the user: the files freed late go now (what they freed is on the screen).
   if (waitMs != 0) late_close::CloseHeld();

@@ -32,6 +32,12 @@ class UiFixture : public ::testing::Test {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   }
+  // The characters of the cells themselves (Unicode, WideTail for a right half).
+  std::u32string Chars(int y, int x1 = 1, int x2 = ScreenCols) const {
+    std::u32string s;
+    for (int x = x1; x <= x2; ++x) s.push_back(con.Screen().At(x, y).Ch);
+    return s;
+  }
   uint8_t Attr(int x, int y) const { return con.Screen().At(x, y).Attr; }
   uint8_t Ch(int x, int y) const { return Cp437Shown(con.Screen().At(x, y).Ch); }
   // Column of the first occurrence of text on row y, 0 when absent.

@@ -1,9 +1,9 @@
-#include "platform/cp437.h"
 #include "control/main_menu.h"
 
 #include <map>
 
 #include "common/ui_services_fixture.h"
+#include "platform/cp437.h"
 #include "testutil/scoped_env.h"
 
 namespace wx {

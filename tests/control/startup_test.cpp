@@ -1,4 +1,3 @@
-#include "platform/cp437.h"
 #include "control/startup.h"
 
 #include <sys/stat.h>
@@ -9,6 +8,7 @@
 
 #include "common/ui_services_fixture.h"
 #include "doubles/pgp_double_script.h"
+#include "platform/cp437.h"
 #include "platform/file_lookup.h"
 #include "testutil/full_disk.h"
 #include "ui/error_report.h"

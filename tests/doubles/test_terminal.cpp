@@ -1,5 +1,7 @@
-#include "platform/cp437.h"
 #include "doubles/test_terminal.h"
+
+#include "platform/cp437.h"
+#include "platform/input_decoder.h"
 
 #include <algorithm>
 
@@ -87,6 +89,10 @@ void TestTerminal::Type(const std::string& text) {
     e.Unicode = c < 0x80 ? c : 0;
     Push(e);
   }
+}
+
+void TestTerminal::TypeChars(std::u32string_view text) {
+  for (char32_t ch : text) Push(CharacterKey(ch, false, false, false));
 }
 
 void TestTerminal::MousePress(int button, int col, int row, uint64_t atMs) {

@@ -77,6 +77,12 @@ VtermSnapshot TerminalReplay::Snapshot() const {
         continue;
       }
       cell.Ch = u;
+      if (u == WideTail && col > 1) {
+        // A wide character is seen in the colours of its left half; libvterm keeps the
+        // right half's old ones.
+        cell.Attr = snap.screen.At(col - 1, row).Attr;
+        continue;
+      }
       cell.Attr = static_cast<uint8_t>(fg | (bg << 4) | (vc.attrs.blink ? 0x80 : 0));
     }
   }

@@ -1,7 +1,6 @@
 // The key management menu on the in-memory screen, with the PGP test double run on the
 // pty: the window and its items, the hot letters and the ways out, and for every command
 // what reaches PGP, under which title, and whether PGP's output waits for a key.
-#include "platform/cp437.h"
 #include "keymgmt/key_management.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include "keymgmt/key_management_menu.h"
 #include "keyring/browser_fixture.h"
 #include "keyring/keyring_reader.h"
+#include "platform/cp437.h"
 #include "ui/window_stack.h"
 
 namespace wx {

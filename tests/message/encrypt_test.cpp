@@ -1,7 +1,6 @@
 // Encrypt and Sign & Encrypt on the in-memory screen, with keys picked in the real
 // browser and the PGP test double run on the pty: which recipients reach PGP in each
 // PGPVERSION form, the rebuilt message, and that nothing is lost when PGP fails.
-#include "platform/cp437.h"
 #include "message/encrypt.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "common/pgp_double_fixture.h"
 #include "keyring/browser_fixture.h"
 #include "message/message_fixture.h"
+#include "platform/cp437.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
 #include "platform/tty_restore.h"

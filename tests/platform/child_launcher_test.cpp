@@ -1,6 +1,5 @@
 // The launcher on a real pseudo-terminal, with the PGP test double as the child and the
 // in-memory terminal typing keys and receiving frames.
-#include "platform/cp437.h"
 #include "platform/child_launcher.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 
 #include "doubles/pgp_double_script.h"
 #include "doubles/test_terminal.h"
+#include "platform/cp437.h"
 
 namespace wx {
 namespace {

@@ -1,4 +1,3 @@
-#include "platform/cp437.h"
 #include "platform/renderer.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <random>
 
 #include "harness/terminal_replay.h"
+#include "platform/cp437.h"
 
 namespace wx {
 namespace {

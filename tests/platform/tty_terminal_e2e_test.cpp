@@ -136,7 +136,7 @@ TEST_F(TtyEndToEnd, KeysAndMouseArriveAsCodes) {
       {{"S-Up"}, "Key 0x0048 shift U+0000"},
       {{"C-Up"}, "Key 0x0048 ctrl U+0000"},
       {{"-l", "\xc3\xa4"}, "Key 0x8400 U+00E4"},
-      {{"-l", "\xe2\x82\xac"}, "Key 0x0000 U+20AC"},
+      {{"-l", "\xe2\x82\xac"}, "Key 0x00FF U+20AC"},
       {{"\x1b[<0;10;5M"}, "Mouse press 1 at 9,4"},
       {{"\x1b[<32;12;6M"}, "Mouse drag 1 at 11,5"},
       {{"\x1b[<0;14;7m"}, "Mouse release 1 at 13,6"},

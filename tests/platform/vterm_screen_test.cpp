@@ -1,10 +1,11 @@
-#include "platform/cp437.h"
 #include "platform/vterm_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/cp437.h"
 
 namespace wx {
 namespace {

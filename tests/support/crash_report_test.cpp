@@ -1,7 +1,6 @@
 // A crash writes ERR.LOG from the signal handler, with the screen as the cell buffer
 // held it, then gives the terminal back, says on standard error where the report is and
 // dies of the same signal.
-#include "platform/cp437.h"
 #include "support/crash_report.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/tty_restore.h"
 #include "testutil/temp_dir.h"
 

@@ -1,10 +1,10 @@
-#include "platform/cp437.h"
 #include "ui/line_input.h"
 
 #include <map>
 #include <vector>
 
 #include "common/ui_services_fixture.h"
+#include "platform/cp437.h"
 
 namespace wx {
 namespace {

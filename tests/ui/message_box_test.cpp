@@ -1,8 +1,8 @@
-#include "platform/cp437.h"
 #include "ui/message_box.h"
 
 #include "common/ui_services_fixture.h"
 #include "doubles/failing_allocation.h"
+#include "platform/cp437.h"
 #include "ui/wait_key.h"
 
 namespace wx {

@@ -1,4 +1,3 @@
-#include "platform/cp437.h"
 #include "ui/pick_menu.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 
 #include "common/ui_services_fixture.h"
 #include "doubles/failing_allocation.h"
+#include "platform/cp437.h"
 #include "support/strings.h"
 #include "ui/ask_key.h"
 #include "ui/hot_text.h"
