@@ -42,6 +42,7 @@ void OnlineHelp(EditorContext& ctx, std::string_view itemText, const std::string
     EditRequest request =
         EditRequest::FullScreen(helpDocument, line, ctx.S.Ui.Colors, "Online Help");
     request.ReadOnly = true;
+    request.Codec = &TextCodec::Cp437();  // the help document is code page 437
     EditFile(ctx, request);
   }
   ctx.S.Ui.Con.CursorOff();

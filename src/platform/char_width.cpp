@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/cp437.h"
+
 namespace wx {
 
 namespace {
@@ -36,6 +38,12 @@ bool In(const std::array<Range, N>& table, char32_t ch) {
 }
 
 }  // namespace
+
+char32_t ShownChar(char32_t ch) {
+  if (ch < 0x20 || ch == 0x7F) return Cp437ToUnicode(static_cast<uint8_t>(ch));
+  if (IsUndecoded(ch)) return 0xFFFD;
+  return ch;
+}
 
 int CharWidth(char32_t ch) {
   if (ch < 0x300) return 1;

@@ -101,7 +101,7 @@ void Console::WriteText(std::string_view s) {
 
 void Console::WriteChars(std::u32string_view s) {
   for (char32_t ch : s) {
-    if (ch < 0x20 || ch == 0x7F) ch = Cp437ToUnicode(static_cast<uint8_t>(ch));
+    ch = ShownChar(ch);
     const int width = CharWidth(ch);
     if (width == 0) continue;
     if (width == 2 && cx_ == region_.Width()) {
@@ -154,7 +154,7 @@ void Console::WriteCharAt(int x, int y, uint8_t ch) {
 
 int Console::WriteUnicodeAt(int x, int y, char32_t ch) {
   if (x < 1 || y < 1 || x > region_.Width() || y > region_.Height()) return 0;
-  if (ch < 0x20 || ch == 0x7F) ch = Cp437ToUnicode(static_cast<uint8_t>(ch));
+  ch = ShownChar(ch);
   const int width = CharWidth(ch);
   if (width == 0) return 0;
   if (width == 2 && x == region_.Width()) {

@@ -31,10 +31,7 @@ bool AlwaysAccepted(uint8_t ch) {
   }
 }
 
-int Cells(char32_t ch) {
-  if (ch < 0x20 || ch == 0x7F) return 1;  // shown as its code page 437 glyph
-  return CharWidth(ch);
-}
+int Cells(char32_t ch) { return CharWidth(ShownChar(ch)); }
 
 // The field's cells. Positions in the text are characters; on the screen a double-width
 // character takes two cells, so a character's cell is the width of the text before it.

@@ -203,18 +203,19 @@ void WindowStack::WriteStrAt(int x, int y, std::string_view s, uint8_t attr) {
               attr);
 }
 
-int WindowStack::WriteCharsAt(int x, int y, std::u32string_view s, uint8_t attr) {
+int WindowStack::WriteCharsAt(int x, int y, std::u32string_view s, uint8_t attr, int maxCells) {
   const Region& r = con_.GetRegion();
   if (x < 1 || y < 1 || x > r.Width() || y > r.Height()) return 0;
   const int sy = r.Top + y - 1;
+  const int last = std::min(r.Width(), x + std::max(maxCells, 0) - 1);
   int col = x;
   for (char32_t ch : s) {
-    if (col > r.Width()) break;
-    if (ch < 0x20 || ch == 0x7F) ch = Cp437ToUnicode(static_cast<uint8_t>(ch));
+    if (col > last) break;
+    ch = ShownChar(ch);
     const int width = CharWidth(ch);
     if (width == 0) continue;
     const int sx = r.Left + col - 1;
-    if (width == 2 && col == r.Width()) {
+    if (width == 2 && col == last) {
       PutScreenCell(sx, sy, {U' ', attr});  // half a character would break the frame
       ++col;
       break;

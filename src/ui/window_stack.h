@@ -51,7 +51,7 @@ class WindowStack {
   void FillCharsAt(int x, int y, int count, uint8_t ch, uint8_t attr);
   // Unicode text the same way (see Console::WriteChars), a double-width character that
   // would be cut at the right edge as a blank. Returns the cells written.
-  int WriteCharsAt(int x, int y, std::u32string_view s, uint8_t attr);
+  int WriteCharsAt(int x, int y, std::u32string_view s, uint8_t attr, int maxCells = ScreenCols);
 
   int Count() const { return count_; }
 

@@ -218,3 +218,26 @@ TEST_F(StartupTest, ReportOfAnOperationThatClearedTheScreenShowsTheScreenBefore)
 
 }  // namespace
 }  // namespace wx
+
+namespace wx {
+namespace {
+
+// The start screen says when the message's character set is one not known here (it is
+// then shown as code page 437), and says nothing of a known one; a FIFO in the message's
+// place is not read.
+TEST_F(StartupTest, AnUnknownCharacterSetIsNamedInOneLine) {
+  File("KNOWN.MSG", "\x01" "CHRS: UTF-8 4\r\nhello\r\n");
+  File("ODD.MSG", "\x01" "chrs: X-MARTIAN 2\r\nhello\r\n");
+  ASSERT_EQ(::mkfifo(dir.File("FIFO.MSG").c_str(), 0600), 0);
+  ShowMessageCharset(ui, dir.File("KNOWN.MSG"), "CP437");
+  ShowMessageCharset(ui, dir.File("FIFO.MSG"), "CP437");
+  EXPECT_EQ(con.WhereY(), 1);
+  ShowMessageCharset(ui, dir.File("ODD.MSG"), "CP437");
+  EXPECT_EQ(RowTrimmed(1), "\xFE Unknown character set X-MARTIAN, shown as CP437");
+  ShowMessageCharset(ui, dir.File("KNOWN.MSG"), "CP437");
+  ShowMessageCharset(ui, dir.File("FIFO.MSG"), "KLINGON");
+  EXPECT_EQ(RowTrimmed(2), "\xFE Unknown character set KLINGON, shown as CP437");
+}
+
+}  // namespace
+}  // namespace wx
