@@ -777,7 +777,9 @@ def bench_viewer_charsets(a):
         rows = write_big_message(path, 50, utf8)
         with open(path, "rb") as f:
             lines = f.read(100000).split(b"\r\n")
-        msgs[name] = (rows, lines[22].decode(), os.path.getsize(path))
+        # The last text row of the first screen; a quote's marker is drawn in a colour of
+        # its own, so only its text is looked for.
+        msgs[name] = (rows, lines[22].decode().lstrip(" JD>"), os.path.getsize(path))
     order = list(msgs) * a.runs
     random.shuffle(order)
     first_ms = {n: [] for n in msgs}
