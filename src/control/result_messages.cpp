@@ -4,7 +4,10 @@
 
 namespace wx {
 
-std::string PgpResultMessage(int code) {
+namespace {
+
+// PGP's exit codes; the editor's go through the same table.
+std::string PgpExitMessage(int code) {
   static const std::map<int, const char*> messages = {
       {1, "PGP: Invalid file"},
       {2, "PGP: File not found"},
@@ -31,11 +34,32 @@ std::string PgpResultMessage(int code) {
       {31, "PGP Decode error: RSA_decrypt error"},
       {32, "PGP Decode error: Decrypt error"},
       {33, "PGP Decode error: Decompress error"},
-      {40, "Collar error: Clearsig not found"},
-      {41, "Collar error: Message not collared"},
   };
   const auto it = messages.find(code);
   return it != messages.end() ? it->second : std::string();
+}
+
+}  // namespace
+
+std::string ResultMessage(const OperationResult& result) {
+  switch (result.Which()) {
+    case OperationResult::Kind::PgpExit:
+    case OperationResult::Kind::EditorExit:
+      return PgpExitMessage(result.ExitCode());
+    case OperationResult::Kind::Collar:
+      switch (result.CollarKind()) {
+        case CollarOutcome::NoClearsig:
+          return "Collar error: Clearsig not found";
+        case CollarOutcome::NotCollared:
+          return "Collar error: Message not collared";
+      }
+      return {};
+    case OperationResult::Kind::Ok:
+    case OperationResult::Kind::Cancelled:
+    case OperationResult::Kind::Reported:
+      return {};
+  }
+  return {};
 }
 
 }  // namespace wx

@@ -82,14 +82,14 @@ class Editor {
  public:
   Editor(EditorContext& ctx, const EditRequest& r)
       : ctx_(ctx),
-        ui_(ctx.S.Ui),
+        ui_(ctx.Ui),
         r_(r),
         w_(r.X2 - r.X1 + 1),
         h_(r.Y2 - r.Y1 + 1),
         pageCap_(std::max(0, std::min<int>(r.PageLines, h_ - 2))) {}
 
   void Run() {
-    codec_ = r_.Codec ? r_.Codec : FindFileCharset(r_.FileName, ctx_.S.Settings.DefaultChrs).Codec;
+    codec_ = r_.Codec ? r_.Codec : FindFileCharset(r_.FileName, ctx_.Settings.DefaultChrs).Codec;
     text_.SetCodec(codec_);
     // A large file shows its first page while the rest of it is read.
     const LoadedText loaded =
@@ -524,7 +524,7 @@ class Editor {
   }
 
   void ExternalEditor() {
-    if (EditorCommand(ctx_.S.Settings).empty() || !ctx_.RunExternalEditor) {
+    if (EditorCommand(ctx_.Settings).empty() || !ctx_.RunExternalEditor) {
       MessageBox(ui_, "Editor not defined in WENDAX.CFG!", 0);
       return;
     }
@@ -532,7 +532,7 @@ class Editor {
     TextStore reloaded;
     // The editor may have changed the CHRS kludge: the text is read in what it names now.
     const TextCodec* codec =
-        r_.Codec ? r_.Codec : FindFileCharset(r_.FileName, ctx_.S.Settings.DefaultChrs).Codec;
+        r_.Codec ? r_.Codec : FindFileCharset(r_.FileName, ctx_.Settings.DefaultChrs).Codec;
     reloaded.SetCodec(codec);
     const LoadedText loaded = reloaded.Load(r_.FileName);
     if (!loaded.Ok) {
