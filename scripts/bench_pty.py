@@ -505,7 +505,7 @@ def write_big_message(path, megabytes, utf8=False):
     head = b"\x01MSGID: 2:240/1 5f3a1c07\r\n\x01PID: bench\r\nTo: Demo User, 2:240/5\r\n\r\n"
     if utf8:
         head = b"\x01CHRS: UTF-8 4\r\n" + head
-    rows, size, i = 4, len(head), 0
+    rows, size, i = head.count(b"\r\n"), len(head), 0
     chunks = [head]
     target = megabytes * 1000 * 1000
     while size < target:
