@@ -8,6 +8,10 @@
 #include <mutex>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/char_width.h"
 #include "platform/cp437.h"
 
@@ -86,6 +90,47 @@ size_t Utf8Char(std::string_view text, size_t i, char32_t& ch) {
   }
   if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
   return more + 1;
+}
+
+// Whether line is valid UTF-8 of one- and two-byte characters only, and how many
+// characters it has. Such a line takes at most a cell a character (no double-width
+// character has two bytes; the combining marks among them take none). Sixteen bytes at a
+// time where SSE2 is there: a line of a Russian or Greek netmail is told in a few steps.
+bool NarrowUtf8(std::string_view line, size_t& chars) {
+  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+  const size_t n = line.size();
+  size_t i = 0, continuations = 0;
+  bool leadBefore = false;  // the byte before i is a lead byte
+#if defined(__SSE2__)
+  const __m128i c0 = _mm_set1_epi8(static_cast<char>(0xC0)), x80 = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i c2 = _mm_set1_epi8(static_cast<char>(0xC2)), e0 = _mm_set1_epi8(static_cast<char>(0xE0));
+  auto atLeast = [](__m128i v, __m128i x) { return _mm_cmpeq_epi8(_mm_max_epu8(v, x), v); };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i geC2 = atLeast(v, c2), geE0 = atLeast(v, e0);
+    // C0 and C1 (overlong forms) and every lead of a longer character: not narrow.
+    const __m128i bad = _mm_or_si128(geE0, _mm_andnot_si128(geC2, atLeast(v, c0)));
+    if (_mm_movemask_epi8(bad) != 0) return false;
+    const __m128i cont = _mm_cmpeq_epi8(_mm_and_si128(v, c0), x80);
+    const int leads = _mm_movemask_epi8(geC2);
+    const int conts = _mm_movemask_epi8(cont);
+    // Each continuation byte follows a lead byte, and each lead byte is followed by one.
+    const int leadsBefore = ((leads << 1) | (leadBefore ? 1 : 0)) & 0xFFFF;
+    if (leadsBefore != conts) return false;
+    leadBefore = (leads & 0x8000) != 0;
+    continuations += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(conts)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const unsigned char b = p[i];
+    const bool cont = (b & 0xC0) == 0x80;
+    if (b >= 0xE0 || b == 0xC0 || b == 0xC1 || cont != leadBefore) return false;
+    leadBefore = b >= 0xC2;
+    continuations += cont;
+  }
+  if (leadBefore) return false;  // a lead byte at the end
+  chars = n - continuations;
+  return true;
 }
 
 }  // namespace
@@ -169,6 +214,8 @@ size_t TextCodec::WrapCut(std::string_view line, size_t cells, size_t maxBytes) 
     if (!blank) return cells;
     return static_cast<size_t>(static_cast<const char*>(blank) - line.data()) + 1;
   }
+  size_t chars = 0;
+  if (line.size() <= maxBytes && NarrowUtf8(line, chars) && chars <= cells) return line.size();
   size_t used = 0, i = 0, afterBlank = 0;
   while (i < line.size()) {
     char32_t ch;
