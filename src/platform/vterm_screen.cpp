@@ -353,7 +353,9 @@ void VtermScreen::SendKey(const InputEvent& e) {
     const char32_t ch = e.Unicode != 0 ? e.Unicode : Cp437ToUnicode(high);
     return vterm_keyboard_unichar(vt_, ch, mod);
   }
-  if (e.Code == 0) {  // a key the system has no code for: as typed
+  // A key the system has no code for, or a character without a code page 437 form: as
+  // typed (a pass phrase is what the user typed).
+  if (e.Code == 0 || e.Code == key::OtherChar) {
     if (e.Unicode != 0 && e.Unicode < 0x110000) vterm_keyboard_unichar(vt_, e.Unicode, mod);
     return;
   }

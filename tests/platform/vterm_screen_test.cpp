@@ -188,6 +188,8 @@ TEST(VtermScreen, KeysReachTheChildAsAnXtermSendsThem) {
       {Char('A', key::Char('A')), "A"},
       {Char(0, 0x8400), "\xc3\xa4"},         // code page 437 a-umlaut typed without its Unicode
       {Char(U'\u20ac', 0), "\xe2\x82\xac"},  // a key the system has no code for
+      {Char(U'\u20ac', key::OtherChar), "\xe2\x82\xac"},  // no code page 437 form
+      {Char(U'\u0436', key::OtherChar), "\xd0\xb6"},
       {InputEvent::Key(key::Enter), "\r"},
       {InputEvent::Key(key::Esc), "\x1b"},
       {InputEvent::Key(key::Backspace), "\x7f"},
@@ -220,7 +222,7 @@ TEST(VtermScreen, KeysReachTheChildAsAnXtermSendsThem) {
        "\x1b"
        "1"},                                // Alt-1
       {InputEvent::Key(0x86), "\x1b[24~"},  // F12
-      {InputEvent::Key(0xFF), ""},          // no such key
+      {InputEvent::Key(0xFF), ""},          // a character key that carries none
       {InputEvent::Mouse(InputEvent::Type::MousePress, 1, 3, 4), ""},
   };
   for (const KeyCase& c : cases) {
