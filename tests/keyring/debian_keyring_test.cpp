@@ -4,7 +4,8 @@
 // user ID (as bytes, and decoded as the screen shows it), revoked or expired, expiry, the
 // number of subkeys and whether it can encrypt must agree. Both clocks stand at one
 // date (gpg's --faked-system-time, the reader's now), so that expiry does not move
-// with the calendar.
+// with the calendar. gpg is the judge: sq is not asked here, and where it would differ
+// gpg is followed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
