@@ -5,6 +5,7 @@
 #include "openpgp/trust_db.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 
@@ -82,8 +83,8 @@ TEST_F(TrustDbTest, AsGpgListsThem) {
   ClearKeyList(list, own);
 }
 
-// A database cut short, one of another kind, one whose chains loop or leave the file:
-// what can be read is read, nothing else.
+// A database cut short, one of another kind, one whose chains loop or leave the file, a
+// FIFO: what can be read is read, nothing else.
 TEST_F(TrustDbTest, DamagedDatabases) {
   const Bytes db = ReadFile(home_->File("trustdb.gpg"));
   TempDir dir;
@@ -109,6 +110,8 @@ TEST_F(TrustDbTest, DamagedDatabases) {
   EXPECT_TRUE(load(looped));
   EXPECT_TRUE(load(looped.substr(0, looped.size() - 7)));
   EXPECT_FALSE(t.Load(dir.File("missing.gpg")));
+  ASSERT_EQ(mkfifo(dir.File("fifo.gpg").c_str(), 0600), 0);
+  EXPECT_FALSE(t.Load(dir.File("fifo.gpg")));  // never waited on
 }
 
 }  // namespace
