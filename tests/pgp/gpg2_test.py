@@ -200,7 +200,7 @@ class Gnupg2MessageTest(Gnupg2Case):
         kill_agent(self.home)
         gpg(self.home, "-r", self.ann, "-o", self.path("a.gpg"), "--encrypt", self.path("WENDAX.TMP"))
         code, out = self.pgp("a.gpg", "-o", "a.out", "+batchmode")
-        self.assertEqual(code, 31, out)
+        self.assertEqual(code, 4, out)
         self.assertFalse(os.path.exists(self.path("a.out")))
 
     def test_pass_phrase_asked_when_gpg_asks_and_then_cached(self):

@@ -637,8 +637,10 @@ class KeyCommandTest(PgpCase):
         self.assertIn("Simple string-to-key for IDEA", dump.stdout)  # as PGP 2.x protects keys
         code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "a.asc", "-z", "new pass")
         self.assertEqual(code, 0, out)
+        # +batchmode asks nothing: without a pass phrase given it ends with code 4.
         code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "b.asc", "+batchmode")
-        self.assertEqual(code, 20, out)
+        self.assertEqual(code, 4, out)
+        self.assertIn("A pass phrase is needed, but +batchmode is set", out)
         before = sha(self.ring("secring.pgp"))
         code, out = self.pgp_on_terminal(["-ke", "Alice"], ["n", "n"])
         self.assertEqual(code, 0, out)
@@ -870,27 +872,40 @@ class BadInputTest(PgpCase):
 
 
     def test_scratch_directories_of_killed_runs_are_removed(self):
+        """A scratch directory is stale when no one holds the flock on its lock file; the
+        process id in its name proves nothing (another PID namespace may share /tmp)."""
         gone = subprocess.Popen(["true"])
         gone.wait()
-        dead = gone.pid  # a process that no longer exists
+        dead = gone.pid  # a process that no longer exists here
+        held = []
 
-        def make(name, link=False):
+        def make(name, link=False, lock="free"):
             p = os.path.join(self.tmp, name)
             if link:
                 os.symlink(self.work, p)
-            else:
-                os.mkdir(p, 0o700)
-                with open(os.path.join(p, "WENDAX.TMP"), "wb") as f:
-                    f.write(TEXT)
+                return p
+            os.mkdir(p, 0o700)
+            with open(os.path.join(p, "WENDAX.TMP"), "wb") as f:
+                f.write(TEXT)
+            if lock != "none":
+                fd = os.open(os.path.join(p, ".lock"), os.O_RDWR | os.O_CREAT, 0o600)
+                if lock == "held":
+                    fcntl.flock(fd, fcntl.LOCK_EX)
+                    held.append(fd)
+                else:
+                    os.close(fd)
             return p
 
         stale = make(f"wendax-pgp.{dead}.aB3xYz")
-        kept = [make(f"wendax-pgp.{os.getpid()}.aB3xYz"),  # its process still runs
+        kept = [make(f"wendax-pgp.{dead}.cD4eFg", lock="held"),  # a live run elsewhere
+                make(f"wendax-pgp.{dead}.hI5jKl", lock="none"),  # being made just now
                 make(f"wendax-pgp.{dead}.toolong"),  # not a name this program makes
                 make(f"wendax-pgp.{dead}x.aB3xYz"),
                 make("wendax-pgp.aB3xYz")]  # the old form, without a process id
         link = make(f"wendax-pgp.{dead}.linkXY", link=True)
         code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "x.asc", "Bob")
+        for fd in held:
+            os.close(fd)
         self.assertEqual(code, 0, out)
         self.assertFalse(os.path.exists(stale))
         for p in kept:

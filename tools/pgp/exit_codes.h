@@ -33,7 +33,7 @@ enum ExitCode : int {
   // The GnuPG 2 engine's own.
   MixedKeys = 24,       // recipients need both gpg1 and gpg: neither can encrypt to all
   Gnupg2Missing = 40,   // the keybox needs gpg, which is not installed
-  Gnupg2Failed = 41,    // gpg refused the home or keybox, hung, or died
+  EngineFailed = 41,    // gpg refused the home or keybox; gpg or gpg1 hung, or died
 };
 
 // Ends an operation early with a code; main() prints the text and cleans up.

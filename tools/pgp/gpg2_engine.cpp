@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "colon_listing.h"
+#include "pgp_env.h"
 #include "exit_codes.h"
 #include "terminal_io.h"
 
@@ -46,11 +47,11 @@ void CheckHome(const std::string& home) {
     throw PgpFailure{FileNotFound, "The GnuPG home '" + home + "' does not exist."};
   }
   if (st.st_uid != getuid()) {
-    throw PgpFailure{Gnupg2Failed, "The GnuPG home '" + home +
+    throw PgpFailure{EngineFailed, "The GnuPG home '" + home +
                                         "' belongs to another user; gpg is not run on it."};
   }
   if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-    throw PgpFailure{Gnupg2Failed,
+    throw PgpFailure{EngineFailed,
                      "The GnuPG home '" + home +
                          "' can be written by other users (unsafe permissions); gpg is not "
                          "run on it. Make it private: chmod 700 '" +
@@ -64,23 +65,34 @@ bool UsesGnupg2(const PgpEnv& env) {
   return IsKeybox(env.Pubring);
 }
 
-const char* EngineName(const CommandLine& c) {
-  try {
-    return UsesGnupg2(LoadPgpEnv(c)) ? "GnuPG 2" : "GnuPG 1.4";
-  } catch (const PgpFailure&) {
-    return "GnuPG 1.4";  // the error itself is told once the run starts
-  }
-}
-
 Gnupg2Engine::Gnupg2Engine(Session& s)
-    : s_(s),
+    : Engine(s),
       gpg_(Directory(RealPath(s.Env().Pubring)), RealPath(s.Env().Pubring), s.Cmd().Verbose) {
   CheckHome(gpg_.Home());
   if (std::optional<size_t> at = KeyboxDamage(gpg_.Keybox())) {
-    throw PgpFailure{Gnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() +
-                                        "': it is damaged at byte " + std::to_string(*at) +
-                                        ", and gpg would pass over the keys from there on."};
+    throw PgpFailure{EngineFailed, "gpg cannot read the keybox '" + gpg_.Keybox() +
+                                       "': it is damaged at byte " + std::to_string(*at) +
+                                       ", and gpg would pass over the keys from there on."};
   }
+}
+
+std::string Gnupg2Engine::SecretKeysPlace() const {
+  return "the GnuPG home '" + gpg_.Home() + "'";
+}
+
+void Gnupg2Engine::UseKeyring(const std::string& path) {
+  if (!IsKeybox(path)) {
+    throw PgpFailure{InvalidFile, "'" + path + "' is not a GnuPG 2 keybox; this run works on '" +
+                                      Env().Pubring + "'."};
+  }
+}
+
+int Gnupg2Engine::KeyCommand() {
+  return Gnupg2KeyCommand(*this);
+}
+
+int Gnupg2Engine::AddKeys(const std::string& keyData, const std::string& source) {
+  return Gnupg2AddKeys(*this, keyData, source);
 }
 
 std::vector<Key> Gnupg2Engine::List(KeyListing what) {
@@ -106,28 +118,28 @@ std::vector<Key> Gnupg2Engine::List(KeyListing what) {
   bool signatures = what == KeyListing::Signatures || what == KeyListing::CheckSignatures;
   if (r.ExitCode != 0 && !(signatures && listed)) {
     std::string why = r.Err.substr(0, r.Err.find('\n'));
-    throw PgpFailure{Gnupg2Failed, "gpg cannot read the keybox '" + gpg_.Keybox() + "'" +
+    throw PgpFailure{EngineFailed, "gpg cannot read the keybox '" + gpg_.Keybox() + "'" +
                                         (why.empty() ? "." : ": " + Printable(why))};
   }
   return ParseColonListing(r.Out, true);
 }
 
-GpgResult Gnupg2Engine::RunWithPassPhrase(
-    std::vector<std::string> args, bool& badPassphrase,
-    const std::function<std::optional<Answer>(const std::string&)>& answer) {
+GpgResult Gnupg2Engine::RunWithPassPhrase(std::vector<std::string> args, bool& badPassphrase,
+                                          const Converser& answer) {
   badPassphrase = false;
   for (int attempt = 0;; ++attempt) {
     bool asked = false;
-    std::string user;
+    std::string user, need;
     Secret pass;
     GpgResult r = gpg_.Run(args, [&](const std::string& line) -> std::optional<Answer> {
       if (line.starts_with("USERID_HINT ")) {
         size_t blank = line.find(' ', 12);
         user = blank == std::string::npos ? "" : line.substr(blank + 1);
       }
+      if (line.starts_with("NEED_PASSPHRASE ")) need = line.substr(16);
       if (line == "GET_HIDDEN passphrase.enter") {
         asked = true;
-        s_.PassPhraseFor(Printable(user), attempt > 0, pass);
+        GetSession().PassPhraseFor(user, SecretKeyWhat(SecretKeys(), need), attempt > 0, pass);
         return pass;
       }
       if (answer) return answer(line);
@@ -145,18 +157,42 @@ GpgResult Gnupg2Engine::RunWithPassPhrase(
   }
 }
 
-int RunOnGnupg2(Session& s) {
-  Gnupg2Engine e(s);
-  switch (s.Cmd().Operation) {
-    case Operation::None:
-      return Gnupg2CheckOrDecrypt(e);
-    case Operation::Sign:
-    case Operation::Encrypt:
-    case Operation::SignEncrypt:
-      return Gnupg2Message(e);
-    default:
-      return Gnupg2KeyCommand(e);
+std::string Gnupg2Engine::MakeMessage(const MessageJob& job) {
+  const bool sign = job.Signer != nullptr, encrypt = !job.Recipients.empty();
+  std::string in = GetSession().Scratch("input");
+  WriteScratchFile(in, job.Text);
+  std::string out = GetSession().Scratch("output");
+  std::vector<std::string> args = {"--set-filename", job.LiteralName, "-o", out};
+  if (job.Armor) args.push_back("--armor");
+  if (job.TextMode) args.push_back("--textmode");
+  if (sign) args.insert(args.end(), {"--local-user", job.Signer->Fingerprint + "!"});
+  for (const Key* k : job.Recipients) args.insert(args.end(), {"--recipient", k->Fingerprint});
+  if (job.Clear) {
+    args.push_back("--clearsign");
+  } else {
+    if (sign) args.push_back("--sign");
+    if (encrypt) args.push_back("--encrypt");
   }
+  args.push_back(in);
+  bool badPass = false;
+  GpgResult r = RunWithPassPhrase(args, badPass);
+  if (badPass) throw PgpFailure{SignatureError, "Error:  Bad pass phrase.\nSignature error"};
+  if (r.Has("INV_RECP")) {
+    throw PgpFailure{RsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
+  }
+  if (sign && (r.Has("INV_SGNR") || !r.Has("SIG_CREATED"))) {
+    throw PgpFailure{SignatureError, "Signature error"};
+  }
+  if (r.ExitCode != 0 || (encrypt && !r.Has("END_ENCRYPTION")) || !FileExists(out)) {
+    throw PgpFailure{encrypt ? EncryptionError : SignatureError,
+                     encrypt ? "Encryption error" : "Signature error"};
+  }
+  return ReadFile(out);
+}
+
+GpgResult Gnupg2Engine::Decrypt(const std::string& in, const std::string& plain,
+                                bool& badPassphrase) {
+  return RunWithPassPhrase({"-o", plain, "--decrypt", in}, badPassphrase);
 }
 
 }  // namespace wx::pgp

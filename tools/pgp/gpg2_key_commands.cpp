@@ -111,7 +111,8 @@ void AskNewPassPhrase(const CommandLine& c, ExitCode failure, Secret& into) {
     AskPassPhrase(c, "Enter same pass phrase again: ", second);
     if (into == second) return;
     into.Wipe();
-    Say("\n\aError: Pass phrases were different.  Try again.\n");
+    Beep();
+    Say("\nError: Pass phrases were different.  Try again.\n");
   }
   throw PgpFailure{failure, "Pass phrase unchanged."};
 }
@@ -286,7 +287,8 @@ int Edit(Gnupg2Engine& e) {
           {"--change-passphrase", fpr}, [&](const std::string& q) -> std::optional<Answer> {
             if (q != "GET_HIDDEN passphrase.enter") return std::nullopt;
             if (++asked > 1) return Give(newPass);
-            e.GetSession().PassPhraseFor(Printable(key->FirstUserId()), attempt > 0, oldPass);
+            e.GetSession().PassPhraseFor(key->FirstUserId(), SecretKeyOf(*key), attempt > 0, oldPass,
+                                         "Enter your current pass phrase: ");
             return oldPass;
           });
       oldPass.Wipe();
@@ -366,7 +368,7 @@ int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string
   std::vector<std::string> acceptedFprs;
   int offered = 0;
   for (const std::string& block : SplitKeys(keyData)) {
-    std::string path = s.Engine().Scratch("offered.pgp");
+    std::string path = s.Scratch("offered.pgp");
     WriteFileAtomically(path, block);
     // show-only lists the key as gpg would import it, and imports nothing.
     GpgResult shown = e.Runner().Run(
@@ -389,7 +391,7 @@ int Gnupg2AddKeys(Gnupg2Engine& e, const std::string& keyData, const std::string
     Say("\nNo new keys added; keyring '" + s.Env().Pubring + "' is unchanged.\n");
     return Ok;
   }
-  std::string chosen = s.Engine().Scratch("chosen.pgp");
+  std::string chosen = s.Scratch("chosen.pgp");
   WriteFileAtomically(chosen, accepted);
   GpgResult r = e.Runner().Run({"--import", chosen});
   std::set<std::string> after = Fingerprints(e.PublicKeys());

@@ -14,7 +14,7 @@
 #include "signature_removal.h"
 #include "packets.h"
 #include "pager.h"
-#include "session.h"
+#include "gpg1_engine.h"
 #include "terminal_io.h"
 
 namespace wx::pgp {
@@ -39,9 +39,9 @@ void ShowKey(const Key& k, bool fingerprint) {
   Say(KeyListingEntry(k, fingerprint));
 }
 
-int View(Session& s) {
+int View(Gpg1Engine& s) {
   const CommandLine& c = s.Cmd();
-  s.UsePublicRing(c.Args.size() > 1 ? c.Args[1] : s.Env().Pubring);
+  s.UseKeyring(c.Args.size() > 1 ? c.Args[1] : s.Env().Pubring);
   std::vector<Key> keys = s.PublicKeys();
   std::string filter = c.Args.empty() ? "" : c.Args[0];
   Pager out(c);
@@ -57,11 +57,11 @@ int View(Session& s) {
   return !filter.empty() && count == 0 ? KeyDoesNotExist : Ok;
 }
 
-int Check(Session& s) {
+int Check(Gpg1Engine& s) {
   const CommandLine& c = s.Cmd();
-  s.UsePublicRing(c.Args.size() > 1 ? c.Args[1] : s.Env().Pubring);
+  s.UseKeyring(c.Args.size() > 1 ? c.Args[1] : s.Env().Pubring);
   std::vector<Key> keys =
-      ListKeys(s.Engine(), s.PublicCopy(), s.SecretCopy(), KeyListing::CheckSignatures);
+      ListKeys(s.Runner(), s.PublicCopy(), s.SecretCopy(), KeyListing::CheckSignatures);
   std::string filter = c.Args.empty() ? "" : c.Args[0];
   Pager out(c);
   out.Say("\nKey ring: '" + s.Env().Pubring + "'\n" + ListHeader);
@@ -77,10 +77,10 @@ int Check(Session& s) {
   return !filter.empty() && count == 0 ? KeyDoesNotExist : Ok;
 }
 
-int Remove(Session& s) {
+int Remove(Gpg1Engine& s) {
   const CommandLine& c = s.Cmd();
   std::string wanted = NeedUserId(c, "remove a key");
-  s.UsePublicRing(c.Args.size() > 1 ? c.Args[1] : s.Env().Pubring);
+  s.UseKeyring(c.Args.size() > 1 ? c.Args[1] : s.Env().Pubring);
   std::vector<Key> keys = s.PublicKeys();
   const Key* key = FindKey(keys, wanted);
   Say("\nRemoving from key ring: '" + s.Env().Pubring + "', userid \"" + wanted + "\".\n");
@@ -101,15 +101,15 @@ int Remove(Session& s) {
                             false);
   // gpg1 refuses to drop a public key whose secret key it can see; hide the secret ring
   // unless that goes too.
-  std::string emptySecret = s.Engine().Scratch("no-secret.pgp");
+  std::string emptySecret = s.Runner().Scratch("no-secret.pgp");
   std::ofstream(emptySecret, std::ios::binary).flush();
   GpgRun run;
   run.Pubring = s.PublicCopy();
   run.Secring = removeSecret ? s.SecretCopy() : emptySecret;
   run.Args = {removeSecret ? "--delete-secret-and-public-key" : "--delete-key", key->Fingerprint};
-  GpgResult r = s.Engine().Run(run);
+  GpgResult r = s.Runner().Run(run);
   std::set<std::string> after =
-      KeyIds(ListKeys(s.Engine(), s.PublicCopy(), emptySecret, KeyListing::Public));
+      KeyIds(ListKeys(s.Runner(), s.PublicCopy(), emptySecret, KeyListing::Public));
   if (r.ExitCode != 0 || after.count(id) || !KeepsAll(KeyIds(keys), after, id)) {
     throw PgpFailure{KeyRemoveError, "Key removal failed; the keyrings are unchanged."};
   }
@@ -127,7 +127,7 @@ int Remove(Session& s) {
 
 // A command that gpg1 carries out in conversation with the user; afterwards both copies
 // must still hold every key they held before.
-int Interactive(Session& s, std::vector<std::string> args, ExitCode failure, bool mayAdd) {
+int Interactive(Gpg1Engine& s, std::vector<std::string> args, ExitCode failure, bool mayAdd) {
   std::set<std::string> pubBefore = KeyIds(s.PublicKeys());
   std::set<std::string> secBefore = KeyIds(s.SecretKeys());
   GpgRun run;
@@ -135,7 +135,7 @@ int Interactive(Session& s, std::vector<std::string> args, ExitCode failure, boo
   run.Secring = s.SecretCopy();
   run.Args = std::move(args);
   run.Interactive = true;
-  GpgResult r = s.Engine().Run(run);
+  GpgResult r = s.Runner().Run(run);
   std::set<std::string> pubAfter = KeyIds(s.PublicKeys());
   std::set<std::string> secAfter = KeyIds(s.SecretKeys());
   if (r.ExitCode != 0) throw PgpFailure{failure, "gpg1 failed; the keyrings are unchanged."};
@@ -153,7 +153,7 @@ int Interactive(Session& s, std::vector<std::string> args, ExitCode failure, boo
 
 // A key command that wendax-pgp carries out with gpg1 over its command channel, on the
 // copies; afterwards both copies must hold exactly the keys they held before.
-int Conversation(Session& s, std::vector<std::string> args, ExitCode failure,
+int Conversation(Gpg1Engine& s, std::vector<std::string> args, ExitCode failure,
                  std::function<std::optional<Answer>(const std::string&)> answer) {
   std::set<std::string> pubBefore = KeyIds(s.PublicKeys());
   std::set<std::string> secBefore = KeyIds(s.SecretKeys());
@@ -162,7 +162,7 @@ int Conversation(Session& s, std::vector<std::string> args, ExitCode failure,
   run.Secring = s.SecretCopy();
   run.Args = std::move(args);
   run.Converse = std::move(answer);
-  GpgResult r = s.Engine().Run(run);
+  GpgResult r = s.Runner().Run(run);
   if (r.ExitCode != 0 || KeyIds(s.PublicKeys()) != pubBefore ||
       KeyIds(s.SecretKeys()) != secBefore) {
     throw PgpFailure{failure, "gpg1 failed; the keyrings are unchanged."};
@@ -171,14 +171,14 @@ int Conversation(Session& s, std::vector<std::string> args, ExitCode failure,
 }
 
 // Puts the changed copies in place.
-void Install(Session& s) {
+void Install(Gpg1Engine& s) {
   std::string oldPub = FileExists(s.Env().Pubring) ? ReadFile(s.Env().Pubring) : "";
   std::string oldSec = FileExists(s.Env().Secring) ? ReadFile(s.Env().Secring) : "";
   if (ReadFile(s.PublicCopy()) != oldPub) s.InstallKeyring(s.PublicCopy(), s.Env().Pubring);
   if (ReadFile(s.SecretCopy()) != oldSec) s.InstallKeyring(s.SecretCopy(), s.Env().Secring);
 }
 
-int Generate(Session& s) {
+int Generate(Gpg1Engine& s) {
   Say("\nNOTE: the new key is made by GnuPG 1.4 and is an OpenPGP version-4 key.\n"
       "PGP 2.x users cannot read it: they can neither encrypt to it nor check its\n"
       "signatures. Keep your version-3 RSA key for mail to PGP 2.x users.\n\n");
@@ -186,7 +186,7 @@ int Generate(Session& s) {
   return Interactive(s, {"--trust-model", "pgp", "--gen-key"}, KeyGenerationError, true);
 }
 
-int Certify(Session& s) {
+int Certify(Gpg1Engine& s) {
   const CommandLine& c = s.Cmd();
   std::string wanted = NeedUserId(c, "certify a key");
   std::vector<Key> keys = s.PublicKeys();
@@ -214,7 +214,7 @@ int Certify(Session& s) {
     return count;
   };
   size_t toCertify =
-      uncertified(ListKeys(s.Engine(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures));
+      uncertified(ListKeys(s.Runner(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures));
   if (toCertify == 0) {
     throw PgpFailure{KeySignatureError, "Key is already signed by user '" + signer->FirstUserId() +
                                              "'; the keyring is unchanged."};
@@ -244,13 +244,13 @@ int Certify(Session& s) {
         if (q == "GET_HIDDEN passphrase.enter") {
           if (++asked > 3) return std::nullopt;
           if (asked > 1) Say("\nError:  Bad pass phrase.\n");
-          s.PassPhraseFor(signer->FirstUserId(), asked > 1, pass);
+          s.GetSession().PassPhraseFor(signer->FirstUserId(), SecretKeyOf(*signer), asked > 1, pass);
           return pass;
         }
         return q.starts_with("GET_") ? std::nullopt : std::optional<Answer>("");
       });
   pass.Wipe();
-  if (uncertified(ListKeys(s.Engine(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures)) !=
+  if (uncertified(ListKeys(s.Runner(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures)) !=
       0) {
     throw PgpFailure{KeySignatureError, "Key signature error; the keyring is unchanged."};
   }
@@ -280,12 +280,13 @@ void AskNewPassPhrase(const CommandLine& c, Secret& into) {
     AskPassPhrase(c, "Enter same pass phrase again: ", second);
     if (into == second) return;
     into.Wipe();
-    Say("\n\aError: Pass phrases were different.  Try again.\n");
+    Beep();
+    Say("\nError: Pass phrases were different.  Try again.\n");
   }
   throw PgpFailure{KeyEditError, "Pass phrase unchanged."};
 }
 
-int Edit(Session& s) {
+int Edit(Gpg1Engine& s) {
   const CommandLine& c = s.Cmd();
   std::string wanted = c.Args.empty() ? s.Env().Myname : c.Args[0];
   std::vector<Key> secret = s.SecretKeys();
@@ -355,14 +356,15 @@ int Edit(Session& s) {
       if (newWanted) return newPass;
       if (++oldAsked > 3) return std::nullopt;
       if (oldAsked > 1) Say("\nError:  Bad pass phrase.\n");
-      s.PassPhraseFor(key->FirstUserId(), oldAsked > 1, oldPass);
+      s.GetSession().PassPhraseFor(key->FirstUserId(), SecretKeyOf(*key), oldAsked > 1, oldPass,
+                                   "Enter your current pass phrase: ");
       return oldPass;
     }
     return std::nullopt;  // a question this dialogue does not know: gpg1 gives up
   };
   std::set<std::string> pubBefore = KeyIds(s.PublicKeys());
   std::set<std::string> secBefore = KeyIds(secret);
-  GpgResult r = s.Engine().Run(run);
+  GpgResult r = s.Runner().Run(run);
   oldPass.Wipe();
   newPass.Wipe();
   std::vector<Key> pubAfterKeys = s.PublicKeys();
@@ -386,17 +388,17 @@ int Edit(Session& s) {
   return Ok;
 }
 
-int RemoveSignature(Session& s) {
+int RemoveSignature(Gpg1Engine& s) {
   const CommandLine& c = s.Cmd();
   std::string wanted = NeedUserId(c, "remove signatures");
-  if (c.Args.size() > 1) s.UsePublicRing(c.Args[1]);
+  if (c.Args.size() > 1) s.UseKeyring(c.Args[1]);
   std::vector<Key> keys = s.PublicKeys();
   const Key* key = FindKey(keys, wanted);
   if (!key)
     throw PgpFailure{KeyDoesNotExist, "Key not found in key ring '" + s.Env().Pubring + "'."};
   // gpg1 goes through the signatures of one user ID in keyring order; so does this list.
   std::vector<Key> listed =
-      ListKeys(s.Engine(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures);
+      ListKeys(s.Runner(), s.PublicCopy(), s.SecretCopy(), KeyListing::Signatures);
   const Key* full = nullptr;
   for (const Key& k : listed) full = k.Keyid == key->Keyid ? &k : full;
   if (!full || full->UserIds.empty()) {
@@ -423,13 +425,13 @@ int RemoveSignature(Session& s) {
 
 }  // namespace
 
-int AddKeys(Session& s, const std::string& keyData, const std::string& source) {
+int Gpg1AddKeys(Gpg1Engine& s, const std::string& keyData, const std::string& source) {
   const CommandLine& c = s.Cmd();
   PacketWalk walk = WalkPackets(keyData);
   if (keyData.empty() || !walk.Error.empty() || !HoldsKeys(walk)) {
     throw PgpFailure{InvalidFile, "No keys found in '" + source + "'."};
   }
-  Gpg& gpg = s.Engine();
+  Gpg& gpg = s.Runner();
   std::string offered = gpg.Scratch("offered.pgp");
   std::string staging = gpg.Scratch("staging.pgp");
   std::string emptySecret = gpg.Scratch("no-secret.pgp");
@@ -485,7 +487,7 @@ int AddKeys(Session& s, const std::string& keyData, const std::string& source) {
   return Ok;
 }
 
-int DoKeyCommand(Session& s) {
+int Gpg1KeyCommand(Gpg1Engine& s) {
   const CommandLine& c = s.Cmd();
   switch (c.Operation) {
     case Operation::KeyView:
@@ -504,8 +506,8 @@ int DoKeyCommand(Session& s) {
       return RemoveSignature(s);
     case Operation::KeyAdd: {
       if (c.Args.empty()) throw PgpFailure{BadArguments, "A key file name is required."};
-      if (c.Args.size() > 1) s.UsePublicRing(c.Args[1]);
-      return AddKeys(s, ReadKeyFile(c.Args[0]), c.Args[0]);
+      if (c.Args.size() > 1) s.UseKeyring(c.Args[1]);
+      return Gpg1AddKeys(s, ReadKeyFile(c.Args[0]), c.Args[0]);
     }
     default:
       return BadArguments;

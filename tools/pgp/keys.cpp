@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -102,6 +103,61 @@ bool KeyMatches(const Key& key, const std::string& wanted) {
     if (Upper(u.Text).find(want) != std::string::npos) return true;
   }
   return false;
+}
+
+std::string AlgorithmName(int algorithm, const std::string& curve) {
+  static const std::pair<const char*, const char*> curves[] = {
+      {"ed25519", "Ed25519"},     {"cv25519", "Cv25519"},     {"ed448", "Ed448"},
+      {"cv448", "X448"},          {"nistp256", "NIST P-256"}, {"nistp384", "NIST P-384"},
+      {"nistp521", "NIST P-521"}, {"secp256k1", "secp256k1"}};
+  for (const auto& [name, shown] : curves) {
+    if (curve == name) return shown;
+  }
+  if (!curve.empty()) return curve;  // brainpoolP256r1 and the like, as gpg names them
+  switch (algorithm) {
+    case 1:
+    case 2:
+    case 3:
+      return "RSA";
+    case 16:
+    case 20:
+      return "Elgamal";
+    case 17:
+      return "DSA";
+    case 18:
+      return "ECDH";
+    case 19:
+      return "ECDSA";
+    case 22:
+      return "EdDSA";
+    default:
+      return "algorithm " + std::to_string(algorithm);
+  }
+}
+
+std::string SecretKeyWhat(const std::vector<Key>& keys, const std::string& needPassphrase) {
+  // "KEYID MAINKEYID ALGO LENGTH"
+  std::string words[3];
+  size_t pos = 0;
+  for (std::string& w : words) {
+    size_t end = needPassphrase.find(' ', pos);
+    w = needPassphrase.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    pos = end == std::string::npos ? needPassphrase.size() : end + 1;
+  }
+  for (const Key& k : keys) {
+    if (k.Keyid == Upper(words[0])) return "your " + AlgorithmName(k.Algorithm, k.Curve) + " secret key";
+    for (const Subkey& sub : k.Subkeys) {
+      if (sub.Keyid == Upper(words[0])) {
+        return "your " + AlgorithmName(sub.Algorithm, sub.Curve) + " secret key";
+      }
+    }
+  }
+  int algorithm = std::atoi(words[2].c_str());
+  return algorithm > 0 ? "your " + AlgorithmName(algorithm, "") + " secret key" : "your secret key";
+}
+
+std::string SecretKeyOf(const Key& key) {
+  return "your " + AlgorithmName(key.Algorithm, key.Curve) + " secret key";
 }
 
 std::string PgpDate(uint32_t t) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gpg.h"
+#include "child_runner.h"
 
 namespace wx::pgp {
 
@@ -21,10 +22,24 @@ struct KeyUserId {
   std::vector<KeySignature> Signatures;
 };
 
+// A subkey, as far as naming the key that asks for a pass phrase needs it.
+struct Subkey {
+  std::string Keyid;
+  int Algorithm = 0;
+  std::string Curve;
+};
+
 struct Key {
   std::string Keyid;  // 16 hexadecimal digits, upper case
   int Bits = 0;
   int Algorithm = 0;
+  std::string Curve;  // "ed25519", "nistp256", ...; empty for RSA, DSA, Elgamal
+  // gpg's validity of the key (--with-colons field 2): 'u' ultimate, 'f' full, 'm'
+  // marginal, 'n' never, 'q' or '-' unknown, 'e' expired, 'r' revoked, 'i' invalid,
+  // 'd' disabled.
+  char Validity = '-';
+  std::string Capabilities;  // field 12: upper-case letters for the key as a whole
+  std::vector<Subkey> Subkeys;
   uint32_t Created = 0;
   std::string Fingerprint;  // 32 digits for a version-3 key, 40 for version 4
   std::vector<KeyUserId> UserIds;
@@ -33,6 +48,15 @@ struct Key {
   std::string FirstUserId() const { return UserIds.empty() ? "" : UserIds.front().Text; }
   bool IsVersion3() const { return Fingerprint.size() == 32; }
 };
+
+// "RSA", "Ed25519", "Cv25519", "NIST P-256", "DSA", ...
+std::string AlgorithmName(int algorithm, const std::string& curve);
+// "your Ed25519 secret key": the key a NEED_PASSPHRASE status line (its arguments) asks
+// for, named by its algorithm, found among keys.
+std::string SecretKeyWhat(const std::vector<Key>& keys, const std::string& needPassphrase);
+
+// "your RSA secret key", named by the primary key's algorithm.
+std::string SecretKeyOf(const Key& key);
 
 enum class KeyListing { Public, Secret, Signatures, CheckSignatures };
 

@@ -75,8 +75,22 @@ bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, std::stri
 
 }  // namespace
 
+std::string Printable(const std::string& text) {
+  std::string out = text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const unsigned char u = static_cast<unsigned char>(out[i]);
+    const bool lineEnd = u == '\n' || (u == '\r' && i + 1 < out.size() && out[i + 1] == '\n');
+    if ((u < 0x20 && !lineEnd && u != '\t') || u == 0x7F) out[i] = '?';
+  }
+  return out;
+}
+
 void Say(const std::string& text) {
-  (g_talk_on_stderr ? std::cerr : std::cout) << text << std::flush;
+  (g_talk_on_stderr ? std::cerr : std::cout) << Printable(text) << std::flush;
+}
+
+void Beep() {
+  (g_talk_on_stderr ? std::cerr : std::cout) << '\a' << std::flush;
 }
 
 void TalkOnStderr() {

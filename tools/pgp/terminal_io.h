@@ -9,9 +9,16 @@
 namespace wx::pgp {
 
 // Output for the user; PGP writes its talk to the screen, not into the output file: to
-// stdout, or to stderr once TalkOnStderr() was called (stdout carries the result).
+// stdout, or to stderr once TalkOnStderr() was called (stdout carries the result). The
+// text goes through Printable: user IDs come from other people's keys.
 void Say(const std::string& text);
+// The terminal's bell, which Say never lets through.
+void Beep();
 void TalkOnStderr();
+
+// Text made safe for the terminal: control characters (escape sequences among them) are
+// shown as '?'; line ends (LF, CR LF) and tabs stay.
+std::string Printable(const std::string& text);
 
 // Asks a yes/no question; default is the answer for an empty line. In +batchmode the
 // default is taken without asking; +force answers yes. Throws NoBatch when no terminal
