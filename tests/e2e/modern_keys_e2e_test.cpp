@@ -213,10 +213,20 @@ class ModernEncryptInTmux : public ModernKeysInTmux {
   }
   // PGP's screen after the list: the pass phrase typed when asked; then the menu.
   std::string RunToMenu(bool* asked = nullptr) {
-    bool typed = false;
+    bool typed = false, accepted = false;
     std::string screen;
     for (int i = 0; i < 600; ++i) {
       screen = tmux_->Capture();
+      // Rsa Reader's key is certified by no one: PGP warns and asks before it uses it.
+      if (!accepted && screen.find("Are you sure you want to use this public key (y/N)?") !=
+                           std::string::npos) {
+        EXPECT_NE(screen.find("WARNING:  Because this public key is not certified"),
+                  std::string::npos)
+            << screen;
+        tmux_->SendText("y");
+        tmux_->SendKeys({"Enter"});
+        accepted = true;
+      }
       if (!typed && screen.find("Enter pass phrase:") != std::string::npos) {
         tmux_->SendText(Pass);
         tmux_->SendKeys({"Enter"});

@@ -323,7 +323,7 @@ class Gnupg2BadInputTest(Gnupg2Case):
             code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS)
         finally:
             os.chmod(self.home, 0o700)
-        self.assertEqual(code, 41, out)
+        self.assertEqual(code, 51, out)
         self.assertIn("can be written by other users", out)
         self.assertFalse(os.path.exists(self.path("s.asc")))
 
@@ -336,7 +336,7 @@ class Gnupg2BadInputTest(Gnupg2Case):
         for args in (["-ea", "WENDAX.TMP", "-o", "e", "Bob"], ["-kv"],
                      ["-sa", "WENDAX.TMP", "-o", "e", "-z", ANN_PASS]):
             code, out = self.pgp(*args)
-            self.assertEqual(code, 41, out)
+            self.assertEqual(code, 51, out)
             self.assertIn("gpg cannot read the keybox '%s'" % box, out)
             self.assertFalse(os.path.exists(self.path("e.asc")))
 
@@ -344,7 +344,7 @@ class Gnupg2BadInputTest(Gnupg2Case):
         bin_dir = os.path.join(self.dir, "bin")
         os.mkdir(bin_dir)
         code, out = self.pgp("-kv", env={"PATH": bin_dir})
-        self.assertEqual(code, 40, out)
+        self.assertEqual(code, 50, out)
         self.assertIn("install the Debian package gnupg", out)
 
     def test_hanging_gpg_is_stopped_and_nothing_changes(self):
@@ -376,7 +376,7 @@ class Gnupg2BadInputTest(Gnupg2Case):
         os.chmod(os.path.join(bin_dir, "gpg"), 0o755)
         code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS,
                              env={"PATH": bin_dir + ":/usr/bin:/bin"})
-        self.assertEqual(code, 41, out)
+        self.assertEqual(code, 51, out)
         self.assertIn("gpg died (signal 9)", out)
         self.assertEqual(self.read("WENDAX.TMP"), TEXT)
         self.assertFalse(os.path.exists(self.path("s.asc")))
@@ -389,6 +389,82 @@ class Gnupg2BadInputTest(Gnupg2Case):
         self.assertEqual(code, 0, out)
         self.assertNotIn("\x1b", out)
         self.assertIn("Evil ?]2;owned??[2J <evil@example.org>", out)
+
+
+class Gnupg2TrustTest(Gnupg2Case):
+    """Ann and Bob are the home's own keys (ultimately trusted); Carol is added, certified
+    by no one, so gpg calls her key not valid."""
+
+    WARNING = ("WARNING:  Because this public key is not certified with a trusted signature, "
+               "it is not known with high confidence that this public key actually belongs "
+               'to: "%s".')
+    QUESTION = "Are you sure you want to use this public key (y/N)?"
+
+    def add_carol(self):
+        path = os.path.join(self.dir, "carol.asc")
+        with open(path, "wb") as f:
+            f.write(self.carol_key)
+        gpg(self.home, "--import", path)
+
+    def test_a_key_that_is_not_valid_is_warned_of_and_asked_about(self):
+        self.add_carol()
+        for answers, code_wanted in ((["n"], 52), (["y"], 0)):
+            with self.subTest(answers=answers):
+                code, out = self.pgp_on_terminal(["-ea", "WENDAX.TMP", "-o", "c", "Carol"], answers)
+                self.assertEqual(code, code_wanted, out)
+                self.assertIn(self.WARNING % CAROL, out)
+                self.assertIn(self.QUESTION, out)
+                self.assertEqual(os.path.exists(self.path("c.asc")), code == 0)
+        r = gpg(self.home, "--list-packets", self.path("c.asc"), check=False)
+        self.assertIn('"%s"' % CAROL, r.stderr.decode())  # encrypted to her key
+        # +batchmode answers no; +force does not vouch for a key.
+        os.unlink(self.path("c.asc"))
+        for extra in (["+batchmode"], ["+batchmode", "+force"]):
+            code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "c", *extra, "Carol")
+            self.assertEqual(code, 52, out)
+            self.assertIn("was not accepted; nothing was encrypted", out)
+            self.assertFalse(os.path.exists(self.path("c.asc")))
+
+    def test_own_and_certified_keys_pass_without_a_question(self):
+        self.add_carol()
+        gpg(self.home, "--passphrase", ANN_PASS, "-u", self.ann, "--quick-sign-key", self.carol)
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "+batchmode", "Ann", "Bob", "Carol")
+        self.assertEqual(code, 0, out)
+        self.assertNotIn("WARNING", out)
+
+    def test_expired_and_revoked_recipients_are_refused_by_name(self):
+        gpg(self.home, "--quick-set-expire", self.bob, "seconds=1")
+        time.sleep(2)
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "Bob")
+        self.assertEqual(code, 53, out)
+        self.assertIn('The key of "%s" (key ID %s) has expired' % (BOB, self.bob[-8:]), out)
+        gpg(self.home, "--passphrase", ANN_PASS, "--gen-revoke", "--output",
+            self.path("rev.asc"), self.ann, input=b"y\n0\n\ny\n", check=False)
+        rev = os.path.join(self.home, "openpgp-revocs.d", self.ann + ".rev")
+        with open(rev, "rb") as f:
+            cert = f.read().replace(b":-----BEGIN", b"-----BEGIN")
+        self.write("rev.asc", cert)
+        gpg(self.home, "--import", self.path("rev.asc"))
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "Ann")
+        self.assertEqual(code, 53, out)
+        self.assertIn('The key of "%s" (key ID %s) has been revoked' % (ANN, self.ann[-8:]), out)
+        self.assertFalse(os.path.exists(self.path("m.asc")))
+
+    def test_check_of_a_signer_that_is_not_valid_warns(self):
+        self.add_carol()
+        other = os.path.join(self.fixture, "other")
+        gpg(other, "--clearsign", "-o", self.path("c.asc"), self.path("WENDAX.TMP"))
+        kill_agent(other)
+        code, out = self.pgp("c.asc", "-o", "c.out", "+batchmode")
+        self.assertEqual(code, 0, out)
+        good = out.index('Good signature from user "%s".' % CAROL)
+        self.assertGreater(out.index(self.WARNING % CAROL), good)
+        # Ann's own signature carries no warning.
+        code, out = self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", "a", "-z", ANN_PASS)
+        code, out = self.pgp("a.asc", "-o", "a.out", "+batchmode")
+        self.assertEqual(code, 0, out)
+        self.assertIn('Good signature from user "%s".' % ANN, out)
+        self.assertNotIn("WARNING", out)
 
 
 class MixedKeysTest(Gnupg2Case):
@@ -413,10 +489,12 @@ class MixedKeysTest(Gnupg2Case):
         self.assertIn("Newer keys:\n  3072/" + self.bob[-8:], out)
         self.assertFalse(os.path.exists(self.path("m.asc")))
         self.assertEqual(pgp_test.sha(ring), before)
-        # Each kind alone still encrypts.
-        for who in ("Alice", "Bob"):
-            code, out = self.pgp("-ea", "WENDAX.TMP", "-o", who, "+batchmode", who)
-            self.assertEqual(code, 0, out)
+        # Each kind alone still encrypts; Bob's key, added but certified by no one, once
+        # the user says yes to it.
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "Alice", "+batchmode", "Alice")
+        self.assertEqual(code, 0, out)
+        code, out = self.pgp_on_terminal(["-ea", "WENDAX.TMP", "-o", "Bob", "Bob"], ["y"])
+        self.assertEqual(code, 0, out)
 
 
 def main():

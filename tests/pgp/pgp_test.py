@@ -917,6 +917,86 @@ class BadInputTest(PgpCase):
                          sorted(os.path.basename(p) for p in kept + [link]))
 
 
+class Gpg1TrustTest(PgpCase):
+    """PGP 2.x rings judged as PGP 2.6 judged them: Alice is the user's own key (in
+    secring.pgp), Eve's user ID carries a trust packet of complete legitimacy, Carol's and
+    Mallory's of none; Mallory's user ID holds escape sequences."""
+
+    WARNING = ("WARNING:  Because this public key is not certified with a trusted signature, "
+               "it is not known with high confidence that this public key actually belongs "
+               'to: "%s".')
+    MALLORY = "Mallory \x1b]0;PWNED\x07\x1b[31mRED <m@x>"
+    MALLORY_SHOWN = "Mallory ?]0;PWNED??[31mRED <m@x>"
+
+    def setUp(self):
+        super().setUp()
+        keygen_keys(self.pgppath, [
+            dict(KEYS["alice"], name="alice"),
+            dict(KEYS["carol"], name="carol", uid_trust=[0x00]),
+            dict(KEYS["eve"], name="eve", secret=False, uid_trust=[0x03]),
+            {"name": "mallory", "bits": 512, "userids": [self.MALLORY], "uid_trust": [0x00]}])
+
+    def test_a_key_that_is_not_valid_is_warned_of_and_asked_about(self):
+        for answers, wanted in ((["n"], 52), (["y"], 0)):
+            with self.subTest(answers=answers):
+                code, out = self.pgp_on_terminal(["-ea", "WENDAX.TMP", "-o", "c", "Carol"], answers)
+                self.assertEqual(code, wanted, out)
+                self.assertIn(self.WARNING % CAROL, out)
+                self.assertIn("Are you sure you want to use this public key (y/N)?", out)
+                self.assertEqual(os.path.exists(self.path("c.asc")), wanted == 0)
+        os.unlink(self.path("c.asc"))
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "c", "+batchmode", "Eve", "Carol")
+        self.assertEqual(code, 52, out)
+        self.assertFalse(os.path.exists(self.path("c.asc")))
+
+    def test_own_keys_and_keys_the_rings_call_valid_pass(self):
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "+batchmode", "Alice", "Eve")
+        self.assertEqual(code, 0, out)
+        self.assertNotIn("WARNING", out)
+        # Once Alice has certified Carol's key, it passes too.
+        code, out = self.pgp("-ks", "Carol", "+force")
+        self.assertEqual(code, 0, out)
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "c", "+batchmode", "Carol")
+        self.assertEqual(code, 0, out)
+        self.assertNotIn("WARNING", out)
+
+    def test_check_of_a_signer_that_is_not_valid_warns(self):
+        other = os.path.join(self.dir, "carol")
+        os.mkdir(other)
+        keygen_keys(other, [dict(KEYS["carol"], name="carol", secret=True)])
+        with open(os.path.join(other, "config.txt"), "w") as f:
+            f.write('MyName = "Carol"\n')
+        for who, ring, name in (("Carol", other, "c"), ("Alice", None, "a")):
+            code, out = self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", name, pgppath=ring)
+            self.assertEqual(code, 0, out)
+        code, out = self.pgp("c.asc", "-o", "c.out", "+batchmode")
+        self.assertEqual(code, 0, out)
+        good = out.index('Good signature from user "%s".' % CAROL)
+        self.assertGreater(out.index(self.WARNING % CAROL), good)
+        code, out = self.pgp("a.asc", "-o", "a.out", "+batchmode")
+        self.assertEqual(code, 0, out)
+        self.assertIn('Good signature from user "%s".' % ALICE, out)
+        self.assertNotIn("WARNING", out)
+
+    def test_escape_sequences_in_user_ids_reach_the_terminal_as_question_marks(self):
+        shutil.copy(self.ring("pubring.pgp"), self.path("m.pgp"))
+        cases = [["-kv"], ["-kvc", "Mallory"], ["-kc", "Mallory"], ["-kr", "Mallory", "+batchmode"],
+                 ["-ea", "WENDAX.TMP", "-o", "x", "+batchmode", "Mallory"],
+                 ["-ks", "Mallory", "+batchmode"], ["-krs", "Mallory", "+batchmode"]]
+        for args in cases:
+            with self.subTest(args=args):
+                code, out = self.pgp(*args)
+                self.assertNotIn("\x1b", out)
+                self.assertNotIn("\x07", out)
+                self.assertIn(self.MALLORY_SHOWN, out)
+        # -ka of a ring that holds her key, into a ring without it.
+        code, out = self.pgp("-kr", "Mallory", "+force")
+        self.assertEqual(code, 0, out)
+        code, out = self.pgp("-ka", "m.pgp", "+batchmode")
+        self.assertNotIn("\x1b", out)
+        self.assertIn(self.MALLORY_SHOWN, out)
+
+
 class DemoTest(PgpCase):
     def test_demo_folder_builds_twice_and_its_messages_work(self):
         out = os.path.join(self.dir, "demo")

@@ -23,6 +23,7 @@ struct MessageJob {
   std::string LiteralName;  // the name the literal packet gives the message
   const Key* Signer = nullptr;
   std::vector<const Key*> Recipients;
+  bool AcceptedNotValid = false;  // the user said yes to a recipient that is not valid
 };
 
 class Engine {
@@ -39,6 +40,9 @@ class Engine {
   virtual std::vector<Key> List(KeyListing what) = 0;
   std::vector<Key> PublicKeys() { return List(KeyListing::Public); }
   std::vector<Key> SecretKeys() { return List(KeyListing::Secret); }
+
+  // The key's validity letter (see Key::Validity), as this engine's keyrings judge it.
+  virtual char Validity(const Key& k) { return k.Validity; }
 
   // Where the secret keys are, for "not found in ..." texts.
   virtual std::string SecretKeysPlace() const = 0;

@@ -25,15 +25,14 @@ class Gpg {
 
   const std::string& Home() const { return home_; }
   std::string Scratch(const std::string& name) const { return home_ + "/" + name; }
-  // Trust facts gpg1 is given on every run (--trusted-key, an owner-trust file): see
-  // Gpg1Engine.
-  void SetTrustArgs(std::vector<std::string> args) { trustArgs_ = std::move(args); }
   GpgResult Run(const GpgRun& run);
 
  private:
   std::string home_;
   int verbose_;
-  std::vector<std::string> trustArgs_ = {"--trust-model", "always", "--no-auto-check-trustdb"};
+  // gpg1's own validity is never asked for (Gpg1Engine judges keys by the rings' trust
+  // packets); the direct model keeps it from checking a trustdb and rewriting the copies.
+  std::vector<std::string> trustArgs_ = {"--trust-model", "direct", "--no-auto-check-trustdb"};
 };
 
 }  // namespace wx::pgp

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
+#include <set>
 
 #include "armor.h"
 #include "exit_codes.h"
@@ -65,6 +67,48 @@ const std::string& Gpg1Engine::SecretCopy() {
 void Gpg1Engine::UseKeyring(const std::string& path) {
   GetSession().MutableEnv().Pubring = path;
   pubCopy_ = CopyRing(path, "pubring.pgp", true);
+  judged_ = false;
+}
+
+void Gpg1Engine::JudgeKeys() {
+  judged_ = true;
+  validity_.clear();
+  std::set<std::string> own;
+  for (const Key& k : SecretKeys()) own.insert(k.Keyid);
+  std::vector<Key> keys = List(KeyListing::Signatures);
+  // The legitimacy PGP 2.6 stored in the trust packet after each user ID (its low two
+  // bits; 3 is complete), per key in keyring order, as gpg1 lists the keys.
+  std::vector<int> legit;
+  const std::string ring = ReadFile(PublicCopy());
+  const PacketWalk walk = WalkPackets(ring);
+  for (size_t i = 0; i < walk.Packets.size(); ++i) {
+    const Packet& p = walk.Packets[i];
+    if (p.Type == PublicKeyPacket) legit.push_back(0);
+    if (p.Type != UserIdPacket || legit.empty() || i + 1 >= walk.Packets.size()) continue;
+    const Packet& next = walk.Packets[i + 1];
+    if (next.Type == TrustPacket && !next.Body.empty()) {
+      legit.back() = std::max(legit.back(), static_cast<unsigned char>(next.Body[0]) & 3);
+    }
+  }
+  const bool inOrder = legit.size() == keys.size();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const Key& k = keys[i];
+    char v = inOrder && legit[i] == 3 ? 'f' : inOrder && legit[i] == 2 ? 'm' : '-';
+    for (const KeyUserId& u : k.UserIds) {
+      for (const KeySignature& sig : u.Signatures) {
+        if (sig.Keyid != k.Keyid && own.count(sig.Keyid)) v = 'f';
+      }
+    }
+    if (own.count(k.Keyid)) v = 'u';
+    validity_[k.Keyid] = v;
+  }
+}
+
+char Gpg1Engine::Validity(const Key& k) {
+  if (std::string("erdi").find(k.Validity) != std::string::npos) return k.Validity;
+  if (!judged_) JudgeKeys();
+  auto it = validity_.find(k.Keyid);
+  return it == validity_.end() ? '-' : it->second;
 }
 
 std::vector<Key> Gpg1Engine::List(KeyListing what) {
@@ -185,8 +229,15 @@ std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
       if (job.TextMode) run.Args.push_back("--textmode");
       run.Args.insert(run.Args.end(), {"--set-filename", job.LiteralName});
     }
+    // The recipients have been judged (and, where not valid, accepted by the user): gpg1
+    // is told so, on a keyring copy of this run only, as its trust check rewrites it.
+    run.Pubring = gpg_.Scratch("encrypt-pubring.pgp");
+    unlink(run.Pubring.c_str());
+    WriteScratchFile(run.Pubring, ReadFile(PublicCopy()));
+    run.Args.insert(run.Args.end(), {"--trust-model", "pgp", "--auto-check-trustdb", "--trustdb-name",
+                                     gpg_.Scratch("encrypt-trustdb.gpg")});
     for (const Key* k : job.Recipients) {
-      run.Args.insert(run.Args.end(), {"--recipient", k->Fingerprint});
+      run.Args.insert(run.Args.end(), {"--trusted-key", k->Keyid, "--recipient", k->Fingerprint});
     }
     std::string enc = gpg_.Scratch("encrypted.pgp");
     run.Args.insert(run.Args.end(), {"--encrypt", "-o", enc, source});

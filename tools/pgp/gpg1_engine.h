@@ -3,6 +3,7 @@
 // place, the old keyring kept as .bak.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ class Gpg1Engine : public Engine {
   Gpg& Runner() { return gpg_; }
 
   std::vector<Key> List(KeyListing what) override;
+  // As PGP 2.6 judged it: the user's own keys (those of the secret ring) are valid; so is
+  // a key with a user ID whose trust packet says its legitimacy is complete, or that one
+  // of the user's own keys has certified.
+  char Validity(const Key& k) override;
   std::string SecretKeysPlace() const override;
   void NeedKeyrings(bool publicRing, bool secretRing) override;
   void UseKeyring(const std::string& path) override;
@@ -42,8 +47,12 @@ class Gpg1Engine : public Engine {
  private:
   std::string CopyRing(const std::string& path, const std::string& name, bool required);
 
+  void JudgeKeys();
+
   Gpg gpg_;
   std::string pubCopy_, secCopy_;
+  bool judged_ = false;
+  std::map<std::string, char> validity_;  // by key ID, for the keys JudgeKeys could judge
 };
 
 int Gpg1KeyCommand(Gpg1Engine& e);

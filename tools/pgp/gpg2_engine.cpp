@@ -125,7 +125,7 @@ std::vector<Key> Gnupg2Engine::List(KeyListing what) {
 }
 
 GpgResult Gnupg2Engine::RunWithPassPhrase(std::vector<std::string> args, bool& badPassphrase,
-                                          const Converser& answer) {
+                                          const Converser& answer, bool batch) {
   badPassphrase = false;
   for (int attempt = 0;; ++attempt) {
     bool asked = false;
@@ -144,7 +144,7 @@ GpgResult Gnupg2Engine::RunWithPassPhrase(std::vector<std::string> args, bool& b
       }
       if (answer) return answer(line);
       return std::nullopt;
-    });
+    }, batch);
     pass.Wipe();
     int code = asked ? StatusErrorCode(r) : 0;
     bool wrong = code == BadPassphraseCode;
@@ -175,7 +175,13 @@ std::string Gnupg2Engine::MakeMessage(const MessageJob& job) {
   }
   args.push_back(in);
   bool badPass = false;
-  GpgResult r = RunWithPassPhrase(args, badPass);
+  // Every recipient has been judged; one that is not valid the user has accepted, and gpg
+  // asks about it (only outside --batch) once more.
+  Converser accepted = [&](const std::string& q) -> std::optional<Answer> {
+    if (q == "GET_BOOL untrusted_key.override" && job.AcceptedNotValid) return Answer("y");
+    return std::nullopt;
+  };
+  GpgResult r = RunWithPassPhrase(args, badPass, accepted, !job.AcceptedNotValid);
   if (badPass) throw PgpFailure{SignatureError, "Error:  Bad pass phrase.\nSignature error"};
   if (r.Has("INV_RECP")) {
     throw PgpFailure{RsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};

@@ -36,7 +36,7 @@ class Gnupg2Engine : public Engine {
   // wrong one is asked again, up to three times in all; badPassphrase tells that every
   // one was wrong. answer handles gpg's other questions.
   GpgResult RunWithPassPhrase(std::vector<std::string> args, bool& badPassphrase,
-                              const Converser& answer = nullptr);
+                              const Converser& answer = nullptr, bool batch = true);
 
  private:
   Gnupg2 gpg_;

@@ -65,7 +65,7 @@ int StatusErrorCode(const GpgResult& r) {
 Gnupg2::Gnupg2(std::string home, std::string keybox, int verbose)
     : home_(std::move(home)), keybox_(std::move(keybox)), verbose_(verbose) {}
 
-GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse) {
+GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse, bool batch) {
   ChildRun child;
   child.Name = "gpg";
   child.Verbose = verbose_;
@@ -81,22 +81,24 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse)
                 "--no-default-keyring",
                 "--keyring",
                 keybox_,
+                // Validity from the home's own trustdb, whatever gpg.conf says.
                 "--trust-model",
-                "always",
-                "--no-auto-check-trustdb",
+                "pgp",
                 "--no-greeting",
                 "--keyserver-options",
                 "no-auto-key-retrieve",
                 "--no-auto-key-locate",
                 "--pinentry-mode",
                 "loopback",
-                "--batch",
                 "--no-tty",
                 "--yes",
                 "--status-fd",
                 std::to_string(ChildStatusFd),
                 "--command-fd",
                 std::to_string(ChildCommandFd)};
+  // Without --batch gpg asks its questions (a key that is not valid among them) on the
+  // command channel, where the converser answers them.
+  if (batch) child.Args.push_back("--batch");
   child.Args.insert(child.Args.end(), extra.begin(), extra.end());
   return RunChild(child);
 }

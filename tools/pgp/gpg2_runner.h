@@ -26,7 +26,8 @@ class Gnupg2 {
   // Without converse every question is refused. A gpg that says nothing for a long time
   // while not waiting for us, or a Ctrl-C, ends the run: gpg is killed and PgpFailure
   // thrown.
-  GpgResult Run(std::vector<std::string> args, const Converser& converse = nullptr);
+  GpgResult Run(std::vector<std::string> args, const Converser& converse = nullptr,
+                bool batch = true);
 
  private:
   std::string home_;

@@ -11,6 +11,7 @@
 #include "mixed_keys.h"
 #include "packets.h"
 #include "terminal_io.h"
+#include "trust.h"
 
 namespace wx::pgp {
 namespace {
@@ -18,6 +19,9 @@ namespace {
 const Key* KeyById(const std::vector<Key>& keys, const std::string& id) {
   for (const Key& k : keys) {
     if (k.Keyid == id || (id.size() == 40 && k.Fingerprint == id)) return &k;
+    for (const Subkey& sub : k.Subkeys) {
+      if (sub.Keyid == id) return &k;  // a signing subkey's signature
+    }
   }
   return nullptr;
 }
@@ -93,6 +97,7 @@ int DoMessage(Engine& e) {
   if (encrypt) {
     Say("\n\nRecipients' public key(s) will be used to encrypt. \n");
     for (const Key* k : job.Recipients) Say(KeyDescription(*k));
+    job.AcceptedNotValid = ConfirmRecipients(e, job.Recipients);
   }
   std::string payload = e.MakeMessage(job);
   if (sign) Say("Just a moment....\n");
@@ -166,6 +171,7 @@ int DoCheckOrDecrypt(Engine& e) {
     Say("File has signature.  Public key is required to check signature.\n\nGood signature from "
         "user \"" +
         SignerName(r, good, publicKeys) + "\".\n" + SignatureDateLine(when, key));
+    if (key && !IsValid(e.Validity(*key))) Say(NotCertifiedWarning(key->FirstUserId()));
     if (std::string(good) == "EXPKEYSIG") Say("WARNING: the signer's key has expired.\n");
     if (std::string(good) == "EXPSIG") Say("WARNING: the signature has expired.\n");
     if (std::string(good) == "REVKEYSIG") {
