@@ -47,6 +47,7 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
       rules.Form = RecipientFormFor(config.PgpVersion);
       rules.CursorKey = static_cast<KeyNumber>(picked);
       rules.MyName = myName;
+      rules.KeyringFile = ring;
       const Recipients recipients = BuildRecipients(keys.List, keys.Tags, count, rules);
       if (recipients.LimitStoppedAt != 0)
         screen.MessageBox(TooManyUsersText(recipients.LimitStoppedAt));

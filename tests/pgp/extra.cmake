@@ -4,7 +4,7 @@ if(TARGET wendax-pgp)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   foreach(suite KeyringGeneratorTest MessageTest PassPhraseTest KeyFileTest KeyCommandTest KeyMenuCommandTest
                 KeyListingTest BadInputTest DemoTest SecretMemoryTest OptionLikeUserIdTest
-                CommandLineTest Gpg1TrustTest)
+                CommandLineTest Gpg1TrustTest KeyIdCollisionTest)
     add_test(NAME pgp.${suite}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pgp/pgp_test.py
               --pgp $<TARGET_FILE:wendax-pgp>

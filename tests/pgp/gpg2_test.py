@@ -181,6 +181,15 @@ class Gnupg2MessageTest(Gnupg2Case):
                 self.assertEqual(self.read(name + ".out"), TEXT)
         self.assertNoTrace()
 
+    def test_a_modern_recipient_reaches_gpg_by_its_whole_fingerprint(self):
+        # As Wendax names a version-4 key: "0x" and its fingerprint in pgpusers.lst.
+        self.write("pgpusers.lst", ("0x%s\r\n" % self.bob).encode())
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "+batchmode", "+verbose=2",
+                             "-@pgpusers.lst")
+        self.assertEqual(code, 0, out)
+        self.assertIn("--recipient %s" % self.bob, out)
+        self.assertIn("Key for user ID: " + BOB, out)
+
     def test_what_gpg_made_is_read_and_a_bad_signature_is_told(self):
         gpg(self.home, "--passphrase", ANN_PASS, "-u", self.ann, "-r", self.bob, "--armor",
             "-o", self.path("g.asc"), "--sign", "--encrypt", self.path("WENDAX.TMP"))

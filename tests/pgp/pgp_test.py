@@ -997,6 +997,44 @@ class Gpg1TrustTest(PgpCase):
         self.assertIn(self.MALLORY_SHOWN, out)
 
 
+class KeyIdCollisionTest(PgpCase):
+    """Twin's key is made so that its 32-bit key ID is Alice's (a version-3 key ID is the
+    modulus's low bits): a key ID that names both is refused, naming them."""
+
+    def setUp(self):
+        super().setUp()
+        self.keys = keygen_keys(self.pgppath, [
+            dict(KEYS["alice"], name="alice"), dict(KEYS["carol"], name="carol"),
+            {"name": "twin", "bits": 512, "userids": ["Twin <twin@example.org>"],
+             "low_bits": self.info["alice"]["keyid"]}])
+
+    def test_a_key_id_two_keys_share_is_refused_naming_both(self):
+        alice, twin = self.keys["alice"], self.keys["twin"]
+        self.assertEqual(alice["keyid"], twin["keyid"])
+        short = alice["keyid"]
+        for spec, hint in (("0x" + short, False), ("0x" + short[-4:], True)):
+            for args in (["-ea", "WENDAX.TMP", "-o", "m", "+batchmode", spec],
+                         ["-kr", spec, "+batchmode"], ["-ks", spec, "+batchmode"]):
+                with self.subTest(args=args):
+                    code, out = self.pgp(*args)
+                    self.assertEqual(code, 54, out)
+                    self.assertIn("Key ID %s matches more than one key:" % spec, out)
+                    self.assertIn(ALICE, out)
+                    self.assertIn("Twin <twin@example.org>", out)
+                    self.assertEqual("PGPVERSION = 2.6.3" in out, hint, out)
+                    self.assertFalse(os.path.exists(self.path("m.asc")))
+        # The 64-bit key IDs differ: each names its key alone.
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "+batchmode", "0x" + alice["keyid64"])
+        self.assertEqual(code, 0, out)
+
+    def test_a_whole_fingerprint_names_the_key(self):
+        self.write("pgpusers.lst", ("0x%s\r\n" % self.keys["alice"]["fingerprint"]).encode())
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "+batchmode", "-@pgpusers.lst")
+        self.assertEqual(code, 0, out)
+        self.assertIn("Key for user ID: " + ALICE, out)
+        self.assertNotIn("Twin", out)
+
+
 class DemoTest(PgpCase):
     def test_demo_folder_builds_twice_and_its_messages_work(self):
         out = os.path.join(self.dir, "demo")

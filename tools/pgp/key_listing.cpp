@@ -5,10 +5,7 @@
 namespace wx::pgp {
 
 const Key* FindKey(const std::vector<Key>& keys, const std::string& wanted) {
-  for (const Key& k : keys) {
-    if (KeyMatches(k, wanted)) return &k;
-  }
-  return nullptr;
+  return FindOneKey(keys, wanted);
 }
 
 std::string NeedUserId(const CommandLine& c, const char* what) {

@@ -88,21 +88,59 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
   return keys;
 }
 
+std::optional<std::string> KeyIdDigits(const std::string& wanted) {
+  if (wanted.size() <= 2 || wanted[0] != '0' || (wanted[1] != 'x' && wanted[1] != 'X')) {
+    return std::nullopt;
+  }
+  std::string hex = Upper(wanted.substr(2));
+  for (char c : hex) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  if (hex.size() > 16 && hex.size() != 32 && hex.size() != 40 && hex.size() != 64) {
+    return std::nullopt;
+  }
+  return hex;
+}
+
 bool KeyMatches(const Key& key, const std::string& wanted) {
-  if (wanted.size() > 2 && wanted[0] == '0' && (wanted[1] == 'x' || wanted[1] == 'X')) {
-    std::string hex = Upper(wanted.substr(2));
-    bool allHex = true;
-    for (char c : hex) allHex = allHex && std::isxdigit(static_cast<unsigned char>(c));
-    if (allHex && hex.size() <= 16) {
-      return key.Keyid.size() >= hex.size() &&
-             key.Keyid.compare(key.Keyid.size() - hex.size(), hex.size(), hex) == 0;
-    }
+  if (std::optional<std::string> hex = KeyIdDigits(wanted)) {
+    if (hex->size() > 16) return key.Fingerprint == *hex;
+    return key.Keyid.size() >= hex->size() &&
+           key.Keyid.compare(key.Keyid.size() - hex->size(), hex->size(), *hex) == 0;
   }
   std::string want = Upper(wanted);
   for (const KeyUserId& u : key.UserIds) {
     if (Upper(u.Text).find(want) != std::string::npos) return true;
   }
   return false;
+}
+
+const Key* FindOneKey(const std::vector<Key>& keys, const std::string& wanted) {
+  const Key* first = nullptr;
+  std::string others;
+  const bool byKeyId = KeyIdDigits(wanted).has_value();
+  for (const Key& k : keys) {
+    if (!KeyMatches(k, wanted)) continue;
+    if (!first) {
+      first = &k;
+      if (!byKeyId) return first;  // a user ID: PGP takes the first key that holds it
+    } else if (k.Fingerprint != first->Fingerprint) {
+      others += "  " + KeyLine(k) + "\n          Key fingerprint = " +
+                PgpFingerprint(k.Fingerprint) + "\n";
+    }
+  }
+  if (others.empty()) return first;
+  // Version-3 key IDs are the modulus's low bits: anyone who makes a key can choose them.
+  std::string text = "Key ID " + wanted + " matches more than one key:\n  " + KeyLine(*first) +
+                     "\n          Key fingerprint = " + PgpFingerprint(first->Fingerprint) +
+                     "\n" + others +
+                     "A key ID can be copied by anyone who makes a key: name the key by its "
+                     "whole fingerprint (0x and all its digits).";
+  if (KeyIdDigits(wanted)->size() <= 4) {
+    text += "\nFour-digit key IDs (PGPVERSION 2.3) often match several keys of a large "
+            "keyring: set PGPVERSION = 2.6.3 in WENDAX.CFG.";
+  }
+  throw PgpFailure{AmbiguousKeyId, text};
 }
 
 std::string AlgorithmName(int algorithm, const std::string& curve) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,19 @@ enum class KeyListing { Public, Secret, Signatures, CheckSignatures };
 std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::string& secring,
                           KeyListing what);
 
-// PGP's user ID match: "0x" and hexadecimal digits match the end of the key ID, anything
-// else is a case-insensitive part of one of the key's user IDs.
+// PGP's user ID match: "0x" and up to 16 hexadecimal digits match the end of the key ID,
+// "0x" and 32, 40 or 64 digits the whole fingerprint; anything else is a case-insensitive
+// part of one of the key's user IDs.
 bool KeyMatches(const Key& key, const std::string& wanted);
+
+// The digits of a key ID or fingerprint that wanted names ("0x..."), upper case; nullopt
+// when wanted is a user ID.
+std::optional<std::string> KeyIdDigits(const std::string& wanted);
+
+// The key that wanted names: the first whose user ID holds it, or the one key whose key
+// ID ends in its digits. A key ID that more than one key ends in is refused
+// (PgpFailure AmbiguousKeyId), naming them all. nullptr when none matches.
+const Key* FindOneKey(const std::vector<Key>& keys, const std::string& wanted);
 
 std::string PgpDate(uint32_t t);                     // 1996/01/31
 std::string PgpFingerprint(const std::string& hex);  // 12 34 ... 9A  BC ... (PGP 2.6 spacing)

@@ -54,9 +54,7 @@ const Key& FindSigner(Engine& e, std::vector<Key>& secret) {
                                           e.SecretKeysPlace() + ".\nSignature error"};
   }
   if (who.empty()) return secret.front();  // no MyName: PGP takes the first secret key
-  for (const Key& k : secret) {
-    if (KeyMatches(k, who)) return k;
-  }
+  if (const Key* k = FindOneKey(secret, who)) return *k;
   throw PgpFailure{SignatureError, "Key matching userid '" + who + "' not found in " +
                                         e.SecretKeysPlace() + ".\nSignature error"};
 }
@@ -105,13 +103,7 @@ std::vector<const Key*> FindRecipients(Engine& e, const std::vector<Key>& keys) 
   }
   std::vector<const Key*> found;
   for (const std::string& wanted : wantedIds) {
-    const Key* match = nullptr;
-    for (const Key& k : keys) {
-      if (KeyMatches(k, wanted)) {
-        match = &k;
-        break;
-      }
-    }
+    const Key* match = FindOneKey(keys, wanted);
     if (!match) {
       throw PgpFailure{RsaEncryptError, "Key matching userid '" + wanted +
                                              "' not found in file '" + e.Env().Pubring +
