@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/addressee_line.h"
 #include "control/editor_context.h"
 #include "control/load_settings.h"
 #include "control/menu_actions.h"
@@ -88,6 +89,7 @@ void RunSession(Session& s, const std::vector<std::string>& startLines) {
   if (!TakeMessageFile(sv.Ui, sv.Env, s.Args[0], CurrentDirectory()))
     throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(sv.Env.MessageFile)};
   ExpandKeyMacro(sv.Env.MessageFile, sv, s.Keyring);
+  if (sv.Settings.AddresseeKey) WriteAddresseeLine(con, sv.Env.MessageFile);
   RunSessionMenu(s);
 }
 

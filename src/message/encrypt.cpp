@@ -1,6 +1,10 @@
 #include "message/encrypt.h"
 
+#include <ctime>
+#include <vector>
+
 #include "keyring/keyring_reader.h"
+#include "message/addressee_keys.h"
 #include "message/merge_back.h"
 #include "message/message_files.h"
 #include "pgprun/recipients.h"
@@ -37,9 +41,25 @@ void EncryptWith(bool sign, const std::string& messageFile, int16_t& pgpResult,
     request.Rows = PickRows(count);
     request.Count = count;
     request.Start = 1;
+    // The tags as the list opens, when the addressee's key is among them beside one's own.
+    std::vector<const KeyEntry*> openingTags;
+    if (config.AddresseeKey) {
+      const AddresseeKeys found = FindAddresseeKeys(keys.List, count, ReadAddressee(messageFile),
+                                                    static_cast<uint32_t>(std::time(nullptr)));
+      if (found.Best != 0) request.Start = found.Best;
+      if (found.Tagged != 0 && !IsOwnKey(keys.List[found.Tagged], myName)) {
+        keys.Tags.SetTag(found.Tagged, true);
+        openingTags = TaggedEntries(keys.List, keys.Tags, count);
+      }
+    }
     request.Colors = BrowserColors::From(s.Ui.Colors);
     request.Title = "Choose recipient(s) [" + ring + "]";
     const int32_t picked = PickKey(s, keys, request);
+    // The addressee's tag, like those of one's own keys, leaves the key under the bar a
+    // recipient while the user has tagged nothing else.
+    if (picked > 0 && !openingTags.empty() &&
+        TaggedEntries(keys.List, keys.Tags, count) == openingTags)
+      keys.Tags.SetTag(static_cast<KeyNumber>(picked), true);
     if (picked < 0) {
       pgpResult = -1;
     } else {
