@@ -1,5 +1,6 @@
 #include "control/editor_context.h"
 
+#include "control/signature_line.h"
 #include "editor/online_help.h"
 #include "message/collar.h"
 #include "pgprun/command_runners.h"
@@ -19,7 +20,7 @@ void AfterEditorRun(Session& s, const std::string& file) {
 }  // namespace
 
 EditorContext MakeEditorContext(Session& s) {
-  EditorContext ctx{s.Services, s.Keyring, {}, {}};
+  EditorContext ctx{s.Services, s.Keyring, {}, {}, {}, {}};
   ctx.RunExternalEditor = [&s](const std::string& file) {
     RunEditor(s.Services.Ui, s.Services.Settings, file);
     AfterEditorRun(s, file);
@@ -30,6 +31,10 @@ EditorContext MakeEditorContext(Session& s) {
 
 void OpenMessageEditor(Session& s) {
   EditorContext ctx = MakeEditorContext(s);
+  if (SignatureLine* line = s.Signature) {
+    ctx.SignatureWords = [line](size_t room) { return line->Words(room); };
+    ctx.OnSignatureWords = [line](std::function<void()> redraw) { line->OnWords(std::move(redraw)); };
+  }
   const std::string& message = s.Services.Env.MessageFile;
   EditFile(ctx, EditRequest::FullScreen(message, 1, s.Services.Ui.Colors, SystemTextToCp437(message)));
 }

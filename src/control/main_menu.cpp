@@ -131,7 +131,9 @@ void RunMainLoop(Ui& ui, const Settings& settings, const MenuActions& actions) {
   bool quit = false;
   while (!quit) {
     int16_t result = 0;
+    if (actions.StartScreenShown) actions.StartScreenShown(true);
     const uint16_t choice = ShowMainMenu(ui);
+    if (actions.StartScreenShown) actions.StartScreenShown(false);
     if (choice == QuitKey || choice == Esc || choice == QuitItem) {
       quit = true;
     } else {
@@ -145,6 +147,7 @@ void RunMainLoop(Ui& ui, const Settings& settings, const MenuActions& actions) {
         if (!message.empty()) MessageBox(ui, message, 500);
       }
     }
+    if (!quit && actions.AfterChoice) actions.AfterChoice();
   }
 }
 

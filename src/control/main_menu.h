@@ -46,6 +46,10 @@ struct MenuActions {
   MenuAction EditPgpConfig;    // Alt+Z
   MenuAction DosShell;         // Alt+J, Ctrl+Z
   MenuAction SelectUserId;     // Alt+S
+  // Around the menu: the start screen under it is shown (true) and left (false); after
+  // every choice, once its result has been shown.
+  std::function<void(bool shown)> StartScreenShown;
+  std::function<void()> AfterChoice;
 };
 
 // Runs one choice (item number or hotkey code) with the loop's rules.

@@ -2,6 +2,7 @@
 
 #include "control/editor_context.h"
 #include "control/reload_config.h"
+#include "control/signature_line.h"
 #include "groups/group_menu.h"
 #include "keymgmt/key_management.h"
 #include "keyring/key_browser.h"
@@ -93,7 +94,11 @@ void RunKeyManagement(Session& s, int16_t& result) {
 }
 
 void RunSessionMenu(Session& s) {
-  const MenuActions actions = BuildActions(s);
+  MenuActions actions = BuildActions(s);
+  if (SignatureLine* line = s.Signature) {
+    actions.StartScreenShown = [line](bool shown) { line->StartScreenShown(shown); };
+    actions.AfterChoice = [line] { line->AfterChoice(); };
+  }
   RunMainLoop(s.Services.Ui, s.Services.Settings, actions);
 }
 

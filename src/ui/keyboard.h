@@ -23,6 +23,8 @@ class Keyboard {
   bool CtrlDown();
   bool AltDown();
   void FlushKeyboard();
+  // The input the keys come from (a watch on a child's pipe is set there).
+  InputPump& Pump() { return pump_; }
 
   // Character reading: an extended key arrives as 0 and then its scan code.
   bool KeyPressed();

@@ -28,11 +28,17 @@ class Gnupg2 {
   // thrown.
   GpgResult Run(std::vector<std::string> args, const Converser& converse = nullptr,
                 bool batch = true);
+  // Options every later run gets as well (a check in the background keeps gpg from
+  // rebuilding the trustdb).
+  void PassAlways(const std::vector<std::string>& args) {
+    always_.insert(always_.end(), args.begin(), args.end());
+  }
 
  private:
   std::string home_;
   std::string keybox_;
   int verbose_;
+  std::vector<std::string> always_;
 };
 
 // True when path is a regular file that starts with a GnuPG 2 keybox header blob.
