@@ -27,12 +27,19 @@ std::string PgpResultMessage(int code) {
       {21, "PGP Encode error: RSA_encrypt error"},
       {22, "PGP Encode error: Encryption error"},
       {23, "PGP Encode error: Compress error"},
+      {24, "PGP Encode error: PGP 2.x keys and newer keys cannot share a message"},
       {30, "PGP Decode error: Signature check error"},
       {31, "PGP Decode error: RSA_decrypt error"},
       {32, "PGP Decode error: Decrypt error"},
       {33, "PGP Decode error: Decompress error"},
       {40, "Collar error: Clearsig not found"},
       {41, "Collar error: Message not collared"},
+      // wendax-pgp's own codes (24 and 50 to 59), clear of the collar codes above.
+      {50, "PGP: gpg (GnuPG 2) is not installed"},
+      {51, "PGP: gpg refused the GnuPG home or failed"},
+      {52, "PGP Encode error: a recipient's key was declined"},
+      {53, "PGP Encode error: a recipient's key is expired or revoked"},
+      {54, "PGP: a key ID names more than one key"},
   };
   const auto it = messages.find(code);
   return it != messages.end() ? it->second : std::string();

@@ -315,10 +315,14 @@ class Gnupg2KeyTest(Gnupg2Case):
 
     def test_edit_adds_a_user_id_and_changes_the_pass_phrase(self):
         code, out = self.pgp_on_terminal(
-            ["-ke", "Ann"], ["y", "Ann Second <ann2@example.org>", "y", ANN_PASS, "new pass",
-                             "new pass", ANN_PASS],
+            ["-ke", "Ann"], ["y", "Ann Second <ann2@example.org>", "y", ANN_PASS, ANN_PASS,
+                             "new pass", "new pass"],
             prompt=(b"? ", b"new user ID: ", b"pass phrase: ", b"again: "))
         self.assertEqual(code, 0, out)
+        # The current pass phrase is asked for first, and each is named.
+        self.assertLess(out.index("Enter your current pass phrase: "),
+                        out.index("Enter the new pass phrase: "))
+        self.assertIn("You need a pass phrase to unlock your Ed25519 secret key.", out)
         self.assertIn("Ann Second <ann2@example.org>", self.colons("--list-keys", self.ann))
         kill_agent(self.home)  # the cache forgotten: the new pass phrase must be asked
         code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "n", "-z", "new pass", "+batchmode")
@@ -390,6 +394,19 @@ class Gnupg2BadInputTest(Gnupg2Case):
         self.assertEqual(self.read("WENDAX.TMP"), TEXT)
         self.assertFalse(os.path.exists(self.path("s.asc")))
         self.assertEqual(os.listdir(self.tmp), [])
+
+    def test_an_agent_that_refuses_loopback_is_named_with_what_to_set(self):
+        kill_agent(self.home)
+        with open(os.path.join(self.home, "gpg-agent.conf"), "w") as f:
+            f.write("no-allow-loopback-pinentry\n")
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS,
+                             env={"GPG_TTY": "", "DISPLAY": "", "WAYLAND_DISPLAY": ""})
+        self.assertEqual(code, 51, out)
+        self.assertIn("does not take pass phrases from wendax-pgp", out)
+        self.assertIn("no-allow-loopback-pinentry", out)
+        self.assertIn("Put the line allow-loopback-pinentry in '%s/gpg-agent.conf'" % self.home, out)
+        self.assertNotIn("keybox", out)
+        self.assertFalse(os.path.exists(self.path("s.asc")))
 
     def test_escape_sequences_in_a_user_id_are_not_shown(self):
         evil = "Evil \x1b]2;owned\x07\x1b[2J <evil@example.org>"

@@ -629,7 +629,7 @@ class KeyCommandTest(PgpCase):
             prompt=None)
         self.assertEqual(code, 0, out)
         self.assertIn("Current user ID: " + ALICE, out)
-        self.assertNotIn("new pass", out)
+        self.assertNotIn(": new pass", out)  # not echoed
         r = self.gpg.run("--with-colons", "--check-sigs", "alice2", check=True).stdout.decode()
         self.assertIn("Alice Second <alice2@example.org>", r)
         self.assertTrue(all(l.split(":")[1] == "!" for l in r.splitlines() if l.startswith("sig:")), r)
@@ -845,7 +845,9 @@ class BadInputTest(PgpCase):
             ("missing input file", ["-sa", "nofile.txt", "-o", "x.asc"], None, 2, "does not exist"),
             ("PGPPATH that does not exist", ["-kvm"], os.path.join(self.dir, "nowhere"), 2,
              "does not exist"),
-            ("unknown option", ["-sq", "WENDAX.TMP"], None, 5, "Unknown option: '-q'"),
+            ("unknown option", ["-sq", "WENDAX.TMP"], None, 5, "Unknown option letter 'q' in '-sq'."),
+            ("unknown long option", ["--frobnicate"], None, 5, "Unknown option: '--frobnicate'."),
+            ("unknown option alone", ["-q", "WENDAX.TMP"], None, 5, "Unknown option: '-q'."),
             ("unknown keyword", ["-sa", "+frobnicate=on", "WENDAX.TMP"], None, 5, "Unknown keyword"),
             ("unknown key option", ["-kz"], None, 5, "Unknown key option"),
         ]
@@ -1315,6 +1317,22 @@ class OptionLikeUserIdTest(PgpCase):
 
 
 class CommandLineTest(PgpCase):
+    def test_help_and_man_page_name_every_exit_code(self):
+        root = os.path.dirname(os.path.dirname(os.path.dirname(KEYGEN)))
+        with open(os.path.join(root, "tools", "pgp", "exit_codes.h")) as f:
+            codes = [int(c) for c in re.findall(r"^  [A-Za-z0-9]+ = (\d+),", f.read(), re.M)]
+        with open(os.path.join(root, "man", "wendax-pgp.1")) as f:
+            man = f.read()
+        man = man[man.index(".SH EXIT STATUS"):man.index(".SH EXAMPLES")]
+        code, out = self.pgp("-h")
+        self.assertEqual(code, 0, out)
+        self.assertIn(7, codes)
+        for c in codes:
+            self.assertRegex(out, r"\n +%d  " % c, c)
+            self.assertIn(".B %d\n" % c, man)
+            # Wendax's own results: the collar codes, "reported by itself".
+            self.assertNotIn(c, (40, 41, 100))
+
     """--version, stderr for errors, +batchmode and existing files, -f and -o -."""
 
     def run_pgp(self, args, stdin=None):

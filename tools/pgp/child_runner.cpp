@@ -171,6 +171,7 @@ GpgResult RunChild(const ChildRun& run) {
     std::cerr << "Running: " << Printable(shown) << "\n";
   }
   std::vector<std::string> args = run.Args, env = ChildEnvironment();
+  env.insert(env.end(), run.ExtraEnv.begin(), run.ExtraEnv.end());
   std::vector<char*> argv = ExecArray(args), envp = ExecArray(env);
   const std::string missing = "wendax-pgp: cannot run " + run.Name + "\n";
 
@@ -247,7 +248,17 @@ GpgResult RunChild(const ChildRun& run) {
         if (!line.starts_with(StatusPrefix)) continue;
         std::string body = line.substr(sizeof StatusPrefix - 1);
         std::optional<Answer> answer;
-        if (run.Converse) answer = run.Converse(body);
+        if (run.Converse) {
+          try {
+            answer = run.Converse(body);
+          } catch (...) {
+            // The conversation ended here (a pass phrase refused, Ctrl-C): so does the child.
+            command.Write.Close();
+            for (Fd* f : owners) f->Close();
+            KillAndReap(pid);
+            throw;
+          }
+        }
         if (!body.starts_with("GET_") || command.Write.Get() < 0) continue;
         if (!answer) {
           command.Write.Close();

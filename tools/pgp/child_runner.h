@@ -60,6 +60,7 @@ struct ChildRun {
   ExitCode MissingCode = FileNotFound;
   std::string MissingText;
   int Verbose = 1;  // 2 shows the command and the child's stderr
+  std::vector<std::string> ExtraEnv;  // "NAME=value" added to ChildEnvironment()
 };
 
 // Runs the child to its end. Throws PgpFailure when it cannot be started (MissingCode),

@@ -103,12 +103,14 @@ int Remove(Gnupg2Engine& e) {
   return Ok;
 }
 
-void AskNewPassPhrase(const CommandLine& c, ExitCode failure, Secret& into) {
+void AskNewPassPhrase(const CommandLine& c, ExitCode failure, Secret& into,
+                      bool replacing = false) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     // The prompt is the terminal read's own: keys typed once it shows are kept.
-    AskPassPhrase(c, "\nEnter pass phrase: ", into);
+    AskPassPhrase(c, replacing ? "\nEnter the new pass phrase: " : "\nEnter pass phrase: ", into);
     Secret second;
-    AskPassPhrase(c, "Enter same pass phrase again: ", second);
+    AskPassPhrase(c, replacing ? "Enter the new pass phrase again: " : "Enter same pass phrase again: ",
+                  second);
     if (into == second) return;
     into.Wipe();
     Beep();
@@ -276,9 +278,9 @@ int Edit(Gnupg2Engine& e) {
   }
   if (change) {
     Secret newPass;
-    AskNewPassPhrase(c, KeyEditError, newPass);
-    // gpg asks for the old pass phrase first (the agent asks even when it has it cached),
-    // then for the new one.
+    bool haveNew = false;
+    // gpg asks for the current pass phrase first (the agent asks even when it has it
+    // cached), then for the new one, which is asked for only then.
     bool changed = false;
     for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
       int asked = 0;
@@ -286,7 +288,11 @@ int Edit(Gnupg2Engine& e) {
       GpgResult r = e.Runner().Run(
           {"--change-passphrase", fpr}, [&](const std::string& q) -> std::optional<Answer> {
             if (q != "GET_HIDDEN passphrase.enter") return std::nullopt;
-            if (++asked > 1) return Give(newPass);
+            if (++asked > 1) {
+              if (!haveNew) AskNewPassPhrase(c, KeyEditError, newPass, true);
+              haveNew = true;
+              return Give(newPass);
+            }
             e.GetSession().PassPhraseFor(key->FirstUserId(), SecretKeyOf(*key), attempt > 0, oldPass,
                                          "Enter your current pass phrase: ");
             return oldPass;

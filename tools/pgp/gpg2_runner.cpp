@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "exit_codes.h"
@@ -100,7 +101,31 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse,
   // command channel, where the converser answers them.
   if (batch) child.Args.push_back("--batch");
   child.Args.insert(child.Args.end(), extra.begin(), extra.end());
-  return RunChild(child);
+  // Where gpg-agent refuses loopback (no-allow-loopback-pinentry), its own pinentry asks
+  // instead: on our terminal, which gpg can only name through GPG_TTY (its stdin is
+  // /dev/null).
+  if (!std::getenv("GPG_TTY")) {
+    for (int fd : {0, 1, 2}) {
+      if (const char* tty = isatty(fd) ? ttyname(fd) : nullptr) {
+        child.ExtraEnv.push_back(std::string("GPG_TTY=") + tty);
+        break;
+      }
+    }
+  }
+  GpgResult r = RunChild(child);
+  if (r.Has("ERROR set_pinentry_mode") && r.ExitCode != 0) {
+    bool asked = r.Has("PINENTRY_LAUNCHED");
+    throw PgpFailure{EngineFailed,
+                     "gpg-agent of '" + home_ +
+                         "' does not take pass phrases from wendax-pgp (its gpg-agent.conf says "
+                         "no-allow-loopback-pinentry), and " +
+                         (asked ? std::string("its own pinentry did not give one")
+                                : std::string("no pinentry of its own could ask here")) +
+                         ". Put the line allow-loopback-pinentry in '" + home_ +
+                         "/gpg-agent.conf' and run: gpgconf --homedir '" + home_ +
+                         "' --kill gpg-agent"};
+  }
+  return r;
 }
 
 }  // namespace wx::pgp

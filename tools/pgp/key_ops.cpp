@@ -274,10 +274,9 @@ void SplitUserId(const std::string& uid, std::string& name, std::string& email) 
 
 void AskNewPassPhrase(const CommandLine& c, Secret& into) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    Say("\nEnter pass phrase: ");
-    AskPassPhrase(c, "", into);
+    AskPassPhrase(c, "\nEnter the new pass phrase: ", into);
     Secret second;
-    AskPassPhrase(c, "Enter same pass phrase again: ", second);
+    AskPassPhrase(c, "Enter the new pass phrase again: ", second);
     if (into == second) return;
     into.Wipe();
     Beep();
@@ -315,7 +314,7 @@ int Edit(Gpg1Engine& s) {
     return Ok;
   }
   Secret newPass;
-  if (change) AskNewPassPhrase(c, newPass);
+  bool haveNew = false;  // asked for when gpg1 wants it: after the current one
   std::vector<std::string> commands;
   if (!newUid.empty()) commands.push_back("adduid");
   if (change) commands.push_back("passwd");
@@ -353,7 +352,11 @@ int Edit(Gpg1Engine& s) {
       return std::string("y");
     }
     if (q == "GET_HIDDEN passphrase.enter") {
-      if (newWanted) return newPass;
+      if (newWanted) {
+        if (!haveNew) AskNewPassPhrase(c, newPass);
+        haveNew = true;
+        return newPass;
+      }
       if (++oldAsked > 3) return std::nullopt;
       if (oldAsked > 1) Say("\nError:  Bad pass phrase.\n");
       s.GetSession().PassPhraseFor(key->FirstUserId(), SecretKeyOf(*key), oldAsked > 1, oldPass,
