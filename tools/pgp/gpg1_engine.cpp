@@ -253,14 +253,6 @@ std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
   return job.Armor ? Armor("MESSAGE", payload) : payload;
 }
 
-int Gpg1Engine::KeyCommand() {
-  return Gpg1KeyCommand(*this);
-}
-
-int Gpg1Engine::AddKeys(const std::string& keyData, const std::string& source) {
-  return Gpg1AddKeys(*this, keyData, source);
-}
-
 GpgResult Gpg1Engine::Decrypt(const std::string& in, const std::string& plain,
                               bool& badPassphrase) {
   GpgRun run;

@@ -87,14 +87,6 @@ void Gnupg2Engine::UseKeyring(const std::string& path) {
   }
 }
 
-int Gnupg2Engine::KeyCommand() {
-  return Gnupg2KeyCommand(*this);
-}
-
-int Gnupg2Engine::AddKeys(const std::string& keyData, const std::string& source) {
-  return Gnupg2AddKeys(*this, keyData, source);
-}
-
 std::vector<Key> Gnupg2Engine::List(KeyListing what) {
   std::vector<std::string> args = {"--with-colons", "--fixed-list-mode", "--with-fingerprint"};
   switch (what) {
