@@ -417,6 +417,69 @@ class Gnupg2BadInputTest(Gnupg2Case):
         self.assertIn("Evil ?]2;owned??[2J <evil@example.org>", out)
 
 
+class Gnupg2HomeTest(Gnupg2Case):
+    """The GnuPG home is the directory PubRing names; long pass phrases and damaged homes
+    get messages that name the real cause."""
+
+    def test_a_keybox_that_is_a_link_keeps_the_home_where_pubring_names_it(self):
+        elsewhere = os.path.join(self.dir, "elsewhere")
+        os.mkdir(elsewhere, 0o700)
+        box = os.path.join(self.home, "pubring.kbx")
+        shutil.move(box, os.path.join(elsewhere, "pubring.kbx"))
+        os.symlink(os.path.join(elsewhere, "pubring.kbx"), box)
+        before = sorted(os.listdir(elsewhere))
+        target_sha = pgp_test.sha(os.path.join(elsewhere, "pubring.kbx"))
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS)
+        self.assertEqual(code, 0, out)
+        self.write("carol.asc", self.carol_key)
+        code, out = self.pgp("-ka", "carol.asc", "+batchmode", "+force")
+        self.assertEqual(code, 51, out)
+        self.assertIn("The keybox '%s' is a link" % box, out)
+        self.assertTrue(os.path.islink(box))
+        self.assertEqual(sorted(os.listdir(elsewhere)), before)  # no agent, no keybox~
+        self.assertEqual(pgp_test.sha(os.path.join(elsewhere, "pubring.kbx")), target_sha)
+
+    def test_pass_phrases_longer_than_the_agent_takes_are_refused_naming_the_limit(self):
+        for length in (256, 1000):
+            with self.subTest(length=length):
+                code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", "x" * length)
+                self.assertEqual(code, 5, out)
+                self.assertIn("The pass phrase is %d bytes long; gpg-agent takes at most 255 "
+                              "bytes." % length, out)
+                self.assertFalse(os.path.exists(self.path("s.asc")))
+
+    def test_diagnoses_name_the_real_cause(self):
+        box = os.path.join(self.home, "pubring.kbx")
+        keys = os.path.join(self.home, "private-keys-v1.d")
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-u", "Nobody", "-z", ANN_PASS)
+        self.assertEqual(code, 20, out)
+        self.assertIn("not found in the GnuPG home '%s'" % self.home, out)
+        kill_agent(self.home)
+        shutil.move(keys, keys + ".away")
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS)
+        # gpg-agent makes the directory anew when it starts: then it is empty.
+        self.assertRegex(out, r"\(it has no private-keys-v1.d\)|\(its private-keys-v1.d holds "
+                              r"no secret key\)")
+        kill_agent(self.home)
+        shutil.rmtree(keys, ignore_errors=True)
+        shutil.move(keys + ".away", keys)
+        with open(box, "rb") as f:
+            whole = f.read()
+        for cut in (0, 5):
+            with open(box, "wb") as f:
+                f.write(whole[:cut])
+            code, out = self.pgp("-kv")
+            self.assertEqual(code, 51, out)
+            self.assertIn("it is %d bytes long, too short for a keybox header" % cut, out)
+        os.unlink(box)
+        os.mkfifo(box)
+        code, out = self.pgp("-kv")
+        self.assertEqual(code, 51, out)
+        self.assertIn("it is not a regular file", out)
+        for text in ("secring.pgp", "[0 Keys]"):
+            self.assertNotIn(text, out)
+
+
 class Gnupg2TrustTest(Gnupg2Case):
     """Ann and Bob are the home's own keys (ultimately trusted); Carol is added, certified
     by no one, so gpg calls her key not valid."""

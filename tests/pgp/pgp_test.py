@@ -834,6 +834,7 @@ class BadInputTest(PgpCase):
         self.write("empty.asc", b"-----BEGIN PGP PUBLIC KEY BLOCK-----\nVersion: 2.6.3i\n\n"
                    b"=twTO\n-----END PGP PUBLIC KEY BLOCK-----\n")
         self.write("text.txt", b"Just some words.\r\n")
+        os.mkfifo(self.path("fifo.pgp"))
         cases = [
             ("recipient list with garbage", ["-ea", "WENDAX.TMP", "-o", "x.asc", "-@garbage.lst"],
              None, 5, "line 2 of recipient list"),
@@ -847,6 +848,7 @@ class BadInputTest(PgpCase):
              "does not exist"),
             ("unknown option", ["-sq", "WENDAX.TMP"], None, 5, "Unknown option letter 'q' in '-sq'."),
             ("unknown long option", ["--frobnicate"], None, 5, "Unknown option: '--frobnicate'."),
+            ("a FIFO as keyring", ["-kv", "", "fifo.pgp"], None, 1, "is not a regular file (a FIFO)"),
             ("unknown option alone", ["-q", "WENDAX.TMP"], None, 5, "Unknown option: '-q'."),
             ("unknown keyword", ["-sa", "+frobnicate=on", "WENDAX.TMP"], None, 5, "Unknown keyword"),
             ("unknown key option", ["-kz"], None, 5, "Unknown key option"),

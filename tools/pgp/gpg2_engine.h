@@ -13,8 +13,15 @@
 
 namespace wx::pgp {
 
-// True when the run goes to GnuPG 2: the public keyring is a keybox.
+// True when the run goes to GnuPG 2: the public keyring is a keybox, or is named as one
+// (*.kbx: a keybox cut short is told as such, not taken for a PGP 2.x keyring).
 bool UsesGnupg2(const PgpEnv& env);
+
+// The longest pass phrase gpg 2's agent takes through loopback (longer ones fail with
+// "Too much data for IPC layer").
+inline constexpr size_t Gnupg2PassPhraseMax = 255;
+// Throws PgpFailure (BadArguments) for a pass phrase longer than that, naming the limit.
+void CheckPassPhraseLength(const Secret& pass);
 
 class Gnupg2Engine : public Engine {
  public:
@@ -55,6 +62,11 @@ class Gnupg2Engine : public Engine {
                               const Converser& answer = nullptr, bool batch = true);
 
  private:
+  // Throws for a home gpg-agent cannot start in (read-only).
+  void NeedWritableHome();
+  // Throws unless gpg can change the keybox: the home writable, the keybox no link.
+  void NeedKeyboxToWrite();
+
   Gnupg2 gpg_;
   std::map<std::string, std::string> offered_;  // the key blocks -ka offers, by fingerprint
 };

@@ -34,11 +34,13 @@ std::vector<std::string> SplitKeys(const std::string& data) {
 }  // namespace
 
 GpgResult Gnupg2Engine::DeleteKey(const Key& key, bool withSecret) {
+  NeedKeyboxToWrite();
   return gpg_.Run({withSecret ? "--delete-secret-and-public-key" : "--delete-key", key.Fingerprint});
 }
 
 int Gnupg2Engine::GenerateKey() {
   const CommandLine& c = Cmd();
+  NeedKeyboxToWrite();
   Say("\nPick your key type:\n"
       "   1)   Ed25519 to sign, Cv25519 to encrypt (elliptic curves; the default)\n"
       "   2)   RSA 3072 bits\n"
@@ -69,6 +71,7 @@ int Gnupg2Engine::GenerateKey() {
       "words, spaces, punctuation, or any other printable characters.\n");
   Secret pass;
   AskNewPassPhrase(c, pass, false, KeyGenerationError);
+  CheckPassPhraseLength(pass);
   auto answer = [&](const std::string& q) -> std::optional<Answer> {
     if (q == "GET_HIDDEN passphrase.enter") return Answer(pass);
     return std::nullopt;
@@ -96,6 +99,7 @@ int Gnupg2Engine::GenerateKey() {
 }
 
 GpgResult Gnupg2Engine::CertifyKey(const Key& key, const Key& signer, bool& badPassphrase) {
+  NeedKeyboxToWrite();
   return RunWithPassPhrase(
       {"--local-user", signer.Fingerprint + "!", "--quick-sign-key", key.Fingerprint},
       badPassphrase);
@@ -103,10 +107,12 @@ GpgResult Gnupg2Engine::CertifyKey(const Key& key, const Key& signer, bool& badP
 
 GpgResult Gnupg2Engine::AddUserId(const Key& key, const std::string& userId,
                                   bool& badPassphrase) {
+  NeedKeyboxToWrite();
   return RunWithPassPhrase({"--quick-add-uid", key.Fingerprint, userId}, badPassphrase);
 }
 
 bool Gnupg2Engine::ChangePassPhrase(const Key& key, const std::function<void(Secret&)>& askNew) {
+  NeedWritableHome();
   Secret newPass;
   bool haveNew = false;
   // gpg asks for the current pass phrase first (the agent asks even when it has it
@@ -120,10 +126,12 @@ bool Gnupg2Engine::ChangePassPhrase(const Key& key, const std::function<void(Sec
           if (++asked > 1) {
             if (!haveNew) askNew(newPass);
             haveNew = true;
+            CheckPassPhraseLength(newPass);
             return Answer(newPass);
           }
           GetSession().PassPhraseFor(key.FirstUserId(), SecretKeyOf(key), attempt > 0, oldPass,
                                      "Enter your current pass phrase: ");
+          CheckPassPhraseLength(oldPass);
           return Answer(oldPass);
         });
     if (r.ExitCode == 0 && r.Has("SUCCESS keyedit.passwd")) return true;
@@ -134,6 +142,7 @@ bool Gnupg2Engine::ChangePassPhrase(const Key& key, const std::function<void(Sec
 }
 
 GpgResult Gnupg2Engine::EditKey(const Key& key, const Converser& dialogue) {
+  NeedKeyboxToWrite();
   return gpg_.Run({"--edit-key", key.Fingerprint}, dialogue);
 }
 
@@ -158,6 +167,7 @@ std::vector<Key> Gnupg2Engine::KeysOffered(const std::string& keyData) {
 }
 
 GpgResult Gnupg2Engine::ImportKeys(const std::vector<std::string>& fingerprints) {
+  NeedKeyboxToWrite();
   std::string chosen;
   for (const std::string& f : fingerprints) chosen += offered_[f];
   std::string path = GetSession().Scratch("chosen.pgp");
