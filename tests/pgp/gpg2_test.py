@@ -439,6 +439,43 @@ class Gnupg2HomeTest(Gnupg2Case):
         self.assertEqual(sorted(os.listdir(elsewhere)), before)  # no agent, no keybox~
         self.assertEqual(pgp_test.sha(os.path.join(elsewhere, "pubring.kbx")), target_sha)
 
+    def colons(self, *args):
+        return gpg(self.home, "--with-colons", *args).stdout.decode()
+
+    def keygrips(self):
+        d = os.path.join(self.home, "private-keys-v1.d")
+        return sorted(f for f in os.listdir(d) if f.endswith(".key"))
+
+    def test_an_interrupted_key_generation_leaves_no_key_material(self):
+        def interrupt(pid):
+            time.sleep(0.3)  # gpg-agent is making the key now
+            os.kill(pid, signal.SIGINT)
+
+        def kill_gpg(pid):
+            time.sleep(0.3)
+            for entry in os.listdir("/proc"):  # the gpg that this wendax-pgp started
+                try:
+                    with open("/proc/%s/stat" % entry) as f:
+                        fields = f.read().rsplit(")", 1)[1].split()
+                    with open("/proc/%s/comm" % entry) as f:
+                        comm = f.read().strip()
+                except (OSError, IndexError):
+                    continue
+                if comm == "gpg" and int(fields[1]) == pid:
+                    os.kill(int(entry), signal.SIGKILL)
+
+        for action, wanted in ((interrupt, 6), (kill_gpg, 51)):
+            with self.subTest(action=action.__name__):
+                grips, pub = self.keygrips(), self.colons("--list-keys")
+                code, out = self.pgp_on_terminal(
+                    ["-kg"], ["3", "Kim Stopped <kim@example.org>", "kim pass", "kim pass"],
+                    prompt=(b"1, 2 or 3: ", b"public key: \r\n", b"pass phrase: ", b"again: "),
+                    when=(b"Generating the key", action))
+                self.assertEqual(code, wanted, out)
+                self.assertIn("no key was made" if wanted == 6 else "No key was made.", out)
+                self.assertEqual(self.keygrips(), grips, out)
+                self.assertEqual(self.colons("--list-keys"), pub)
+
     def test_pass_phrases_longer_than_the_agent_takes_are_refused_naming_the_limit(self):
         for length in (256, 1000):
             with self.subTest(length=length):

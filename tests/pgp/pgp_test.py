@@ -151,10 +151,11 @@ class PgpCase(unittest.TestCase):
                            stdin=subprocess.DEVNULL, start_new_session=True, timeout=60)
         return r.returncode, r.stdout.decode("latin-1") + r.stderr.decode("latin-1")
 
-    def pgp_on_terminal(self, args, answers, prompt=b"? ", enter=True, rows=None):
+    def pgp_on_terminal(self, args, answers, prompt=b"? ", enter=True, rows=None, when=None):
         """Runs wendax-pgp on a pseudo-terminal of its own and answers each question
         (a prompt ending in '? ', or the given prompt or prompts) in turn: a line, or a key alone
-        when not enter. rows sets the terminal's height (80 columns)."""
+        when not enter. rows sets the terminal's height (80 columns). when: (text, action):
+        action(pid) is called once text has been shown."""
         pid, fd = pty.fork()
         if pid == 0:
             if rows:
@@ -178,6 +179,9 @@ class PgpCase(unittest.TestCase):
                 if not chunk:
                     break
                 output += chunk
+            if when and when[0] in output:
+                when[1](pid)
+                when = None
             if prompt is None:
                 # gpg1's own dialogue: answer once the program has been quiet a moment.
                 if not r and answers and time.time() - quiet_since > 0.3:

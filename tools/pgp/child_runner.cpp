@@ -225,7 +225,7 @@ GpgResult RunChild(const ChildRun& run) {
   int idle = 0;
   std::string failure;
   while (fds[0].fd >= 0 || fds[1].fd >= 0 || fds[2].fd >= 0) {
-    if (Interrupted()) {
+    if (Interrupted() && !run.FinishOnInterrupt) {
       failure = "interrupted";
       break;
     }
@@ -283,7 +283,7 @@ GpgResult RunChild(const ChildRun& run) {
   result.ExitCode = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.Status = StatusLines(statusText);
   if (run.Verbose >= 2 && !result.Err.empty()) std::cerr << Printable(result.Err);
-  ThrowIfInterrupted();
+  if (!run.FinishOnInterrupt) ThrowIfInterrupted();
   if (result.ExitCode == 127 && result.Status.empty() &&
       result.Err.find(missing) != std::string::npos) {
     throw PgpFailure{run.MissingCode, run.MissingText};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ class Gnupg2Engine : public Engine {
                               const Converser& answer = nullptr, bool batch = true);
 
  private:
+  // Removes what an interrupted key generation left: the key fpr when gpg stored it;
+  // else, when gpg ended early (gpgGone), the secret key the agent went on to store,
+  // the one whose keygrip is not in before.
+  void RemoveHalfMadeKey(const std::string& fpr, const std::set<std::string>& before,
+                         bool gpgGone);
   // Throws for a home gpg-agent cannot start in (read-only).
   void NeedWritableHome();
   // Throws unless gpg can change the keybox: the home writable, the keybox no link.

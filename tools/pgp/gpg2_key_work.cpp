@@ -1,7 +1,11 @@
 // The key commands' work on GnuPG 2. gpg changes the keybox and the agent's secret keys in
 // place (it locks them itself), with its --quick-* commands or its command channel; the
 // command checks the result by listing the keys again.
+#include <dirent.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <set>
 
 #include "colon_listing.h"
 #include "exit_codes.h"
@@ -31,7 +35,65 @@ std::vector<std::string> SplitKeys(const std::string& data) {
   return blocks;
 }
 
+// The keygrips of the secret keys the agent of home holds.
+std::set<std::string> Keygrips(const std::string& home) {
+  std::set<std::string> grips;
+  if (DIR* d = opendir((home + "/private-keys-v1.d").c_str())) {
+    while (const dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name.size() == 44 && name.compare(40, 4, ".key") == 0) grips.insert(name.substr(0, 40));
+    }
+    closedir(d);
+  }
+  return grips;
+}
+
 }  // namespace
+
+void Gnupg2Engine::RemoveHalfMadeKey(const std::string& fpr, const std::set<std::string>& before,
+                                     bool gpgGone) {
+  if (!fpr.empty()) {
+    // gpg stored the key: it goes again, public and secret parts.
+    GpgResult r = gpg_.Run({"--delete-secret-and-public-key", fpr}, nullptr, true, true);
+    if (r.ExitCode == 0) return;
+    throw PgpFailure{KeyGenerationError, "The key " + fpr +
+                                             " was made but could not be removed again: remove "
+                                             "it with gpg --delete-secret-and-public-key " + fpr};
+  }
+  if (!gpgGone) return;
+  // gpg ended while gpg-agent was making the secret key: the agent finishes it and stores
+  // it with no public key to go with it. Wait for it, and remove it.
+  Say("\nWaiting for gpg-agent to finish the secret key it was making, to remove it...\n");
+  std::set<std::string> orphans;
+  for (int i = 0; i < 120 && orphans.empty(); ++i) {
+    for (const std::string& g : Keygrips(gpg_.Home())) {
+      if (!before.count(g)) orphans.insert(g);
+    }
+    if (orphans.empty()) usleep(500 * 1000);
+  }
+  if (orphans.empty()) {
+    Say("gpg-agent stored no new secret key within a minute; should one appear in '" +
+        gpg_.Home() + "/private-keys-v1.d' that no key of the keybox uses, it is the one "
+        "this run was making.\n");
+    return;
+  }
+  for (const std::string& grip : orphans) {
+    ChildRun del;
+    del.Name = "gpg-connect-agent";
+    del.Args = {"gpg-connect-agent", "--homedir", gpg_.Home(), "DELETE_KEY --force " + grip,
+                "/bye"};
+    del.FinishOnInterrupt = true;
+    del.MissingCode = KeyGenerationError;
+    del.MissingText = "gpg-connect-agent cannot be run to remove the secret key " + grip + ".";
+    GpgResult r = RunChild(del);
+    if (r.Out.find("OK") == std::string::npos || Keygrips(gpg_.Home()).count(grip)) {
+      throw PgpFailure{KeyGenerationError,
+                       "gpg-agent stored the secret key with keygrip " + grip + " in '" +
+                           gpg_.Home() + "/private-keys-v1.d' and it could not be removed."};
+    }
+    Say("Secret key " + grip + " removed.\n");
+  }
+}
 
 GpgResult Gnupg2Engine::DeleteKey(const Key& key, bool withSecret) {
   NeedKeyboxToWrite();
@@ -77,14 +139,27 @@ int Gnupg2Engine::GenerateKey() {
     return std::nullopt;
   };
   Say("\nGenerating the key...\n");
-  GpgResult r = gpg_.Run({"--quick-gen-key", uid, primary, "default", "never"}, answer);
+  // Interrupted, gpg finishes what the agent is making, and the key goes again: nothing
+  // of it stays. gpg itself ended (a signal to it), the agent's orphan is waited for.
+  const std::set<std::string> before = Keygrips(gpg_.Home());
   std::string fpr;
-  if (auto created = r.Arg("KEY_CREATED")) fpr = created->substr(created->find(' ') + 1);
-  GpgResult sub;
-  if (r.ExitCode == 0 && !fpr.empty()) {
-    sub = gpg_.Run({"--quick-add-key", fpr, subkey, "encr", "never"}, answer);
+  GpgResult r, sub;
+  try {
+    r = gpg_.Run({"--quick-gen-key", uid, primary, "default", "never"}, answer, true, true);
+    if (auto created = r.Arg("KEY_CREATED")) fpr = created->substr(created->find(' ') + 1);
+    if (r.ExitCode == 0 && !fpr.empty() && !Interrupted()) {
+      sub = gpg_.Run({"--quick-add-key", fpr, subkey, "encr", "never"}, answer, true, true);
+    }
+  } catch (const PgpFailure& f) {
+    pass.Wipe();
+    RemoveHalfMadeKey(fpr, before, true);
+    throw PgpFailure{f.Code, f.Text + "\nNo key was made."};
   }
   pass.Wipe();
+  if (Interrupted()) {
+    RemoveHalfMadeKey(fpr, before, false);
+    throw PgpFailure{InterruptedByUser, "Stopped at the user's request; no key was made."};
+  }
   if (r.ExitCode != 0 || fpr.empty()) {
     throw PgpFailure{KeyGenerationError, "Key generation failed; the keyring is unchanged."};
   }

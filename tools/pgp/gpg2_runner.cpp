@@ -66,8 +66,10 @@ int StatusErrorCode(const GpgResult& r) {
 Gnupg2::Gnupg2(std::string home, std::string keybox, int verbose)
     : home_(std::move(home)), keybox_(std::move(keybox)), verbose_(verbose) {}
 
-GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse, bool batch) {
+GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse, bool batch,
+                      bool finish) {
   ChildRun child;
+  child.FinishOnInterrupt = finish;
   child.Name = "gpg";
   child.Verbose = verbose_;
   child.CommandChannel = true;
