@@ -76,6 +76,7 @@ void Apply(Settings& s, ColorSet& colors, const std::string& key, const std::str
       {"EXPLODEWINDOWS", &s.ExplodeWindows, "YES", "NO"},
       {"TAGLINEINSIGNATURE", &s.TaglineInSignature, "YES", "NO"},
       {"ENCRYPTTOSELF", &s.EncryptToSelf, "YES", "NO"},
+      {"ADDRESSEEKEY", &s.AddresseeKey, "YES", "NO"},
   };
   for (const Flag& f : flags) {
     if (key != f.Name) continue;
