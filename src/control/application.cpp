@@ -83,13 +83,12 @@ void RunSession(Session& s, const std::vector<std::string>& startLines) {
   con.WriteLine("\xFE " + ProcessorName() + " detected");
   const std::string first = UpperCase(s.Args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") {  // the key management menu is the run
-    int16_t result = 0;
-    RunKeyManagement(s, result);
+    RunKeyManagement(s);
     return;
   }
   if (!TakeMessageFile(sv.Ui, sv.Env, s.Args[0], CurrentDirectory()))
     throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(sv.Env.MessageFile)};
-  ExpandKeyMacro(sv.Env.MessageFile, sv, s.Keyring);
+  ExpandKeyMacro(sv.Env.MessageFile, sv.Ui, sv.Settings, sv.Env, s.Keyring);
   if (sv.Settings.AddresseeKey) WriteAddresseeLine(con, sv.Env.MessageFile);
   // The signature's line comes when its check is done; the menu does not wait for it.
   SignatureLine signatureLine(sv);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "message/signature_glance.h"
-#include "ui/services.h"
+#include "control/services.h"
 
 namespace wx {
 

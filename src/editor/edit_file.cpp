@@ -83,7 +83,7 @@ class Editor {
  public:
   Editor(EditorContext& ctx, const EditRequest& r)
       : ctx_(ctx),
-        ui_(ctx.S.Ui),
+        ui_(ctx.Ui),
         r_(r),
         w_(r.X2 - r.X1 + 1),
         h_(r.Y2 - r.Y1 + 1),
@@ -519,7 +519,7 @@ class Editor {
   }
 
   void ExternalEditor() {
-    if (EditorCommand(ctx_.S.Settings).empty() || !ctx_.RunExternalEditor) {
+    if (EditorCommand(ctx_.Settings).empty() || !ctx_.RunExternalEditor) {
       MessageBox(ui_, "Editor not defined in WENDAX.CFG!", 0);
       return;
     }

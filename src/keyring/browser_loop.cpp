@@ -53,10 +53,12 @@ std::string Fitted(const std::string& s, size_t width) {
 
 class Browser {
  public:
-  Browser(Services& s, KeyringState& keys, const BrowserRun& run)
-      : s_(s),
+  Browser(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
+          const BrowserRun& run)
+      : settings_(settings),
+        env_(env),
         keys_(keys),
-        ui_(s.Ui),
+        ui_(ui),
         run_(run),
         lay_(run.Kind == BrowserKind::Pick ? PickLayout : ViewerLayout),
         c_(run.Colors),
@@ -378,9 +380,7 @@ class Browser {
     ui_.Kbd.FlushKeyboard();
   }
 
-  ExtractSetup Setup() const {
-    return {s_.Env.WorkDir, s_.Settings.PgpVersion, s_.Env.PgpDir};
-  }
+  ExtractSetup Setup() const { return {env_.WorkDir, settings_.PgpVersion, env_.PgpDir}; }
 
   void Extract() {
     uint16_t answer = 'C' << 8;
@@ -396,7 +396,7 @@ class Browser {
       if (e.IsSecret) return;
       // The entries' positions belong to the file they were read from.
       std::string ring = run_.KeyringName;
-      std::string& pubring = ring.empty() ? s_.Env.PubringPath : ring;
+      std::string& pubring = ring.empty() ? env_.PubringPath : ring;
       ExtractKey(keys_.List, e.UserId, static_cast<KeyNumber>(count_), pubring, Setup());
       ShowNotice(ui_, "Extracted key \"" + e.UserId.substr(0, BottomText) + "\" to key.asc");
     }
@@ -404,7 +404,8 @@ class Browser {
 
   static constexpr uint16_t ClickDetails = 0xFFFF;  // a left click on a viewer row
 
-  Services& s_;
+  const Settings& settings_;
+  PgpEnvironment& env_;
   KeyringState& keys_;
   Ui& ui_;
   const BrowserRun& run_;
@@ -419,8 +420,9 @@ class Browser {
 
 }  // namespace
 
-int32_t RunKeyBrowser(Services& s, KeyringState& keys, const BrowserRun& run) {
-  return Browser(s, keys, run).Run();
+int32_t RunKeyBrowser(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
+                      const BrowserRun& run) {
+  return Browser(ui, settings, env, keys, run).Run();
 }
 
 }  // namespace wx

@@ -89,8 +89,9 @@ bool CopyKeyBlocks(TextReader& in, const std::string& messageFile, ScratchFile& 
   return found;
 }
 
-bool GrabKeyBlocks(const std::string& messageFile, int16_t& pgpResult, const std::string& options,
-                   const std::string& workDir, Ui& ui, OperationUi& screen) {
+std::optional<OperationResult> GrabKeyBlocks(const std::string& messageFile,
+                                             const std::string& options, const std::string& workDir,
+                                             Ui& ui, OperationUi& screen) {
   ui.Con.WriteLine("");
   // Opened once, by the reader that copies it: a directory or a FIFO in the message's
   // place is refused as a missing message is.
@@ -103,27 +104,30 @@ bool GrabKeyBlocks(const std::string& messageFile, int16_t& pgpResult, const std
   ScratchFile work(WorkFilePath(workDir));
   const bool found = CopyKeyBlocks(in, messageFile, work);
   in.Close();
+  std::optional<OperationResult> pgpResult;
   if (found) {
     ui.Con.SaveScreen();
-    pgpResult = static_cast<int16_t>(screen.RunPgp(GrabKeysCommand(options)));
+    pgpResult = OperationResult::PgpExit(screen.RunPgp(GrabKeysCommand(options)));
     // PGP's last words ("No new keys added") stay until the user has read them.
     screen.WaitAnyKey();
     ui.Con.RestoreScreenWiped();
   }
   work.Remove();
-  return found;
+  return pgpResult;
 }
 
 }  // namespace wx
 
 namespace wx {
 
-void GrabKeyBlocksFromMenu(Ui& ui, const PgpEnvironment& env, const std::string& options,
-                           int16_t& pgpResult) {
+OperationResult GrabKeyBlocksFromMenu(Ui& ui, const PgpEnvironment& env,
+                                      const std::string& options) {
   ScreenOperationUi screen(ui, env.PgpProgram());
-  if (GrabKeyBlocks(env.MessageFile, pgpResult, options, "", ui, screen)) return;
+  if (const auto pgpResult = GrabKeyBlocks(env.MessageFile, options, "", ui, screen))
+    return *pgpResult;
   ui.Con.CursorOff();
   MessageBox(ui, NoKeyBlocksText, 0);
+  return OperationResult::Ok();
 }
 
 }  // namespace wx

@@ -109,7 +109,7 @@ class BrowserFixture : public UiServicesFixture {
     r.Colors = BrowserColors::From(colors);
     r.Title = "Choose";
     r.NoTagging = noTagging;
-    return PickKey(services, keyring, r);
+    return PickKey(ui, settings, env, keyring, r);
   }
 
   // What the screen showed when the last event was read.
@@ -143,7 +143,6 @@ class BrowserFixture : public UiServicesFixture {
   KeyTags& tags = keyring.Tags;
   Settings settings;
   PgpEnvironment env;
-  Services services{ui, settings, env};
   uint64_t at = 0;
 };
 

@@ -141,7 +141,7 @@ TEST_F(PickKeyTest, LongTitleKeptWholeWhenTheSearchClears) {
     r.Count = count;
     r.Colors = BrowserColors::From(colors);
     r.Title = title;
-    EXPECT_EQ(PickKey(services, keyring, r), -1);
+    EXPECT_EQ(PickKey(ui, settings, env, keyring, r), -1);
     EXPECT_EQ(Shown(TopEdge, 2, start - 1), std::string(static_cast<size_t>(start - 2), '\xC4'));
     EXPECT_EQ(Shown(TopEdge, start, start + static_cast<int>(title.size()) - 1), title);
     for (int x = start; x < start + static_cast<int>(title.size()); ++x)
@@ -398,15 +398,15 @@ TEST_F(PickKeyTest, SelectUserIdSetsMyNameFromTheSecretKeyring) {
   WriteRing({{"First <a@b>", 1024, 1, true}, {"Second <c@d>", 1024, 2, true}}, "SECRING.PGP");
   env.MyName = " ";
   Play({K(key::Down), Ch(' '), K(key::Enter)});
-  SelectUserId(services, keyring);
+  SelectUserId(ui, settings, env, keyring);
   EXPECT_EQ(env.MyName, "Second <c@d>");  // Space neither tagged nor moved
   EXPECT_FALSE(tags.IsTagged(2));
   EXPECT_EQ(list.Count(), 0);
   Play({K(key::Esc)});
-  SelectUserId(services, keyring);
+  SelectUserId(ui, settings, env, keyring);
   EXPECT_EQ(env.MyName, "Second <c@d>");
   EXPECT_EQ(list.Count(), 0);
-  StopWaiting([&] { SelectUserId(services, keyring); });
+  StopWaiting([&] { SelectUserId(ui, settings, env, keyring); });
   EXPECT_NE(Shown(TopEdge).find("Select User-ID"), std::string::npos);
   EXPECT_EQ(Shown(Bottom, 4, 11), "[2 Keys]");
 }

@@ -69,7 +69,7 @@ class PgpStandIn : public OperationUi {
 struct Operation {
   const char* name;
   Lines message;
-  std::function<void(const std::string&, int16_t&, const PgpEnvironment&, const Settings&,
+  std::function<void(const std::string&, OperationResult&, const PgpEnvironment&, const Settings&,
                      const BadSignatureSearch&, OperationUi&)>
       run;
 };
@@ -87,34 +87,32 @@ const Lines Encrypted = {"Hi", "-----BEGIN PGP MESSAGE-----", "hEwD", "-----END 
 
 const Operation Operations[] = {
     {"Sign", Plain,
-     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+     [](const std::string& m, OperationResult& r, const PgpEnvironment& e, const Settings& c,
         const BadSignatureSearch& b, OperationUi& u) {
        (void)b;
-       Sign(m, r, 2, e, c, u);
+       r = Sign(m, 2, e, c, u);
      }},
     {"ClearSign", Plain,
-     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+     [](const std::string& m, OperationResult& r, const PgpEnvironment& e, const Settings& c,
         const BadSignatureSearch& b, OperationUi& u) {
        (void)b;
-       ClearSign(m, r, 3, e, c, u);
+       r = ClearSign(m, 3, e, c, u);
      }},
     {"ClearSignAndCollar", Plain,
-     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+     [](const std::string& m, OperationResult& r, const PgpEnvironment& e, const Settings& c,
         const BadSignatureSearch& b, OperationUi& u) {
        (void)b;
-       ClearSignAndCollar(m, r, 4, e, c, u);
+       r = ClearSignAndCollar(m, 4, e, c, u);
      }},
     {"Check", Signed,
-     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+     [](const std::string& m, OperationResult& r, const PgpEnvironment& e, const Settings& c,
         const BadSignatureSearch& b, OperationUi& u) {
        (void)b;
-       CheckSignature(m, r, e, c, u);
+       r = CheckSignature(m, e, c, u);
      }},
     {"Decrypt", Encrypted,
-     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
-        const BadSignatureSearch& b, OperationUi& u) {
-       Decrypt(m, r, e, c, b, u);
-     }},
+     [](const std::string& m, OperationResult& r, const PgpEnvironment& e, const Settings& c,
+        const BadSignatureSearch& b, OperationUi& u) { r = Decrypt(m, e, c, b, u); }},
 };
 
 class NothingLeftTest : public ::testing::Test {
@@ -141,7 +139,7 @@ class NothingLeftTest : public ::testing::Test {
       PgpStandIn ui(cwd_.Path());
       ui.decrypting = std::string(op.name) == "Decrypt";
       ui.signal = sig;
-      int16_t result = 0;
+      OperationResult result = OperationResult::Ok();
       op.run(message_, result, env_, settings_, search_, ui);
       ::_exit(4);  // not reached
     }
@@ -164,7 +162,7 @@ TEST_F(NothingLeftTest, AfterSuccessAndFailure) {
       PgpStandIn ui(cwd_.Path());
       ui.decrypting = std::string(op.name) == "Decrypt";
       ui.code = code;
-      int16_t result = 0;
+      OperationResult result = OperationResult::Ok();
       op.run(message_, result, env_, settings_, search_, ui);
       EXPECT_EQ(Leftovers(), Lines{}) << op.name << " code " << code;
       // Nothing else of the run is left either.
@@ -209,7 +207,7 @@ TEST_F(NothingLeftTest, FilesFreedLateHaveNoNameAndCloseWhenTheProgramWaits) {
     Prepare(op);
     PgpStandIn ui(cwd_.Path());
     ui.decrypting = std::string(op.name) == "Decrypt";
-    int16_t result = 0;
+    OperationResult result = OperationResult::Ok();
     op.run(message_, result, env_, settings_, search_, ui);
     EXPECT_GT(late_close::Held(), 0) << op.name;
     for (const std::string& name : OpenFiles()) {
@@ -230,8 +228,8 @@ TEST_F(NothingLeftTest, DecryptedTextThatCannotBeMergedIsKeptAndNamed) {
   ::chmod(message_.c_str(), 0444);
   PgpStandIn ui(cwd_.Path());
   ui.decrypting = true;
-  int16_t result = 0;
-  Decrypt(message_, result, env_, settings_, search_, ui);
+  OperationResult result = OperationResult::Ok();
+  result = Decrypt(message_, env_, settings_, search_, ui);
   const std::string kept = cwd_.File("MSG00001.asc");
   EXPECT_EQ(ui.lines, (Lines{"box Error: cannot write message " + message_,
                              "\xFE Decrypted text kept in " + kept}));

@@ -315,10 +315,14 @@ class Gnupg2KeyTest(Gnupg2Case):
 
     def test_edit_adds_a_user_id_and_changes_the_pass_phrase(self):
         code, out = self.pgp_on_terminal(
-            ["-ke", "Ann"], ["y", "Ann Second <ann2@example.org>", "y", ANN_PASS, "new pass",
-                             "new pass", ANN_PASS],
+            ["-ke", "Ann"], ["y", "Ann Second <ann2@example.org>", "y", ANN_PASS, ANN_PASS,
+                             "new pass", "new pass"],
             prompt=(b"? ", b"new user ID: ", b"pass phrase: ", b"again: "))
         self.assertEqual(code, 0, out)
+        # The current pass phrase is asked for first, and each is named.
+        self.assertLess(out.index("Enter your current pass phrase: "),
+                        out.index("Enter the new pass phrase: "))
+        self.assertIn("You need a pass phrase to unlock your Ed25519 secret key.", out)
         self.assertIn("Ann Second <ann2@example.org>", self.colons("--list-keys", self.ann))
         kill_agent(self.home)  # the cache forgotten: the new pass phrase must be asked
         code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "n", "-z", "new pass", "+batchmode")
@@ -391,6 +395,19 @@ class Gnupg2BadInputTest(Gnupg2Case):
         self.assertFalse(os.path.exists(self.path("s.asc")))
         self.assertEqual(os.listdir(self.tmp), [])
 
+    def test_an_agent_that_refuses_loopback_is_named_with_what_to_set(self):
+        kill_agent(self.home)
+        with open(os.path.join(self.home, "gpg-agent.conf"), "w") as f:
+            f.write("no-allow-loopback-pinentry\n")
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS,
+                             env={"GPG_TTY": "", "DISPLAY": "", "WAYLAND_DISPLAY": ""})
+        self.assertEqual(code, 51, out)
+        self.assertIn("does not take pass phrases from wendax-pgp", out)
+        self.assertIn("no-allow-loopback-pinentry", out)
+        self.assertIn("Put the line allow-loopback-pinentry in '%s/gpg-agent.conf'" % self.home, out)
+        self.assertNotIn("keybox", out)
+        self.assertFalse(os.path.exists(self.path("s.asc")))
+
     def test_escape_sequences_in_a_user_id_are_not_shown(self):
         evil = "Evil \x1b]2;owned\x07\x1b[2J <evil@example.org>"
         gpg(self.home, "--passphrase", "", "--quick-gen-key", evil, "ed25519", "default", "never")
@@ -398,6 +415,106 @@ class Gnupg2BadInputTest(Gnupg2Case):
         self.assertEqual(code, 0, out)
         self.assertNotIn("\x1b", out)
         self.assertIn("Evil ?]2;owned??[2J <evil@example.org>", out)
+
+
+class Gnupg2HomeTest(Gnupg2Case):
+    """The GnuPG home is the directory PubRing names; long pass phrases and damaged homes
+    get messages that name the real cause."""
+
+    def test_a_keybox_that_is_a_link_keeps_the_home_where_pubring_names_it(self):
+        elsewhere = os.path.join(self.dir, "elsewhere")
+        os.mkdir(elsewhere, 0o700)
+        box = os.path.join(self.home, "pubring.kbx")
+        shutil.move(box, os.path.join(elsewhere, "pubring.kbx"))
+        os.symlink(os.path.join(elsewhere, "pubring.kbx"), box)
+        before = sorted(os.listdir(elsewhere))
+        target_sha = pgp_test.sha(os.path.join(elsewhere, "pubring.kbx"))
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS)
+        self.assertEqual(code, 0, out)
+        self.write("carol.asc", self.carol_key)
+        code, out = self.pgp("-ka", "carol.asc", "+batchmode", "+force")
+        self.assertEqual(code, 51, out)
+        self.assertIn("The keybox '%s' is a link" % box, out)
+        self.assertTrue(os.path.islink(box))
+        self.assertEqual(sorted(os.listdir(elsewhere)), before)  # no agent, no keybox~
+        self.assertEqual(pgp_test.sha(os.path.join(elsewhere, "pubring.kbx")), target_sha)
+
+    def colons(self, *args):
+        return gpg(self.home, "--with-colons", *args).stdout.decode()
+
+    def keygrips(self):
+        d = os.path.join(self.home, "private-keys-v1.d")
+        return sorted(f for f in os.listdir(d) if f.endswith(".key"))
+
+    def test_an_interrupted_key_generation_leaves_no_key_material(self):
+        def interrupt(pid):
+            time.sleep(0.3)  # gpg-agent is making the key now
+            os.kill(pid, signal.SIGINT)
+
+        def kill_gpg(pid):
+            time.sleep(0.3)
+            for entry in os.listdir("/proc"):  # the gpg that this wendax-pgp started
+                try:
+                    with open("/proc/%s/stat" % entry) as f:
+                        fields = f.read().rsplit(")", 1)[1].split()
+                    with open("/proc/%s/comm" % entry) as f:
+                        comm = f.read().strip()
+                except (OSError, IndexError):
+                    continue
+                if comm == "gpg" and int(fields[1]) == pid:
+                    os.kill(int(entry), signal.SIGKILL)
+
+        for action, wanted in ((interrupt, 6), (kill_gpg, 51)):
+            with self.subTest(action=action.__name__):
+                grips, pub = self.keygrips(), self.colons("--list-keys")
+                code, out = self.pgp_on_terminal(
+                    ["-kg"], ["3", "Kim Stopped <kim@example.org>", "kim pass", "kim pass"],
+                    prompt=(b"1, 2 or 3: ", b"public key: \r\n", b"pass phrase: ", b"again: "),
+                    when=(b"Generating the key", action))
+                self.assertEqual(code, wanted, out)
+                self.assertIn("no key was made" if wanted == 6 else "No key was made.", out)
+                self.assertEqual(self.keygrips(), grips, out)
+                self.assertEqual(self.colons("--list-keys"), pub)
+
+    def test_pass_phrases_longer_than_the_agent_takes_are_refused_naming_the_limit(self):
+        for length in (256, 1000):
+            with self.subTest(length=length):
+                code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", "x" * length)
+                self.assertEqual(code, 5, out)
+                self.assertIn("The pass phrase is %d bytes long; gpg-agent takes at most 255 "
+                              "bytes." % length, out)
+                self.assertFalse(os.path.exists(self.path("s.asc")))
+
+    def test_diagnoses_name_the_real_cause(self):
+        box = os.path.join(self.home, "pubring.kbx")
+        keys = os.path.join(self.home, "private-keys-v1.d")
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-u", "Nobody", "-z", ANN_PASS)
+        self.assertEqual(code, 20, out)
+        self.assertIn("not found in the GnuPG home '%s'" % self.home, out)
+        kill_agent(self.home)
+        shutil.move(keys, keys + ".away")
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS)
+        # gpg-agent makes the directory anew when it starts: then it is empty.
+        self.assertRegex(out, r"\(it has no private-keys-v1.d\)|\(its private-keys-v1.d holds "
+                              r"no secret key\)")
+        kill_agent(self.home)
+        shutil.rmtree(keys, ignore_errors=True)
+        shutil.move(keys + ".away", keys)
+        with open(box, "rb") as f:
+            whole = f.read()
+        for cut in (0, 5):
+            with open(box, "wb") as f:
+                f.write(whole[:cut])
+            code, out = self.pgp("-kv")
+            self.assertEqual(code, 51, out)
+            self.assertIn("it is %d bytes long, too short for a keybox header" % cut, out)
+        os.unlink(box)
+        os.mkfifo(box)
+        code, out = self.pgp("-kv")
+        self.assertEqual(code, 51, out)
+        self.assertIn("it is not a regular file", out)
+        for text in ("secring.pgp", "[0 Keys]"):
+            self.assertNotIn(text, out)
 
 
 class Gnupg2TrustTest(Gnupg2Case):

@@ -151,10 +151,11 @@ class PgpCase(unittest.TestCase):
                            stdin=subprocess.DEVNULL, start_new_session=True, timeout=60)
         return r.returncode, r.stdout.decode("latin-1") + r.stderr.decode("latin-1")
 
-    def pgp_on_terminal(self, args, answers, prompt=b"? ", enter=True, rows=None):
+    def pgp_on_terminal(self, args, answers, prompt=b"? ", enter=True, rows=None, when=None):
         """Runs wendax-pgp on a pseudo-terminal of its own and answers each question
         (a prompt ending in '? ', or the given prompt or prompts) in turn: a line, or a key alone
-        when not enter. rows sets the terminal's height (80 columns)."""
+        when not enter. rows sets the terminal's height (80 columns). when: (text, action):
+        action(pid) is called once text has been shown."""
         pid, fd = pty.fork()
         if pid == 0:
             if rows:
@@ -178,6 +179,9 @@ class PgpCase(unittest.TestCase):
                 if not chunk:
                     break
                 output += chunk
+            if when and when[0] in output:
+                when[1](pid)
+                when = None
             if prompt is None:
                 # gpg1's own dialogue: answer once the program has been quiet a moment.
                 if not r and answers and time.time() - quiet_since > 0.3:
@@ -629,7 +633,7 @@ class KeyCommandTest(PgpCase):
             prompt=None)
         self.assertEqual(code, 0, out)
         self.assertIn("Current user ID: " + ALICE, out)
-        self.assertNotIn("new pass", out)
+        self.assertNotIn(": new pass", out)  # not echoed
         r = self.gpg.run("--with-colons", "--check-sigs", "alice2", check=True).stdout.decode()
         self.assertIn("Alice Second <alice2@example.org>", r)
         self.assertTrue(all(l.split(":")[1] == "!" for l in r.splitlines() if l.startswith("sig:")), r)
@@ -834,6 +838,7 @@ class BadInputTest(PgpCase):
         self.write("empty.asc", b"-----BEGIN PGP PUBLIC KEY BLOCK-----\nVersion: 2.6.3i\n\n"
                    b"=twTO\n-----END PGP PUBLIC KEY BLOCK-----\n")
         self.write("text.txt", b"Just some words.\r\n")
+        os.mkfifo(self.path("fifo.pgp"))
         cases = [
             ("recipient list with garbage", ["-ea", "WENDAX.TMP", "-o", "x.asc", "-@garbage.lst"],
              None, 5, "line 2 of recipient list"),
@@ -845,7 +850,10 @@ class BadInputTest(PgpCase):
             ("missing input file", ["-sa", "nofile.txt", "-o", "x.asc"], None, 2, "does not exist"),
             ("PGPPATH that does not exist", ["-kvm"], os.path.join(self.dir, "nowhere"), 2,
              "does not exist"),
-            ("unknown option", ["-sq", "WENDAX.TMP"], None, 5, "Unknown option: '-q'"),
+            ("unknown option", ["-sq", "WENDAX.TMP"], None, 5, "Unknown option letter 'q' in '-sq'."),
+            ("unknown long option", ["--frobnicate"], None, 5, "Unknown option: '--frobnicate'."),
+            ("a FIFO as keyring", ["-kv", "", "fifo.pgp"], None, 1, "is not a regular file (a FIFO)"),
+            ("unknown option alone", ["-q", "WENDAX.TMP"], None, 5, "Unknown option: '-q'."),
             ("unknown keyword", ["-sa", "+frobnicate=on", "WENDAX.TMP"], None, 5, "Unknown keyword"),
             ("unknown key option", ["-kz"], None, 5, "Unknown key option"),
         ]
@@ -1315,6 +1323,22 @@ class OptionLikeUserIdTest(PgpCase):
 
 
 class CommandLineTest(PgpCase):
+    def test_help_and_man_page_name_every_exit_code(self):
+        root = os.path.dirname(os.path.dirname(os.path.dirname(KEYGEN)))
+        with open(os.path.join(root, "tools", "pgp", "exit_codes.h")) as f:
+            codes = [int(c) for c in re.findall(r"^  [A-Za-z0-9]+ = (\d+),", f.read(), re.M)]
+        with open(os.path.join(root, "man", "wendax-pgp.1")) as f:
+            man = f.read()
+        man = man[man.index(".SH EXIT STATUS"):man.index(".SH EXAMPLES")]
+        code, out = self.pgp("-h")
+        self.assertEqual(code, 0, out)
+        self.assertIn(7, codes)
+        for c in codes:
+            self.assertRegex(out, r"\n +%d  " % c, c)
+            self.assertIn(".B %d\n" % c, man)
+            # Wendax's own results: the collar codes, "reported by itself".
+            self.assertNotIn(c, (40, 41, 100))
+
     """--version, stderr for errors, +batchmode and existing files, -f and -o -."""
 
     def run_pgp(self, args, stdin=None):

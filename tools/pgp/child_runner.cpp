@@ -171,6 +171,7 @@ GpgResult RunChild(const ChildRun& run) {
     std::cerr << "Running: " << Printable(shown) << "\n";
   }
   std::vector<std::string> args = run.Args, env = ChildEnvironment();
+  env.insert(env.end(), run.ExtraEnv.begin(), run.ExtraEnv.end());
   std::vector<char*> argv = ExecArray(args), envp = ExecArray(env);
   const std::string missing = "wendax-pgp: cannot run " + run.Name + "\n";
 
@@ -224,7 +225,7 @@ GpgResult RunChild(const ChildRun& run) {
   int idle = 0;
   std::string failure;
   while (fds[0].fd >= 0 || fds[1].fd >= 0 || fds[2].fd >= 0) {
-    if (Interrupted()) {
+    if (Interrupted() && !run.FinishOnInterrupt) {
       failure = "interrupted";
       break;
     }
@@ -247,7 +248,17 @@ GpgResult RunChild(const ChildRun& run) {
         if (!line.starts_with(StatusPrefix)) continue;
         std::string body = line.substr(sizeof StatusPrefix - 1);
         std::optional<Answer> answer;
-        if (run.Converse) answer = run.Converse(body);
+        if (run.Converse) {
+          try {
+            answer = run.Converse(body);
+          } catch (...) {
+            // The conversation ended here (a pass phrase refused, Ctrl-C): so does the child.
+            command.Write.Close();
+            for (Fd* f : owners) f->Close();
+            KillAndReap(pid);
+            throw;
+          }
+        }
         if (!body.starts_with("GET_") || command.Write.Get() < 0) continue;
         if (!answer) {
           command.Write.Close();
@@ -272,7 +283,7 @@ GpgResult RunChild(const ChildRun& run) {
   result.ExitCode = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.Status = StatusLines(statusText);
   if (run.Verbose >= 2 && !result.Err.empty()) std::cerr << Printable(result.Err);
-  ThrowIfInterrupted();
+  if (!run.FinishOnInterrupt) ThrowIfInterrupted();
   if (result.ExitCode == 127 && result.Status.empty() &&
       result.Err.find(missing) != std::string::npos) {
     throw PgpFailure{run.MissingCode, run.MissingText};

@@ -55,11 +55,15 @@ struct ChildRun {
   // ours, it stays in our process group (it reads the keyboard), and no idle timeout.
   bool Interactive = false;
   int IdleSeconds = 300;  // silent this long, and not waiting for us: it hangs
+  // A Ctrl-C (or TERM, HUP) does not stop the child: it is let finish, and the caller,
+  // seeing Interrupted(), undoes what it made (a key half made is worse than one removed).
+  bool FinishOnInterrupt = false;
   std::string Name;       // "gpg1", "gpg": for the messages
   // When the program cannot be started at all.
   ExitCode MissingCode = FileNotFound;
   std::string MissingText;
   int Verbose = 1;  // 2 shows the command and the child's stderr
+  std::vector<std::string> ExtraEnv;  // "NAME=value" added to ChildEnvironment()
 };
 
 // Runs the child to its end. Throws PgpFailure when it cannot be started (MissingCode),

@@ -18,8 +18,4 @@ const char* EngineName(const CommandLine& c) {
   }
 }
 
-int DoKeyCommand(Engine& e) {
-  return e.KeyCommand();
-}
-
 }  // namespace wx::pgp

@@ -3,6 +3,7 @@
 // commands (messages.cpp, key_commands.cpp) are written once on top of it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,9 +61,24 @@ class Engine {
   virtual GpgResult Decrypt(const std::string& in, const std::string& plain,
                             bool& badPassphrase) = 0;
 
-  // The key commands, and -ka's adding of the keys in keyData.
-  virtual int KeyCommand() = 0;
-  virtual int AddKeys(const std::string& keyData, const std::string& source) = 0;
+  // The key commands' work. Each changes the keyrings (gpg1: copies of them, which
+  // Commit puts in place once the command has checked them; GnuPG 2: the home itself).
+  // Whether a public key can go while its secret key stays (GnuPG 2 keeps none apart).
+  virtual bool KeepsPublicWithoutSecret() const = 0;
+  virtual GpgResult DeleteKey(const Key& key, bool withSecret) = 0;
+  // The whole of -kg, in the dialogue of the engine's own key types.
+  virtual int GenerateKey() = 0;
+  virtual GpgResult CertifyKey(const Key& key, const Key& signer, bool& badPassphrase) = 0;
+  virtual GpgResult AddUserId(const Key& key, const std::string& userId, bool& badPassphrase) = 0;
+  // Asks for the current pass phrase when gpg wants it, then calls askNew for the new one.
+  virtual bool ChangePassPhrase(const Key& key, const std::function<void(Secret&)>& askNew) = 0;
+  // gpg's --edit-key on key, its questions answered by dialogue.
+  virtual GpgResult EditKey(const Key& key, const Converser& dialogue) = 0;
+  // The keys keyData holds, as gpg would import them; ImportKeys then imports those of
+  // them with the given fingerprints.
+  virtual std::vector<Key> KeysOffered(const std::string& keyData) = 0;
+  virtual GpgResult ImportKeys(const std::vector<std::string>& fingerprints) = 0;
+  virtual void Commit() = 0;
 
  private:
   Session& s_;
@@ -79,5 +95,6 @@ const char* EngineName(const CommandLine& c);
 int DoMessage(Engine& e);         // -s, -e, -se
 int DoCheckOrDecrypt(Engine& e);  // a file alone
 int DoKeyCommand(Engine& e);      // -k...
+int AddKeys(Engine& e, const std::string& keyData, const std::string& source);
 
 }  // namespace wx::pgp

@@ -20,7 +20,6 @@ enum ExitCode : int {
   KeyGenerationError = 10,
   KeyDoesNotExist = 11,
   KeyAddError = 12,
-  KeyExtractError = 13,
   KeyEditError = 14,
   KeyViewError = 15,
   KeyRemoveError = 16,

@@ -10,7 +10,7 @@ GpgResult Gpg::Run(const GpgRun& run) {
   child.Passphrase = run.Passphrase;
   child.CommandChannel = static_cast<bool>(run.Converse);
   child.Converse = run.Converse;
-  child.MissingCode = FileNotFound;
+  child.MissingCode = OutOfMemory;
   child.MissingText = "Cannot run gpg1: install the Debian package gnupg1.";
   child.Args = {"gpg1",
                 "--homedir",

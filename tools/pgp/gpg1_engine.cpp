@@ -30,6 +30,19 @@ void AddPgp2Options(std::vector<std::string>& args, bool pgp2) {
   if (pgp2) args.push_back("--pgp2");
 }
 
+// A keyring that is there but no regular file (a FIFO, a directory, a device) is an
+// error of its own, never an empty keyring.
+void RefuseSpecialFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    throw PgpFailure{InvalidFile, "Keyring '" + path + "' is not a regular file (" +
+                                      (S_ISDIR(st.st_mode)    ? "a directory"
+                                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+                                                              : "a device or socket") +
+                                      "); it is not read."};
+  }
+}
+
 }  // namespace
 
 Gpg1Engine::Gpg1Engine(Session& s) : Engine(s), gpg_(s.ScratchHome(), s.Cmd().Verbose) {}
@@ -38,6 +51,7 @@ std::string Gpg1Engine::CopyRing(const std::string& path, const std::string& nam
                                  bool required) {
   std::string copy = gpg_.Scratch(name);
   std::string data;
+  RefuseSpecialFile(path);
   if (FileExists(path)) {
     data = ReadFile(path);
     PacketWalk walk = WalkPackets(data);
@@ -122,6 +136,7 @@ std::string Gpg1Engine::SecretKeysPlace() const {
 void Gpg1Engine::NeedKeyrings(bool publicRing, bool secretRing) {
   for (const std::string* ring :
        {publicRing ? &Env().Pubring : nullptr, secretRing ? &Env().Secring : nullptr}) {
+    if (ring) RefuseSpecialFile(*ring);
     if (ring && !FileExists(*ring)) {
       throw PgpFailure{FileNotFound, "Keyring file '" + *ring + "' does not exist."};
     }
@@ -251,14 +266,6 @@ std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
     payload = ReadFile(enc);
   }
   return job.Armor ? Armor("MESSAGE", payload) : payload;
-}
-
-int Gpg1Engine::KeyCommand() {
-  return Gpg1KeyCommand(*this);
-}
-
-int Gpg1Engine::AddKeys(const std::string& keyData, const std::string& source) {
-  return Gpg1AddKeys(*this, keyData, source);
 }
 
 GpgResult Gpg1Engine::Decrypt(const std::string& in, const std::string& plain,

@@ -26,11 +26,27 @@ class Gpg1Engine : public Engine {
   std::string SecretKeysPlace() const override;
   void NeedKeyrings(bool publicRing, bool secretRing) override;
   void UseKeyring(const std::string& path) override;
-  bool StrictArmor() const override { return true; }
+  bool StrictArmor() const override { return true; }  // PGP 2.x always wrote the CRC
+
+  // PGP 2.x messages: a detached version-3 signature and our own packet order, which
+  // gpg1 cannot make by itself.
   std::string MakeMessage(const MessageJob& job) override;
   GpgResult Decrypt(const std::string& in, const std::string& plain, bool& badPassphrase) override;
-  int KeyCommand() override;
-  int AddKeys(const std::string& keyData, const std::string& source) override;
+
+  // Key work on the copies, over gpg1's command channel (version-3 signatures and IDEA
+  // protection for version-3 keys); Commit installs the copies that changed.
+  bool KeepsPublicWithoutSecret() const override { return true; }
+  GpgResult DeleteKey(const Key& key, bool withSecret) override;
+  int GenerateKey() override;  // gpg1's own dialogue on the terminal: a version-4 key
+  GpgResult CertifyKey(const Key& key, const Key& signer, bool& badPassphrase) override;
+  GpgResult AddUserId(const Key& key, const std::string& userId, bool& badPassphrase) override;
+  // gpg1 says which pass phrase it wants (current or new) only on its status channel.
+  bool ChangePassPhrase(const Key& key, const std::function<void(Secret&)>& askNew) override;
+  GpgResult EditKey(const Key& key, const Converser& dialogue) override;
+  // Imported into a keyring of their own first, and listed from there.
+  std::vector<Key> KeysOffered(const std::string& keyData) override;
+  GpgResult ImportKeys(const std::vector<std::string>& fingerprints) override;
+  void Commit() override;
 
   // Checks a keyring (a missing one counts as empty) and copies it into the scratch home.
   const std::string& PublicCopy();
@@ -48,14 +64,16 @@ class Gpg1Engine : public Engine {
   std::string CopyRing(const std::string& path, const std::string& name, bool required);
 
   void JudgeKeys();
+  // gpg1 on the copies with its questions answered by answer.
+  GpgResult Converse(std::vector<std::string> args, const Converser& answer);
+  // An empty secret ring: what gpg1 is shown when it must not see the secret keys.
+  std::string EmptySecretRing();
 
   Gpg gpg_;
   std::string pubCopy_, secCopy_;
+  std::string staging_;  // the keys -ka offers, as gpg1 imported them
   bool judged_ = false;
   std::map<std::string, char> validity_;  // by key ID, for the keys JudgeKeys could judge
 };
-
-int Gpg1KeyCommand(Gpg1Engine& e);
-int Gpg1AddKeys(Gpg1Engine& e, const std::string& keyData, const std::string& source);
 
 }  // namespace wx::pgp

@@ -1,11 +1,14 @@
 #include "gpg2_engine.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <climits>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "colon_listing.h"
 #include "pgp_env.h"
@@ -29,13 +32,13 @@ std::string Directory(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The real path of the keybox, so that a PubRing that is a link to ~/.gnupg/pubring.kbx
-// makes ~/.gnupg the home.
-std::string RealPath(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (!real) throw PgpFailure{FileNotFound, "Keyring file '" + path + "' does not exist."};
-  std::string out = real;
-  free(real);
+// The keybox as PubRing names it, made absolute but not resolved: the home is the
+// directory PubRing names, also when the keybox there is a link to one elsewhere.
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char* cwd = getcwd(nullptr, 0);
+  std::string out = std::string(cwd ? cwd : ".") + "/" + path;
+  free(cwd);
   return out;
 }
 
@@ -62,13 +65,24 @@ void CheckHome(const std::string& home) {
 }  // namespace
 
 bool UsesGnupg2(const PgpEnv& env) {
-  return IsKeybox(env.Pubring);
+  const std::string& ring = env.Pubring;
+  return IsKeybox(ring) || (ring.size() > 4 && ring.compare(ring.size() - 4, 4, ".kbx") == 0);
 }
 
 Gnupg2Engine::Gnupg2Engine(Session& s)
     : Engine(s),
-      gpg_(Directory(RealPath(s.Env().Pubring)), RealPath(s.Env().Pubring), s.Cmd().Verbose) {
+      gpg_(Directory(Absolute(s.Env().Pubring)), Absolute(s.Env().Pubring), s.Cmd().Verbose) {
   CheckHome(gpg_.Home());
+  if (!IsKeybox(gpg_.Keybox())) {
+    struct stat st;
+    bool regular = stat(gpg_.Keybox().c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    throw PgpFailure{EngineFailed,
+                     "gpg cannot read the keybox '" + gpg_.Keybox() + "': " +
+                         (regular ? "it is " + std::to_string(st.st_size) +
+                                        " bytes long, too short for a keybox header"
+                                  : std::string("it is not a regular file")) +
+                         "."};
+  }
   if (std::optional<size_t> at = KeyboxDamage(gpg_.Keybox())) {
     throw PgpFailure{EngineFailed, "gpg cannot read the keybox '" + gpg_.Keybox() +
                                        "': it is damaged at byte " + std::to_string(*at) +
@@ -77,7 +91,50 @@ Gnupg2Engine::Gnupg2Engine(Session& s)
 }
 
 std::string Gnupg2Engine::SecretKeysPlace() const {
-  return "the GnuPG home '" + gpg_.Home() + "'";
+  const std::string dir = gpg_.Home() + "/private-keys-v1.d";
+  std::string why;
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) {
+    why = errno == ENOENT ? " (it has no private-keys-v1.d)"
+                          : " (its private-keys-v1.d cannot be read: " +
+                                std::string(std::strerror(errno)) + ")";
+  } else if (!S_ISDIR(st.st_mode)) {
+    why = " (its private-keys-v1.d is not a directory)";
+  } else if (DIR* d = opendir(dir.c_str())) {
+    bool any = false;
+    while (const dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      any = any || (name.size() > 4 && name.compare(name.size() - 4, 4, ".key") == 0);
+    }
+    closedir(d);
+    if (!any) why = " (its private-keys-v1.d holds no secret key)";
+  } else {
+    why = " (its private-keys-v1.d cannot be read: " + std::string(std::strerror(errno)) + ")";
+  }
+  return "the GnuPG home '" + gpg_.Home() + "'" + why;
+}
+
+void Gnupg2Engine::NeedWritableHome() {
+  const std::string& home = gpg_.Home();
+  if (access(home.c_str(), W_OK) != 0) {
+    throw PgpFailure{EngineFailed, "The GnuPG home '" + home + "' is read-only (" +
+                                       std::strerror(errno) +
+                                       "); gpg-agent cannot start, and gpg cannot change it."};
+  }
+}
+
+void Gnupg2Engine::NeedKeyboxToWrite() {
+  NeedWritableHome();
+  struct stat st;
+  if (lstat(gpg_.Keybox().c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // gpg writes a keybox as a new file renamed over the old: the link would become a
+    // copy, and the keybox it points to would stay as it was.
+    throw PgpFailure{EngineFailed,
+                     "The keybox '" + gpg_.Keybox() +
+                         "' is a link; gpg would put a new keybox in its place and leave the "
+                         "one it points to unchanged. Nothing was changed: name that keybox "
+                         "itself in PubRing to change it."};
+  }
 }
 
 void Gnupg2Engine::UseKeyring(const std::string& path) {
@@ -85,14 +142,6 @@ void Gnupg2Engine::UseKeyring(const std::string& path) {
     throw PgpFailure{InvalidFile, "'" + path + "' is not a GnuPG 2 keybox; this run works on '" +
                                       Env().Pubring + "'."};
   }
-}
-
-int Gnupg2Engine::KeyCommand() {
-  return Gnupg2KeyCommand(*this);
-}
-
-int Gnupg2Engine::AddKeys(const std::string& keyData, const std::string& source) {
-  return Gnupg2AddKeys(*this, keyData, source);
 }
 
 std::vector<Key> Gnupg2Engine::List(KeyListing what) {
@@ -140,12 +189,14 @@ GpgResult Gnupg2Engine::RunWithPassPhrase(std::vector<std::string> args, bool& b
       if (line == "GET_HIDDEN passphrase.enter") {
         asked = true;
         GetSession().PassPhraseFor(user, SecretKeyWhat(SecretKeys(), need), attempt > 0, pass);
+        CheckPassPhraseLength(pass);
         return pass;
       }
       if (answer) return answer(line);
       return std::nullopt;
     }, batch);
     pass.Wipe();
+    if (r.ExitCode != 0 && access(gpg_.Home().c_str(), W_OK) != 0) NeedWritableHome();
     int code = asked ? StatusErrorCode(r) : 0;
     bool wrong = code == BadPassphraseCode;
     if (!wrong && !IsNoPassphrase(code)) return r;
@@ -155,6 +206,14 @@ GpgResult Gnupg2Engine::RunWithPassPhrase(std::vector<std::string> args, bool& b
     }
     Say("\nError:  Bad pass phrase.\n");
   }
+}
+
+void CheckPassPhraseLength(const Secret& pass) {
+  if (pass.Size() <= Gnupg2PassPhraseMax) return;
+  throw PgpFailure{BadArguments, "The pass phrase is " + std::to_string(pass.Size()) +
+                                     " bytes long; gpg-agent takes at most " +
+                                     std::to_string(Gnupg2PassPhraseMax) +
+                                     " bytes. Nothing was given to gpg."};
 }
 
 std::string Gnupg2Engine::MakeMessage(const MessageJob& job) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "exit_codes.h"
@@ -65,8 +66,10 @@ int StatusErrorCode(const GpgResult& r) {
 Gnupg2::Gnupg2(std::string home, std::string keybox, int verbose)
     : home_(std::move(home)), keybox_(std::move(keybox)), verbose_(verbose) {}
 
-GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse, bool batch) {
+GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse, bool batch,
+                      bool finish) {
   ChildRun child;
+  child.FinishOnInterrupt = finish;
   child.Name = "gpg";
   child.Verbose = verbose_;
   child.CommandChannel = true;
@@ -101,7 +104,31 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse,
   if (batch) child.Args.push_back("--batch");
   child.Args.insert(child.Args.end(), always_.begin(), always_.end());
   child.Args.insert(child.Args.end(), extra.begin(), extra.end());
-  return RunChild(child);
+  // Where gpg-agent refuses loopback (no-allow-loopback-pinentry), its own pinentry asks
+  // instead: on our terminal, which gpg can only name through GPG_TTY (its stdin is
+  // /dev/null).
+  if (!std::getenv("GPG_TTY")) {
+    for (int fd : {0, 1, 2}) {
+      if (const char* tty = isatty(fd) ? ttyname(fd) : nullptr) {
+        child.ExtraEnv.push_back(std::string("GPG_TTY=") + tty);
+        break;
+      }
+    }
+  }
+  GpgResult r = RunChild(child);
+  if (r.Has("ERROR set_pinentry_mode") && r.ExitCode != 0) {
+    bool asked = r.Has("PINENTRY_LAUNCHED");
+    throw PgpFailure{EngineFailed,
+                     "gpg-agent of '" + home_ +
+                         "' does not take pass phrases from wendax-pgp (its gpg-agent.conf says "
+                         "no-allow-loopback-pinentry), and " +
+                         (asked ? std::string("its own pinentry did not give one")
+                                : std::string("no pinentry of its own could ask here")) +
+                         ". Put the line allow-loopback-pinentry in '" + home_ +
+                         "/gpg-agent.conf' and run: gpgconf --homedir '" + home_ +
+                         "' --kill gpg-agent"};
+  }
+  return r;
 }
 
 }  // namespace wx::pgp

@@ -26,8 +26,9 @@ class Gnupg2 {
   // Without converse every question is refused. A gpg that says nothing for a long time
   // while not waiting for us, or a Ctrl-C, ends the run: gpg is killed and PgpFailure
   // thrown.
+  // finish: a Ctrl-C lets gpg finish (ChildRun::FinishOnInterrupt).
   GpgResult Run(std::vector<std::string> args, const Converser& converse = nullptr,
-                bool batch = true);
+                bool batch = true, bool finish = false);
   // Options every later run gets as well (a check in the background keeps gpg from
   // rebuilding the trustdb).
   void PassAlways(const std::vector<std::string>& args) {

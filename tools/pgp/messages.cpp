@@ -128,7 +128,7 @@ int DoCheckOrDecrypt(Engine& e) {
     }
     from = b->End;
   }
-  if (foundKeyBlock) return e.AddKeys(keyData, input);
+  if (foundKeyBlock) return AddKeys(e, keyData, input);
   std::string source;
   if (message) {
     if (e.StrictArmor() && !message->CrcOk && message->Kind == "MESSAGE") {
@@ -137,7 +137,7 @@ int DoCheckOrDecrypt(Engine& e) {
     source = data.substr(message->Begin, message->End - message->Begin);
   } else {
     PacketWalk walk = WalkPackets(data);
-    if (!data.empty() && walk.Error.empty() && HoldsKeys(walk)) return e.AddKeys(data, input);
+    if (!data.empty() && walk.Error.empty() && HoldsKeys(walk)) return AddKeys(e, data, input);
     if (data.empty() || !walk.Error.empty() || !MessagePackets(walk)) {
       throw PgpFailure{UnknownFile,
                        "Error: '" + input + "' is not a ciphertext, signature, or key file."};

@@ -18,6 +18,22 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+namespace {
+
+// Writes all of data to fd; false on an error (errno says which).
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 void WriteFileAtomically(const std::string& path, const std::string& data) {
   // A file that is replaced keeps its permissions (a secret keyring stays private).
   mode_t mode = 0666;
@@ -26,14 +42,7 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
   std::string tmp = path + ".wxtmp";
   unlink(tmp.c_str());  // a leftover of an earlier run; never write through a link
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  bool ok = fd >= 0;
-  size_t done = 0;
-  while (ok && done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
+  bool ok = fd >= 0 && WriteAll(fd, data);
   if (fd >= 0) {
     if (ok && mode != 0666) ok = fchmod(fd, mode) == 0;
     ok = fsync(fd) == 0 && ok;
@@ -48,14 +57,7 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
 
 void WriteScratchFile(const std::string& path, const std::string& data) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  bool ok = fd >= 0;
-  size_t done = 0;
-  while (ok && done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
+  bool ok = fd >= 0 && WriteAll(fd, data);
   if (fd >= 0) ok = close(fd) == 0 && ok;
   if (!ok) throw PgpFailure{InvalidFile, "Cannot write '" + path + "': " + std::strerror(errno)};
 }

@@ -111,6 +111,21 @@ void AskPassPhrase(const CommandLine& c, const std::string& prompt, Secret& into
   ReadTerminalLine(c, prompt, nullptr, &into);
 }
 
+void AskNewPassPhrase(const CommandLine& c, Secret& into, bool replacing, ExitCode failure) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // The prompt is the terminal read's own: keys typed once it shows are kept.
+    AskPassPhrase(c, replacing ? "\nEnter the new pass phrase: " : "\nEnter pass phrase: ", into);
+    Secret second;
+    AskPassPhrase(c, replacing ? "Enter the new pass phrase again: " : "Enter same pass phrase again: ",
+                  second);
+    if (into == second) return;
+    into.Wipe();
+    Beep();
+    Say("\nError: Pass phrases were different.  Try again.\n");
+  }
+  throw PgpFailure{failure, "Pass phrase unchanged."};
+}
+
 std::string AskLine(const CommandLine& c, const std::string& prompt) {
   std::string line;
   ReadTerminalLine(c, prompt, &line, nullptr);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "exit_codes.h"
 #include "secret.h"
 
 namespace wx::pgp {
@@ -27,6 +28,10 @@ bool AskYesNo(const CommandLine& c, const std::string& question, bool defaultAns
 
 // Reads a line on the terminal with echo off, straight into locked memory.
 void AskPassPhrase(const CommandLine& c, const std::string& prompt, Secret& into);
+
+// Asks for a new pass phrase twice until both agree, three times at most (then throws
+// PgpFailure failure). replacing: it is to replace the current one, and the prompts say so.
+void AskNewPassPhrase(const CommandLine& c, Secret& into, bool replacing, ExitCode failure);
 
 // Reads a line on the terminal with echo on.
 std::string AskLine(const CommandLine& c, const std::string& prompt);
