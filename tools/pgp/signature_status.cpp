@@ -65,6 +65,11 @@ bool Encrypted(const ArmoredBlock& b) {
 // first, as its verdict does.
 const char* const GoodWords[] = {"GOODSIG", "EXPSIG", "EXPKEYSIG", "REVKEYSIG"};
 
+// Whether the words for this state depend on the signer key's validity.
+bool TellsValidity(const char* word) {
+  return word && (std::string(word) == "GOODSIG" || std::string(word) == "EXPSIG");
+}
+
 // GnuPG 2 with --no-auto-check-trustdb keeps the trustdb's old validities when it is due
 // for a check ("tru:o" in a key listing; after every import, say): a key's validity is
 // then not known, in either direction.
@@ -102,8 +107,9 @@ std::string SignatureStatusLine(const GpgResult& r, const Key* signer, char vali
   if (good) {
     std::string id = LongId(FirstWord(r.Arg(good).value_or("")));
     // A good signature whose signer the keyring does not name, or whose validity is not
-    // known for sure, is not called good.
-    if (!signer || !trustCurrent) {
+    // known for sure, is not called good. (An expired or revoked key is named as such,
+    // whatever its validity.)
+    if (!signer || (!trustCurrent && TellsValidity(good))) {
       return SignatureStatusLine("UNCHECKED");
     }
     return std::string("SIGSTATUS ") + good + " " + id + " " + validity + " " + Escaped(name);
@@ -157,8 +163,7 @@ int DoSignatureStatus(Engine& e) {
       if (!word && r.Has("BADSIG")) word = "BADSIG";
       const Key* signer = word ? KeyById(publicKeys, FirstWord(r.Arg(word).value_or(""))) : nullptr;
       char validity = signer ? e.Validity(*signer) : '-';
-      bool good = word && std::string(word) != "BADSIG";
-      bool current = !signer || !good || TrustdbCurrent(e, *signer);
+      bool current = !signer || !TellsValidity(word) || TrustdbCurrent(e, *signer);
       line = SignatureStatusLine(r, signer, validity, current);
     }
   } catch (const PgpFailure& f) {
