@@ -39,7 +39,14 @@ void SignatureLine::StartScreenShown(bool shown) {
 }
 
 void SignatureLine::AfterChoice() {
-  if (!sv_.Settings.SignatureStatus || row_ == 0 || !glance_.MessageChanged()) return;
+  if (row_ == 0) return;
+  if (!sv_.Settings.SignatureStatus) {  // turned off in WENDAX.CFG meanwhile
+    glance_.Clear();
+    Watch();
+    if (shown_) DrawRow();
+    return;
+  }
+  if (!glance_.MessageChanged()) return;
   glance_.Start(sv_.Env.MessageFile);  // the old verdict goes with it
   Watch();
   if (shown_) DrawRow();

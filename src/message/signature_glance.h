@@ -58,6 +58,11 @@ class SignatureGlance {
   bool MessageChanged() const;
   const std::string& MessageFile() const { return message_; }
   void Stop();
+  // Stops and forgets the verdict.
+  void Clear() {
+    Stop();
+    verdict_.reset();
+  }
 
  private:
   enum class Step { Idle, Asking, Checking };

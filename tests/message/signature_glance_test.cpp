@@ -231,6 +231,12 @@ TEST(SignatureGlanceRealPgpTest, CollaredAndNotAgree) {
     return glance.Verdict() ? SignatureWords(*glance.Verdict(), 37) : std::string("(none)");
   };
   const std::string message = dir.File("run/SIGNED.MSG");
+  // gpg1's own word on the demo's signed message.
+  const std::string gpg1 = "cd '" + dir.Path() + "' && mkdir -m 700 g && gpg1 --homedir g " +
+                           "--no-default-keyring --keyring '" + env.PgpDir + "/pubring.pgp' " +
+                           "--allow-weak-digest-algos --batch --status-fd 1 --verify '" +
+                           message + "' 2>/dev/null | grep -q '^\\[GNUPG:\\] GOODSIG'";
+  EXPECT_EQ(std::system(gpg1.c_str()), 0) << gpg1;
   const std::string good = verdict(message);
   EXPECT_EQ(good, "Good signature: Sysop Joe <joe@fido.e");
   ASSERT_EQ(Collar(message).Code, 0);
