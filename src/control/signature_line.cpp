@@ -14,8 +14,9 @@ std::string SignatureLineText(const SignatureVerdict& verdict) {
 }
 
 SignatureLine::~SignatureLine() {
-  if (sv_.Ui.Kbd.Pump().Watched() == glance_.Fd() && glance_.Fd() >= 0)
-    sv_.Ui.Kbd.Pump().Watch(-1, nullptr);
+  InputPump& pump = sv_.Ui.Kbd.Pump();
+  pump.WhenWaiting(nullptr);
+  if (pump.Watched() == glance_.Fd() && glance_.Fd() >= 0) pump.Watch(-1, nullptr);
 }
 
 void SignatureLine::Start() {
@@ -29,8 +30,11 @@ void SignatureLine::Start() {
       sky_[i] = con.Screen().At(static_cast<int>(i) + 1, row_);
     con.WriteLine();
   }
-  glance_.Start(sv_.Env.MessageFile);
-  Watch();
+  // The check starts once the menu is on the screen, so that it never comes later.
+  sv_.Ui.Kbd.Pump().WhenWaiting([this] {
+    glance_.Start(sv_.Env.MessageFile);
+    Watch();
+  });
 }
 
 void SignatureLine::StartScreenShown(bool shown) {

@@ -25,9 +25,9 @@ class SignatureLine {
   SignatureLine(const SignatureLine&) = delete;
   SignatureLine& operator=(const SignatureLine&) = delete;
 
-  // Starts the check of the message and keeps the cursor's row for the line (the next
-  // start-up line goes below it). Nothing when SIGNATURESTATUS is off or the message
-  // holds no signed block.
+  // Keeps the cursor's row for the line (the next start-up line goes below it) and starts
+  // the check of the message when the key wait first finds nothing to do: the menu is on
+  // the screen by then. Nothing when SIGNATURESTATUS is off.
   void Start();
   // Whether the start screen is what the user sees (the main menu over it).
   void StartScreenShown(bool shown);

@@ -33,6 +33,11 @@ bool InputPump::PumpOne(int waitMs) {
     const bool idle = waitMs == Idle;
     if (idle) waitMs = IdleWaitMs();
     con_.Flush();
+    if (whenWaiting_) {
+      const std::function<void()> once = std::move(whenWaiting_);
+      whenWaiting_ = nullptr;
+      once();
+    }
     const bool came = watchFd_ >= 0 ? WaitWatching(e, waitMs) : con_.Term().ReadEvent(e, waitMs);
     if (waitMs == 0 || !came) {
       if (idle) nothingCame_ = true;

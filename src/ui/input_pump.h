@@ -45,6 +45,9 @@ class InputPump {
   // time; fd -1 ends it.
   void Watch(int fd, std::function<void()> ready);
   int Watched() const { return watchFd_; }
+  // Runs once, the first time a wait finds nothing to read: the screen is then shown
+  // (work that can wait until the user sees the menu).
+  void WhenWaiting(std::function<void()> once) { whenWaiting_ = std::move(once); }
 
   std::deque<InputEvent>& Keys() { return keys_; }
   MouseState& Mouse() { return mouse_; }
@@ -66,6 +69,7 @@ class InputPump {
   std::optional<uint64_t> wakeAt_;
   int watchFd_ = -1;
   std::function<void()> watchReady_;
+  std::function<void()> whenWaiting_;
 };
 
 }  // namespace wx

@@ -56,6 +56,7 @@ TEST_F(SignatureLineTest, TheLineComesWhileTheMenuWaits) {
   line.Start();
   EXPECT_EQ(con.WhereY(), 7);          // the next start-up line goes below it
   EXPECT_EQ(Row(6, 1, 39), sky_);      // nothing yet: the menu does not wait
+  EXPECT_EQ(pump.Watched(), -1);       // the check starts once the menu is shown
   line.StartScreenShown(true);
   const std::string shown = WaitForRow(sky_);
   EXPECT_EQ(shown, "\xFE Good signature: Barth (not certified)");

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "armor.h"
+#include "colon_listing.h"
 #include "engine.h"
 #include "exit_codes.h"
 #include "gpg2_engine.h"
@@ -73,16 +74,11 @@ bool TellsValidity(const char* word) {
 // GnuPG 2 with --no-auto-check-trustdb keeps the trustdb's old validities when it is due
 // for a check ("tru:o" in a key listing; after every import, say): a key's validity is
 // then not known, in either direction.
-bool TrustdbCurrent(Engine& e, const Key& signer) {
-  auto* gnupg2 = dynamic_cast<Gnupg2Engine*>(&e);
-  if (!gnupg2) return true;
-  GpgResult r = gnupg2->Runner().Run({"--with-colons", "--list-keys", signer.Fingerprint});
-  if (r.ExitCode != 0) return false;
-  const std::string& out = r.Out;
-  for (size_t at = 0; at < out.size();) {
-    size_t end = out.find('\n', at);
-    if (end == std::string::npos) end = out.size();
-    std::string line = out.substr(at, end - at);
+bool TrustdbCurrent(const std::string& listing) {
+  for (size_t at = 0; at < listing.size();) {
+    size_t end = listing.find('\n', at);
+    if (end == std::string::npos) end = listing.size();
+    std::string line = listing.substr(at, end - at);
     if (line.starts_with("tru:")) {
       std::string flags = line.substr(4, line.find(':', 4) - 4);
       return flags.find('o') == std::string::npos && flags.find('t') == std::string::npos;
@@ -90,6 +86,20 @@ bool TrustdbCurrent(Engine& e, const Key& signer) {
     at = end + 1;
   }
   return false;
+}
+
+// The signer's key as the engine's public key listing has it, and whether its validity
+// is current. GnuPG 2 lists the one key (the same listing as of all keys, for one: a
+// keybox of thousands is not listed for one signature); gpg1 lists the ring, as the PGP
+// 2.x keys' user IDs are put in keyring order from the whole ring.
+std::vector<Key> SignerKeys(Engine& e, const std::string& id, bool& trustCurrent) {
+  trustCurrent = true;
+  auto* gnupg2 = dynamic_cast<Gnupg2Engine*>(&e);
+  if (!gnupg2) return e.PublicKeys();
+  GpgResult r = gnupg2->Runner().Run(
+      {"--with-colons", "--fixed-list-mode", "--with-fingerprint", "--list-keys", "0x" + id});
+  trustCurrent = r.ExitCode == 0 && TrustdbCurrent(r.Out);
+  return r.ExitCode == 0 ? ParseColonListing(r.Out, true) : std::vector<Key>{};
 }
 
 }  // namespace
@@ -154,17 +164,21 @@ int DoSignatureStatus(Engine& e) {
       }
       std::string in = e.GetSession().Scratch("message");
       WriteScratchFile(in, data.substr(message->Begin, message->End - message->Begin));
-      std::vector<Key> publicKeys = e.PublicKeys();
       std::string plain = e.GetSession().Scratch("plain");
       bool badPass = false;
       GpgResult r = e.Decrypt(in, plain, badPass);
       const char* word = nullptr;
       for (const char* w : GoodWords) word = !word && r.Has(w) ? w : word;
       if (!word && r.Has("BADSIG")) word = "BADSIG";
-      const Key* signer = word ? KeyById(publicKeys, FirstWord(r.Arg(word).value_or(""))) : nullptr;
+      std::string id = word ? FirstWord(r.Arg(word).value_or("")) : "";
+      bool current = true;
+      std::vector<Key> keys;
+      if (!id.empty() && id.find_first_not_of("0123456789ABCDEF") == std::string::npos) {
+        keys = SignerKeys(e, id, current);
+      }
+      const Key* signer = KeyById(keys, id);
       char validity = signer ? e.Validity(*signer) : '-';
-      bool current = !signer || !TellsValidity(word) || TrustdbCurrent(e, *signer);
-      line = SignatureStatusLine(r, signer, validity, current);
+      line = SignatureStatusLine(r, signer, validity, current || !TellsValidity(word));
     }
   } catch (const PgpFailure& f) {
     code = f.Code;
