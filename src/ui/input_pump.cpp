@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/late_close.h"
+
 namespace wx {
 
 void InputPump::WakeAt(uint64_t atMs) {
@@ -88,6 +90,8 @@ bool InputPump::WaitWatching(InputEvent& e, int waitMs) {
   if (due != Terminal::Forever) wait = wait < 0 ? due : std::min(wait, due);
   // A terminal that cannot be waited on is asked every few milliseconds.
   if (inputFds.empty() && (wait < 0 || wait > PollMs)) wait = PollMs;
+  // Waiting for the user, as the terminal's own wait does: the files freed late go now.
+  if (wait != 0) late_close::CloseHeld();
   if (poll(fds.data(), static_cast<nfds_t>(fds.size()), wait) > 0 &&
       (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     const std::function<void()> ready = watchReady_;  // it may end the watch

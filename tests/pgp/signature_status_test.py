@@ -130,6 +130,13 @@ class Pgp2StatusTest(pgp_test.PgpCase, StatusRows):
         self.assertEqual(self.status("quoted.asc")[0], "NONE")
         self.assertNotIn("SIG ", self.judge("quoted.asc"))
 
+    def test_validity_follows_the_check_when_the_user_certifies_a_key(self):
+        self.sign("Carol", "carol")
+        self.assertAgrees("carol.asc", "GOODSIG", ["GOODSIG"], valid=False)
+        code, out = self.pgp("-ks", "Carol", "+force")
+        self.assertEqual(code, 0, out)
+        self.assertAgrees("carol.asc", "GOODSIG", ["GOODSIG"], valid=True, user=pgp_test.CAROL)
+
     def test_an_encrypted_message_is_no_signed_block_and_asks_nothing(self):
         code, out = self.pgp("-sea", "WENDAX.TMP", "-o", "enc", "-u", "Alice", "Alice")
         self.assertEqual(code, 0, out)

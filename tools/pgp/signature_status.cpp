@@ -1,16 +1,20 @@
 #include "signature_status.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <iostream>
 
 #include "armor.h"
 #include "colon_listing.h"
 #include "engine.h"
 #include "exit_codes.h"
+#include "gpg1_engine.h"
 #include "gpg2_engine.h"
 #include "message_io.h"
 #include "message_results.h"
 #include "packets.h"
+#include "pgp_env.h"
 #include "session.h"
 #include "trust.h"
 
@@ -102,6 +106,52 @@ std::vector<Key> SignerKeys(Engine& e, const std::string& id, bool& trustCurrent
   return r.ExitCode == 0 ? ParseColonListing(r.Out, true) : std::vector<Key>{};
 }
 
+// PGP 2.6's judgement of one key of a PGP 2.x ring, by the rules Gpg1Engine::Validity
+// applies to every key of it: the user's own keys (those of the secret ring) are valid;
+// so is a key with a user ID whose trust packet says its legitimacy is complete (2:
+// marginal), or that one of the user's own keys has certified. Only the signer's
+// signatures are listed: gpg1 lists those of a whole ring of a thousand keys slowly
+// (it looks up every signer), and the line must not wait for that.
+char Gpg1Validity(Gpg1Engine& e, const std::vector<Key>& keys, const Key& signer) {
+  if (std::string("erdi").find(signer.Validity) != std::string::npos) return signer.Validity;
+  std::set<std::string> own;
+  for (const Key& k : e.SecretKeys()) own.insert(k.Keyid);
+  if (own.count(signer.Keyid)) return 'u';
+  // The trust packets after the user IDs, per key in keyring order, as gpg1 lists them.
+  std::vector<int> legit;
+  const std::string ring = ReadFile(e.PublicCopy());
+  const PacketWalk walk = WalkPackets(ring);
+  for (size_t i = 0; i < walk.Packets.size(); ++i) {
+    const Packet& p = walk.Packets[i];
+    if (p.Type == PublicKeyPacket) legit.push_back(0);
+    if (p.Type != UserIdPacket || legit.empty() || i + 1 >= walk.Packets.size()) continue;
+    const Packet& next = walk.Packets[i + 1];
+    if (next.Type == TrustPacket && !next.Body.empty()) {
+      legit.back() = std::max(legit.back(), static_cast<unsigned char>(next.Body[0]) & 3);
+    }
+  }
+  char v = '-';
+  if (legit.size() == keys.size()) {
+    const size_t at = static_cast<size_t>(&signer - keys.data());
+    v = legit[at] == 3 ? 'f' : legit[at] == 2 ? 'm' : '-';
+  }
+  GpgRun run;
+  run.Pubring = e.PublicCopy();
+  run.Secring = e.SecretCopy();
+  run.Args = {"--with-colons", "--fixed-list-mode", "--fingerprint",
+              "--fingerprint", "--list-sigs", "0x" + signer.Keyid};
+  GpgResult r = e.Runner().Run(run);
+  for (const Key& k : ParseColonListing(r.Out, false)) {
+    if (k.Keyid != signer.Keyid) continue;
+    for (const KeyUserId& u : k.UserIds) {
+      for (const KeySignature& sig : u.Signatures) {
+        if (sig.Keyid != k.Keyid && own.count(sig.Keyid)) v = 'f';
+      }
+    }
+  }
+  return v;
+}
+
 }  // namespace
 
 std::string SignatureStatusLine(const char* state) {
@@ -177,7 +227,8 @@ int DoSignatureStatus(Engine& e) {
         keys = SignerKeys(e, id, current);
       }
       const Key* signer = KeyById(keys, id);
-      char validity = signer ? e.Validity(*signer) : '-';
+      auto* gpg1 = dynamic_cast<Gpg1Engine*>(&e);
+      char validity = !signer ? '-' : gpg1 ? Gpg1Validity(*gpg1, keys, *signer) : e.Validity(*signer);
       line = SignatureStatusLine(r, signer, validity, current || !TellsValidity(word));
     }
   } catch (const PgpFailure& f) {
