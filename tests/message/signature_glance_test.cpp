@@ -14,6 +14,7 @@
 
 #include "doubles/pgp_double_script.h"
 #include "message/collar.h"
+#include "testutil/full_disk.h"
 #include "testutil/temp_dir.h"
 
 namespace wx {
@@ -203,6 +204,33 @@ TEST_F(SignatureGlanceTest, NothingToCheckStartsNothing) {
   EXPECT_FALSE(glance_.Start(message_));
   EXPECT_TRUE(std::filesystem::is_directory(BlockPath()));
   ::rmdir(BlockPath().c_str());
+}
+
+// A work folder with no room for the block: no check, no file left there, and the
+// message as it was. A 10 MB message: the block is found and handed whole.
+TEST_F(SignatureGlanceTest, AFullDiskAndABigMessage) {
+  testutil::FullDisk full;
+  if (!full.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const std::string big = "To: Joe\r\n\r\n-----BEGIN PGP SIGNED MESSAGE-----\r\n\r\n" +
+                          std::string(10 * 1024 * 1024, 'x') +
+                          "\r\n-----BEGIN PGP SIGNATURE-----\r\n\r\niQBV\r\n"
+                          "-----END PGP SIGNATURE-----\r\n";
+  WriteBytes(message_, big);
+  env_.WorkDir = full.Path();
+  full.Fill();
+  Answers("SIGSTATUS BAD " + std::string(Id) + " - Joe");
+  EXPECT_FALSE(glance_.Start(message_));
+  EXPECT_TRUE(full.Others().empty());
+  EXPECT_TRUE(script_.Runs().empty());
+  env_.WorkDir = work_.Path();
+  ASSERT_TRUE(glance_.Start(message_));
+  ASSERT_TRUE(WaitForVerdict());
+  EXPECT_EQ(glance_.Verdict()->What, SignatureVerdict::State::Bad);
+  const auto runs = script_.Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs[1].files.size(), 1u);
+  EXPECT_EQ(runs[1].files[0].second.size(), big.size() - 11);  // from the begin line on
+  EXPECT_EQ(ReadBytes(message_), big);
 }
 
 // On wendax-pgp with the demo's PGP 2.x ring (gpg1): the demo's signed message, and the
