@@ -466,7 +466,11 @@ class Gnupg2HomeTest(Gnupg2Case):
 
         for action, wanted in ((interrupt, 6), (kill_gpg, 51)):
             with self.subTest(action=action.__name__):
-                grips, pub = self.keygrips(), self.colons("--list-keys")
+                def keys():  # the trustdb's own line changes with its checks
+                    return [l for l in self.colons("--list-keys").splitlines()
+                            if not l.startswith("tru:")]
+
+                grips, pub = self.keygrips(), keys()
                 code, out = self.pgp_on_terminal(
                     ["-kg"], ["3", "Kim Stopped <kim@example.org>", "kim pass", "kim pass"],
                     prompt=(b"1, 2 or 3: ", b"public key: \r\n", b"pass phrase: ", b"again: "),
@@ -474,7 +478,7 @@ class Gnupg2HomeTest(Gnupg2Case):
                 self.assertEqual(code, wanted, out)
                 self.assertIn("no key was made" if wanted == 6 else "No key was made.", out)
                 self.assertEqual(self.keygrips(), grips, out)
-                self.assertEqual(self.colons("--list-keys"), pub)
+                self.assertEqual(keys(), pub)
 
     def test_pass_phrases_longer_than_the_agent_takes_are_refused_naming_the_limit(self):
         for length in (256, 1000):

@@ -592,9 +592,10 @@ class KeyCommandTest(PgpCase):
     def test_generate_makes_a_version_4_key_and_keeps_the_old_ones(self):
         before = set(self.listed())
         code, out = self.pgp_on_terminal(
-            ["-kg"], ["1", "1024", "0", "y", "Gen Test", "gen@example.org", "", "O", "", ""],
-            prompt=None)
+            ["-kg"], ["1", "Gen Test <gen@example.org>", "gen pass", "gen pass"],
+            prompt=(b"1, 2 or 3: ", b"public key: \r\n", b"pass phrase: ", b"again: "))
         self.assertEqual(code, 0, out)
+        self.assertIn("Key generation completed.", out)
         self.assertIn("OpenPGP version-4 key", out)
         self.assertIn("PGP 2.x users cannot read it", out)
         after = set(self.listed())
@@ -602,6 +603,8 @@ class KeyCommandTest(PgpCase):
         dump = subprocess.run(["pgpdump", self.ring("pubring.pgp")], capture_output=True, text=True)
         self.assertIn("Ver 4 - new", dump.stdout)
         self.assertIn("Gen Test <gen@example.org>", dump.stdout)
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "g", "-u", "Gen Test", "-z", "gen pass")
+        self.assertEqual(code, 0, out)
 
     def test_certify_adds_a_version_3_signature(self):
         code, out = self.pgp_on_terminal(["-ks", CAROL, "-u", "Alice"], ["y"])

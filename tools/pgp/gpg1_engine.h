@@ -37,7 +37,10 @@ class Gpg1Engine : public Engine {
   // protection for version-3 keys); Commit installs the copies that changed.
   bool KeepsPublicWithoutSecret() const override { return true; }
   GpgResult DeleteKey(const Key& key, bool withSecret) override;
-  int GenerateKey() override;  // gpg1's own dialogue on the terminal: a version-4 key
+  // RSA keys of version 4 (gpg1 makes no version-3 keys), from a parameter file.
+  std::vector<std::string> KeyTypes() override;
+  std::string KeyTypesNote() const override;
+  std::string MakeKey(size_t type, const std::string& userId, const Secret& pass) override;
   GpgResult CertifyKey(const Key& key, const Key& signer, bool& badPassphrase) override;
   GpgResult AddUserId(const Key& key, const std::string& userId, bool& badPassphrase) override;
   // gpg1 says which pass phrase it wants (current or new) only on its status channel.

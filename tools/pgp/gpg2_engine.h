@@ -44,7 +44,10 @@ class Gnupg2Engine : public Engine {
   // Key work with gpg's --quick-* commands, in place.
   bool KeepsPublicWithoutSecret() const override { return false; }
   GpgResult DeleteKey(const Key& key, bool withSecret) override;
-  int GenerateKey() override;  // Ed25519 + Cv25519, or RSA: the user picks
+  // Ed25519 + Cv25519, or RSA; a generation interrupted leaves no key material.
+  std::vector<std::string> KeyTypes() override;
+  std::string KeyTypesNote() const override;
+  std::string MakeKey(size_t type, const std::string& userId, const Secret& pass) override;
   GpgResult CertifyKey(const Key& key, const Key& signer, bool& badPassphrase) override;
   GpgResult AddUserId(const Key& key, const std::string& userId, bool& badPassphrase) override;
   // The agent asks for the current pass phrase even when it has it cached.

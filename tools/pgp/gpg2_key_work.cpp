@@ -100,40 +100,22 @@ GpgResult Gnupg2Engine::DeleteKey(const Key& key, bool withSecret) {
   return gpg_.Run({withSecret ? "--delete-secret-and-public-key" : "--delete-key", key.Fingerprint});
 }
 
-int Gnupg2Engine::GenerateKey() {
-  const CommandLine& c = Cmd();
+std::vector<std::string> Gnupg2Engine::KeyTypes() {
   NeedKeyboxToWrite();
-  Say("\nPick your key type:\n"
-      "   1)   Ed25519 to sign, Cv25519 to encrypt (elliptic curves; the default)\n"
-      "   2)   RSA 3072 bits\n"
-      "   3)   RSA 4096 bits\n"
-      "NOTE: PGP 2.x users cannot read any of these keys: keep your version-3 RSA key\n"
-      "for mail to them.\n");
-  std::string choice = AskLine(c, "Choose 1, 2 or 3: ");
-  choice.erase(std::remove(choice.begin(), choice.end(), ' '), choice.end());
-  std::string primary = "ed25519", subkey = "cv25519";
-  if (choice == "2") {
-    primary = subkey = "rsa3072";
-  } else if (choice == "3") {
-    primary = subkey = "rsa4096";
-  } else if (!choice.empty() && choice != "1") {
-    throw PgpFailure{KeyGenerationError, "Unknown key type '" + choice + "'."};
-  }
-  Say("\nYou need a user ID for your public key.  The desired form for this\n"
-      "user ID is your name, followed by your E-mail address enclosed in\n"
-      "<angle brackets>, if you have an E-mail address.\n");
-  std::string uid = AskLine(c, "Enter a user ID for your public key: \n");
-  size_t b = uid.find_first_not_of(" \t"), e = uid.find_last_not_of(" \t");
-  uid = b == std::string::npos ? "" : uid.substr(b, e - b + 1);
-  bool bad = uid.empty() || uid.size() > 255;
-  for (unsigned char ch : uid) bad = bad || ch < 0x20 || ch == 0x7F;
-  if (bad) throw PgpFailure{KeyGenerationError, "Invalid user ID; the keyring is unchanged."};
-  Say("\nYou need a pass phrase to protect your secret key.\n"
-      "Your pass phrase can be any sentence or phrase and may have many\n"
-      "words, spaces, punctuation, or any other printable characters.\n");
-  Secret pass;
-  AskNewPassPhrase(c, pass, false, KeyGenerationError);
+  return {"Ed25519 to sign, Cv25519 to encrypt (elliptic curves; the default)", "RSA 3072 bits",
+          "RSA 4096 bits"};
+}
+
+std::string Gnupg2Engine::KeyTypesNote() const {
+  return "NOTE: PGP 2.x users cannot read any of these keys: keep your version-3 RSA key\n"
+         "for mail to them.\n";
+}
+
+std::string Gnupg2Engine::MakeKey(size_t type, const std::string& userId, const Secret& pass) {
   CheckPassPhraseLength(pass);
+  const std::string primary = type == 0 ? "ed25519" : type == 1 ? "rsa3072" : "rsa4096";
+  const std::string subkey = type == 0 ? "cv25519" : primary;
+  const std::string& uid = userId;
   auto answer = [&](const std::string& q) -> std::optional<Answer> {
     if (q == "GET_HIDDEN passphrase.enter") return Answer(pass);
     return std::nullopt;
@@ -151,11 +133,9 @@ int Gnupg2Engine::GenerateKey() {
       sub = gpg_.Run({"--quick-add-key", fpr, subkey, "encr", "never"}, answer, true, true);
     }
   } catch (const PgpFailure& f) {
-    pass.Wipe();
     RemoveHalfMadeKey(fpr, before, true);
     throw PgpFailure{f.Code, f.Text + "\nNo key was made."};
   }
-  pass.Wipe();
   if (Interrupted()) {
     RemoveHalfMadeKey(fpr, before, false);
     throw PgpFailure{InterruptedByUser, "Stopped at the user's request; no key was made."};
@@ -167,10 +147,7 @@ int Gnupg2Engine::GenerateKey() {
     throw PgpFailure{KeyGenerationError,
                      "The key " + fpr + " was made, but not its encryption subkey."};
   }
-  for (const Key& k : PublicKeys()) {
-    if (k.Fingerprint == fpr) Say("\nKey generation completed.\n" + KeyListingEntry(k, true));
-  }
-  return Ok;
+  return fpr;
 }
 
 GpgResult Gnupg2Engine::CertifyKey(const Key& key, const Key& signer, bool& badPassphrase) {
