@@ -489,6 +489,26 @@ class Gnupg2HomeTest(Gnupg2Case):
                               "bytes." % length, out)
                 self.assertFalse(os.path.exists(self.path("s.asc")))
 
+    def test_a_read_only_home_is_named_as_such(self):
+        kill_agent(self.home)
+        probe = subprocess.run(["unshare", "-m", "true"], capture_output=True)
+        if probe.returncode != 0:
+            self.skipTest("no mount namespace here (unshare -m)")
+        script = ('mount --bind "$H" "$H" && mount -o remount,ro,bind "$H" && cd "$W" && '
+                  '"$P" -sa WENDAX.TMP -o s -z "$Z" +batchmode; echo "code=$?"; '
+                  '"$P" -kv Ann; echo "code=$?"')
+        e = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp, H=self.home, W=self.work,
+                 P=pgp_test.PGP, Z=ANN_PASS)
+        r = subprocess.run(["unshare", "-m", "sh", "-c", script], capture_output=True, env=e,
+                           stdin=subprocess.DEVNULL, timeout=60)
+        out = r.stdout.decode() + r.stderr.decode()
+        self.assertIn("code=51", out)
+        self.assertIn("The GnuPG home '%s' is read-only" % self.home, out)
+        self.assertIn("gpg-agent cannot start", out)
+        self.assertIn("code=0", out)  # its keys are still listed
+        self.assertNotIn("keybox", out.split("code=51")[0])
+        self.assertFalse(os.path.exists(self.path("s.asc")))
+
     def test_diagnoses_name_the_real_cause(self):
         box = os.path.join(self.home, "pubring.kbx")
         keys = os.path.join(self.home, "private-keys-v1.d")

@@ -166,6 +166,7 @@ std::vector<Key> Gnupg2Engine::List(KeyListing what) {
   bool listed = r.Out.find("\npub:") != std::string::npos || r.Out.starts_with("pub:");
   bool signatures = what == KeyListing::Signatures || what == KeyListing::CheckSignatures;
   if (r.ExitCode != 0 && !(signatures && listed)) {
+    if (access(gpg_.Home().c_str(), W_OK) != 0) NeedWritableHome();  // the real cause
     std::string why = r.Err.substr(0, r.Err.find('\n'));
     throw PgpFailure{EngineFailed, "gpg cannot read the keybox '" + gpg_.Keybox() + "'" +
                                         (why.empty() ? "." : ": " + Printable(why))};

@@ -99,6 +99,8 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse,
                 std::to_string(ChildStatusFd),
                 "--command-fd",
                 std::to_string(ChildCommandFd)};
+  // A read-only home: its trustdb is taken as it stands (gpg would fail to update it).
+  if (access(home_.c_str(), W_OK) != 0) child.Args.push_back("--no-auto-check-trustdb");
   // Without --batch gpg asks its questions (a key that is not valid among them) on the
   // command channel, where the converser answers them.
   if (batch) child.Args.push_back("--batch");
