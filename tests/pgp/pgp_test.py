@@ -941,7 +941,7 @@ class Gpg1TrustTest(PgpCase):
 
     def setUp(self):
         super().setUp()
-        keygen_keys(self.pgppath, [
+        self.keys = keygen_keys(self.pgppath, [
             dict(KEYS["alice"], name="alice"),
             dict(KEYS["carol"], name="carol", uid_trust=[0x00]),
             dict(KEYS["eve"], name="eve", secret=False, uid_trust=[0x03]),
@@ -970,6 +970,27 @@ class Gpg1TrustTest(PgpCase):
         code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "c", "+batchmode", "Carol")
         self.assertEqual(code, 0, out)
         self.assertNotIn("WARNING", out)
+
+    def test_a_forged_certification_does_not_make_a_key_valid(self):
+        # A copy of Carol's self-signature that names Alice's key ID as its signer: it
+        # claims Alice's certification but does not verify.
+        ring = self.ring("pubring.pgp")
+        with open(ring, "rb") as f:
+            data = f.read()
+        carol = bytes.fromhex(self.keys["carol"]["keyid64"])
+        # Her key ID ends her modulus too; the signature's comes after CTB 0x89, two length
+        # bytes, version, length 5, class and time.
+        at = data.index(carol)
+        while data[at - 10] != 0x89 or data[at - 7] != 3:
+            at = data.index(carol, at + 1)
+        at -= 10
+        end = at + 3 + int.from_bytes(data[at + 1:at + 3], "big")
+        forged = data[at:end].replace(carol, bytes.fromhex(self.keys["alice"]["keyid64"]))
+        with open(ring, "wb") as f:
+            f.write(data[:end] + forged + data[end:])
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "c", "+batchmode", "Carol")
+        self.assertEqual(code, 52, out)
+        self.assertIn(self.WARNING % CAROL, out)
 
     def test_check_of_a_signer_that_is_not_valid_warns(self):
         other = os.path.join(self.dir, "carol")

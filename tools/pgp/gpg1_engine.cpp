@@ -9,6 +9,7 @@
 #include <set>
 
 #include "armor.h"
+#include "colon_listing.h"
 #include "exit_codes.h"
 #include "message_parts.h"
 #include "packets.h"
@@ -108,14 +109,34 @@ void Gpg1Engine::JudgeKeys() {
   for (size_t i = 0; i < keys.size(); ++i) {
     const Key& k = keys[i];
     char v = inOrder && legit[i] == 3 ? 'f' : inOrder && legit[i] == 2 ? 'm' : '-';
-    for (const KeyUserId& u : k.UserIds) {
-      for (const KeySignature& sig : u.Signatures) {
-        if (sig.Keyid != k.Keyid && own.count(sig.Keyid)) v = 'f';
-      }
-    }
+    if (v != 'f' && CertifiedByOwnKey(k, own)) v = 'f';
     if (own.count(k.Keyid)) v = 'u';
     validity_[k.Keyid] = v;
   }
+}
+
+bool Gpg1Engine::CertifiedByOwnKey(const Key& k, const std::set<std::string>& own) {
+  bool claimed = false;
+  for (const KeyUserId& u : k.UserIds) {
+    for (const KeySignature& sig : u.Signatures) claimed = claimed || own.count(sig.Keyid) > 0;
+  }
+  if (!claimed) return false;
+  // A signature packet can name any key ID: only one that verifies counts.
+  GpgRun run;
+  run.Pubring = PublicCopy();
+  run.Secring = SecretCopy();
+  run.Args = {"--with-colons", "--fixed-list-mode", "--fingerprint", "--fingerprint",
+              "--check-sigs", k.Fingerprint};
+  GpgResult r = gpg_.Run(run);
+  for (const Key& checked : ParseColonListing(r.Out, false)) {
+    if (checked.Fingerprint != k.Fingerprint) continue;
+    for (const KeyUserId& u : checked.UserIds) {
+      for (const KeySignature& sig : u.Signatures) {
+        if (sig.Check == '!' && sig.Keyid != k.Keyid && own.count(sig.Keyid)) return true;
+      }
+    }
+  }
+  return false;
 }
 
 char Gpg1Engine::Validity(const Key& k) {

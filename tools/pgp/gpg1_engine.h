@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ class Gpg1Engine : public Engine {
   std::string CopyRing(const std::string& path, const std::string& name, bool required);
 
   void JudgeKeys();
+  // Whether a signature of one of the own keys (IDs in own) that verifies certifies k.
+  bool CertifiedByOwnKey(const Key& k, const std::set<std::string>& own);
   // gpg1 on the copies with its questions answered by answer.
   GpgResult Converse(std::vector<std::string> args, const Converser& answer);
   // An empty secret ring: what gpg1 is shown when it must not see the secret keys.
