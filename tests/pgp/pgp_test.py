@@ -868,6 +868,38 @@ class BadInputTest(PgpCase):
                 self.assertFalse(os.path.exists(self.path("x.asc")))
                 self.assertRingsUnchanged(before)
 
+    def fake_gpg1(self, script):
+        bin_dir = os.path.join(self.dir, "bin")
+        os.makedirs(bin_dir, exist_ok=True)
+        fake = os.path.join(bin_dir, "gpg1")
+        with open(fake, "w") as f:
+            f.write("#!/bin/sh\n" + script)
+        os.chmod(fake, 0o755)
+        return bin_dir + ":/usr/bin:/bin"
+
+    def test_a_hanging_gpg1_is_stopped_by_ctrl_c(self):
+        path = self.fake_gpg1("exec sleep 600\n")
+        e = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp, PATH=path)
+        p = subprocess.Popen([PGP, "-kv"], cwd=self.work, env=e, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, start_new_session=True)
+        time.sleep(1)
+        p.send_signal(signal.SIGINT)
+        try:
+            out, _ = p.communicate(timeout=20)
+        finally:
+            if p.poll() is None:
+                os.killpg(p.pid, signal.SIGKILL)  # its own session: it and the fake gpg1
+                p.wait()
+        self.assertEqual(p.returncode, 6, out)
+        self.assertEqual(os.listdir(self.tmp), [])  # its scratch home went too
+
+    def test_gpg1_starts_with_sigpipe_at_its_default(self):
+        # The shell that stands in for gpg1 tells which signals it was started ignoring.
+        path = self.fake_gpg1('grep SigIgn /proc/$$/status >&2\nexit 2\n')
+        code, out = self.pgp("-kv", "+verbose=2", env={"PATH": path})
+        mask = int(re.search(r"SigIgn:\s*([0-9a-f]+)", out).group(1), 16)
+        self.assertEqual(mask & (1 << (signal.SIGPIPE - 1)), 0, out)
+
     def test_truncated_keyring(self):
         with open(self.ring("pubring.pgp"), "rb") as f:
             data = f.read()
