@@ -7,6 +7,7 @@
 #include "message/addressee_keys.h"
 #include "message/merge_back.h"
 #include "message/message_files.h"
+#include "message/message_rewrite.h"
 #include "pgprun/recipients.h"
 #include "pgprun/screen_operation_ui.h"
 #include "pgprun/user_id_argument.h"
@@ -72,8 +73,12 @@ OperationResult EncryptWith(bool sign, const std::string& messageFile, Ui& ui,
       const Recipients recipients = BuildRecipients(keys.List, keys.Tags, count, rules);
       if (recipients.LimitStoppedAt != 0)
         screen.MessageBox(TooManyUsersText(recipients.LimitStoppedAt));
+      // The files of this operation are its own until it is done with them.
+      DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
       RecipientFile listFile(env.WorkDir);
-      if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
+      if (!screen.HoldDirectories(lock)) {
+        pgpResult = OperationResult::Cancelled();
+      } else if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
         screen.MessageBox(listFile.FailureText());
         pgpResult = OperationResult::Reported();
       } else {
@@ -123,6 +128,8 @@ OperationResult SignAndEncrypt(const std::string& messageFile, Ui& ui, const Set
 void EncryptToGroupMembers(const std::string& messageFile, const Recipients& recipients, bool sign,
                            const PgpEnvironment& env, const Settings& settings,
                            OperationUi& screen) {
+  DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
+  if (!screen.HoldDirectories(lock)) return;
   RecipientFile listFile(env.WorkDir);
   if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
     screen.MessageBox(listFile.FailureText());

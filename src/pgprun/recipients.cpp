@@ -12,6 +12,7 @@
 
 #include "keyring/fingerprint.h"
 #include "pgprun/user_id_argument.h"
+#include "platform/partial_files.h"
 #include "support/open_file.h"
 #include "support/strings.h"
 
@@ -24,6 +25,13 @@ RecipientForm RecipientFormFor(std::string_view pgpVersion, bool eightDigits) {
 }
 
 bool IsOwnKey(const KeyEntry& key, std::string_view myName) {
+  // A key ID (0x and 8 or 16 hex digits, as gpg.conf's default-key gives MyName) names the
+  // key whose ID ends in it; the list holds the low 32 bits.
+  if (myName.size() == 10 || myName.size() == 18) {
+    if (myName.substr(0, 2) == "0x" && myName.find_first_not_of("0123456789ABCDEFabcdef", 2) ==
+                                           std::string_view::npos)
+      return UpperCase(myName.substr(myName.size() - 8)) == HexLong(key.KeyId);
+  }
   return !myName.empty() && key.UserId.find(myName) != std::string::npos;
 }
 
@@ -168,6 +176,8 @@ bool IsStaleRecipientFile(const std::string& path) {
 
 bool RecipientFile::Write(const std::vector<std::string>& lines) {
   Remove();
+  // Remembered for the clean-up on a signal from the moment it is there.
+  std::optional<partial_files::HoldEndSignals> hold(std::in_place);
   error_ = 0;
   const std::string& path = file_.Path();
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -182,6 +192,7 @@ bool RecipientFile::Write(const std::vector<std::string>& lines) {
   // Locked before it holds a line: to another run it never looks left behind.
   (void)::flock(fd, LOCK_EX);
   file_.Made(fd);
+  hold.reset();
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   size_t done = 0;

@@ -106,6 +106,16 @@ Renderer::Renderer(Features features)
   }
 }
 
+void Renderer::Place(const Placement& placement) {
+  if (placement == place_) return;
+  place_ = placement;
+  Invalidate();
+}
+
+std::string Renderer::CupAt(int col, int row) const {
+  return Cup(col + place_.ColOffset, row + place_.RowOffset);
+}
+
 void Renderer::Invalidate() {
   last_.reset();
   curCol_ = curRow_ = 0;
@@ -170,7 +180,7 @@ void Renderer::PutCell(std::string& out, const ScreenBuffer& next, int col, int 
 
 void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int row) {
   if (curRow_ == row && curCol_ == col) return;
-  std::string best = Cup(col, row);
+  std::string best = CupAt(col, row);
   int reprinted = 0;  // the first column written over again, 0 for none
   if (curRow_ != 0) {
     // Straight up or down first; the column stays.
@@ -200,10 +210,14 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
         reprinted = from;
       }
     };
-    if (columnMoves_) consider(CsiCount(col, 'G'));
-    if (col == 1) consider("\r");
-    if (auto s = reprint(1)) consider("\r" + *s, 1);
-    if (col > 1) consider('\r' + CsiCount(col - 1, 'C'));
+    if (columnMoves_) consider(CsiCount(col + place_.ColOffset, 'G'));
+    // A carriage return goes to the terminal's first column, which is the frame's only
+    // when the frame is not moved to the right.
+    if (place_.ColOffset == 0) {
+      if (col == 1) consider("\r");
+      if (auto s = reprint(1)) consider("\r" + *s, 1);
+      if (col > 1) consider('\r' + CsiCount(col - 1, 'C'));
+    }
     if (curCol_ != 0) {
       if (col == curCol_) consider("");
       if (col > curCol_) {
@@ -234,11 +248,18 @@ void Renderer::Scroll(std::string& out, const RowScroll& scroll) {
   // The margins are set even for all 25 rows: the terminal may have more. A band of
   // fewer columns has left and right margins as well (DECSLRM, which homes the cursor
   // too), on a terminal that has them: DL and IL then move only its columns.
+  // Beside the frame the terminal's lines are blank in its default colours: whole lines
+  // that move on a wider terminal must open in those too.
   const bool columns = scroll.Left != 1 || scroll.Right != ScreenCols;
-  out += "\x1b[" + std::to_string(scroll.Top) + ";" + std::to_string(scroll.Bottom) + "r";
+  if (!columns && place_.TerminalCols > ScreenCols && pen_.Attr >= 0) {
+    out += "\x1b[m";
+    pen_ = {};
+  }
+  const int dx = place_.ColOffset, dy = place_.RowOffset;
+  out += "\x1b[" + std::to_string(scroll.Top + dy) + ";" + std::to_string(scroll.Bottom + dy) + "r";
   if (columns)
-    out += "\x1b[" + std::to_string(scroll.Left) + ";" + std::to_string(scroll.Right) + "s";
-  out += Cup(scroll.Left, scroll.Top);
+    out += "\x1b[" + std::to_string(scroll.Left + dx) + ";" + std::to_string(scroll.Right + dx) + "s";
+  out += CupAt(scroll.Left, scroll.Top);
   out += CsiCount(scroll.By > 0 ? scroll.By : -scroll.By, scroll.By > 0 ? 'M' : 'L');
   out += "\x1b[r";
   if (columns) out += "\x1b[s";
@@ -263,7 +284,8 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     fgUnknown_.fill(false);
   } else {
     shown_ = *last_;
-    const auto scroll = scrollRows_ ? FindRowScroll(shown_, next, margins_) : std::nullopt;
+    auto scroll = scrollRows_ ? FindRowScroll(shown_, next, margins_) : std::nullopt;
+    if (scroll && scroll->Top < place_.FirstRow) scroll.reset();  // a band through rows not shown
     if (scroll) {
       if (scroll->Left != 1 || scroll->Right != ScreenCols) {
         if (!marginsOn_) out += "\x1b[?69h";  // CSI s now sets margins (DECLRMM)
@@ -282,7 +304,7 @@ std::string Renderer::Render(const ScreenBuffer& next) {
           fgUnknown_[static_cast<size_t>((r - 1) * ScreenCols + c - 1)] = true;
     }
   }
-  for (int row = 1; row <= ScreenRows; ++row) {
+  for (int row = place_.FirstRow; row <= ScreenRows; ++row) {
     for (int col = 1; col <= ScreenCols; ++col) {
       const Cell& cell = next.At(col, row);
       auto differs = [&](int c) {
@@ -325,12 +347,12 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     }
     cursorBlock_ = block;
   }
-  if (cursor.Visible) {
-    MoveTo(out, next, std::clamp(cursor.Col, 1, ScreenCols), std::clamp(cursor.Row, 1, ScreenRows));
-  }
-  if (cursorVisible_ != cursor.Visible) {
-    out += cursor.Visible ? "\x1b[?25h" : "\x1b[?25l";
-    cursorVisible_ = cursor.Visible;
+  const int cursorRow = std::clamp(cursor.Row, 1, ScreenRows);
+  const bool visible = cursor.Visible && cursorRow >= place_.FirstRow;  // not on a row left out
+  if (visible) MoveTo(out, next, std::clamp(cursor.Col, 1, ScreenCols), cursorRow);
+  if (cursorVisible_ != visible) {
+    out += visible ? "\x1b[?25h" : "\x1b[?25l";
+    cursorVisible_ = visible;
   }
   shown_.Cursor = next.Cursor;
   last_ = shown_;

@@ -53,6 +53,18 @@ class Renderer {
   // that use them turn DECLRMM on, which the caller turns off when it leaves.
   void UseMargins(bool on) { margins_ = on; }
 
+  // Where the frame meets the terminal: rows above FirstRow are not shown (an 80 x 24
+  // terminal leaves out the title row), and cell (col, row) is drawn on the terminal's
+  // cell (col + ColOffset, row + RowOffset). A change repaints everything.
+  struct Placement {
+    int FirstRow = 1;
+    int ColOffset = 0;
+    int RowOffset = 0;
+    int TerminalCols = ScreenCols;  // the terminal's width
+    bool operator==(const Placement&) const = default;
+  };
+  void Place(const Placement& placement);
+
  private:
   // What the terminal has now. An unknown column (after writing into column 80, where
   // terminals disagree about the cursor) or row only allows absolute moves.
@@ -69,6 +81,7 @@ class Renderer {
   bool PenWrites(const ScreenBuffer& next, int col, int row) const;
   void Written(int col, int row);  // the cell now shows the pen's colours
   void Scroll(std::string& out, const RowScroll& scroll);
+  std::string CupAt(int col, int row) const;  // CUP to a frame cell, placed
 
   void AppendGlyph(std::string& out, uint8_t ch) const { out += glyphs_[ch]; }
 
@@ -82,6 +95,7 @@ class Renderer {
   std::array<std::string, 256> glyphs_;
   bool margins_ = false;
   bool marginsOn_ = false;  // DECLRMM set on the terminal
+  Placement place_;
   std::optional<ScreenBuffer> last_;            // what the terminal shows, as far as it is known
   ScreenBuffer shown_;                          // the same while a frame is being rendered
   std::array<bool, ScreenCells> fgUnknown_{};  // erased or moved: the foreground unknown

@@ -240,9 +240,9 @@ size_t PlainTextToSkip(std::string_view text, size_t end) {
 
 }  // namespace
 
-VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output output)
-    : textAttr_(textAttr), output_(std::move(output)) {
-  vt_ = vterm_new(ScreenRows, ScreenCols);
+VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output output, int firstRow)
+    : textAttr_(textAttr), output_(std::move(output)), top_(std::clamp(firstRow, 1, ScreenRows) - 1) {
+  vt_ = vterm_new(ScreenRows - top_, ScreenCols);
   vterm_set_utf8(vt_, 1);
   state_ = vterm_obtain_state(vt_);
   screen_ = vterm_obtain_screen(vt_);
@@ -254,7 +254,7 @@ VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output out
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   // The replay must not answer anything towards the child: the callback comes after.
-  const std::string replay = ReplaySequence(start);
+  const std::string replay = ReplaySequence(start, top_ + 1);
   vterm_input_write(vt_, replay.data(), replay.size());
   vterm_output_set_callback(vt_, &Callbacks::Output, this);
 }
@@ -312,15 +312,15 @@ void VtermScreen::Feed(const char* bytes, size_t len) {
 
 void VtermScreen::CopyTo(ScreenBuffer& screen) const {
   VTermScreenCell c;
-  for (int row = 0; row < ScreenRows; ++row) {
+  for (int row = 0; row < ScreenRows - top_; ++row) {
     for (int col = 0; col < ScreenCols; ++col) {
       if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &c)) continue;
-      screen.At(col + 1, row + 1) = Callbacks::DosCell(*this, c);
+      screen.At(col + 1, row + 1 + top_) = Callbacks::DosCell(*this, c);
     }
   }
   VTermPos pos;
   vterm_state_get_cursorpos(state_, &pos);
-  screen.Cursor.Row = std::clamp(pos.row + 1, 1, ScreenRows);
+  screen.Cursor.Row = std::clamp(pos.row + 1 + top_, 1 + top_, ScreenRows);
   screen.Cursor.Col = std::clamp(pos.col + 1, 1, ScreenCols);
   screen.Cursor.Visible = cursorVisible_;
 }
@@ -365,11 +365,12 @@ void VtermScreen::SendKey(const InputEvent& e) {
   }
 }
 
-std::string ReplaySequence(const ScreenBuffer& screen) {
+std::string ReplaySequence(const ScreenBuffer& screen, int firstRow) {
   std::string out = "\x1b[?7l";
   int attr = -1;
-  for (int row = 1; row <= ScreenRows; ++row) {
-    out += "\x1b[" + std::to_string(row) + ";1H";
+  const int top = std::clamp(firstRow, 1, ScreenRows) - 1;
+  for (int row = top + 1; row <= ScreenRows; ++row) {
+    out += "\x1b[" + std::to_string(row - top) + ";1H";
     for (int col = 1; col <= ScreenCols; ++col) {
       const Cell& c = screen.At(col, row);
       if (c.Attr != attr) {
@@ -379,7 +380,7 @@ std::string ReplaySequence(const ScreenBuffer& screen) {
       AppendUtf8(out, Cp437ToUnicode(c.Ch));
     }
   }
-  out += "\x1b[0m\x1b[?7h\x1b[" + std::to_string(screen.Cursor.Row) + ';' +
+  out += "\x1b[0m\x1b[?7h\x1b[" + std::to_string(std::max(screen.Cursor.Row - top, 1)) + ';' +
          std::to_string(screen.Cursor.Col) + 'H';
   out += screen.Cursor.Visible ? "\x1b[?25h" : "\x1b[?25l";
   return out;

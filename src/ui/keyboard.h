@@ -23,6 +23,8 @@ class Keyboard {
   bool CtrlDown();
   bool AltDown();
   void FlushKeyboard();
+  // The next wait for a key ends by this time of the clock at the latest (InputPump).
+  void WakeAt(uint64_t atMs) { pump_.WakeAt(atMs); }
 
   // Character reading: an extended key arrives as 0 and then its scan code.
   bool KeyPressed();

@@ -8,8 +8,6 @@ namespace wx {
 
 namespace {
 
-constexpr size_t MaxTitle = 63;
-
 const FrameSet FrameSets[] = {
     {0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9},  // 1 single
     {0xD6, 0xC4, 0xB7, 0xBA, 0xBA, 0xD3, 0xC4, 0xBD},  // 2 double sides
@@ -64,7 +62,7 @@ bool WindowStack::OpenWindow(int x1, int y1, int x2, int y2, uint8_t titleAttr, 
     w->SavedX = con_.WhereX();
     w->SavedY = con_.WhereY();
     w->SavedAttr = con_.TextAttr();
-    w->Title.assign(title.substr(0, MaxTitle));
+    w->Title.assign(title.substr(0, WindowStack::MaxTitle));
     w->TitleAttr = titleAttr;
     w->FrameAttr = frameAttr;
     w->Area = {x1, y1, x2, y2};
@@ -148,7 +146,7 @@ void WindowStack::DrawFrame(int x1, int y1, int x2, int y2, const FrameSet& fram
   PutScreen(x1, y1, frame[0], frameAttr);
   for (int x = x1 + 1; x < x2; ++x) PutScreen(x, y1, frame[1], frameAttr);
   PutScreen(x2, y1, frame[2], frameAttr);
-  title = title.substr(0, MaxTitle);
+  title = title.substr(0, WindowStack::MaxTitle);
   title = title.substr(0, static_cast<size_t>(std::max(w - 2, 0)));
   const int start = x1 + (w - static_cast<int>(title.size())) / 2;
   for (size_t i = 0; i < title.size(); ++i)

@@ -59,6 +59,9 @@ class WindowStack {
   bool ShadowOn() const { return shadowOn_; }
   void SetShadowOn(bool on) { shadowOn_ = on; }
   static constexpr uint8_t ShadowMask = 0x07;
+  // A title longer than this is cut (and to the width inside the frame); it stands
+  // centred in the top edge.
+  static constexpr size_t MaxTitle = 63;
 
  private:
   struct WindowRecord;

@@ -44,6 +44,9 @@ class TestTerminal : public Terminal {
   size_t Pending() const { return script_.size(); }
 
   void SetMousePresent(bool present) { mouse_present_ = present; }
+  // As a terminal of 24 rows, which shows the screen from row 2.
+  void SetFirstShownRow(int row) { first_shown_row_ = row; }
+  int FirstShownRow() const override { return first_shown_row_; }
   void SetHeldModifiers(std::optional<HeldModifiers> held) { held_ = held; }
   // How much test time a routine may wait on an empty script before ScriptExhausted.
   void SetIdleLimitMs(uint64_t ms) { idle_limit_ms_ = ms; }
@@ -69,6 +72,7 @@ class TestTerminal : public Terminal {
   int waits_ = 0;
   std::function<void(const ScreenBuffer&)> on_present_;
   bool mouse_present_ = true;
+  int first_shown_row_ = 1;
   std::optional<HeldModifiers> held_;
   uint64_t idle_limit_ms_ = 10ull * 60 * 1000;
   uint64_t idle_ms_ = 0;

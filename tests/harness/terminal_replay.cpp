@@ -34,7 +34,7 @@ int DosColor(const VTermColor& c, int limit) {
 
 }  // namespace
 
-TerminalReplay::TerminalReplay(int cols, int rows) {
+TerminalReplay::TerminalReplay(int cols, int rows) : cols_(cols), rows_(rows) {
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, 1);
   VTermScreen* screen = vterm_obtain_screen(vt_);
@@ -56,13 +56,34 @@ void TerminalReplay::Feed(std::string_view bytes) {
   vterm_screen_flush_damage(vterm_obtain_screen(vt_));
 }
 
-VtermSnapshot TerminalReplay::Snapshot() const {
+int TerminalReplay::MarkedOutside(int colOffset, int rowOffset, int firstRow) const {
+  VTermScreen* screen = vterm_obtain_screen(vt_);
+  int marked = 0;
+  for (int r = 0; r < rows_; ++r) {
+    for (int c = 0; c < cols_; ++c) {
+      const int row = r + 1 - rowOffset, col = c + 1 - colOffset;
+      if (row >= firstRow && row <= ScreenRows && col >= 1 && col <= ScreenCols) continue;
+      VTermScreenCell vc;
+      vterm_screen_get_cell(screen, VTermPos{r, c}, &vc);
+      const bool blank = vc.chars[0] == 0 || vc.chars[0] == U' ';
+      if (!blank || !VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) ++marked;
+    }
+  }
+  return marked;
+}
+
+VtermSnapshot TerminalReplay::Snapshot(int colOffset, int rowOffset) const {
   VtermSnapshot snap;
   VTermScreen* screen = vterm_obtain_screen(vt_);
   for (int row = 1; row <= ScreenRows; ++row) {
     for (int col = 1; col <= ScreenCols; ++col) {
+      const int r = row - 1 + rowOffset, c = col - 1 + colOffset;
+      if (r < 0 || r >= rows_ || c < 0 || c >= cols_) {
+        snap.screen.At(col, row) = Cell{' ', 0};
+        continue;
+      }
       VTermScreenCell vc;
-      vterm_screen_get_cell(screen, VTermPos{row - 1, col - 1}, &vc);
+      vterm_screen_get_cell(screen, VTermPos{r, c}, &vc);
       const char32_t u = vc.chars[0] ? vc.chars[0] : U' ';
       const int ch = UnicodeToCp437(u);
       const int fg = DosColor(vc.fg, 16);
@@ -81,8 +102,8 @@ VtermSnapshot TerminalReplay::Snapshot() const {
   }
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  snap.screen.Cursor.Col = pos.col + 1;
-  snap.screen.Cursor.Row = pos.row + 1;
+  snap.screen.Cursor.Col = pos.col + 1 - colOffset;
+  snap.screen.Cursor.Row = pos.row + 1 - rowOffset;
   snap.screen.Cursor.Visible = cursor_visible_;
   snap.screen.Cursor.Start = cursor_block_ ? 0 : 6;
   snap.screen.Cursor.End = cursor_block_ ? 8 : 7;

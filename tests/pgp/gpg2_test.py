@@ -647,6 +647,66 @@ class MixedKeysTest(Gnupg2Case):
         self.assertEqual(code, 0, out)
 
 
+class GnupgHomeTest(Gnupg2Case):
+    """A GnuPG 2 home with no PGP directory: named by PGPPATH itself, or found without one
+    ($GNUPGHOME, else ~/.gnupg); signing takes gpg.conf's default-key."""
+
+    def signer(self, name):
+        r = gpg(self.home, "--status-fd", "1", "-o", "-", "--decrypt", self.path(name))
+        good = [l for l in r.stdout.decode().splitlines() if l.startswith("[GNUPG:] GOODSIG ")]
+        self.assertEqual(len(good), 1, r.stdout)
+        return good[0].split()[2]
+
+    def pgp_without_pgppath(self, *args, env):
+        e = dict(os.environ, TMPDIR=self.tmp, **env)
+        for name in ("PGPPATH", "PGPPASS", *(n for n in ("GNUPGHOME",) if n not in env)):
+            e.pop(name, None)
+        r = subprocess.run([pgp_test.PGP, *args], cwd=self.work, capture_output=True, env=e,
+                           stdin=subprocess.DEVNULL, start_new_session=True, timeout=60)
+        return r.returncode, r.stdout.decode("latin-1") + r.stderr.decode("latin-1")
+
+    def test_pgppath_naming_the_home_signs_as_its_default_key(self):
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "first", "-z", ANN_PASS, pgppath=self.home)
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.signer("first.asc"), self.ann[-16:])  # the first secret key
+        for written in (self.bob, "0x" + self.bob[-16:], self.bob[-8:], BOB):
+            with self.subTest(default_key=written):
+                with open(os.path.join(self.home, "gpg.conf"), "w") as f:
+                    f.write("# the key to sign with\ndefault-key %s\n" % written)
+                code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "chosen", "+force",
+                                     pgppath=self.home + "/")
+                self.assertEqual(code, 0, out)
+                self.assertEqual(self.signer("chosen.asc"), self.bob[-16:])
+        self.assertNoTrace()
+
+    def test_without_pgppath_the_home_is_found_and_dot_pgp_comes_first(self):
+        with open(os.path.join(self.home, "gpg.conf"), "w") as f:
+            f.write("default-key %s\n" % self.bob)
+        user = os.path.join(self.dir, "user")
+        os.mkdir(user, 0o700)
+        # $GNUPGHOME names it.
+        code, out = self.pgp_without_pgppath("-sa", "WENDAX.TMP", "-o", "env",
+                                             env={"HOME": user, "GNUPGHOME": self.home})
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.signer("env.asc"), self.bob[-16:])
+        # ~/.gnupg, with no GNUPGHOME.
+        os.symlink(self.home, os.path.join(user, ".gnupg"))
+        code, out = self.pgp_without_pgppath("-sa", "WENDAX.TMP", "-o", "dot", env={"HOME": user})
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.signer("dot.asc"), self.bob[-16:])
+        # A ~/.pgp is the PGP directory as ever: its keyrings, not the home's.
+        os.mkdir(os.path.join(user, ".pgp"))
+        code, out = self.pgp_without_pgppath("-sa", "WENDAX.TMP", "-o", "pgp", env={"HOME": user})
+        self.assertNotEqual(code, 0, out)
+        self.assertIn("/.pgp/", out)
+        # Nothing at all: the PGP directory that is missing is named.
+        empty = os.path.join(self.dir, "empty")
+        os.mkdir(empty)
+        code, out = self.pgp_without_pgppath("-sa", "WENDAX.TMP", env={"HOME": empty})
+        self.assertNotEqual(code, 0, out)
+        self.assertIn("The PGPPATH directory '%s/.pgp' does not exist." % empty, out)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--pgp", required=True)

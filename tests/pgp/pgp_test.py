@@ -833,6 +833,14 @@ class BadInputTest(PgpCase):
     def assertRingsUnchanged(self, before):
         self.assertEqual((sha(self.ring("pubring.pgp")), sha(self.ring("secring.pgp"))), before)
 
+    def test_missing_gpg1_names_its_package(self):
+        # gnupg1 is only recommended: without it the PGP 2.x keyrings say what to install.
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        code, out = self.pgp("-kv", env={"PATH": bin_dir})
+        self.assertNotEqual(code, 0, out)
+        self.assertIn("Cannot run gpg1: install the Debian package gnupg1.", out)
+
     def test_bad_input_gets_a_message_and_a_code(self):
         before = (sha(self.ring("pubring.pgp")), sha(self.ring("secring.pgp")))
         self.write("garbage.lst", b"0x" + self.info["bob"]["keyid"].encode() + b"\r\n\x00\x01\xfe\x07junk\r\n")

@@ -146,6 +146,23 @@ TEST_F(ChildLauncherTest, LongOutputScrollsTheWholeScreen) {
   EXPECT_EQ(screen.Cursor.Row, 25);
 }
 
+TEST_F(ChildLauncherTest, OnA24RowTerminalTheChildGetsTheRowsBelowTheTitle) {
+  terminal.SetFirstShownRow(2);
+  const ScreenBuffer before = screen;
+  script.LogTty();
+  for (int i = 1; i <= 30; ++i) script.Print("line " + std::to_string(i));
+  ASSERT_EQ(Run().Status, 0);
+  const auto runs = script.Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].tty, "rows=24 cols=80 icanon=1 echo=1 isig=1");
+  // The title row stays as it was; the child's 24 rows scroll below it.
+  for (int col = 1; col <= ScreenCols; ++col) ASSERT_EQ(screen.At(col, 1), before.At(col, 1));
+  EXPECT_EQ(Trimmed(RowText(screen, 2)), "line 8");
+  EXPECT_EQ(Trimmed(RowText(screen, 24)), "line 30");
+  EXPECT_EQ(Trimmed(RowText(screen, 25)), "");
+  EXPECT_EQ(screen.Cursor.Row, 25);
+}
+
 TEST_F(ChildLauncherTest, BadSignatureLineIsInTheCellsWhereThePgpPrintedIt) {
   script.Print("File has signature.  Public key is required to check signature.")
       .Print("")

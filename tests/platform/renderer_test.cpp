@@ -131,6 +131,65 @@ void IncrementalUpdates(int cols, int rows, bool margins) {
   }
 }
 
+// The frame placed on a terminal of another size: at 80 x 24 without its first row, on a
+// larger one centred. What is shown is the frame's rows from the first shown one, and
+// nothing is left outside it, whatever scrolls and colours went before.
+struct PlacedFrame {
+  const char* name;
+  int cols, rows;
+  Renderer::Placement place;
+};
+
+ScreenBuffer ListScreen(int first, int bar);
+
+ScreenBuffer AsPlaced(ScreenBuffer s, const Renderer::Placement& place) {
+  for (int row = 1; row < place.FirstRow; ++row)
+    for (int col = 1; col <= ScreenCols; ++col) s.At(col, row) = Cell{' ', 0};
+  if (s.Cursor.Row < place.FirstRow) s.Cursor.Visible = false;
+  return s;
+}
+
+TEST(Renderer, PlacedFramesShowTheirRowsAndNothingElse) {
+  const PlacedFrame frames[] = {
+      {"80x24 without the title row", 80, 24, {2, 0, -1, 80}},
+      {"132x43 centred", 132, 43, {1, 26, 9, 132}},
+      {"81x26 centred", 81, 26, {1, 0, 0, 81}},
+  };
+  for (const PlacedFrame& f : frames) {
+    for (const bool margins : {false, true}) {
+      SCOPED_TRACE(std::string(f.name) + (margins ? " with margins" : ""));
+      std::mt19937 rng(7);
+      TerminalReplay term(f.cols, f.rows);
+      term.Feed(std::string(500, 'x'));  // the terminal held something before
+      Renderer renderer;
+      renderer.UseMargins(margins);
+      renderer.Place(f.place);
+      ScreenBuffer screen = RandomScreen(rng);
+      for (int frame = 0; frame < 300; ++frame) {
+        const std::string bytes = renderer.Render(screen);
+        term.Feed(bytes);
+        const auto snap = term.Snapshot(f.place.ColOffset, f.place.RowOffset);
+        ASSERT_EQ(DescribeDifference(AsPlaced(screen, f.place), snap.screen), "") << "frame " << frame;
+        ASSERT_EQ(term.MarkedOutside(f.place.ColOffset, f.place.RowOffset, f.place.FirstRow), 0)
+            << "frame " << frame;
+        for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n) RandomChange(rng, screen);
+      }
+    }
+  }
+}
+
+TEST(Renderer, APlacedListStillScrolls) {
+  TerminalReplay term(132, 43);
+  Renderer renderer;
+  renderer.Place({1, 26, 9, 132});
+  term.Feed(renderer.Render(ListScreen(1, 1)));
+  const std::string bytes = renderer.Render(ListScreen(2, 2));
+  term.Feed(bytes);
+  EXPECT_NE(bytes.find(";32r"), std::string::npos) << "the list's rows moved down to row 32\n"
+                                                   << testing::PrintToString(bytes);
+  EXPECT_EQ(DescribeDifference(ListScreen(2, 2), term.Snapshot(26, 9).screen), "");
+}
+
 TEST_P(RendererReplay, IncrementalUpdates) {
   for (const bool margins : {false, true}) {
     SCOPED_TRACE(margins ? "with margins" : "without margins");

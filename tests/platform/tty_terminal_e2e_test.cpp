@@ -171,7 +171,7 @@ TEST_F(TtyEndToEnd, SmallTerminalShowsANoticeUntilLargeEnough) {
   TmuxSession tmux(Demo + " --dump " + dir_ + "/screen");
   ASSERT_TRUE(tmux.WaitForText("Terminal test"));
   tmux.Resize(70, 20);
-  ASSERT_TRUE(tmux.WaitForText("Please make the terminal at least 80 x 25 (it is 70 x 20)"))
+  ASSERT_TRUE(tmux.WaitForText("Please make the terminal at least 80 x 24 (it is 70 x 20)"))
       << tmux.Capture();
   EXPECT_EQ(tmux.Capture().find("Terminal test"), std::string::npos);
   EXPECT_NE(tmux.Capture().find("Esc or Q quits"), std::string::npos);
