@@ -88,7 +88,7 @@ void CopyKeyPackets(ByteReader& keyring, ByteWriter& out, const KeyEntry& entry)
 }
 
 KeyNumber ExtractKey(const KeyList& list, std::string_view userId, KeyNumber count,
-                    std::string& pubringPath, const ExtractSetup& setup) {
+                     std::string& pubringPath, const ExtractSetup& setup) {
   ByteReader keyring;
   OpenKeyring(keyring, FixPublicKeyring(pubringPath, setup.PgpDirectory));
   const std::string binary = InDirectory(setup, KeyPgpName);
@@ -109,8 +109,9 @@ KeyNumber ExtractKey(const KeyList& list, std::string_view userId, KeyNumber cou
   return written;
 }
 
-KeyNumber ExtractTaggedKeys(const KeyList& list, const KeyTags& tags, const std::string& keyringName,
-                            KeyNumber count, KeyNumber current, const ExtractSetup& setup) {
+KeyNumber ExtractTaggedKeys(const KeyList& list, const KeyTags& tags,
+                            const std::string& keyringName, KeyNumber count, KeyNumber current,
+                            const ExtractSetup& setup) {
   ByteReader keyring;
   OpenKeyring(keyring, keyringName.empty() ? FindFileNoCase(setup.PgpDirectory, "PUBRING.PGP")
                                            : keyringName);

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -28,8 +28,8 @@ bool IsOwnKey(const KeyEntry& key, std::string_view myName) {
   // A key ID (0x and 8 or 16 hex digits, as gpg.conf's default-key gives MyName) names the
   // key whose ID ends in it; the list holds the low 32 bits.
   if (myName.size() == 10 || myName.size() == 18) {
-    if (myName.substr(0, 2) == "0x" && myName.find_first_not_of("0123456789ABCDEFabcdef", 2) ==
-                                           std::string_view::npos)
+    if (myName.substr(0, 2) == "0x" &&
+        myName.find_first_not_of("0123456789ABCDEFabcdef", 2) == std::string_view::npos)
       return UpperCase(myName.substr(myName.size() - 8)) == HexLong(key.KeyId);
   }
   return !myName.empty() && key.UserId.find(myName) != std::string::npos;
@@ -94,7 +94,7 @@ Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber c
   Recipients r;
   r.Form = request.Form;
   bool anyTagged = false;
-  bool allOwn = true;  // also when nothing is tagged
+  bool allOwn = true;                  // also when nothing is tagged
   const KeyEntry* firstOwn = nullptr;  // the first tagged key, when all are own keys
   KeyNumber taken = 0;
   for (KeyNumber n = 1; n <= count; ++n) {
@@ -158,8 +158,10 @@ bool IsStaleRecipientFile(const std::string& path) {
   while (stale && done < text.size()) {
     const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) stale = false;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      stale = false;
+    else
+      done += static_cast<size_t>(n);
   }
   ::close(fd);
   for (size_t at = 0; stale && at < text.size();) {

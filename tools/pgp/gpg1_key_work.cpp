@@ -71,15 +71,15 @@ std::string Gpg1Engine::KeyTypesNote() const {
 }
 
 std::string Gpg1Engine::MakeKey(size_t type, const std::string& userId, const Secret& pass) {
-  static const char* const Bits[] = {"2048", "3072", "4096"};
+  static const char* const bitCounts[] = {"2048", "3072", "4096"};
   std::string name, email;
   SplitUserId(userId, name, email);
   // The parameters hold no secret: the pass phrase goes on its own pipe.
-  std::string params = std::string("%ask-passphrase\nKey-Type: RSA\nKey-Length: ") +
-                       Bits[type] + "\nKey-Usage: sign\nSubkey-Type: RSA\nSubkey-Length: " +
-                       Bits[type] + "\nSubkey-Usage: encrypt\nName-Real: " + name + "\n" +
-                       (email.empty() ? "" : "Name-Email: " + email + "\n") +
-                       "Expire-Date: 0\n%commit\n";
+  std::string params =
+      std::string("%ask-passphrase\nKey-Type: RSA\nKey-Length: ") + bitCounts[type] +
+      "\nKey-Usage: sign\nSubkey-Type: RSA\nSubkey-Length: " + bitCounts[type] +
+      "\nSubkey-Usage: encrypt\nName-Real: " + name + "\n" +
+      (email.empty() ? "" : "Name-Email: " + email + "\n") + "Expire-Date: 0\n%commit\n";
   std::string path = gpg_.Scratch("keygen.txt");
   unlink(path.c_str());
   WriteScratchFile(path, params);

@@ -58,7 +58,8 @@ void Gnupg2Engine::RemoveHalfMadeKey(const std::string& fpr, const std::set<std:
     if (r.ExitCode == 0) return;
     throw PgpFailure{KeyGenerationError, "The key " + fpr +
                                              " was made but could not be removed again: remove "
-                                             "it with gpg --delete-secret-and-public-key " + fpr};
+                                             "it with gpg --delete-secret-and-public-key " +
+                                             fpr};
   }
   if (!gpgGone) return;
   // gpg ended while gpg-agent was making the secret key: the agent finishes it and stores
@@ -72,8 +73,8 @@ void Gnupg2Engine::RemoveHalfMadeKey(const std::string& fpr, const std::set<std:
     if (orphans.empty()) usleep(500 * 1000);
   }
   if (orphans.empty()) {
-    Say("gpg-agent stored no new secret key within a minute; should one appear in '" +
-        gpg_.Home() + "/private-keys-v1.d' that no key of the keybox uses, it is the one "
+    Say("gpg-agent stored no new secret key within a minute; should one appear in '" + gpg_.Home() +
+        "/private-keys-v1.d' that no key of the keybox uses, it is the one "
         "this run was making.\n");
     return;
   }
@@ -87,9 +88,9 @@ void Gnupg2Engine::RemoveHalfMadeKey(const std::string& fpr, const std::set<std:
     del.MissingText = "gpg-connect-agent cannot be run to remove the secret key " + grip + ".";
     GpgResult r = RunChild(del);
     if (r.Out.find("OK") == std::string::npos || Keygrips(gpg_.Home()).count(grip)) {
-      throw PgpFailure{KeyGenerationError,
-                       "gpg-agent stored the secret key with keygrip " + grip + " in '" +
-                           gpg_.Home() + "/private-keys-v1.d' and it could not be removed."};
+      throw PgpFailure{KeyGenerationError, "gpg-agent stored the secret key with keygrip " + grip +
+                                               " in '" + gpg_.Home() +
+                                               "/private-keys-v1.d' and it could not be removed."};
     }
     Say("Secret key " + grip + " removed.\n");
   }
@@ -97,7 +98,8 @@ void Gnupg2Engine::RemoveHalfMadeKey(const std::string& fpr, const std::set<std:
 
 GpgResult Gnupg2Engine::DeleteKey(const Key& key, bool withSecret) {
   NeedKeyboxToWrite();
-  return gpg_.Run({withSecret ? "--delete-secret-and-public-key" : "--delete-key", key.Fingerprint});
+  return gpg_.Run(
+      {withSecret ? "--delete-secret-and-public-key" : "--delete-key", key.Fingerprint});
 }
 
 std::vector<std::string> Gnupg2Engine::KeyTypes() {
@@ -157,8 +159,7 @@ GpgResult Gnupg2Engine::CertifyKey(const Key& key, const Key& signer, bool& badP
       badPassphrase);
 }
 
-GpgResult Gnupg2Engine::AddUserId(const Key& key, const std::string& userId,
-                                  bool& badPassphrase) {
+GpgResult Gnupg2Engine::AddUserId(const Key& key, const std::string& userId, bool& badPassphrase) {
   NeedKeyboxToWrite();
   return RunWithPassPhrase({"--quick-add-uid", key.Fingerprint, userId}, badPassphrase);
 }
@@ -172,20 +173,21 @@ bool Gnupg2Engine::ChangePassPhrase(const Key& key, const std::function<void(Sec
   for (int attempt = 0; attempt < 3; ++attempt) {
     int asked = 0;
     Secret oldPass;
-    GpgResult r = gpg_.Run(
-        {"--change-passphrase", key.Fingerprint}, [&](const std::string& q) -> std::optional<Answer> {
-          if (q != "GET_HIDDEN passphrase.enter") return std::nullopt;
-          if (++asked > 1) {
-            if (!haveNew) askNew(newPass);
-            haveNew = true;
-            CheckPassPhraseLength(newPass);
-            return Answer(newPass);
-          }
-          GetSession().PassPhraseFor(key.FirstUserId(), SecretKeyOf(key), attempt > 0, oldPass,
-                                     "Enter your current pass phrase: ");
-          CheckPassPhraseLength(oldPass);
-          return Answer(oldPass);
-        });
+    GpgResult r =
+        gpg_.Run({"--change-passphrase", key.Fingerprint},
+                 [&](const std::string& q) -> std::optional<Answer> {
+                   if (q != "GET_HIDDEN passphrase.enter") return std::nullopt;
+                   if (++asked > 1) {
+                     if (!haveNew) askNew(newPass);
+                     haveNew = true;
+                     CheckPassPhraseLength(newPass);
+                     return Answer(newPass);
+                   }
+                   GetSession().PassPhraseFor(key.FirstUserId(), SecretKeyOf(key), attempt > 0,
+                                              oldPass, "Enter your current pass phrase: ");
+                   CheckPassPhraseLength(oldPass);
+                   return Answer(oldPass);
+                 });
     if (r.ExitCode == 0 && r.Has("SUCCESS keyedit.passwd")) return true;
     if (StatusErrorCode(r) != BadPassphraseCode || Cmd().Batchmode) return false;
     Say("\nError:  Bad pass phrase.\n");

@@ -41,8 +41,8 @@ std::optional<size_t> KeyboxDamage(const std::string& path) {
       damage = offset;
       break;
     }
-    const uint64_t length = (uint64_t{head[0]} << 24) | (uint64_t{head[1]} << 16) |
-                            (uint64_t{head[2]} << 8) | head[3];
+    const uint64_t length =
+        (uint64_t{head[0]} << 24) | (uint64_t{head[1]} << 16) | (uint64_t{head[2]} << 8) | head[3];
     if (length < sizeof head || length > size - offset) {
       damage = offset;
       break;
@@ -77,28 +77,12 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse,
   child.MissingCode = Gnupg2Missing;
   child.MissingText = "Cannot run gpg (GnuPG 2), which the keybox '" + keybox_ +
                       "' needs: install the Debian package gnupg.";
-  child.Args = {"gpg",
-                "--homedir",
-                home_,
-                "--no-options",
-                "--no-default-keyring",
-                "--keyring",
-                keybox_,
-                // Validity from the home's own trustdb, whatever gpg.conf says.
-                "--trust-model",
-                "pgp",
-                "--no-greeting",
-                "--keyserver-options",
-                "no-auto-key-retrieve",
-                "--no-auto-key-locate",
-                "--pinentry-mode",
-                "loopback",
-                "--no-tty",
-                "--yes",
-                "--status-fd",
-                std::to_string(ChildStatusFd),
-                "--command-fd",
-                std::to_string(ChildCommandFd)};
+  child.Args = {
+      "gpg", "--homedir", home_, "--no-options", "--no-default-keyring", "--keyring", keybox_,
+      // Validity from the home's own trustdb, whatever gpg.conf says.
+      "--trust-model", "pgp", "--no-greeting", "--keyserver-options", "no-auto-key-retrieve",
+      "--no-auto-key-locate", "--pinentry-mode", "loopback", "--no-tty", "--yes", "--status-fd",
+      std::to_string(ChildStatusFd), "--command-fd", std::to_string(ChildCommandFd)};
   // A read-only home: its trustdb is taken as it stands (gpg would fail to update it).
   if (access(home_.c_str(), W_OK) != 0) child.Args.push_back("--no-auto-check-trustdb");
   // Without --batch gpg asks its questions (a key that is not valid among them) on the

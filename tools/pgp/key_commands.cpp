@@ -83,9 +83,9 @@ int Remove(Engine& e) {
   bool inSecret = Fingerprints(secret).count(fpr) > 0;
   bool removeSecret =
       inSecret && AskYesNo(c,
-                            "\nKey or user ID is also present in secret keyring.\n"
-                            "Do you also want to remove it from the secret keyring (y/N)? ",
-                            false);
+                           "\nKey or user ID is also present in secret keyring.\n"
+                           "Do you also want to remove it from the secret keyring (y/N)? ",
+                           false);
   if (inSecret && !removeSecret && !e.KeepsPublicWithoutSecret()) {
     Say("\nGnuPG 2 removes a public key only together with its secret key.\nKey not removed.\n");
     return KeyRemoveError;
@@ -258,7 +258,8 @@ int Edit(Engine& e) {
     Say("\nUser ID added.\n");
   }
   if (change) {
-    if (!e.ChangePassPhrase(k, [&](Secret& into) { AskNewPassPhrase(c, into, true, KeyEditError); }) ||
+    if (!e.ChangePassPhrase(k,
+                            [&](Secret& into) { AskNewPassPhrase(c, into, true, KeyEditError); }) ||
         !keysKept()) {
       throw PgpFailure{KeyEditError, "Pass phrase unchanged; the keyrings are unchanged."};
     }
@@ -294,8 +295,9 @@ int RemoveSignature(Engine& e) {
     return std::nullopt;
   });
   if (r.ExitCode != 0 || Fingerprints(e.PublicKeys()) != before) {
-    throw PgpFailure{SignatureRemoveError, "Removing the signatures failed; the keyring is "
-                                           "unchanged."};
+    throw PgpFailure{SignatureRemoveError,
+                     "Removing the signatures failed; the keyring is "
+                     "unchanged."};
   }
   e.Commit();
   Say(SignaturesRemovedLine(removing));

@@ -11,8 +11,8 @@
 #include "engines.h"
 #include "exit_codes.h"
 #include "pgp_env.h"
-#include "secret.h"
 #include "scratch_dir.h"
+#include "secret.h"
 #include "session.h"
 #include "terminal_io.h"
 
