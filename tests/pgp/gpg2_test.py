@@ -16,6 +16,7 @@ import sys
 import tempfile
 import time
 import unittest
+import unittest.mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pgp_test  # noqa: E402  (its pseudo-terminal and run helpers)
@@ -407,6 +408,23 @@ class Gnupg2BadInputTest(Gnupg2Case):
         self.assertIn("Put the line allow-loopback-pinentry in '%s/gpg-agent.conf'" % self.home, out)
         self.assertNotIn("keybox", out)
         self.assertFalse(os.path.exists(self.path("s.asc")))
+
+    def test_an_agent_that_refuses_loopback_asks_with_its_own_pinentry_on_our_terminal(self):
+        if not shutil.which("pinentry-curses"):
+            self.skipTest("pinentry-curses is not installed")
+        kill_agent(self.home)
+        with open(os.path.join(self.home, "gpg-agent.conf"), "w") as f:
+            f.write("no-allow-loopback-pinentry\npinentry-program %s\n"
+                    % shutil.which("pinentry-curses"))
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "GPG_TTY")}
+        env["TERM"] = "xterm"
+        with unittest.mock.patch.dict(os.environ, env, clear=True):
+            code, out = self.pgp_on_terminal(["-sa", "WENDAX.TMP", "-o", "s"], [ANN_PASS + "\r"],
+                                             prompt=b"Passphrase:", enter=False)
+        self.assertEqual(code, 0, out)
+        r = gpg(self.home, "--status-fd", "1", "--verify", self.path("s.asc"), check=False)
+        self.assertIn(b"GOODSIG", r.stdout)
 
     def test_escape_sequences_in_a_user_id_are_not_shown(self):
         evil = "Evil \x1b]2;owned\x07\x1b[2J <evil@example.org>"

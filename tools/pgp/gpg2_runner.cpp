@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -81,8 +82,10 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse,
       "gpg", "--homedir", home_, "--no-options", "--no-default-keyring", "--keyring", keybox_,
       // Validity from the home's own trustdb, whatever gpg.conf says.
       "--trust-model", "pgp", "--no-greeting", "--keyserver-options", "no-auto-key-retrieve",
-      "--no-auto-key-locate", "--pinentry-mode", "loopback", "--no-tty", "--yes", "--status-fd",
-      std::to_string(ChildStatusFd), "--command-fd", std::to_string(ChildCommandFd)};
+      "--no-auto-key-locate", "--no-tty", "--yes", "--status-fd", std::to_string(ChildStatusFd),
+      "--command-fd", std::to_string(ChildCommandFd)};
+  // The pass phrase through our own prompt; where the agent refuses that, its own pinentry.
+  if (loopback_) child.Args.insert(child.Args.end(), {"--pinentry-mode", "loopback"});
   // A read-only home: its trustdb is taken as it stands (gpg would fail to update it).
   if (access(home_.c_str(), W_OK) != 0) child.Args.push_back("--no-auto-check-trustdb");
   // Without --batch gpg asks its questions (a key that is not valid among them) on the
@@ -101,7 +104,15 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse,
     }
   }
   GpgResult r = RunChild(child);
-  if (r.Has("ERROR set_pinentry_mode") && r.ExitCode != 0) {
+  if (r.Has("ERROR set_pinentry_mode")) {
+    // From now on gpg goes to the agent's pinentry without asking for loopback (asking
+    // alone makes every run end in error). A listing, which changes nothing, runs again.
+    loopback_ = false;
+    bool listing = std::find(extra.begin(), extra.end(), "--with-colons") != extra.end();
+    if (listing && r.ExitCode != 0) return Run(extra, converse, batch, finish);
+  }
+  if (!loopback_ && r.ExitCode != 0 && !r.Has("GOOD_PASSPHRASE") &&
+      (r.Has("PINENTRY_LAUNCHED") || r.Has("ERROR set_pinentry_mode"))) {
     bool asked = r.Has("PINENTRY_LAUNCHED");
     throw PgpFailure{EngineFailed,
                      "gpg-agent of '" + home_ +

@@ -34,6 +34,7 @@ class Gnupg2 {
   std::string home_;
   std::string keybox_;
   int verbose_;
+  bool loopback_ = true;  // false once gpg-agent has refused --pinentry-mode loopback
 };
 
 // True when path is a regular file that starts with a GnuPG 2 keybox header blob.
