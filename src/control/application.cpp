@@ -84,6 +84,7 @@ void RunSession(Session& s, const std::vector<std::string>& startLines) {
   if (!TakeMessageFile(sv.Ui, sv.Env, s.Args[0], CurrentDirectory()))
     throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(sv.Env.MessageFile)};
   RemoveLeftWorkFiles(sv.Env.WorkDir, sv.Env.MessageFile);
+  ShowMessageCharset(sv.Ui, sv.Env.MessageFile, sv.Settings.DefaultChrs);
   ExpandKeyMacro(sv.Env.MessageFile, sv.Ui, sv.Settings, sv.Env, s.Keyring);
   if (sv.Settings.AddresseeKey) WriteAddresseeLine(con, sv.Env.MessageFile);
   RunSessionMenu(s);

@@ -11,6 +11,7 @@
 #include "platform/file_lookup.h"
 #include "platform/locale_text.h"
 #include "platform/program_directory.h"
+#include "support/message_charset.h"
 #include "support/open_file.h"
 #include "ui/wait_key.h"
 
@@ -157,6 +158,11 @@ bool TakeMessageFile(Ui& ui, PgpEnvironment& env, const std::string& arg, const 
   ::close(fd);
   ui.Con.WriteLine("\xFE File: " + SystemTextToCp437(env.MessageFile));
   return true;
+}
+
+void ShowMessageCharset(Ui& ui, const std::string& messageFile, const std::string& defaultChrs) {
+  const MessageCharset charset = FindFileCharset(messageFile, defaultChrs);
+  if (!charset.Unknown.empty()) ui.Con.WriteLine(UnknownCharsetText(charset.Unknown));
 }
 
 }  // namespace wx

@@ -36,4 +36,8 @@ void WarnMissingMyName(Ui& ui, const std::string& pgpDir, const std::string& con
 // program must end (after the line and a key).
 bool TakeMessageFile(Ui& ui, PgpEnvironment& env, const std::string& arg, const std::string& cwd);
 
+// A line when the message names a character set (its CHRS kludge, else defaultChrs) that
+// is not known: it is shown as code page 437.
+void ShowMessageCharset(Ui& ui, const std::string& messageFile, const std::string& defaultChrs);
+
 }  // namespace wx

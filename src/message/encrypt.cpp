@@ -46,7 +46,7 @@ OperationResult EncryptWith(bool sign, const std::string& messageFile, Ui& ui,
     // The tags as the list opens, when the addressee's key is among them beside one's own.
     std::vector<const KeyEntry*> openingTags;
     if (settings.AddresseeKey) {
-      const AddresseeKeys found = FindAddresseeKeys(keys.List, count, ReadAddressee(messageFile),
+      const AddresseeKeys found = FindAddresseeKeys(keys.List, count, ReadAddressee(messageFile, settings.DefaultChrs),
                                                     static_cast<uint32_t>(std::time(nullptr)));
       if (found.Best != 0) request.Start = found.Best;
       if (found.Tagged != 0 && !IsOwnKey(keys.List[found.Tagged], myName)) {

@@ -39,6 +39,8 @@ class Terminal {
   // descriptors: the terminal cannot be waited on, so it is asked every few milliseconds.
   virtual std::vector<int> InputFds() const { return {}; }
   virtual int InputDueMs() { return Forever; }
+  // Rings the terminal's bell (with the next screen it is shown).
+  virtual void Bell() {}
   // Drops every decoded event and every pending undecoded byte.
   virtual void DiscardInput() = 0;
   // Whether a mouse can report (an interactive terminal with mouse reporting).

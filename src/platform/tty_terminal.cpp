@@ -93,6 +93,7 @@ static Renderer::Features RendererFeatures(const TerminalCaps& caps,
   f.Colors = caps.Colors ? Renderer::ColorMode::Colours16 : Renderer::ColorMode::Monochrome;
   f.Dim = caps.Dim;
   f.Glyphs = glyphs;
+  f.Charset = TerminalCharsetName(LocaleCharset());
   return f;
 }
 
@@ -321,6 +322,10 @@ void TtyTerminal::Present(const ScreenBuffer& screen) {
   screen_ = screen;
   if (!fullScreen_ || tooSmall_) return;
   Write(renderer_.Render(screen));
+}
+
+void TtyTerminal::Bell() {
+  if (fullScreen_ && !tooSmall_) Write("\a");
 }
 
 void TtyTerminal::FillDecoder(int waitMs) {

@@ -65,6 +65,7 @@ class TtyTerminal : public Terminal {
 
   // In plain mode the buffer is only remembered, for the first full-screen paint.
   void Present(const ScreenBuffer& screen) override;
+  void Bell() override;
   bool ReadEvent(InputEvent& event, int timeoutMs) override;
   void DiscardInput() override;
   bool MousePresent() const override { return fullScreen_ && caps_.Mouse; }

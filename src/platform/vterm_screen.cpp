@@ -178,11 +178,12 @@ struct VtermScreen::Callbacks {
   static Cell DosCell(const VtermScreen& self, const VTermScreenCell& c) {
     Cell out;
     const uint32_t ch = c.chars[0];
-    if (ch == 0 || ch == UINT32_MAX) {  // empty, or the right half of a wide character
+    if (ch == 0) {
       out.Ch = ' ';
+    } else if (ch == UINT32_MAX) {  // the right half of a wide character
+      out.Ch = WideTail;
     } else {
-      const int b = ch < 0x20 ? -1 : UnicodeToCp437(ch);
-      out.Ch = b < 0 ? '?' : static_cast<uint8_t>(b);
+      out.Ch = ch < 0x20 || ch >= 0x110000 ? U'?' : static_cast<char32_t>(ch);
     }
     uint8_t fg = DosColor(self, c.fg, true);
     uint8_t bg = DosColor(self, c.bg, false);
@@ -352,7 +353,9 @@ void VtermScreen::SendKey(const InputEvent& e) {
     const char32_t ch = e.Unicode != 0 ? e.Unicode : Cp437ToUnicode(high);
     return vterm_keyboard_unichar(vt_, ch, mod);
   }
-  if (e.Code == 0) {  // a key the system has no code for: as typed
+  // A key the system has no code for, or a character without a code page 437 form: as
+  // typed (a pass phrase is what the user typed).
+  if (e.Code == 0 || e.Code == key::OtherChar) {
     if (e.Unicode != 0 && e.Unicode < 0x110000) vterm_keyboard_unichar(vt_, e.Unicode, mod);
     return;
   }
@@ -377,7 +380,9 @@ std::string ReplaySequence(const ScreenBuffer& screen, int firstRow) {
         AppendSgr(out, c.Attr);
         attr = c.Attr;
       }
-      AppendUtf8(out, Cp437ToUnicode(c.Ch));
+      if (c.Ch == WideTail) continue;  // the wide character before it covers it
+      const int b = UnicodeToCp437(c.Ch);
+      AppendUtf8(out, b >= 0 ? Cp437ToUnicode(static_cast<uint8_t>(b)) : c.Ch);
     }
   }
   out += "\x1b[0m\x1b[?7h\x1b[" + std::to_string(std::max(screen.Cursor.Row - top, 1)) + ';' +

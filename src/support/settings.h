@@ -19,6 +19,8 @@ struct Settings {
   std::string PgpOptions = " ";     // " " or " value ", pasted between two arguments
   bool EncryptToSelf = false;
   bool AddresseeKey = true;         // Encrypt opens on the addressee's key and tags it
+  // The character set of a message without a CHRS kludge (an identifier of that kludge).
+  std::string DefaultChrs = "CP437";
 };
 
 }  // namespace wx

@@ -26,6 +26,8 @@ class TestTerminal : public Terminal {
   bool ReadEvent(InputEvent& event, int timeoutMs) override;
   void DiscardInput() override;
   bool MousePresent() const override { return mouse_present_; }
+  void Bell() override { ++bells_; }
+  int Bells() const { return bells_; }
   std::optional<HeldModifiers> QueryHeldModifiers() override { return held_; }
 
   // Script. Each event is due at the test time given (default: at once).
@@ -33,6 +35,9 @@ class TestTerminal : public Terminal {
   void Key(uint16_t code, bool shift = false, bool ctrl = false, bool alt = false);
   void Keys(std::initializer_list<uint16_t> codes);
   void Type(const std::string& text);  // each byte as a character key (code page 437)
+  // Each character as the terminal's decoder gives it (one without a code page 437 form
+  // as key::OtherChar with its Unicode).
+  void TypeChars(std::u32string_view text);
   void MousePress(int button, int col, int row, uint64_t atMs = 0);
   void MouseDrag(int button, int col, int row, uint64_t atMs = 0);
   void MouseRelease(int button, int col, int row, uint64_t atMs = 0);
@@ -70,6 +75,7 @@ class TestTerminal : public Terminal {
   ScreenBuffer presented_;
   int present_count_ = 0;
   int waits_ = 0;
+  int bells_ = 0;
   std::function<void(const ScreenBuffer&)> on_present_;
   bool mouse_present_ = true;
   int first_shown_row_ = 1;

@@ -84,19 +84,26 @@ VtermSnapshot TerminalReplay::Snapshot(int colOffset, int rowOffset) const {
       }
       VTermScreenCell vc;
       vterm_screen_get_cell(screen, VTermPos{r, c}, &vc);
-      const char32_t u = vc.chars[0] ? vc.chars[0] : U' ';
-      const int ch = UnicodeToCp437(u);
+      const uint32_t first = vc.chars[0];
+      // The right half of a double-width character is a cell of its own here, too.
+      const char32_t u = first == UINT32_MAX ? WideTail : first ? first : U' ';
       const int fg = DosColor(vc.fg, 16);
       const int bg = DosColor(vc.bg, 8);
       Cell& cell = snap.screen.At(col, row);
       // libvterm copies chars up to the first 0: an erased cell leaves chars[1] unset.
-      const bool combined = vc.chars[0] != 0 && vc.chars[1] != 0;
-      if (ch < 0 || fg < 0 || bg < 0 || combined || vc.width != 1) {
+      const bool combined = first != 0 && first != UINT32_MAX && vc.chars[1] != 0;
+      if (fg < 0 || bg < 0 || combined || (vc.width != 1 && vc.width != 2 && u != WideTail)) {
         ++snap.unmapped;
-        cell = Cell{static_cast<uint8_t>(ch < 0 ? '?' : ch), 0};
+        cell = Cell{u, 0};
         continue;
       }
-      cell.Ch = static_cast<uint8_t>(ch);
+      cell.Ch = u;
+      if (u == WideTail && col > 1) {
+        // A wide character is seen in the colours of its left half; libvterm keeps the
+        // right half's old ones.
+        cell.Attr = snap.screen.At(col - 1, row).Attr;
+        continue;
+      }
       cell.Attr = static_cast<uint8_t>(fg | (bg << 4) | (vc.attrs.blink ? 0x80 : 0));
     }
   }
@@ -123,8 +130,8 @@ std::string DescribeDifference(const ScreenBuffer& want, const ScreenBuffer& got
       if (a.Ch == ' ' && b.Ch == ' ' && (a.Attr & 0x70) == (b.Attr & 0x70)) continue;
       if (shown++ < 10) {
         char line[96];
-        std::snprintf(line, sizeof line, "cell %d,%d: want %02X/%02X, got %02X/%02X\n", col, row,
-                      a.Ch, a.Attr, b.Ch, b.Attr);
+        std::snprintf(line, sizeof line, "cell %d,%d: want %04X/%02X, got %04X/%02X\n", col, row,
+                      static_cast<unsigned>(a.Ch), a.Attr, static_cast<unsigned>(b.Ch), b.Attr);
         out += line;
       }
     }

@@ -15,6 +15,7 @@
 
 #include "doubles/pgp_double_script.h"
 #include "doubles/test_terminal.h"
+#include "platform/cp437.h"
 
 namespace wx {
 namespace {
@@ -25,7 +26,7 @@ using test::ScopedTempDir;
 
 std::string RowText(const ScreenBuffer& s, int row) {
   std::string t;
-  for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(s.At(col, row).Ch);
+  for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(Cp437Shown(s.At(col, row).Ch));
   return t;
 }
 
@@ -34,7 +35,7 @@ std::string Trimmed(const std::string& s) {
 }
 
 void WriteText(ScreenBuffer& s, int col, int row, const std::string& text, uint8_t attr) {
-  for (unsigned char c : text) s.At(col++, row) = Cell{c, attr};
+  for (unsigned char c : text) s.At(col++, row) = Cell{Cp437ToUnicode(c), attr};
 }
 
 // The top of an execution view: a title, the command, a ruler; the cursor below it.
@@ -335,7 +336,7 @@ TEST_F(ChildLauncherTest, GarbageFromTheChildLeavesSaneCells) {
   for (int row = 4; row <= 5; ++row) {
     for (int col = 1; col <= ScreenCols; ++col) {
       EXPECT_EQ(screen.At(col, row).Attr, 0x07) << col << "," << row;
-      EXPECT_GE(screen.At(col, row).Ch, 0x20) << col << "," << row;
+      EXPECT_GE(Cp437Shown(screen.At(col, row).Ch), 0x20) << col << "," << row;
     }
   }
 }
