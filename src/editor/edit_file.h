@@ -9,6 +9,7 @@
 #include <string>
 
 #include "keyring/keyring_state.h"
+#include "platform/text_codec.h"
 #include "support/pgp_environment.h"
 #include "support/settings.h"
 #include "ui/colors.h"
@@ -46,6 +47,9 @@ struct EditRequest {
   // Online help: only the keys that move through the text (and its search and topic
   // keys) work; nothing can change the lines, and the file is never written.
   bool ReadOnly = false;
+  // The character set the text is shown and edited in; nullptr: the file's own (its CHRS
+  // kludge, else DEFAULTCHRS).
+  const TextCodec* Codec = nullptr;
   // The request of the main menu and of online help: 23 lines a page, the configured
   // colours, the whole screen.
   static EditRequest FullScreen(const std::string& file, uint16_t startLine, const ColorSet& c,

@@ -10,6 +10,8 @@
 #include "platform/file_lookup.h"
 #include "support/scratch_file.h"
 #include "support/text_file.h"
+#include "support/directory_lock.h"
+#include "ui/directory_wait.h"
 #include "ui/message_box.h"
 
 namespace wx {
@@ -64,7 +66,9 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
   }
   const ReadRing ring = ReadPublicRing(ctx);
   const int32_t picked = Pick(ctx, ring, colors, 7, "Choose key to add");
-  if (picked > 0) {
+  // The key extracts lie under fixed names: another run's must not be taken for these.
+  DirectoryLock lock({ctx.Env.WorkDir});
+  if (picked > 0 && WaitForDirectories(ctx.Ui, lock)) {
     const ExtractSetup setup{ctx.Env.WorkDir, ctx.Settings.PgpVersion, ctx.Env.PgpDir};
     const KeyNumber written = ExtractTaggedKeys(ctx.Keyring.List, ctx.Keyring.Tags, ring.Path,
                                                ring.Count, static_cast<KeyNumber>(picked), setup);

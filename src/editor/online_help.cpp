@@ -41,6 +41,7 @@ void OnlineHelp(EditorContext& ctx, std::string_view itemText, const std::string
     // The document is read, never written: it may be the packaged copy.
     EditRequest request = EditRequest::FullScreen(helpDocument, line, ctx.Ui.Colors, "Online Help");
     request.ReadOnly = true;
+    request.Codec = &TextCodec::Cp437();  // the help document is code page 437
     EditFile(ctx, request);
   }
   ctx.Ui.Con.CursorOff();

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "message/message_layout.h"
+#include "platform/char_width.h"
+#include "platform/cp437.h"
+#include "support/message_charset.h"
 #include "support/text_file.h"
 
 namespace wx {
@@ -106,7 +109,29 @@ Addressee FindAddressee(const std::vector<std::string>& lines) {
   return found;
 }
 
-Addressee ReadAddressee(const std::string& messageFile) {
+void DecodeAddresseeName(Addressee& a, const TextCodec& codec) {
+  a.NameForms.clear();
+  a.ShownName.clear();
+  if (a.Name.empty()) return;
+  std::string utf8, cp437;
+  bool whole = true;  // every character has a code page 437 form
+  for (const char32_t ch : codec.Decode(a.Name)) {
+    if (IsUndecoded(ch)) {  // a byte of no character: as it stands
+      utf8 += static_cast<char>(ch - UndecodedBase);
+      cp437 += static_cast<char>(ch - UndecodedBase);
+      continue;
+    }
+    AppendUtf8(utf8, ch);
+    const int b = UnicodeToCp437(ch);
+    whole = whole && b >= 0;
+    cp437 += b >= 0 ? static_cast<char>(b) : '?';
+  }
+  a.NameForms.push_back(utf8);
+  if (whole && cp437 != utf8) a.NameForms.push_back(cp437);
+  a.ShownName = cp437;
+}
+
+Addressee ReadAddressee(const std::string& messageFile, const std::string& defaultChrs) {
   TextReader in;
   if (!in.Open(messageFile)) return {};
   std::vector<std::string> lines;
@@ -117,13 +142,18 @@ Addressee ReadAddressee(const std::string& messageFile) {
     if (scan.Classify(line) != Section::Header) break;
     lines.push_back(line);
   }
-  return FindAddressee(lines);
+  Addressee a = FindAddressee(lines);
+  std::string head;  // the CHRS kludge is among the header's kludges
+  for (const std::string& l : lines) head += l + "\n";
+  DecodeAddresseeName(a, *FindMessageCharset(head, defaultChrs).Codec);
+  return a;
 }
 
 std::string AddresseeText(const Addressee& a) {
-  if (!a.Address) return a.Name;
+  const std::string& name = a.ShownName.empty() ? a.Name : a.ShownName;
+  if (!a.Address) return name;
   const std::string address = FidoAddressText(*a.Address);
-  return a.Name.empty() ? address : a.Name + " <" + address + ">";
+  return name.empty() ? address : name + " <" + address + ">";
 }
 
 }  // namespace wx

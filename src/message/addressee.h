@@ -11,12 +11,17 @@
 #include <vector>
 
 #include "message/fido_address.h"
+#include "platform/text_codec.h"
 
 namespace wx {
 
 struct Addressee {
   std::string Name;                    // empty when the header names nobody
   std::optional<FidoAddress> Address;  // none when the header gives no address
+  // The name decoded from the message's character set, in the forms user IDs hold it:
+  // UTF-8 (OpenPGP) and, where it has one, code page 437 (PGP 2.x). Empty: Name as it is.
+  std::vector<std::string> NameForms;
+  std::string ShownName;  // the same in code page 437 ("?" where it has no form); "": Name
 
   bool Found() const { return !Name.empty() || Address.has_value(); }
 };
@@ -27,8 +32,12 @@ struct Addressee {
 // addressee of an echomail to everyone, names nobody.
 Addressee FindAddressee(const std::vector<std::string>& lines);
 
-// The same from the message file; nothing is found in a file that cannot be read.
-Addressee ReadAddressee(const std::string& messageFile);
+// Fills NameForms and ShownName from Name, written in `codec`.
+void DecodeAddresseeName(Addressee& addressee, const TextCodec& codec);
+
+// The same from the message file, its name decoded from the character set its CHRS kludge
+// names (else defaultChrs); nothing is found in a file that cannot be read.
+Addressee ReadAddressee(const std::string& messageFile, const std::string& defaultChrs = "CP437");
 
 // "Joe Sysop <2:999/5>", "Joe Sysop", "2:999/5".
 std::string AddresseeText(const Addressee& addressee);

@@ -87,7 +87,11 @@ AddresseeKeys FindAddresseeKeys(const KeyList& list, KeyNumber count, const Addr
                                 const std::function<RecipientUse(const KeyEntry&)>& judge) {
   AddresseeKeys result;
   if (!addressee.Found()) return result;
-  const std::vector<std::string> name = Words(addressee.Name);
+  // The name in each form a user ID may hold it (see Addressee::NameForms).
+  std::vector<std::vector<std::string>> names;
+  for (const std::string& form : addressee.NameForms) names.push_back(Words(form));
+  if (names.empty()) names.push_back(Words(addressee.Name));
+  const bool named = !names.front().empty();
   Candidate best;
   KeyNumber validByAddress = 0, validByName = 0;
   int validAddressCount = 0, validNameCount = 0;
@@ -99,7 +103,11 @@ AddresseeKeys FindAddresseeKeys(const KeyList& list, KeyNumber count, const Addr
     Candidate c{n, false, use.MayTag, false, key.Created};
     const auto look = [&](const std::string& userId) {
       if (addressee.Address && NamesAddress(userId, *addressee.Address)) c.Address = true;
-      if (!name.empty() && HoldsWords(Words(userId), name)) c.Name = true;
+      if (named) {
+        const std::vector<std::string> words = Words(userId);
+        for (const auto& name : names)
+          if (HoldsWords(words, name)) c.Name = true;
+      }
     };
     look(key.UserId);
     for (uint8_t i = 0; i < key.ExtraCount && i < MaxExtraUserIds; ++i) look(key.ExtraUserIds[i]);

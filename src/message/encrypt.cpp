@@ -7,6 +7,7 @@
 #include "message/addressee_keys.h"
 #include "message/merge_back.h"
 #include "message/message_files.h"
+#include "message/message_rewrite.h"
 #include "pgprun/recipients.h"
 #include "pgprun/screen_operation_ui.h"
 #include "pgprun/user_id_argument.h"
@@ -45,7 +46,7 @@ OperationResult EncryptWith(bool sign, const std::string& messageFile, Ui& ui,
     // The tags as the list opens, when the addressee's key is among them beside one's own.
     std::vector<const KeyEntry*> openingTags;
     if (settings.AddresseeKey) {
-      const AddresseeKeys found = FindAddresseeKeys(keys.List, count, ReadAddressee(messageFile),
+      const AddresseeKeys found = FindAddresseeKeys(keys.List, count, ReadAddressee(messageFile, settings.DefaultChrs),
                                                     static_cast<uint32_t>(std::time(nullptr)));
       if (found.Best != 0) request.Start = found.Best;
       if (found.Tagged != 0 && !IsOwnKey(keys.List[found.Tagged], myName)) {
@@ -72,8 +73,12 @@ OperationResult EncryptWith(bool sign, const std::string& messageFile, Ui& ui,
       const Recipients recipients = BuildRecipients(keys.List, keys.Tags, count, rules);
       if (recipients.LimitStoppedAt != 0)
         screen.MessageBox(TooManyUsersText(recipients.LimitStoppedAt));
+      // The files of this operation are its own until it is done with them.
+      DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
       RecipientFile listFile(env.WorkDir);
-      if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
+      if (!screen.HoldDirectories(lock)) {
+        pgpResult = OperationResult::Cancelled();
+      } else if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
         screen.MessageBox(listFile.FailureText());
         pgpResult = OperationResult::Reported();
       } else {
@@ -123,6 +128,8 @@ OperationResult SignAndEncrypt(const std::string& messageFile, Ui& ui, const Set
 void EncryptToGroupMembers(const std::string& messageFile, const Recipients& recipients, bool sign,
                            const PgpEnvironment& env, const Settings& settings,
                            OperationUi& screen) {
+  DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
+  if (!screen.HoldDirectories(lock)) return;
   RecipientFile listFile(env.WorkDir);
   if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
     screen.MessageBox(listFile.FailureText());

@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "message/message_files.h"
+#include "message/message_rewrite.h"
 #include "pgprun/screen_operation_ui.h"
+#include "platform/partial_files.h"
 #include "platform/locale_text.h"
 #include "support/end_of_run.h"
 #include "support/pgp_environment.h"
@@ -66,8 +70,10 @@ bool CopyKeyBlocks(TextReader& in, const std::string& messageFile, ScratchFile& 
   // Creating the WorkFile over the message itself would lose the message.
   if (SameFile(messageFile, workFile)) RaiseFileError(EEXIST, "cannot create " + workFile);
   TextWriter out;
+  std::optional<partial_files::HoldEndSignals> hold(std::in_place);
   if (!out.Create(workFile)) RaiseFileError(out.Error(), "cannot create " + workFile);
   work.Made(out.Descriptor());
+  hold.reset();
   bool found = false;
   std::string line;
   while (in.ReadLine(line)) {
@@ -101,6 +107,8 @@ std::optional<OperationResult> GrabKeyBlocks(const std::string& messageFile,
     WaitAnyKey(ui);
     throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(messageFile)};
   }
+  DirectoryLock lock({workDir});
+  if (!screen.HoldDirectories(lock)) return OperationResult::Cancelled();
   ScratchFile work(WorkFilePath(workDir));
   const bool found = CopyKeyBlocks(in, messageFile, work);
   in.Close();

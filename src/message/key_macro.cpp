@@ -14,6 +14,7 @@
 #include "support/scratch_file.h"
 #include "support/strings.h"
 #include "support/text_file.h"
+#include "ui/directory_wait.h"
 #include "ui/message_box.h"
 #include "ui/wait_key.h"
 
@@ -95,6 +96,9 @@ void ExpandKeyMacro(const std::string& messageFile, Ui& ui, const Settings& sett
   }
   if (!hasMacro) return;
 
+  // The key extracts in the current directory and the RewriteFile are this run's alone.
+  DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
+  if (!WaitForDirectories(ui, lock)) return;
   TextReader in;
   MessageRewrite rewrite(messageFile);
   if (auto failed = StartRewrite(messageFile, in, rewrite)) {

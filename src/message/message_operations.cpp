@@ -1,9 +1,12 @@
 #include "message/message_operations.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "message/collar.h"
 #include "message/merge_back.h"
+#include "message/message_rewrite.h"
 #include "message/message_files.h"
 #include "message/work_file.h"
 #include "pgprun/user_id_argument.h"
@@ -24,6 +27,16 @@ bool Report(const MessageResult& r, OperationUi& ui) {
 
 namespace {
 
+// A plain text kept for the user is theirs alone to read, whatever PGP's umask made it.
+void KeepToOwner(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+    (void)::fchmod(fd, 0600);
+  ::close(fd);
+}
+
 // What signing ends with: PGP's exit code, and whether the message was rebuilt.
 struct SignOutcome {
   OperationResult Result;
@@ -35,6 +48,9 @@ SignOutcome SignWith(bool clear, const std::string& messageFile, uint16_t menuCh
                      const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
   // One reading of TAGLINEINSIGNATURE for both halves of the operation.
   const MessageLayout layout(config.TaglineInSignature);
+  // The files of this operation are its own until it is done with them.
+  DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
+  if (!ui.HoldDirectories(lock)) return {OperationResult::Cancelled(), false};
   ui.SaveScreen();
   ui.ClearScreen();
   // The WorkFile and PGP's output go when the operation ends, whatever way it ends.
@@ -82,12 +98,16 @@ OperationResult ClearSignAndCollar(const std::string& messageFile, uint16_t menu
 }
 
 OperationResult CollarMessage(const std::string& messageFile, OperationUi& ui) {
+  DirectoryLock lock({RewriteDirectory(messageFile)});  // the RewriteFile's
+  if (!ui.HoldDirectories(lock)) return OperationResult::Cancelled();
   const MessageResult r = Collar(messageFile);
   Report(r, ui);
   return ResultOf(r);
 }
 
 OperationResult UncollarMessage(const std::string& messageFile, OperationUi& ui) {
+  DirectoryLock lock({RewriteDirectory(messageFile)});  // the RewriteFile's
+  if (!ui.HoldDirectories(lock)) return OperationResult::Cancelled();
   const MessageResult r = Uncollar(messageFile);
   Report(r, ui);
   return ResultOf(r);
@@ -95,6 +115,8 @@ OperationResult UncollarMessage(const std::string& messageFile, OperationUi& ui)
 
 OperationResult CheckSignature(const std::string& messageFile, const PgpEnvironment& env,
                                const Settings& config, OperationUi& ui) {
+  DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
+  if (!ui.HoldDirectories(lock)) return OperationResult::Cancelled();
   OperationResult pgpResult = OperationResult::Ok();
   ui.SaveScreen();
   // A collared message is read uncollared into the WorkFile; the message itself is never
@@ -125,6 +147,8 @@ OperationResult CheckSignature(const std::string& messageFile, const PgpEnvironm
 OperationResult Decrypt(const std::string& messageFile, const PgpEnvironment& env,
                         const Settings& config, const BadSignatureSearch& badSignature,
                         OperationUi& ui) {
+  DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
+  if (!ui.HoldDirectories(lock)) return OperationResult::Cancelled();
   const MessageResult uncollared = Uncollar(messageFile);
   if (!Report(uncollared, ui)) return ResultOf(uncollared);
   ScratchFile work(WorkFilePath(env.WorkDir));
@@ -153,6 +177,7 @@ OperationResult Decrypt(const std::string& messageFile, const PgpEnvironment& en
     // PGP wrote it, and the screen says where.
     if (!merged.Box.empty() && FileExists(output)) {
       pgpOutput.Keep();
+      KeepToOwner(output);
       ui.WriteLine(DecryptedTextKeptText(output));
     }
   }

@@ -5,13 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include "keyring/fingerprint.h"
 #include "pgprun/user_id_argument.h"
+#include "platform/partial_files.h"
 #include "support/open_file.h"
 #include "support/strings.h"
 
@@ -24,6 +25,13 @@ RecipientForm RecipientFormFor(std::string_view pgpVersion, bool eightDigits) {
 }
 
 bool IsOwnKey(const KeyEntry& key, std::string_view myName) {
+  // A key ID (0x and 8 or 16 hex digits, as gpg.conf's default-key gives MyName) names the
+  // key whose ID ends in it; the list holds the low 32 bits.
+  if (myName.size() == 10 || myName.size() == 18) {
+    if (myName.substr(0, 2) == "0x" &&
+        myName.find_first_not_of("0123456789ABCDEFabcdef", 2) == std::string_view::npos)
+      return UpperCase(myName.substr(myName.size() - 8)) == HexLong(key.KeyId);
+  }
   return !myName.empty() && key.UserId.find(myName) != std::string::npos;
 }
 
@@ -86,7 +94,7 @@ Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber c
   Recipients r;
   r.Form = request.Form;
   bool anyTagged = false;
-  bool allOwn = true;  // also when nothing is tagged
+  bool allOwn = true;                  // also when nothing is tagged
   const KeyEntry* firstOwn = nullptr;  // the first tagged key, when all are own keys
   KeyNumber taken = 0;
   for (KeyNumber n = 1; n <= count; ++n) {
@@ -150,8 +158,10 @@ bool IsStaleRecipientFile(const std::string& path) {
   while (stale && done < text.size()) {
     const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) stale = false;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      stale = false;
+    else
+      done += static_cast<size_t>(n);
   }
   ::close(fd);
   for (size_t at = 0; stale && at < text.size();) {
@@ -168,6 +178,8 @@ bool IsStaleRecipientFile(const std::string& path) {
 
 bool RecipientFile::Write(const std::vector<std::string>& lines) {
   Remove();
+  // Remembered for the clean-up on a signal from the moment it is there.
+  std::optional<partial_files::HoldEndSignals> hold(std::in_place);
   error_ = 0;
   const std::string& path = file_.Path();
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -182,6 +194,7 @@ bool RecipientFile::Write(const std::vector<std::string>& lines) {
   // Locked before it holds a line: to another run it never looks left behind.
   (void)::flock(fd, LOCK_EX);
   file_.Made(fd);
+  hold.reset();
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   size_t done = 0;

@@ -30,7 +30,8 @@ enum class RecipientForm {
 // exactly "2.3", unless eightDigits; LongIds otherwise.
 RecipientForm RecipientFormFor(std::string_view pgpVersion, bool eightDigits = false);
 
-// A key whose user ID holds myName as it stands (case matters). An empty name owns nothing.
+// A key whose user ID holds myName as it stands (case matters), or, for a myName of 0x and
+// 8 or 16 hex digits, the key of that ID. An empty name owns nothing.
 bool IsOwnKey(const KeyEntry& key, std::string_view myName);
 
 // ENCRYPTTOSELF: tags every own key among 1..count, so that the sender can read what

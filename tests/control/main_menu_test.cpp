@@ -3,6 +3,7 @@
 #include <map>
 
 #include "common/ui_services_fixture.h"
+#include "platform/cp437.h"
 #include "testutil/scoped_env.h"
 
 namespace wx {
@@ -48,22 +49,22 @@ TEST_F(MainMenuTest, WindowFrameTitleAndItems) {
   // The key comes a moment later, so the menu is presented while it waits.
   term.Push(InputEvent::Key(key::Esc), 10);
   EXPECT_EQ(ShowMainMenu(ui), key::Esc);
-  EXPECT_EQ(term.Presented().At(40, 5).Ch, 0xD5);  // the frame set ╒ ═ ╕ │ │ ╘ ═ ╛
-  EXPECT_EQ(term.Presented().At(70, 5).Ch, 0xB8);
-  EXPECT_EQ(term.Presented().At(40, 24).Ch, 0xD4);
-  EXPECT_EQ(term.Presented().At(70, 24).Ch, 0xBE);
+  EXPECT_EQ(Cp437Shown(term.Presented().At(40, 5).Ch), 0xD5);  // the frame set ╒ ═ ╕ │ │ ╘ ═ ╛
+  EXPECT_EQ(Cp437Shown(term.Presented().At(70, 5).Ch), 0xB8);
+  EXPECT_EQ(Cp437Shown(term.Presented().At(40, 24).Ch), 0xD4);
+  EXPECT_EQ(Cp437Shown(term.Presented().At(70, 24).Ch), 0xBE);
   std::string top;
-  for (int x = 40; x <= 70; ++x) top.push_back(static_cast<char>(term.Presented().At(x, 5).Ch));
+  for (int x = 40; x <= 70; ++x) top.push_back(static_cast<char>(Cp437Shown(term.Presented().At(x, 5).Ch)));
   EXPECT_NE(top.find("Wendax Menu"), std::string::npos);
   std::string row;
-  for (int x = 42; x <= 67; ++x) row.push_back(static_cast<char>(term.Presented().At(x, 6).Ch));
+  for (int x = 42; x <= 67; ++x) row.push_back(static_cast<char>(Cp437Shown(term.Presented().At(x, 6).Ch)));
   EXPECT_EQ(row, "Edit message              ");
   EXPECT_EQ(term.Presented().At(45, 6).Attr,
             static_cast<uint8_t>((colors.BarColor & 0xF0) | (colors.TmNiceColor & 0x0F)));  // "t" in the bar
   EXPECT_EQ(term.Presented().At(42, 7).Attr, colors.HighlightColor);  // "S" of Sign
   EXPECT_EQ(term.Presented().At(43, 7).Attr, colors.NormalColor);
   row.clear();
-  for (int x = 42; x <= 47; ++x) row.push_back(static_cast<char>(term.Presented().At(x, 23).Ch));
+  for (int x = 42; x <= 47; ++x) row.push_back(static_cast<char>(Cp437Shown(term.Presented().At(x, 23).Ch)));
   EXPECT_EQ(row, "Quit  ");
   EXPECT_EQ(windows.Count(), 0);  // closed again
 }
@@ -135,7 +136,7 @@ TEST_F(MainMenuTest, NoEditorShowsTheBoxAndZStillReloads) {
     term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);  // closes the box
     DispatchChoice(ui, settings, run, choice);
     std::string shown;  // as presented while the box waited for its key
-    for (int x = 1; x <= 80; ++x) shown.push_back(static_cast<char>(term.Presented().At(x, 12).Ch));
+    for (int x = 1; x <= 80; ++x) shown.push_back(static_cast<char>(Cp437Shown(term.Presented().At(x, 12).Ch)));
     EXPECT_NE(shown.find("Editor not defined in WENDAX.CFG!"), std::string::npos) << choice;
   }
   EXPECT_EQ(calls, (std::vector<std::string>{"reload"}));

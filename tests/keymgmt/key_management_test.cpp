@@ -12,6 +12,7 @@
 #include "keymgmt/key_management_menu.h"
 #include "keyring/browser_fixture.h"
 #include "keyring/keyring_reader.h"
+#include "platform/cp437.h"
 #include "ui/window_stack.h"
 
 namespace wx {
@@ -21,7 +22,7 @@ using Lines = std::vector<std::string>;
 
 std::string RowText(const ScreenBuffer& s, int y) {
   std::string row;
-  for (int x = 1; x <= ScreenCols; ++x) row.push_back(static_cast<char>(s.At(x, y).Ch));
+  for (int x = 1; x <= ScreenCols; ++x) row.push_back(static_cast<char>(Cp437Shown(s.At(x, y).Ch)));
   while (!row.empty() && row.back() == ' ') row.pop_back();
   return row;
 }

@@ -56,7 +56,7 @@ TEST(AddresseeRealKeys, NeverAKeyGpgCallsExpiredOrRevoked) {
     std::string name = key.firstUserId.substr(0, key.firstUserId.find_first_of("<("));
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (name.empty()) continue;
-    const AddresseeKeys got = FindAddresseeKeys(list, count, Addressee{name, std::nullopt}, now);
+    const AddresseeKeys got = FindAddresseeKeys(list, count, Addressee{name, std::nullopt, {}, {}}, now);
     const bool expired = key.validity == 'e' || key.validity == 'r';
     if (!expired) ++usable;
     if (got.Best == 0) {

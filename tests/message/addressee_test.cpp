@@ -154,9 +154,9 @@ AddresseeKeys Match(const std::vector<K>& keys, const Addressee& who) {
 }
 
 TEST(AddresseeKeys, WhichKeyOpensAndWhichIsTagged) {
-  const Addressee joe{"Joe Sysop", Addr(2, 999, 5)};
-  const Addressee joePoint{"Joe Sysop", Addr(2, 999, 5, 3)};
-  const Addressee nameOnly{"Joe Sysop", std::nullopt};
+  const Addressee joe{"Joe Sysop", Addr(2, 999, 5), {}, {}};
+  const Addressee joePoint{"Joe Sysop", Addr(2, 999, 5, 3), {}, {}};
+  const Addressee nameOnly{"Joe Sysop", std::nullopt, {}, {}};
   const K alice{"Alice <alice@example.org>"};
   struct Case {
     const char* name;
@@ -243,7 +243,7 @@ TEST(AddresseeKeys, AKeyNotValidTakesTheCursorButNoTag) {
       return RecipientUse{true, key.UserId.find("(not valid)") == std::string::npos};
     });
   };
-  const Addressee joe{"Joe Sysop", Addr(2, 999, 5)};
+  const Addressee joe{"Joe Sysop", Addr(2, 999, 5), {}, {}};
   AddresseeKeys got = judged({"Alice", "Joe Sysop <2:999/5> (not valid)"}, joe);
   EXPECT_EQ(got.Best, 2u);
   EXPECT_EQ(got.Tagged, 0u);
@@ -254,6 +254,52 @@ TEST(AddresseeKeys, AKeyNotValidTakesTheCursorButNoTag) {
   got = judged({"Joe Sysop <2:999/5> (not valid)", "Joe Sysop <joe@x>"}, joe);
   EXPECT_EQ(got.Best, 2u);
   EXPECT_EQ(got.Tagged, 2u);
+}
+
+}  // namespace
+}  // namespace wx
+
+namespace wx {
+namespace {
+
+// The addressee's name is compared decoded: a UTF-8 or KOI8-R name finds a UTF-8 user ID
+// (OpenPGP) and, where it has a code page 437 form, a PGP 2.x user ID in code page 437;
+// the start screen shows it in its code page 437 form.
+TEST(Addressee, TheNameIsDecodedFromTheMessagesCharacterSet) {
+  testutil::TempDir dir;
+  const std::string msg = dir.File("MSG.TXT");
+  const std::string utf8Jorg = "J\xC3\xB6rg M\xC3\xBCller", cp437Jorg = "J\x94rg M\x81ller";
+  const std::string utf8Ivan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";  // Иван
+  struct Case {
+    const char* name;
+    std::vector<std::string> message;
+    std::string defaultChrs;
+    std::string userId;
+    bool found;
+    std::string shown;
+  } cases[] = {
+      {"UTF-8 name, UTF-8 user ID", {A + "CHRS: UTF-8 4", "To: " + utf8Jorg}, "CP437",
+       utf8Jorg + " <j@example.org>", true, cp437Jorg},
+      {"UTF-8 name, PGP 2.x user ID", {A + "CHRS: UTF-8 4", "To: " + utf8Jorg}, "CP437",
+       cp437Jorg + " <2:240/9>", true, cp437Jorg},
+      {"code page 437 name, UTF-8 user ID", {"To: " + cp437Jorg}, "CP437",
+       utf8Jorg + " <j@example.org>", true, cp437Jorg},
+      {"code page 437 name, PGP 2.x user ID (as ever)", {"To: " + cp437Jorg}, "CP437",
+       cp437Jorg, true, cp437Jorg},
+      {"KOI8-R name, UTF-8 user ID", {A + "CHRS: KOI8-R 2", "To: \xE9\xD7\xC1\xCE"}, "CP437",
+       utf8Ivan + " <i@example.ru>", true, "????"},
+      {"DEFAULTCHRS decides without a kludge", {"To: \xC8\xE2\xE0\xED"}, "CP1251",
+       utf8Ivan + " <i@example.ru>", true, "????"},
+      {"the bytes alone do not match another set's letters", {"To: \xC8\xE2\xE0\xED"}, "CP437",
+       utf8Ivan + " <i@example.ru>", false, "\xC8\xE2\xE0\xED"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(msg, DosText(c.message));
+    const Addressee who = ReadAddressee(msg, c.defaultChrs);
+    EXPECT_EQ(AddresseeText(who), c.shown) << c.name;
+    EXPECT_EQ(Match({{"Alice <alice@example.org>"}, {c.userId}}, who).Best, c.found ? 2u : 0u)
+        << c.name;
+  }
 }
 
 }  // namespace

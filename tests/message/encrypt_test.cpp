@@ -15,6 +15,7 @@
 #include "common/pgp_double_fixture.h"
 #include "keyring/browser_fixture.h"
 #include "message/message_fixture.h"
+#include "platform/cp437.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
 #include "platform/tty_restore.h"
@@ -353,7 +354,7 @@ TEST_F(EncryptTest, DimmedScreenBrowserAndEscape) {
   WriteRing(Ring(4));
   WriteBytes(message_, DosText(Plain));
   FillPattern();
-  const uint8_t corner = con.Screen().At(1, 1).Ch;
+  const uint8_t corner = Cp437Shown(con.Screen().At(1, 1).Ch);
   script_.Reset();
   script_.Exit(0);
   StopWaiting([&] { Run(false); });

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "message/fail_rename.h"
 #include "message/message_files.h"
 #include "message/message_operations.h"
 #include "platform/late_close.h"
@@ -234,6 +235,9 @@ TEST_F(NothingLeftTest, DecryptedTextThatCannotBeMergedIsKeptAndNamed) {
   EXPECT_EQ(ui.lines, (Lines{"box Error: cannot write message " + message_,
                              "\xFE Decrypted text kept in " + kept}));
   EXPECT_EQ(ReadBytes(kept), DosText(Body));
+  struct stat st {};
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);  // whatever PGP's umask gave it
   EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{"MSG00001.asc"});
   EXPECT_EQ(ReadBytes(message_), DosText(Encrypted));
   // A refused merge after signing keeps nothing: PGP's output is no result of its own.
@@ -247,6 +251,42 @@ TEST_F(NothingLeftTest, DecryptedTextThatCannotBeMergedIsKeptAndNamed) {
     EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{}) << Operations[op].name;
   }
   ::chmod(message_.c_str(), 0644);
+}
+
+// The last step of a rewrite fails (a message bind-mounted in place gives EBUSY): the
+// message is as it was, and no file holds its text but the one the screen names, which
+// only its owner may read.
+TEST_F(NothingLeftTest, FailedRenameLeavesOnlyTheFileTheScreenNames) {
+  struct Case {
+    int op;
+    bool kept;
+  } cases[] = {{0, false}, {1, false}, {4, true}};
+  for (const Case& c : cases) {
+    const Operation& op = Operations[c.op];
+    Prepare(op);
+    PgpStandIn ui(cwd_.Path());
+    ui.decrypting = c.kept;
+    OperationResult result = OperationResult::Ok();
+    test::g_fail_rename = true;
+    op.run(message_, result, env_, settings_, search_, ui);
+    test::g_fail_rename = false;
+    const std::string kept = cwd_.File("MSG00001.asc");
+    Lines shown = {"box Error: cannot write message " + message_};
+    if (c.kept) shown.push_back("\xFE Decrypted text kept in " + kept);
+    EXPECT_EQ(ui.lines, shown) << op.name;
+    EXPECT_EQ(ReadBytes(message_), DosText(op.message)) << op.name;
+    EXPECT_EQ(Leftovers(), c.kept ? Lines{kept} : Lines{}) << op.name;
+    EXPECT_EQ(testutil::Names(msgdir_.Path()), std::set<std::string>{"MSG00001.TXT"}) << op.name;
+    EXPECT_EQ(testutil::Names(cwd_.Path()),
+              c.kept ? std::set<std::string>{"MSG00001.asc"} : std::set<std::string>{})
+        << op.name;
+    struct stat st {};
+    if (c.kept) {
+      ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    ::unlink(kept.c_str());
+  }
 }
 
 }  // namespace

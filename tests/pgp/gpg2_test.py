@@ -16,6 +16,7 @@ import sys
 import tempfile
 import time
 import unittest
+import unittest.mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pgp_test  # noqa: E402  (its pseudo-terminal and run helpers)
@@ -408,6 +409,23 @@ class Gnupg2BadInputTest(Gnupg2Case):
         self.assertNotIn("keybox", out)
         self.assertFalse(os.path.exists(self.path("s.asc")))
 
+    def test_an_agent_that_refuses_loopback_asks_with_its_own_pinentry_on_our_terminal(self):
+        if not shutil.which("pinentry-curses"):
+            self.skipTest("pinentry-curses is not installed")
+        kill_agent(self.home)
+        with open(os.path.join(self.home, "gpg-agent.conf"), "w") as f:
+            f.write("no-allow-loopback-pinentry\npinentry-program %s\n"
+                    % shutil.which("pinentry-curses"))
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "GPG_TTY")}
+        env["TERM"] = "xterm"
+        with unittest.mock.patch.dict(os.environ, env, clear=True):
+            code, out = self.pgp_on_terminal(["-sa", "WENDAX.TMP", "-o", "s"], [ANN_PASS + "\r"],
+                                             prompt=b"Passphrase:", enter=False)
+        self.assertEqual(code, 0, out)
+        r = gpg(self.home, "--status-fd", "1", "--verify", self.path("s.asc"), check=False)
+        self.assertIn(b"GOODSIG", r.stdout)
+
     def test_escape_sequences_in_a_user_id_are_not_shown(self):
         evil = "Evil \x1b]2;owned\x07\x1b[2J <evil@example.org>"
         gpg(self.home, "--passphrase", "", "--quick-gen-key", evil, "ed25519", "default", "never")
@@ -466,7 +484,11 @@ class Gnupg2HomeTest(Gnupg2Case):
 
         for action, wanted in ((interrupt, 6), (kill_gpg, 51)):
             with self.subTest(action=action.__name__):
-                grips, pub = self.keygrips(), self.colons("--list-keys")
+                def keys():  # the trustdb's own line changes with its checks
+                    return [l for l in self.colons("--list-keys").splitlines()
+                            if not l.startswith("tru:")]
+
+                grips, pub = self.keygrips(), keys()
                 code, out = self.pgp_on_terminal(
                     ["-kg"], ["3", "Kim Stopped <kim@example.org>", "kim pass", "kim pass"],
                     prompt=(b"1, 2 or 3: ", b"public key: \r\n", b"pass phrase: ", b"again: "),
@@ -474,7 +496,7 @@ class Gnupg2HomeTest(Gnupg2Case):
                 self.assertEqual(code, wanted, out)
                 self.assertIn("no key was made" if wanted == 6 else "No key was made.", out)
                 self.assertEqual(self.keygrips(), grips, out)
-                self.assertEqual(self.colons("--list-keys"), pub)
+                self.assertEqual(keys(), pub)
 
     def test_pass_phrases_longer_than_the_agent_takes_are_refused_naming_the_limit(self):
         for length in (256, 1000):
@@ -484,6 +506,26 @@ class Gnupg2HomeTest(Gnupg2Case):
                 self.assertIn("The pass phrase is %d bytes long; gpg-agent takes at most 255 "
                               "bytes." % length, out)
                 self.assertFalse(os.path.exists(self.path("s.asc")))
+
+    def test_a_read_only_home_is_named_as_such(self):
+        kill_agent(self.home)
+        probe = subprocess.run(["unshare", "-m", "true"], capture_output=True)
+        if probe.returncode != 0:
+            self.skipTest("no mount namespace here (unshare -m)")
+        script = ('mount --bind "$H" "$H" && mount -o remount,ro,bind "$H" && cd "$W" && '
+                  '"$P" -sa WENDAX.TMP -o s -z "$Z" +batchmode; echo "code=$?"; '
+                  '"$P" -kv Ann; echo "code=$?"')
+        e = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp, H=self.home, W=self.work,
+                 P=pgp_test.PGP, Z=ANN_PASS)
+        r = subprocess.run(["unshare", "-m", "sh", "-c", script], capture_output=True, env=e,
+                           stdin=subprocess.DEVNULL, timeout=60)
+        out = r.stdout.decode() + r.stderr.decode()
+        self.assertIn("code=51", out)
+        self.assertIn("The GnuPG home '%s' is read-only" % self.home, out)
+        self.assertIn("gpg-agent cannot start", out)
+        self.assertIn("code=0", out)  # its keys are still listed
+        self.assertNotIn("keybox", out.split("code=51")[0])
+        self.assertFalse(os.path.exists(self.path("s.asc")))
 
     def test_diagnoses_name_the_real_cause(self):
         box = os.path.join(self.home, "pubring.kbx")
@@ -621,6 +663,66 @@ class MixedKeysTest(Gnupg2Case):
         self.assertEqual(code, 0, out)
         code, out = self.pgp_on_terminal(["-ea", "WENDAX.TMP", "-o", "Bob", "Bob"], ["y"])
         self.assertEqual(code, 0, out)
+
+
+class GnupgHomeTest(Gnupg2Case):
+    """A GnuPG 2 home with no PGP directory: named by PGPPATH itself, or found without one
+    ($GNUPGHOME, else ~/.gnupg); signing takes gpg.conf's default-key."""
+
+    def signer(self, name):
+        r = gpg(self.home, "--status-fd", "1", "-o", "-", "--decrypt", self.path(name))
+        good = [l for l in r.stdout.decode().splitlines() if l.startswith("[GNUPG:] GOODSIG ")]
+        self.assertEqual(len(good), 1, r.stdout)
+        return good[0].split()[2]
+
+    def pgp_without_pgppath(self, *args, env):
+        e = dict(os.environ, TMPDIR=self.tmp, **env)
+        for name in ("PGPPATH", "PGPPASS", *(n for n in ("GNUPGHOME",) if n not in env)):
+            e.pop(name, None)
+        r = subprocess.run([pgp_test.PGP, *args], cwd=self.work, capture_output=True, env=e,
+                           stdin=subprocess.DEVNULL, start_new_session=True, timeout=60)
+        return r.returncode, r.stdout.decode("latin-1") + r.stderr.decode("latin-1")
+
+    def test_pgppath_naming_the_home_signs_as_its_default_key(self):
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "first", "-z", ANN_PASS, pgppath=self.home)
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.signer("first.asc"), self.ann[-16:])  # the first secret key
+        for written in (self.bob, "0x" + self.bob[-16:], self.bob[-8:], BOB):
+            with self.subTest(default_key=written):
+                with open(os.path.join(self.home, "gpg.conf"), "w") as f:
+                    f.write("# the key to sign with\ndefault-key %s\n" % written)
+                code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "chosen", "+force",
+                                     pgppath=self.home + "/")
+                self.assertEqual(code, 0, out)
+                self.assertEqual(self.signer("chosen.asc"), self.bob[-16:])
+        self.assertNoTrace()
+
+    def test_without_pgppath_the_home_is_found_and_dot_pgp_comes_first(self):
+        with open(os.path.join(self.home, "gpg.conf"), "w") as f:
+            f.write("default-key %s\n" % self.bob)
+        user = os.path.join(self.dir, "user")
+        os.mkdir(user, 0o700)
+        # $GNUPGHOME names it.
+        code, out = self.pgp_without_pgppath("-sa", "WENDAX.TMP", "-o", "env",
+                                             env={"HOME": user, "GNUPGHOME": self.home})
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.signer("env.asc"), self.bob[-16:])
+        # ~/.gnupg, with no GNUPGHOME.
+        os.symlink(self.home, os.path.join(user, ".gnupg"))
+        code, out = self.pgp_without_pgppath("-sa", "WENDAX.TMP", "-o", "dot", env={"HOME": user})
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.signer("dot.asc"), self.bob[-16:])
+        # A ~/.pgp is the PGP directory as ever: its keyrings, not the home's.
+        os.mkdir(os.path.join(user, ".pgp"))
+        code, out = self.pgp_without_pgppath("-sa", "WENDAX.TMP", "-o", "pgp", env={"HOME": user})
+        self.assertNotEqual(code, 0, out)
+        self.assertIn("/.pgp/", out)
+        # Nothing at all: the PGP directory that is missing is named.
+        empty = os.path.join(self.dir, "empty")
+        os.mkdir(empty)
+        code, out = self.pgp_without_pgppath("-sa", "WENDAX.TMP", env={"HOME": empty})
+        self.assertNotEqual(code, 0, out)
+        self.assertIn("The PGPPATH directory '%s/.pgp' does not exist." % empty, out)
 
 
 def main():

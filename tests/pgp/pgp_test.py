@@ -592,9 +592,10 @@ class KeyCommandTest(PgpCase):
     def test_generate_makes_a_version_4_key_and_keeps_the_old_ones(self):
         before = set(self.listed())
         code, out = self.pgp_on_terminal(
-            ["-kg"], ["1", "1024", "0", "y", "Gen Test", "gen@example.org", "", "O", "", ""],
-            prompt=None)
+            ["-kg"], ["1", "Gen Test <gen@example.org>", "gen pass", "gen pass"],
+            prompt=(b"1, 2 or 3: ", b"public key: \r\n", b"pass phrase: ", b"again: "))
         self.assertEqual(code, 0, out)
+        self.assertIn("Key generation completed.", out)
         self.assertIn("OpenPGP version-4 key", out)
         self.assertIn("PGP 2.x users cannot read it", out)
         after = set(self.listed())
@@ -602,6 +603,8 @@ class KeyCommandTest(PgpCase):
         dump = subprocess.run(["pgpdump", self.ring("pubring.pgp")], capture_output=True, text=True)
         self.assertIn("Ver 4 - new", dump.stdout)
         self.assertIn("Gen Test <gen@example.org>", dump.stdout)
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "g", "-u", "Gen Test", "-z", "gen pass")
+        self.assertEqual(code, 0, out)
 
     def test_certify_adds_a_version_3_signature(self):
         code, out = self.pgp_on_terminal(["-ks", CAROL, "-u", "Alice"], ["y"])
@@ -830,6 +833,14 @@ class BadInputTest(PgpCase):
     def assertRingsUnchanged(self, before):
         self.assertEqual((sha(self.ring("pubring.pgp")), sha(self.ring("secring.pgp"))), before)
 
+    def test_missing_gpg1_names_its_package(self):
+        # gnupg1 is only recommended: without it the PGP 2.x keyrings say what to install.
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        code, out = self.pgp("-kv", env={"PATH": bin_dir})
+        self.assertNotEqual(code, 0, out)
+        self.assertIn("Cannot run gpg1: install the Debian package gnupg1.", out)
+
     def test_bad_input_gets_a_message_and_a_code(self):
         before = (sha(self.ring("pubring.pgp")), sha(self.ring("secring.pgp")))
         self.write("garbage.lst", b"0x" + self.info["bob"]["keyid"].encode() + b"\r\n\x00\x01\xfe\x07junk\r\n")
@@ -864,6 +875,38 @@ class BadInputTest(PgpCase):
                 self.assertIn(text, out)
                 self.assertFalse(os.path.exists(self.path("x.asc")))
                 self.assertRingsUnchanged(before)
+
+    def fake_gpg1(self, script):
+        bin_dir = os.path.join(self.dir, "bin")
+        os.makedirs(bin_dir, exist_ok=True)
+        fake = os.path.join(bin_dir, "gpg1")
+        with open(fake, "w") as f:
+            f.write("#!/bin/sh\n" + script)
+        os.chmod(fake, 0o755)
+        return bin_dir + ":/usr/bin:/bin"
+
+    def test_a_hanging_gpg1_is_stopped_by_ctrl_c(self):
+        path = self.fake_gpg1("exec sleep 600\n")
+        e = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp, PATH=path)
+        p = subprocess.Popen([PGP, "-kv"], cwd=self.work, env=e, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, start_new_session=True)
+        time.sleep(1)
+        p.send_signal(signal.SIGINT)
+        try:
+            out, _ = p.communicate(timeout=20)
+        finally:
+            if p.poll() is None:
+                os.killpg(p.pid, signal.SIGKILL)  # its own session: it and the fake gpg1
+                p.wait()
+        self.assertEqual(p.returncode, 6, out)
+        self.assertEqual(os.listdir(self.tmp), [])  # its scratch home went too
+
+    def test_gpg1_starts_with_sigpipe_at_its_default(self):
+        # The shell that stands in for gpg1 tells which signals it was started ignoring.
+        path = self.fake_gpg1('grep SigIgn /proc/$$/status >&2\nexit 2\n')
+        code, out = self.pgp("-kv", "+verbose=2", env={"PATH": path})
+        mask = int(re.search(r"SigIgn:\s*([0-9a-f]+)", out).group(1), 16)
+        self.assertEqual(mask & (1 << (signal.SIGPIPE - 1)), 0, out)
 
     def test_truncated_keyring(self):
         with open(self.ring("pubring.pgp"), "rb") as f:
@@ -938,7 +981,7 @@ class Gpg1TrustTest(PgpCase):
 
     def setUp(self):
         super().setUp()
-        keygen_keys(self.pgppath, [
+        self.keys = keygen_keys(self.pgppath, [
             dict(KEYS["alice"], name="alice"),
             dict(KEYS["carol"], name="carol", uid_trust=[0x00]),
             dict(KEYS["eve"], name="eve", secret=False, uid_trust=[0x03]),
@@ -967,6 +1010,27 @@ class Gpg1TrustTest(PgpCase):
         code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "c", "+batchmode", "Carol")
         self.assertEqual(code, 0, out)
         self.assertNotIn("WARNING", out)
+
+    def test_a_forged_certification_does_not_make_a_key_valid(self):
+        # A copy of Carol's self-signature that names Alice's key ID as its signer: it
+        # claims Alice's certification but does not verify.
+        ring = self.ring("pubring.pgp")
+        with open(ring, "rb") as f:
+            data = f.read()
+        carol = bytes.fromhex(self.keys["carol"]["keyid64"])
+        # Her key ID ends her modulus too; the signature's comes after CTB 0x89, two length
+        # bytes, version, length 5, class and time.
+        at = data.index(carol)
+        while data[at - 10] != 0x89 or data[at - 7] != 3:
+            at = data.index(carol, at + 1)
+        at -= 10
+        end = at + 3 + int.from_bytes(data[at + 1:at + 3], "big")
+        forged = data[at:end].replace(carol, bytes.fromhex(self.keys["alice"]["keyid64"]))
+        with open(ring, "wb") as f:
+            f.write(data[:end] + forged + data[end:])
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "c", "+batchmode", "Carol")
+        self.assertEqual(code, 52, out)
+        self.assertIn(self.WARNING % CAROL, out)
 
     def test_check_of_a_signer_that_is_not_valid_warns(self):
         other = os.path.join(self.dir, "carol")

@@ -86,6 +86,22 @@ TEST(RecipientsTest, ModernKeysGoByWholeFingerprintInTheListFile) {
   EXPECT_EQ(r.CommandLine.Text(), "0x0001 \"Demo User\"");
 }
 
+// MyName from gpg.conf's default-key is a key ID: it owns the key of that ID.
+TEST(RecipientsTest, AKeyIdAsMyNameOwnsThatKey) {
+  KeyEntry key;
+  key.KeyId = 0x12345678;
+  key.UserId = "Ann Example <ann@example.org>";
+  const struct {
+    const char* myName;
+    bool own;
+  } cases[] = {
+      {"0x12345678", true},          {"0xAAAABBBB12345678", true}, {"0xaaaabbbb12345678", true},
+      {"0x12345679", false},         {"0x1234567", false},         {"Ann Example", true},
+      {"0xZZZZBBBB12345678", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsOwnKey(key, c.myName), c.own) << c.myName;
+}
+
 // A pgpusers.lst left by a run that was killed outright is recognised by everything
 // about it; any other file of that name is the user's and is refused, never replaced.
 TEST(RecipientsTest, OnlyAListFileAKilledRunLeftIsReplaced) {

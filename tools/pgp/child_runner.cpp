@@ -217,9 +217,8 @@ GpgResult RunChild(const ChildRun& run) {
   GpgResult result;
   std::string statusText;
   size_t answeredUpto = 0;
-  pollfd fds[3] = {{status.Read.Get(), POLLIN, 0},
-                   {err.Read.Get(), POLLIN, 0},
-                   {out.Read.Get(), POLLIN, 0}};
+  pollfd fds[3] = {
+      {status.Read.Get(), POLLIN, 0}, {err.Read.Get(), POLLIN, 0}, {out.Read.Get(), POLLIN, 0}};
   Fd* owners[3] = {&status.Read, &err.Read, &out.Read};
   std::string* sinks[3] = {&statusText, &result.Err, &result.Out};
   int idle = 0;
@@ -264,7 +263,8 @@ GpgResult RunChild(const ChildRun& run) {
           command.Write.Close();
           continue;
         }
-        WriteLine(command.Write.Get(), answer->PassPhrase ? answer->PassPhrase->View() : answer->Text);
+        WriteLine(command.Write.Get(),
+                  answer->PassPhrase ? answer->PassPhrase->View() : answer->Text);
       }
     }
   }
@@ -289,8 +289,7 @@ GpgResult RunChild(const ChildRun& run) {
     throw PgpFailure{run.MissingCode, run.MissingText};
   }
   if (WIFSIGNALED(wstatus)) {
-    throw PgpFailure{EngineFailed, run.Name + " died (signal " +
-                                       std::to_string(WTERMSIG(wstatus)) +
+    throw PgpFailure{EngineFailed, run.Name + " died (signal " + std::to_string(WTERMSIG(wstatus)) +
                                        "); nothing was changed."};
   }
   return result;

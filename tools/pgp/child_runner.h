@@ -58,11 +58,11 @@ struct ChildRun {
   // A Ctrl-C (or TERM, HUP) does not stop the child: it is let finish, and the caller,
   // seeing Interrupted(), undoes what it made (a key half made is worse than one removed).
   bool FinishOnInterrupt = false;
-  std::string Name;       // "gpg1", "gpg": for the messages
+  std::string Name;  // "gpg1", "gpg": for the messages
   // When the program cannot be started at all.
   ExitCode MissingCode = FileNotFound;
   std::string MissingText;
-  int Verbose = 1;  // 2 shows the command and the child's stderr
+  int Verbose = 1;                    // 2 shows the command and the child's stderr
   std::vector<std::string> ExtraEnv;  // "NAME=value" added to ChildEnvironment()
 };
 

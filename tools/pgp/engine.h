@@ -66,8 +66,11 @@ class Engine {
   // Whether a public key can go while its secret key stays (GnuPG 2 keeps none apart).
   virtual bool KeepsPublicWithoutSecret() const = 0;
   virtual GpgResult DeleteKey(const Key& key, bool withSecret) = 0;
-  // The whole of -kg, in the dialogue of the engine's own key types.
-  virtual int GenerateKey() = 0;
+  // -kg: the key types this engine makes (throws when it cannot make one here), the
+  // note shown with them, and the key made: its fingerprint (throws PgpFailure).
+  virtual std::vector<std::string> KeyTypes() = 0;
+  virtual std::string KeyTypesNote() const = 0;
+  virtual std::string MakeKey(size_t type, const std::string& userId, const Secret& pass) = 0;
   virtual GpgResult CertifyKey(const Key& key, const Key& signer, bool& badPassphrase) = 0;
   virtual GpgResult AddUserId(const Key& key, const std::string& userId, bool& badPassphrase) = 0;
   // Asks for the current pass phrase when gpg wants it, then calls askNew for the new one.

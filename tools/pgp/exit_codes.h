@@ -33,12 +33,12 @@ enum ExitCode : int {
   RsaDecryptError = 31,
   DecryptError = 32,
   // wendax-pgp's own.
-  MixedKeys = 24,           // recipients need both gpg1 and gpg: neither can encrypt to all
-  Gnupg2Missing = 50,       // the keybox needs gpg, which is not installed
-  EngineFailed = 51,        // gpg refused the home or keybox; gpg or gpg1 hung, or died
-  RecipientDeclined = 52,   // a recipient's key is not valid, and was not accepted
-  RecipientUnusable = 53,   // a recipient's key is expired, revoked or disabled
-  AmbiguousKeyId = 54,      // a key ID names more than one key of the keyring
+  MixedKeys = 24,          // recipients need both gpg1 and gpg: neither can encrypt to all
+  Gnupg2Missing = 50,      // the keybox needs gpg, which is not installed
+  EngineFailed = 51,       // gpg refused the home or keybox; gpg or gpg1 hung, or died
+  RecipientDeclined = 52,  // a recipient's key is not valid, and was not accepted
+  RecipientUnusable = 53,  // a recipient's key is expired, revoked or disabled
+  AmbiguousKeyId = 54,     // a key ID names more than one key of the keyring
 };
 
 // Ends an operation early with a code; main() prints the text and cleans up.

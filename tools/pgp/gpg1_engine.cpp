@@ -9,6 +9,7 @@
 #include <set>
 
 #include "armor.h"
+#include "colon_listing.h"
 #include "exit_codes.h"
 #include "message_parts.h"
 #include "packets.h"
@@ -47,8 +48,7 @@ void RefuseSpecialFile(const std::string& path) {
 
 Gpg1Engine::Gpg1Engine(Session& s) : Engine(s), gpg_(s.ScratchHome(), s.Cmd().Verbose) {}
 
-std::string Gpg1Engine::CopyRing(const std::string& path, const std::string& name,
-                                 bool required) {
+std::string Gpg1Engine::CopyRing(const std::string& path, const std::string& name, bool required) {
   std::string copy = gpg_.Scratch(name);
   std::string data;
   RefuseSpecialFile(path);
@@ -57,8 +57,7 @@ std::string Gpg1Engine::CopyRing(const std::string& path, const std::string& nam
     PacketWalk walk = WalkPackets(data);
     if (!walk.Error.empty()) {
       throw PgpFailure{InvalidFile, "Keyring '" + path + "' is damaged at byte " +
-                                        std::to_string(walk.ErrorOffset) + ": " + walk.Error +
-                                        "."};
+                                        std::to_string(walk.ErrorOffset) + ": " + walk.Error + "."};
     }
   } else if (required) {
     throw PgpFailure{FileNotFound, "Keyring file '" + path + "' does not exist."};
@@ -108,14 +107,34 @@ void Gpg1Engine::JudgeKeys() {
   for (size_t i = 0; i < keys.size(); ++i) {
     const Key& k = keys[i];
     char v = inOrder && legit[i] == 3 ? 'f' : inOrder && legit[i] == 2 ? 'm' : '-';
-    for (const KeyUserId& u : k.UserIds) {
-      for (const KeySignature& sig : u.Signatures) {
-        if (sig.Keyid != k.Keyid && own.count(sig.Keyid)) v = 'f';
-      }
-    }
+    if (v != 'f' && CertifiedByOwnKey(k, own)) v = 'f';
     if (own.count(k.Keyid)) v = 'u';
     validity_[k.Keyid] = v;
   }
+}
+
+bool Gpg1Engine::CertifiedByOwnKey(const Key& k, const std::set<std::string>& own) {
+  bool claimed = false;
+  for (const KeyUserId& u : k.UserIds) {
+    for (const KeySignature& sig : u.Signatures) claimed = claimed || own.count(sig.Keyid) > 0;
+  }
+  if (!claimed) return false;
+  // A signature packet can name any key ID: only one that verifies counts.
+  GpgRun run;
+  run.Pubring = PublicCopy();
+  run.Secring = SecretCopy();
+  run.Args = {"--with-colons", "--fixed-list-mode", "--fingerprint",
+              "--fingerprint", "--check-sigs",      k.Fingerprint};
+  GpgResult r = gpg_.Run(run);
+  for (const Key& checked : ParseColonListing(r.Out, false)) {
+    if (checked.Fingerprint != k.Fingerprint) continue;
+    for (const KeyUserId& u : checked.UserIds) {
+      for (const KeySignature& sig : u.Signatures) {
+        if (sig.Check == '!' && sig.Keyid != k.Keyid && own.count(sig.Keyid)) return true;
+      }
+    }
+  }
+  return false;
 }
 
 char Gpg1Engine::Validity(const Key& k) {
@@ -162,8 +181,8 @@ GpgResult Gpg1Engine::RunWithPassPhrase(GpgRun run, bool& badPassphrase) {
     std::string user = r.Arg("USERID_HINT").value_or("");
     size_t blank = user.find(' ');
     user = blank == std::string::npos ? "" : user.substr(blank + 1);
-    s.PassPhraseFor(user, SecretKeyWhat(SecretKeys(), r.Arg("NEED_PASSPHRASE").value_or("")),
-                    true, pass);
+    s.PassPhraseFor(user, SecretKeyWhat(SecretKeys(), r.Arg("NEED_PASSPHRASE").value_or("")), true,
+                    pass);
     have = true;
   }
 }
@@ -249,8 +268,8 @@ std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
     run.Pubring = gpg_.Scratch("encrypt-pubring.pgp");
     unlink(run.Pubring.c_str());
     WriteScratchFile(run.Pubring, ReadFile(PublicCopy()));
-    run.Args.insert(run.Args.end(), {"--trust-model", "pgp", "--auto-check-trustdb", "--trustdb-name",
-                                     gpg_.Scratch("encrypt-trustdb.gpg")});
+    run.Args.insert(run.Args.end(), {"--trust-model", "pgp", "--auto-check-trustdb",
+                                     "--trustdb-name", gpg_.Scratch("encrypt-trustdb.gpg")});
     for (const Key* k : job.Recipients) {
       run.Args.insert(run.Args.end(), {"--trusted-key", k->Keyid, "--recipient", k->Fingerprint});
     }

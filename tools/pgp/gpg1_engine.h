@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,10 @@ class Gpg1Engine : public Engine {
   // protection for version-3 keys); Commit installs the copies that changed.
   bool KeepsPublicWithoutSecret() const override { return true; }
   GpgResult DeleteKey(const Key& key, bool withSecret) override;
-  int GenerateKey() override;  // gpg1's own dialogue on the terminal: a version-4 key
+  // RSA keys of version 4 (gpg1 makes no version-3 keys), from a parameter file.
+  std::vector<std::string> KeyTypes() override;
+  std::string KeyTypesNote() const override;
+  std::string MakeKey(size_t type, const std::string& userId, const Secret& pass) override;
   GpgResult CertifyKey(const Key& key, const Key& signer, bool& badPassphrase) override;
   GpgResult AddUserId(const Key& key, const std::string& userId, bool& badPassphrase) override;
   // gpg1 says which pass phrase it wants (current or new) only on its status channel.
@@ -64,6 +68,8 @@ class Gpg1Engine : public Engine {
   std::string CopyRing(const std::string& path, const std::string& name, bool required);
 
   void JudgeKeys();
+  // Whether a signature of one of the own keys (IDs in own) that verifies certifies k.
+  bool CertifiedByOwnKey(const Key& k, const std::set<std::string>& own);
   // gpg1 on the copies with its questions answered by answer.
   GpgResult Converse(std::vector<std::string> args, const Converser& answer);
   // An empty secret ring: what gpg1 is shown when it must not see the secret keys.

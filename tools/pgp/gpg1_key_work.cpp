@@ -1,7 +1,6 @@
 // The key commands' work on gpg1: every change is made on the keyring copies in the
 // scratch home, checked by the command, and only then put in place by Commit.
-#include <fstream>
-#include <set>
+#include <unistd.h>
 
 #include "exit_codes.h"
 #include "gpg1_engine.h"
@@ -10,12 +9,6 @@
 
 namespace wx::pgp {
 namespace {
-
-std::set<std::string> KeyIds(const std::vector<Key>& keys) {
-  std::set<std::string> ids;
-  for (const Key& k : keys) ids.insert(k.Keyid);
-  return ids;
-}
 
 // gpg1 builds a user ID from a name and an address; a PGP user ID "Name <address>" is
 // split back into those two.
@@ -67,35 +60,41 @@ GpgResult Gpg1Engine::DeleteKey(const Key& key, bool withSecret) {
   return gpg_.Run(run);
 }
 
-int Gpg1Engine::GenerateKey() {
-  Say("\nNOTE: the new key is made by GnuPG 1.4 and is an OpenPGP version-4 key.\n"
-      "PGP 2.x users cannot read it: they can neither encrypt to it nor check its\n"
-      "signatures. Keep your version-3 RSA key for mail to PGP 2.x users.\n\n");
-  std::set<std::string> pubBefore = KeyIds(PublicKeys());
-  std::set<std::string> secBefore = KeyIds(SecretKeys());
+std::vector<std::string> Gpg1Engine::KeyTypes() {
+  return {"RSA 2048 bits (the default)", "RSA 3072 bits", "RSA 4096 bits"};
+}
+
+std::string Gpg1Engine::KeyTypesNote() const {
+  return "NOTE: the new key is made by GnuPG 1.4 and is an OpenPGP version-4 key.\n"
+         "PGP 2.x users cannot read it: they can neither encrypt to it nor check its\n"
+         "signatures. Keep your version-3 RSA key for mail to PGP 2.x users.\n";
+}
+
+std::string Gpg1Engine::MakeKey(size_t type, const std::string& userId, const Secret& pass) {
+  static const char* const bitCounts[] = {"2048", "3072", "4096"};
+  std::string name, email;
+  SplitUserId(userId, name, email);
+  // The parameters hold no secret: the pass phrase goes on its own pipe.
+  std::string params =
+      std::string("%ask-passphrase\nKey-Type: RSA\nKey-Length: ") + bitCounts[type] +
+      "\nKey-Usage: sign\nSubkey-Type: RSA\nSubkey-Length: " + bitCounts[type] +
+      "\nSubkey-Usage: encrypt\nName-Real: " + name + "\n" +
+      (email.empty() ? "" : "Name-Email: " + email + "\n") + "Expire-Date: 0\n%commit\n";
+  std::string path = gpg_.Scratch("keygen.txt");
+  unlink(path.c_str());
+  WriteScratchFile(path, params);
   GpgRun run;
   run.Pubring = PublicCopy();
   run.Secring = SecretCopy();
-  // gpg1 records the new key as ultimately trusted, which needs a trust database.
-  run.Args = {"--trust-model", "pgp", "--gen-key"};
-  run.Interactive = true;  // gpg1 holds the dialogue with the user
+  run.Passphrase = &pass;
+  run.Args = {"--allow-freeform-uid", "--gen-key", path};
   GpgResult r = gpg_.Run(run);
   judged_ = false;
-  std::set<std::string> pubAfter = KeyIds(PublicKeys());
-  std::set<std::string> secAfter = KeyIds(SecretKeys());
-  if (r.ExitCode != 0) {
-    throw PgpFailure{KeyGenerationError, "gpg1 failed; the keyrings are unchanged."};
+  std::string created = r.Arg("KEY_CREATED").value_or("");
+  if (r.ExitCode != 0 || created.find(' ') == std::string::npos) {
+    throw PgpFailure{KeyGenerationError, "Key generation failed; the keyrings are unchanged."};
   }
-  for (const auto& [before, after] : {std::pair{&pubBefore, &pubAfter}, {&secBefore, &secAfter}}) {
-    for (const std::string& id : *before) {
-      if (!after->count(id)) {
-        throw PgpFailure{KeyGenerationError,
-                         "The keyrings came out with keys missing; they are unchanged."};
-      }
-    }
-  }
-  Commit();
-  return Ok;
+  return created.substr(created.find(' ') + 1);
 }
 
 GpgResult Gpg1Engine::CertifyKey(const Key& key, const Key& signer, bool& badPassphrase) {

@@ -5,14 +5,14 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "colon_listing.h"
-#include "pgp_env.h"
 #include "exit_codes.h"
+#include "pgp_env.h"
 #include "terminal_io.h"
 
 namespace wx::pgp {
@@ -51,7 +51,7 @@ void CheckHome(const std::string& home) {
   }
   if (st.st_uid != getuid()) {
     throw PgpFailure{EngineFailed, "The GnuPG home '" + home +
-                                        "' belongs to another user; gpg is not run on it."};
+                                       "' belongs to another user; gpg is not run on it."};
   }
   if (st.st_mode & (S_IWGRP | S_IWOTH)) {
     throw PgpFailure{EngineFailed,
@@ -76,12 +76,11 @@ Gnupg2Engine::Gnupg2Engine(Session& s)
   if (!IsKeybox(gpg_.Keybox())) {
     struct stat st;
     bool regular = stat(gpg_.Keybox().c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    throw PgpFailure{EngineFailed,
-                     "gpg cannot read the keybox '" + gpg_.Keybox() + "': " +
-                         (regular ? "it is " + std::to_string(st.st_size) +
-                                        " bytes long, too short for a keybox header"
-                                  : std::string("it is not a regular file")) +
-                         "."};
+    throw PgpFailure{EngineFailed, "gpg cannot read the keybox '" + gpg_.Keybox() + "': " +
+                                       (regular ? "it is " + std::to_string(st.st_size) +
+                                                      " bytes long, too short for a keybox header"
+                                                : std::string("it is not a regular file")) +
+                                       "."};
   }
   if (std::optional<size_t> at = KeyboxDamage(gpg_.Keybox())) {
     throw PgpFailure{EngineFailed, "gpg cannot read the keybox '" + gpg_.Keybox() +
@@ -95,9 +94,10 @@ std::string Gnupg2Engine::SecretKeysPlace() const {
   std::string why;
   struct stat st;
   if (stat(dir.c_str(), &st) != 0) {
-    why = errno == ENOENT ? " (it has no private-keys-v1.d)"
-                          : " (its private-keys-v1.d cannot be read: " +
-                                std::string(std::strerror(errno)) + ")";
+    why =
+        errno == ENOENT
+            ? " (it has no private-keys-v1.d)"
+            : " (its private-keys-v1.d cannot be read: " + std::string(std::strerror(errno)) + ")";
   } else if (!S_ISDIR(st.st_mode)) {
     why = " (its private-keys-v1.d is not a directory)";
   } else if (DIR* d = opendir(dir.c_str())) {
@@ -166,9 +166,10 @@ std::vector<Key> Gnupg2Engine::List(KeyListing what) {
   bool listed = r.Out.find("\npub:") != std::string::npos || r.Out.starts_with("pub:");
   bool signatures = what == KeyListing::Signatures || what == KeyListing::CheckSignatures;
   if (r.ExitCode != 0 && !(signatures && listed)) {
+    if (access(gpg_.Home().c_str(), W_OK) != 0) NeedWritableHome();  // the real cause
     std::string why = r.Err.substr(0, r.Err.find('\n'));
     throw PgpFailure{EngineFailed, "gpg cannot read the keybox '" + gpg_.Keybox() + "'" +
-                                        (why.empty() ? "." : ": " + Printable(why))};
+                                       (why.empty() ? "." : ": " + Printable(why))};
   }
   return ParseColonListing(r.Out, true);
 }
@@ -180,21 +181,24 @@ GpgResult Gnupg2Engine::RunWithPassPhrase(std::vector<std::string> args, bool& b
     bool asked = false;
     std::string user, need;
     Secret pass;
-    GpgResult r = gpg_.Run(args, [&](const std::string& line) -> std::optional<Answer> {
-      if (line.starts_with("USERID_HINT ")) {
-        size_t blank = line.find(' ', 12);
-        user = blank == std::string::npos ? "" : line.substr(blank + 1);
-      }
-      if (line.starts_with("NEED_PASSPHRASE ")) need = line.substr(16);
-      if (line == "GET_HIDDEN passphrase.enter") {
-        asked = true;
-        GetSession().PassPhraseFor(user, SecretKeyWhat(SecretKeys(), need), attempt > 0, pass);
-        CheckPassPhraseLength(pass);
-        return pass;
-      }
-      if (answer) return answer(line);
-      return std::nullopt;
-    }, batch);
+    GpgResult r = gpg_.Run(
+        args,
+        [&](const std::string& line) -> std::optional<Answer> {
+          if (line.starts_with("USERID_HINT ")) {
+            size_t blank = line.find(' ', 12);
+            user = blank == std::string::npos ? "" : line.substr(blank + 1);
+          }
+          if (line.starts_with("NEED_PASSPHRASE ")) need = line.substr(16);
+          if (line == "GET_HIDDEN passphrase.enter") {
+            asked = true;
+            GetSession().PassPhraseFor(user, SecretKeyWhat(SecretKeys(), need), attempt > 0, pass);
+            CheckPassPhraseLength(pass);
+            return pass;
+          }
+          if (answer) return answer(line);
+          return std::nullopt;
+        },
+        batch);
     pass.Wipe();
     if (r.ExitCode != 0 && access(gpg_.Home().c_str(), W_OK) != 0) NeedWritableHome();
     int code = asked ? StatusErrorCode(r) : 0;

@@ -32,9 +32,9 @@ class Gnupg2Engine : public Engine {
 
   // Keys as gpg lists them, validity from the home's trustdb.
   std::vector<Key> List(KeyListing what) override;
-  std::string SecretKeysPlace() const override;  // the GnuPG home
-  void NeedKeyrings(bool, bool) override {}      // the keybox is there: it chose this engine
-  void UseKeyring(const std::string& path) override;  // only the keybox itself
+  std::string SecretKeysPlace() const override;        // the GnuPG home
+  void NeedKeyrings(bool, bool) override {}            // the keybox is there: it chose this engine
+  void UseKeyring(const std::string& path) override;   // only the keybox itself
   bool StrictArmor() const override { return false; }  // gpg 2.4 and sq may write no CRC
 
   // Messages as gpg makes them (OpenPGP, not PGP 2.x packet order).
@@ -44,7 +44,10 @@ class Gnupg2Engine : public Engine {
   // Key work with gpg's --quick-* commands, in place.
   bool KeepsPublicWithoutSecret() const override { return false; }
   GpgResult DeleteKey(const Key& key, bool withSecret) override;
-  int GenerateKey() override;  // Ed25519 + Cv25519, or RSA: the user picks
+  // Ed25519 + Cv25519, or RSA; a generation interrupted leaves no key material.
+  std::vector<std::string> KeyTypes() override;
+  std::string KeyTypesNote() const override;
+  std::string MakeKey(size_t type, const std::string& userId, const Secret& pass) override;
   GpgResult CertifyKey(const Key& key, const Key& signer, bool& badPassphrase) override;
   GpgResult AddUserId(const Key& key, const std::string& userId, bool& badPassphrase) override;
   // The agent asks for the current pass phrase even when it has it cached.
@@ -66,8 +69,7 @@ class Gnupg2Engine : public Engine {
   // Removes what an interrupted key generation left: the key fpr when gpg stored it;
   // else, when gpg ended early (gpgGone), the secret key the agent went on to store,
   // the one whose keygrip is not in before.
-  void RemoveHalfMadeKey(const std::string& fpr, const std::set<std::string>& before,
-                         bool gpgGone);
+  void RemoveHalfMadeKey(const std::string& fpr, const std::set<std::string>& before, bool gpgGone);
   // Throws for a home gpg-agent cannot start in (read-only).
   void NeedWritableHome();
   // Throws unless gpg can change the keybox: the home writable, the keybox no link.

@@ -58,7 +58,8 @@ void Gnupg2Engine::RemoveHalfMadeKey(const std::string& fpr, const std::set<std:
     if (r.ExitCode == 0) return;
     throw PgpFailure{KeyGenerationError, "The key " + fpr +
                                              " was made but could not be removed again: remove "
-                                             "it with gpg --delete-secret-and-public-key " + fpr};
+                                             "it with gpg --delete-secret-and-public-key " +
+                                             fpr};
   }
   if (!gpgGone) return;
   // gpg ended while gpg-agent was making the secret key: the agent finishes it and stores
@@ -72,8 +73,8 @@ void Gnupg2Engine::RemoveHalfMadeKey(const std::string& fpr, const std::set<std:
     if (orphans.empty()) usleep(500 * 1000);
   }
   if (orphans.empty()) {
-    Say("gpg-agent stored no new secret key within a minute; should one appear in '" +
-        gpg_.Home() + "/private-keys-v1.d' that no key of the keybox uses, it is the one "
+    Say("gpg-agent stored no new secret key within a minute; should one appear in '" + gpg_.Home() +
+        "/private-keys-v1.d' that no key of the keybox uses, it is the one "
         "this run was making.\n");
     return;
   }
@@ -87,9 +88,9 @@ void Gnupg2Engine::RemoveHalfMadeKey(const std::string& fpr, const std::set<std:
     del.MissingText = "gpg-connect-agent cannot be run to remove the secret key " + grip + ".";
     GpgResult r = RunChild(del);
     if (r.Out.find("OK") == std::string::npos || Keygrips(gpg_.Home()).count(grip)) {
-      throw PgpFailure{KeyGenerationError,
-                       "gpg-agent stored the secret key with keygrip " + grip + " in '" +
-                           gpg_.Home() + "/private-keys-v1.d' and it could not be removed."};
+      throw PgpFailure{KeyGenerationError, "gpg-agent stored the secret key with keygrip " + grip +
+                                               " in '" + gpg_.Home() +
+                                               "/private-keys-v1.d' and it could not be removed."};
     }
     Say("Secret key " + grip + " removed.\n");
   }
@@ -97,43 +98,26 @@ void Gnupg2Engine::RemoveHalfMadeKey(const std::string& fpr, const std::set<std:
 
 GpgResult Gnupg2Engine::DeleteKey(const Key& key, bool withSecret) {
   NeedKeyboxToWrite();
-  return gpg_.Run({withSecret ? "--delete-secret-and-public-key" : "--delete-key", key.Fingerprint});
+  return gpg_.Run(
+      {withSecret ? "--delete-secret-and-public-key" : "--delete-key", key.Fingerprint});
 }
 
-int Gnupg2Engine::GenerateKey() {
-  const CommandLine& c = Cmd();
+std::vector<std::string> Gnupg2Engine::KeyTypes() {
   NeedKeyboxToWrite();
-  Say("\nPick your key type:\n"
-      "   1)   Ed25519 to sign, Cv25519 to encrypt (elliptic curves; the default)\n"
-      "   2)   RSA 3072 bits\n"
-      "   3)   RSA 4096 bits\n"
-      "NOTE: PGP 2.x users cannot read any of these keys: keep your version-3 RSA key\n"
-      "for mail to them.\n");
-  std::string choice = AskLine(c, "Choose 1, 2 or 3: ");
-  choice.erase(std::remove(choice.begin(), choice.end(), ' '), choice.end());
-  std::string primary = "ed25519", subkey = "cv25519";
-  if (choice == "2") {
-    primary = subkey = "rsa3072";
-  } else if (choice == "3") {
-    primary = subkey = "rsa4096";
-  } else if (!choice.empty() && choice != "1") {
-    throw PgpFailure{KeyGenerationError, "Unknown key type '" + choice + "'."};
-  }
-  Say("\nYou need a user ID for your public key.  The desired form for this\n"
-      "user ID is your name, followed by your E-mail address enclosed in\n"
-      "<angle brackets>, if you have an E-mail address.\n");
-  std::string uid = AskLine(c, "Enter a user ID for your public key: \n");
-  size_t b = uid.find_first_not_of(" \t"), e = uid.find_last_not_of(" \t");
-  uid = b == std::string::npos ? "" : uid.substr(b, e - b + 1);
-  bool bad = uid.empty() || uid.size() > 255;
-  for (unsigned char ch : uid) bad = bad || ch < 0x20 || ch == 0x7F;
-  if (bad) throw PgpFailure{KeyGenerationError, "Invalid user ID; the keyring is unchanged."};
-  Say("\nYou need a pass phrase to protect your secret key.\n"
-      "Your pass phrase can be any sentence or phrase and may have many\n"
-      "words, spaces, punctuation, or any other printable characters.\n");
-  Secret pass;
-  AskNewPassPhrase(c, pass, false, KeyGenerationError);
+  return {"Ed25519 to sign, Cv25519 to encrypt (elliptic curves; the default)", "RSA 3072 bits",
+          "RSA 4096 bits"};
+}
+
+std::string Gnupg2Engine::KeyTypesNote() const {
+  return "NOTE: PGP 2.x users cannot read any of these keys: keep your version-3 RSA key\n"
+         "for mail to them.\n";
+}
+
+std::string Gnupg2Engine::MakeKey(size_t type, const std::string& userId, const Secret& pass) {
   CheckPassPhraseLength(pass);
+  const std::string primary = type == 0 ? "ed25519" : type == 1 ? "rsa3072" : "rsa4096";
+  const std::string subkey = type == 0 ? "cv25519" : primary;
+  const std::string& uid = userId;
   auto answer = [&](const std::string& q) -> std::optional<Answer> {
     if (q == "GET_HIDDEN passphrase.enter") return Answer(pass);
     return std::nullopt;
@@ -151,11 +135,9 @@ int Gnupg2Engine::GenerateKey() {
       sub = gpg_.Run({"--quick-add-key", fpr, subkey, "encr", "never"}, answer, true, true);
     }
   } catch (const PgpFailure& f) {
-    pass.Wipe();
     RemoveHalfMadeKey(fpr, before, true);
     throw PgpFailure{f.Code, f.Text + "\nNo key was made."};
   }
-  pass.Wipe();
   if (Interrupted()) {
     RemoveHalfMadeKey(fpr, before, false);
     throw PgpFailure{InterruptedByUser, "Stopped at the user's request; no key was made."};
@@ -167,10 +149,7 @@ int Gnupg2Engine::GenerateKey() {
     throw PgpFailure{KeyGenerationError,
                      "The key " + fpr + " was made, but not its encryption subkey."};
   }
-  for (const Key& k : PublicKeys()) {
-    if (k.Fingerprint == fpr) Say("\nKey generation completed.\n" + KeyListingEntry(k, true));
-  }
-  return Ok;
+  return fpr;
 }
 
 GpgResult Gnupg2Engine::CertifyKey(const Key& key, const Key& signer, bool& badPassphrase) {
@@ -180,8 +159,7 @@ GpgResult Gnupg2Engine::CertifyKey(const Key& key, const Key& signer, bool& badP
       badPassphrase);
 }
 
-GpgResult Gnupg2Engine::AddUserId(const Key& key, const std::string& userId,
-                                  bool& badPassphrase) {
+GpgResult Gnupg2Engine::AddUserId(const Key& key, const std::string& userId, bool& badPassphrase) {
   NeedKeyboxToWrite();
   return RunWithPassPhrase({"--quick-add-uid", key.Fingerprint, userId}, badPassphrase);
 }
@@ -195,20 +173,21 @@ bool Gnupg2Engine::ChangePassPhrase(const Key& key, const std::function<void(Sec
   for (int attempt = 0; attempt < 3; ++attempt) {
     int asked = 0;
     Secret oldPass;
-    GpgResult r = gpg_.Run(
-        {"--change-passphrase", key.Fingerprint}, [&](const std::string& q) -> std::optional<Answer> {
-          if (q != "GET_HIDDEN passphrase.enter") return std::nullopt;
-          if (++asked > 1) {
-            if (!haveNew) askNew(newPass);
-            haveNew = true;
-            CheckPassPhraseLength(newPass);
-            return Answer(newPass);
-          }
-          GetSession().PassPhraseFor(key.FirstUserId(), SecretKeyOf(key), attempt > 0, oldPass,
-                                     "Enter your current pass phrase: ");
-          CheckPassPhraseLength(oldPass);
-          return Answer(oldPass);
-        });
+    GpgResult r =
+        gpg_.Run({"--change-passphrase", key.Fingerprint},
+                 [&](const std::string& q) -> std::optional<Answer> {
+                   if (q != "GET_HIDDEN passphrase.enter") return std::nullopt;
+                   if (++asked > 1) {
+                     if (!haveNew) askNew(newPass);
+                     haveNew = true;
+                     CheckPassPhraseLength(newPass);
+                     return Answer(newPass);
+                   }
+                   GetSession().PassPhraseFor(key.FirstUserId(), SecretKeyOf(key), attempt > 0,
+                                              oldPass, "Enter your current pass phrase: ");
+                   CheckPassPhraseLength(oldPass);
+                   return Answer(oldPass);
+                 });
     if (r.ExitCode == 0 && r.Has("SUCCESS keyedit.passwd")) return true;
     if (StatusErrorCode(r) != BadPassphraseCode || Cmd().Batchmode) return false;
     Say("\nError:  Bad pass phrase.\n");

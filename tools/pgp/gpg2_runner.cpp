@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,8 +42,8 @@ std::optional<size_t> KeyboxDamage(const std::string& path) {
       damage = offset;
       break;
     }
-    const uint64_t length = (uint64_t{head[0]} << 24) | (uint64_t{head[1]} << 16) |
-                            (uint64_t{head[2]} << 8) | head[3];
+    const uint64_t length =
+        (uint64_t{head[0]} << 24) | (uint64_t{head[1]} << 16) | (uint64_t{head[2]} << 8) | head[3];
     if (length < sizeof head || length > size - offset) {
       damage = offset;
       break;
@@ -77,28 +78,16 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse,
   child.MissingCode = Gnupg2Missing;
   child.MissingText = "Cannot run gpg (GnuPG 2), which the keybox '" + keybox_ +
                       "' needs: install the Debian package gnupg.";
-  child.Args = {"gpg",
-                "--homedir",
-                home_,
-                "--no-options",
-                "--no-default-keyring",
-                "--keyring",
-                keybox_,
-                // Validity from the home's own trustdb, whatever gpg.conf says.
-                "--trust-model",
-                "pgp",
-                "--no-greeting",
-                "--keyserver-options",
-                "no-auto-key-retrieve",
-                "--no-auto-key-locate",
-                "--pinentry-mode",
-                "loopback",
-                "--no-tty",
-                "--yes",
-                "--status-fd",
-                std::to_string(ChildStatusFd),
-                "--command-fd",
-                std::to_string(ChildCommandFd)};
+  child.Args = {
+      "gpg", "--homedir", home_, "--no-options", "--no-default-keyring", "--keyring", keybox_,
+      // Validity from the home's own trustdb, whatever gpg.conf says.
+      "--trust-model", "pgp", "--no-greeting", "--keyserver-options", "no-auto-key-retrieve",
+      "--no-auto-key-locate", "--no-tty", "--yes", "--status-fd", std::to_string(ChildStatusFd),
+      "--command-fd", std::to_string(ChildCommandFd)};
+  // The pass phrase through our own prompt; where the agent refuses that, its own pinentry.
+  if (loopback_) child.Args.insert(child.Args.end(), {"--pinentry-mode", "loopback"});
+  // A read-only home: its trustdb is taken as it stands (gpg would fail to update it).
+  if (access(home_.c_str(), W_OK) != 0) child.Args.push_back("--no-auto-check-trustdb");
   // Without --batch gpg asks its questions (a key that is not valid among them) on the
   // command channel, where the converser answers them.
   if (batch) child.Args.push_back("--batch");
@@ -116,7 +105,15 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse,
     }
   }
   GpgResult r = RunChild(child);
-  if (r.Has("ERROR set_pinentry_mode") && r.ExitCode != 0) {
+  if (r.Has("ERROR set_pinentry_mode")) {
+    // From now on gpg goes to the agent's pinentry without asking for loopback (asking
+    // alone makes every run end in error). A listing, which changes nothing, runs again.
+    loopback_ = false;
+    bool listing = std::find(extra.begin(), extra.end(), "--with-colons") != extra.end();
+    if (listing && r.ExitCode != 0) return Run(extra, converse, batch, finish);
+  }
+  if (!loopback_ && r.ExitCode != 0 && !r.Has("GOOD_PASSPHRASE") &&
+      (r.Has("PINENTRY_LAUNCHED") || r.Has("ERROR set_pinentry_mode"))) {
     bool asked = r.Has("PINENTRY_LAUNCHED");
     throw PgpFailure{EngineFailed,
                      "gpg-agent of '" + home_ +

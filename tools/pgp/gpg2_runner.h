@@ -40,6 +40,7 @@ class Gnupg2 {
   std::string keybox_;
   int verbose_;
   std::vector<std::string> always_;
+  bool loopback_ = true;  // false once gpg-agent has refused --pinentry-mode loopback
 };
 
 // True when path is a regular file that starts with a GnuPG 2 keybox header blob.

@@ -83,9 +83,9 @@ int Remove(Engine& e) {
   bool inSecret = Fingerprints(secret).count(fpr) > 0;
   bool removeSecret =
       inSecret && AskYesNo(c,
-                            "\nKey or user ID is also present in secret keyring.\n"
-                            "Do you also want to remove it from the secret keyring (y/N)? ",
-                            false);
+                           "\nKey or user ID is also present in secret keyring.\n"
+                           "Do you also want to remove it from the secret keyring (y/N)? ",
+                           false);
   if (inSecret && !removeSecret && !e.KeepsPublicWithoutSecret()) {
     Say("\nGnuPG 2 removes a public key only together with its secret key.\nKey not removed.\n");
     return KeyRemoveError;
@@ -112,6 +112,52 @@ const Key& Certifier(Engine& e, const std::vector<Key>& secret) {
                      "Key matching userid '" + who + "' not found in " + e.SecretKeysPlace() + "."};
   }
   return *signer;
+}
+
+std::string CheckedUserId(std::string uid, ExitCode failure);
+
+int Generate(Engine& e) {
+  const CommandLine& c = e.Cmd();
+  std::vector<std::string> types = e.KeyTypes();
+  Say("\nPick your key type:\n");
+  for (size_t i = 0; i < types.size(); ++i) {
+    Say("   " + std::to_string(i + 1) + ")   " + types[i] + "\n");
+  }
+  Say(e.KeyTypesNote());
+  std::string choice = AskLine(c, "Choose 1, 2 or 3: ");
+  choice.erase(std::remove(choice.begin(), choice.end(), ' '), choice.end());
+  size_t type = 0;
+  if (choice.size() == 1 && choice[0] >= '1' && choice[0] < '1' + static_cast<int>(types.size())) {
+    type = static_cast<size_t>(choice[0] - '1');
+  } else if (!choice.empty()) {
+    throw PgpFailure{KeyGenerationError, "Unknown key type '" + choice + "'."};
+  }
+  Say("\nYou need a user ID for your public key.  The desired form for this\n"
+      "user ID is your name, followed by your E-mail address enclosed in\n"
+      "<angle brackets>, if you have an E-mail address.\n");
+  std::string uid =
+      CheckedUserId(AskLine(c, "Enter a user ID for your public key: \n"), KeyGenerationError);
+  Say("\nYou need a pass phrase to protect your secret key.\n"
+      "Your pass phrase can be any sentence or phrase and may have many\n"
+      "words, spaces, punctuation, or any other printable characters.\n");
+  Secret pass;
+  AskNewPassPhrase(c, pass, false, KeyGenerationError);
+  std::set<std::string> pubBefore = Fingerprints(e.PublicKeys());
+  std::set<std::string> secBefore = Fingerprints(e.SecretKeys());
+  std::string fpr = e.MakeKey(type, uid, pass);
+  pass.Wipe();
+  std::vector<Key> after = e.PublicKeys();
+  std::set<std::string> pubAfter = Fingerprints(after), secAfter = Fingerprints(e.SecretKeys());
+  if (!KeepsAll(pubBefore, pubAfter) || !KeepsAll(secBefore, secAfter) || !pubAfter.count(fpr) ||
+      !secAfter.count(fpr)) {
+    throw PgpFailure{KeyGenerationError,
+                     "The keyrings came out with keys missing; they are unchanged."};
+  }
+  e.Commit();
+  for (const Key& k : after) {
+    if (k.Fingerprint == fpr) Say("\nKey generation completed.\n" + KeyListingEntry(k, true));
+  }
+  return Ok;
 }
 
 int Certify(Engine& e) {
@@ -212,7 +258,8 @@ int Edit(Engine& e) {
     Say("\nUser ID added.\n");
   }
   if (change) {
-    if (!e.ChangePassPhrase(k, [&](Secret& into) { AskNewPassPhrase(c, into, true, KeyEditError); }) ||
+    if (!e.ChangePassPhrase(k,
+                            [&](Secret& into) { AskNewPassPhrase(c, into, true, KeyEditError); }) ||
         !keysKept()) {
       throw PgpFailure{KeyEditError, "Pass phrase unchanged; the keyrings are unchanged."};
     }
@@ -248,8 +295,9 @@ int RemoveSignature(Engine& e) {
     return std::nullopt;
   });
   if (r.ExitCode != 0 || Fingerprints(e.PublicKeys()) != before) {
-    throw PgpFailure{SignatureRemoveError, "Removing the signatures failed; the keyring is "
-                                           "unchanged."};
+    throw PgpFailure{SignatureRemoveError,
+                     "Removing the signatures failed; the keyring is "
+                     "unchanged."};
   }
   e.Commit();
   Say(SignaturesRemovedLine(removing));
@@ -303,7 +351,7 @@ int DoKeyCommand(Engine& e) {
     case Operation::KeyRemove:
       return Remove(e);
     case Operation::KeyGenerate:
-      return e.GenerateKey();
+      return Generate(e);
     case Operation::KeySign:
       return Certify(e);
     case Operation::KeyEdit:

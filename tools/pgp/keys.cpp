@@ -81,7 +81,7 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
   // gpg1 ends with 2 after a bad signature in --check-sigs; the listing is still whole.
   if (r.ExitCode != 0 && what != KeyListing::CheckSignatures) {
     throw PgpFailure{InvalidFile, "Cannot read keyring '" +
-                                       (what == KeyListing::Secret ? secring : pubring) + "'."};
+                                      (what == KeyListing::Secret ? secring : pubring) + "'."};
   }
   std::vector<Key> keys = ParseColonListing(r.Out, false);
   KeepKeyringOrder(keys, what == KeyListing::Secret ? secring : pubring);
@@ -125,20 +125,21 @@ const Key* FindOneKey(const std::vector<Key>& keys, const std::string& wanted) {
       first = &k;
       if (!byKeyId) return first;  // a user ID: PGP takes the first key that holds it
     } else if (k.Fingerprint != first->Fingerprint) {
-      others += "  " + KeyLine(k) + "\n          Key fingerprint = " +
-                PgpFingerprint(k.Fingerprint) + "\n";
+      others += "  " + KeyLine(k) +
+                "\n          Key fingerprint = " + PgpFingerprint(k.Fingerprint) + "\n";
     }
   }
   if (others.empty()) return first;
   // Version-3 key IDs are the modulus's low bits: anyone who makes a key can choose them.
   std::string text = "Key ID " + wanted + " matches more than one key:\n  " + KeyLine(*first) +
-                     "\n          Key fingerprint = " + PgpFingerprint(first->Fingerprint) +
-                     "\n" + others +
+                     "\n          Key fingerprint = " + PgpFingerprint(first->Fingerprint) + "\n" +
+                     others +
                      "A key ID can be copied by anyone who makes a key: name the key by its "
                      "whole fingerprint (0x and all its digits).";
   if (KeyIdDigits(wanted)->size() <= 4) {
-    text += "\nFour-digit key IDs (PGPVERSION 2.3) often match several keys of a large "
-            "keyring: set PGPVERSION = 2.6.3 in WENDAX.CFG.";
+    text +=
+        "\nFour-digit key IDs (PGPVERSION 2.3) often match several keys of a large "
+        "keyring: set PGPVERSION = 2.6.3 in WENDAX.CFG.";
   }
   throw PgpFailure{AmbiguousKeyId, text};
 }
@@ -183,7 +184,8 @@ std::string SecretKeyWhat(const std::vector<Key>& keys, const std::string& needP
     pos = end == std::string::npos ? needPassphrase.size() : end + 1;
   }
   for (const Key& k : keys) {
-    if (k.Keyid == Upper(words[0])) return "your " + AlgorithmName(k.Algorithm, k.Curve) + " secret key";
+    if (k.Keyid == Upper(words[0]))
+      return "your " + AlgorithmName(k.Algorithm, k.Curve) + " secret key";
     for (const Subkey& sub : k.Subkeys) {
       if (sub.Keyid == Upper(words[0])) {
         return "your " + AlgorithmName(sub.Algorithm, sub.Curve) + " secret key";

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gpg.h"
 #include "child_runner.h"
+#include "gpg.h"
 
 namespace wx::pgp {
 

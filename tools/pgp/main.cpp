@@ -11,9 +11,9 @@
 #include "engines.h"
 #include "exit_codes.h"
 #include "pgp_env.h"
+#include "scratch_dir.h"
 #include "secret.h"
 #include "signature_status.h"
-#include "scratch_dir.h"
 #include "session.h"
 #include "terminal_io.h"
 

@@ -2,10 +2,10 @@
 
 #include <ctime>
 
+#include "engine.h"
 #include "exit_codes.h"
 #include "message_io.h"
 #include "pgp_env.h"
-#include "engine.h"
 #include "terminal_io.h"
 
 namespace wx::pgp {
@@ -51,12 +51,12 @@ const Key& FindSigner(Engine& e, std::vector<Key>& secret) {
   std::string who = c.User ? *c.User : e.Env().Myname;
   if (secret.empty()) {
     throw PgpFailure{SignatureError, "Key matching userid '" + who + "' not found in " +
-                                          e.SecretKeysPlace() + ".\nSignature error"};
+                                         e.SecretKeysPlace() + ".\nSignature error"};
   }
   if (who.empty()) return secret.front();  // no MyName: PGP takes the first secret key
   if (const Key* k = FindOneKey(secret, who)) return *k;
   throw PgpFailure{SignatureError, "Key matching userid '" + who + "' not found in " +
-                                        e.SecretKeysPlace() + ".\nSignature error"};
+                                       e.SecretKeysPlace() + ".\nSignature error"};
 }
 
 // Recipients from the command line and the -@ list files, in that order.
@@ -83,7 +83,7 @@ std::vector<std::string> RecipientSpecs(const CommandLine& c) {
       for (unsigned char ch : line) garbage = garbage || ch < 0x20 || ch == 0x7F;
       if (garbage) {
         throw PgpFailure{BadArguments, "Invalid user ID in line " + std::to_string(number) +
-                                            " of recipient list '" + file + "'."};
+                                           " of recipient list '" + file + "'."};
       }
       wantedIds.push_back(line);
     }
@@ -105,9 +105,8 @@ std::vector<const Key*> FindRecipients(Engine& e, const std::vector<Key>& keys) 
   for (const std::string& wanted : wantedIds) {
     const Key* match = FindOneKey(keys, wanted);
     if (!match) {
-      throw PgpFailure{RsaEncryptError, "Key matching userid '" + wanted +
-                                             "' not found in file '" + e.Env().Pubring +
-                                             "'.\nEncryption error"};
+      throw PgpFailure{RsaEncryptError, "Key matching userid '" + wanted + "' not found in file '" +
+                                            e.Env().Pubring + "'.\nEncryption error"};
     }
     bool duplicate = false;
     for (const Key* k : found) duplicate = duplicate || k == match;

@@ -9,7 +9,6 @@
 #include "command_line.h"
 #include "keys.h"
 
-
 namespace wx::pgp {
 
 class Engine;

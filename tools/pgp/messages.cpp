@@ -54,7 +54,16 @@ std::string SignerName(const GpgResult& r, const std::string& keyword,
 bool MessagePackets(const PacketWalk& walk) {
   for (const Packet& p : walk.Packets) {
     switch (p.Type) {
-      case 1: case 2: case 3: case 4: case 8: case 9: case 10: case 11: case 18: case 20:
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 8:
+      case 9:
+      case 10:
+      case 11:
+      case 18:
+      case 20:
         break;
       default:
         return false;

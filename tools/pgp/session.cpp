@@ -95,11 +95,11 @@ void Session::PassPhraseFor(const std::string& userId, const std::string& what, 
     passphrase_.Wipe();
   }
   if (c_.Batchmode) {
-    throw PgpFailure{NoBatch, "A pass phrase is needed, but +batchmode is set and none was "
-                              "given (-z or PGPPASS)."};
+    throw PgpFailure{NoBatch,
+                     "A pass phrase is needed, but +batchmode is set and none was "
+                     "given (-z or PGPPASS)."};
   }
-  Say("\nYou need a pass phrase to unlock " + what + ".\nKey for user ID \"" + userId +
-      "\"\n\n");
+  Say("\nYou need a pass phrase to unlock " + what + ".\nKey for user ID \"" + userId + "\"\n\n");
   AskPassPhrase(c_, prompt, into);
 }
 

@@ -29,8 +29,8 @@ class Session {
   // The pass phrase of a secret key into into: -z or PGPPASS the first time (handed over),
   // else asked for on the terminal. what names the key ("your Ed25519 secret key") and
   // which pass phrase is meant. In +batchmode with none given it throws NoBatch.
-  void PassPhraseFor(const std::string& userId, const std::string& what, bool retry,
-                     Secret& into, const std::string& prompt = "Enter pass phrase: ");
+  void PassPhraseFor(const std::string& userId, const std::string& what, bool retry, Secret& into,
+                     const std::string& prompt = "Enter pass phrase: ");
 
  private:
   const CommandLine& c_;

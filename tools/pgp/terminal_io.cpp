@@ -25,8 +25,7 @@ void OnInterrupt(int) {
 bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, std::string* line,
                       Secret* secret) {
   const bool echo = secret == nullptr;
-  if (c.Batchmode)
-    throw PgpFailure{NoBatch, "A question must be answered, but +batchmode is set."};
+  if (c.Batchmode) throw PgpFailure{NoBatch, "A question must be answered, but +batchmode is set."};
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw PgpFailure{NoBatch, "No terminal to ask on."};
   std::cout << std::flush;
@@ -116,8 +115,9 @@ void AskNewPassPhrase(const CommandLine& c, Secret& into, bool replacing, ExitCo
     // The prompt is the terminal read's own: keys typed once it shows are kept.
     AskPassPhrase(c, replacing ? "\nEnter the new pass phrase: " : "\nEnter pass phrase: ", into);
     Secret second;
-    AskPassPhrase(c, replacing ? "Enter the new pass phrase again: " : "Enter same pass phrase again: ",
-                  second);
+    AskPassPhrase(
+        c,
+        replacing ? "Enter the new pass phrase again: " : "Enter same pass phrase again: ", second);
     if (into == second) return;
     into.Wipe();
     Beep();
