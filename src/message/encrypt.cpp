@@ -69,6 +69,7 @@ OperationResult EncryptWith(bool sign, const std::string& messageFile, Ui& ui,
       rules.Form = RecipientFormFor(settings.PgpVersion);
       rules.CursorKey = static_cast<KeyNumber>(picked);
       rules.MyName = myName;
+      rules.KeyringFile = ring;
       const Recipients recipients = BuildRecipients(keys.List, keys.Tags, count, rules);
       if (recipients.LimitStoppedAt != 0)
         screen.MessageBox(TooManyUsersText(recipients.LimitStoppedAt));
