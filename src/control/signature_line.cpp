@@ -1,5 +1,7 @@
 #include "control/signature_line.h"
 
+#include "platform/cp437.h"
+
 namespace wx {
 
 namespace {
@@ -89,7 +91,7 @@ void SignatureLine::DrawRow() {
   ScreenBuffer& screen = sv_.Ui.Con.Screen();
   for (size_t i = 0; i < RoomLeftOfMenu; ++i) {
     Cell& cell = screen.At(static_cast<int>(i) + 1, row_);
-    cell = i < line.size() ? Cell{static_cast<uint8_t>(line[i]), attr_} : sky_[i];
+    cell = i < line.size() ? Cell{Cp437ToUnicode(static_cast<uint8_t>(line[i])), attr_} : sky_[i];
   }
 }
 
