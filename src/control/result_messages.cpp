@@ -39,11 +39,27 @@ std::string PgpExitMessage(int code) {
   return it != messages.end() ? it->second : std::string();
 }
 
+// The codes of wendax-pgp's own (24, 50 to 59: see its exit_codes.h), which a PGP 2.x
+// program never gives and an editor's exit code does not mean.
+std::string WendaxPgpMessage(int code) {
+  static const std::map<int, const char*> messages = {
+      {24, "PGP Encode error: PGP 2.x keys and newer keys cannot share a message"},
+      {50, "PGP: gpg (GnuPG 2) is not installed"},
+      {51, "PGP: gpg refused the GnuPG home or failed"},
+      {52, "PGP Encode error: a recipient's key was declined"},
+      {53, "PGP Encode error: a recipient's key is expired or revoked"},
+      {54, "PGP: a key ID names more than one key"},
+  };
+  const auto it = messages.find(code);
+  return it != messages.end() ? it->second : PgpExitMessage(code);
+}
+
 }  // namespace
 
 std::string ResultMessage(const OperationResult& result) {
   switch (result.Which()) {
     case OperationResult::Kind::PgpExit:
+      return WendaxPgpMessage(result.ExitCode());
     case OperationResult::Kind::EditorExit:
       return PgpExitMessage(result.ExitCode());
     case OperationResult::Kind::Collar:

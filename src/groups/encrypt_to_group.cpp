@@ -28,6 +28,7 @@ bool EncryptTo(GroupServices& g, const std::string& messageFile, const std::stri
   // ENCRYPTTOSELF the own keys) by key ID, always with eight digits.
   RecipientRequest rules;
   rules.Form = RecipientFormFor(g.Settings.PgpVersion, /*eightDigits=*/true);
+  rules.KeyringFile = g.Env.PublicRing();
   const Recipients recipients = BuildRecipients(g.Keyring.List, g.Keyring.Tags, keys.Count, rules);
   if (recipients.LimitStoppedAt != 0)
     screen.MessageBox(TooManyUsersText(recipients.LimitStoppedAt));

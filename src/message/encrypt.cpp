@@ -71,6 +71,7 @@ OperationResult EncryptWith(bool sign, const std::string& messageFile, Ui& ui,
       rules.Form = RecipientFormFor(settings.PgpVersion);
       rules.CursorKey = static_cast<KeyNumber>(picked);
       rules.MyName = myName;
+      rules.KeyringFile = ring;
       const Recipients recipients = BuildRecipients(keys.List, keys.Tags, count, rules);
       // A key that cannot encrypt is refused here, by name, before PGP runs.
       std::string refused;

@@ -64,10 +64,20 @@ class ModernKeysInTmux : public ::testing::Test {
   // PGP's screen, once it is shown: the pass phrase typed when asked; its screen at
   // "Press any key"; then the menu. what names the step in a failure.
   std::string RunToMenu(bool* asked = nullptr, const std::string& what = "") {
-    bool typed = false;
+    bool typed = false, accepted = false;
     std::string screen;
     for (int i = 0; i < 600; ++i) {
       screen = tmux_->Capture();
+      // A key certified by no one (Rsa Reader's): PGP warns and asks before it uses it.
+      if (!accepted && screen.find("Are you sure you want to use this public key (y/N)?") !=
+                           std::string::npos) {
+        EXPECT_NE(screen.find("WARNING:  Because this public key is not certified"),
+                  std::string::npos)
+            << screen;
+        tmux_->SendText("y");
+        tmux_->SendKeys({"Enter"});
+        accepted = true;
+      }
       if (!typed && screen.find("Enter pass phrase:") != std::string::npos) {
         tmux_->SendText(Pass);
         tmux_->SendKeys({"Enter"});

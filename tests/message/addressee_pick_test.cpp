@@ -78,6 +78,7 @@ class AddresseePickTest : public test::PgpDoubleFixture<test::BrowserFixture> {
   }
 
   // Enter on the list as it opens; the recipients after "-o MSG00001.asc".
+  std::string listCopy_;  // where the double copies pgpusers.lst, when set
   Lines RecipientsOnEnter(const Lines& message, bool sign = false) {
     return RecipientsAfter(message, {K(key::Enter)}, sign);
   }
@@ -86,6 +87,7 @@ class AddresseePickTest : public test::PgpDoubleFixture<test::BrowserFixture> {
                         bool sign = false) {
     WriteBytes(message_, DosText(message));
     script_.Reset();
+    if (!listCopy_.empty()) script_.Copy("pgpusers.lst", listCopy_);
     script_
         .Output("MSG00001.asc",
                 DosText({"-----BEGIN PGP MESSAGE-----", "", "hEwD", "-----END PGP MESSAGE-----"}))
@@ -253,7 +255,11 @@ TEST_F(AddresseePickTest, OpensOnTheAddresseesKeyInAKeybox) {
   EXPECT_EQ(BottomLine(), "Joe Sysop, 2:999/5 (today)");
   EXPECT_EQ(BarRow().substr(0, 2), "\xFE ");
   EXPECT_EQ(TagCounter(), "[1]");
-  EXPECT_EQ(RecipientsOnEnter(ToJoe), Lines{IdOf("Joe Sysop, 2:999/5 (today)")});
+  // A version-4 key goes by its whole fingerprint, in pgpusers.lst.
+  listCopy_ = home.File("users.copy");
+  EXPECT_EQ(RecipientsOnEnter(ToJoe), Lines{"-@pgpusers.lst"});
+  EXPECT_EQ(fixtures::ReadFile(listCopy_), "0x" + today + "\r\n");
+  listCopy_.clear();
 
   const Lines toAlice = {"To: alice keybox", " ", "Hi"};
   OpenList(toAlice);

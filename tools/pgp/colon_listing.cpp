@@ -71,12 +71,16 @@ std::vector<Key> ParseColonListing(const std::string& listing, bool withRevocati
       k.Algorithm = static_cast<int>(Number(f[3]));
       k.Keyid = Upper(f[4]);
       k.Created = Number(f[5]);
+      k.Validity = f[1].empty() ? '-' : f[1][0];
+      k.Capabilities = f[11];
+      k.Curve = f[16];
       keys.push_back(std::move(k));
       inSubkey = false;
     } else if (keys.empty()) {
       continue;
     } else if (type == "sub" || type == "ssb") {
       inSubkey = true;
+      keys.back().Subkeys.push_back({Upper(f[4]), static_cast<int>(Number(f[3])), f[16]});
     } else if (type == "fpr" && !inSubkey && keys.back().Fingerprint.empty()) {
       keys.back().Fingerprint = Upper(f[9]);
     } else if (type == "uid" && !inSubkey) {
