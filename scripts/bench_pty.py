@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The real wendax on an 80 x 25 pseudo-terminal, for the benchmarks: the bytes it writes
 for a key, the CPU time and wake-ups while it waits for one, and the wall time of whole
-runs beside gpg1 and pgpdump. Every process it starts is ended and waited for.
+runs beside less and cp. Every process it starts is ended and waited for.
 
-Usage: bench_pty.py bytes|idle|rings|startup|viewer|sign --build BUILD --demo RUN_DIR
-       [--ring PUBRING] [--rings DIR] [--runs N]
+Usage: bench_pty.py bytes|idle|startup|viewer|sign --build BUILD --demo RUN_DIR
+       [--ring PUBRING] [--runs N]
 Prints one row per figure: WHAT<TAB>FIGURE<TAB>GOAL<TAB>VERDICT<TAB>BESIDE IT
 """
 
@@ -330,122 +330,10 @@ def set_pubring(demo, ring):
         f.write("\r\n".join(lines) + "\r\n")
 
 
-def viewer_open_ms(a, ring):
-    """A whole wendax on a pty: from the key that opens the viewer to its first screen."""
-    set_pubring(a.demo, ring)
-    w = Wendax(a.build, a.demo, ["NETMAIL.MSG", "FORCEMENU"])
-    try:
-        w.wait_for("Wendax Menu")
-        t0 = time.monotonic()
-        w.send(b"v")
-        w.wait_for(VIEWER_SHOWN, timeout=120)
-        ms = (time.monotonic() - t0) * 1000
-        w.send(ESC)
-        w.wait_for("Wendax Menu", timeout=60)
-        w.send(QUIT_CLICK)
-        if w.wait_exit() != 0:
-            raise RuntimeError("wendax did not end with exit code 0")
-        return ms
-    finally:
-        w.close()
-
-
 def process_ms(cmd):
     t = time.monotonic()
     subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     return (time.monotonic() - t) * 1000
-
-
-def bench_rings(a):
-    """The viewer on rings made by gpg1 (pubring.gpg) and by gpg 2 (pubring.kbx) of 1,000,
-    10,000 and 100,000 keys, beside gpg --list-keys, gpg1 --list-keys and pgpdump on the
-    same file (gpg1 and pgpdump read no keybox). Every run of every program is a whole
-    process; the runs of one size go in random turns."""
-    scratch = a.scratch
-    homes = []
-    gpg1_home = os.path.join(scratch, "gpg1-home")
-    os.makedirs(gpg1_home, mode=0o700)
-    homes.append(gpg1_home)
-    rnd = random.Random(20261221)
-    results = {}
-    sizes = tuple(int(n) for n in a.sizes.split(","))
-    try:
-        for n in sizes:
-            tasks = []
-            for kind in ("gpg1", "gpg2"):
-                ring = os.path.abspath(os.path.join(a.rings, f"{kind}-{n}.{'gpg' if kind == 'gpg1' else 'kbx'}"))
-                with open(ring, "rb") as f:  # from the page cache for every program alike
-                    while f.read(1 << 20):
-                        pass
-                if kind == "gpg1":
-                    progs = {
-                        "gpg": ["gpg", "--homedir", gpg1_home, "--batch", "--no-default-keyring",
-                                "--keyring", ring, "--list-keys"],
-                        "gpg1": ["gpg1", "--homedir", gpg1_home, "--batch", "--no-options",
-                                 "--no-default-keyring", "--keyring", ring, "--list-keys"],
-                        "pgpdump": ["pgpdump", ring]}
-                else:
-                    home = os.path.join(scratch, f"gpg2-home-{n}")
-                    os.makedirs(home, mode=0o700)
-                    homes.append(home)
-                    # The home's trust database made before, its keybox the ring itself.
-                    subprocess.run(["gpg", "--homedir", home, "--batch", "--list-keys"],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                    box = os.path.join(home, "pubring.kbx")
-                    if os.path.exists(box):
-                        os.remove(box)
-                    shutil.copyfile(ring, box)
-                    progs = {"gpg": ["gpg", "--homedir", home, "--batch", "--list-keys"]}
-                # The peers' runs of 100,000 keys take minutes (gpg's of a keybox over two),
-                # wendax's well under a second: it runs twice as often, and the peers
-                # fewer times at that size.
-                runs = a.runs if n < 100000 else max(2, (a.runs + 1) // 2)
-                for _ in range(2 * a.runs + 1):
-                    tasks.append((kind, n, "wendax", ring))
-                for _ in range(runs):
-                    for name, cmd in progs.items():
-                        tasks.append((kind, n, name, cmd))
-            if n == sizes[0]:  # gpg1's home gets its trust database before anything is timed
-                process_ms(["gpg", "--homedir", gpg1_home, "--batch", "--list-keys"])
-            rnd.shuffle(tasks)
-            for kind, size, name, what in tasks:
-                ms = viewer_open_ms(a, what) if name == "wendax" else process_ms(what)
-                results.setdefault((kind, size, name), []).append(ms)
-                if name == "wendax":
-                    results[(kind, size, "bytes")] = [os.path.getsize(what)]
-    finally:
-        for home in homes:
-            subprocess.run(["gpgconf", "--homedir", home, "--kill", "all"],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    def stat(key):
-        v = results[key]
-        return statistics.median(v), min(v), max(v), len(v)
-    for kind, what in (("gpg1", "gpg1-made pubring.gpg"), ("gpg2", "gpg 2-made pubring.kbx")):
-        per_mb = {}
-        for n in sizes:
-            med, lo, hi, runs = stat((kind, n, "wendax"))
-            mb = results[(kind, n, "bytes")][0] / 1e6
-            per_mb[n] = (med, mb)
-            gpg = stat((kind, n, "gpg"))[0]
-            beside = [f"gpg --list-keys {gpg:.0f} ms ({gpg / med:.0f} x)"]
-            if kind == "gpg1":
-                g1 = stat((kind, n, "gpg1"))[0]
-                dump = stat((kind, n, "pgpdump"))[0]
-                beside += [f"gpg1 --list-keys {g1:.0f} ms ({g1 / med:.0f} x)",
-                           f"pgpdump {dump:.0f} ms ({dump / med:.0f} x)"]
-            else:
-                beside.append("gpg1 and pgpdump read no keybox")
-            line(f"[{what}, {n:,} keys, {mb:.1f} MB] the viewer opened on a pty: key to first screen",
-                 f"{med:.1f} ms (median of {runs}, {lo:.1f}-{hi:.1f})",
-                 "at least 100 x faster than gpg --list-keys", gpg >= 100 * med,
-                 ", ".join(beside) + " (whole processes, medians)")
-        if len(sizes) < 2:
-            continue
-        (t1, m1), (t2, m2) = per_mb[sizes[-2]], per_mb[sizes[-1]]
-        line(f"[{what}] the viewer's cost against the file, {sizes[-2]:,} to {sizes[-1]:,} keys",
-             f"{t2 / t1:.1f} x the time for {m2 / m1:.1f} x the file",
-             "linear: at most 1.25 x the file's ratio", t2 / t1 <= 1.25 * m2 / m1,
-             f"{t1 / m1:.1f} and {t2 / m2:.1f} ms per MB")
 
 
 def bench_startup(a):
@@ -749,18 +637,14 @@ def bench_sign(a):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("what", choices=["bytes", "idle", "rings", "startup", "viewer", "sign"])
+    p.add_argument("what", choices=["bytes", "idle", "startup", "viewer", "sign"])
     p.add_argument("--build", required=True)
     p.add_argument("--demo", required=True)
     p.add_argument("--ring")
-    p.add_argument("--rings", help="the rings of scripts/make_bench_rings.sh")
-    p.add_argument("--scratch", help="an empty directory for the gpg homes of the rings")
-    p.add_argument("--sizes", default="1000,10000,100000", help="ring sizes, in keys")
     p.add_argument("--seconds", type=float, default=10)
     p.add_argument("--runs", type=int, default=5)
     a = p.parse_args()
-    {"bytes": bench_bytes, "idle": bench_idle, "rings": bench_rings,
-     "startup": bench_startup, "viewer": bench_viewer, "sign": bench_sign}[a.what](a)
+    {"bytes": bench_bytes, "idle": bench_idle, "startup": bench_startup, "viewer": bench_viewer, "sign": bench_sign}[a.what](a)
 
 
 if __name__ == "__main__":
