@@ -22,6 +22,8 @@ import sys
 import termios
 import time
 
+from screen_floor import Screen, floor_bytes
+
 DOWN, UP, ESC, F1 = b"\x1b[B", b"\x1b[A", b"\x1b", b"\x1bOP"
 VIEWER_SHOWN = "F1\u00b7Help"  # the viewer's bottom edge
 MARGINS_QUERY = b"\x1b[?69$p"  # DECRQM for DECLRMM
@@ -153,12 +155,23 @@ def line(name, figure, goal, ok, note=""):
     print(f"{name}\t{figure}\t{goal}\t{verdict}\t{note}", flush=True)
 
 
-def per_key(w, key, count):
-    sizes = []
+def per_key(w, key, count, screen):
+    """Sends key count times; for each, the bytes written in answer and the floor for the
+    same change of the screen (screen_floor.py), the screen as libvterm shows it."""
+    sizes, floors = [], []
+    margins = os.environ.get("WX_BENCH_TERMINAL", "xterm") != "tmux"
     for _ in range(count):
+        before, cursor, pen = screen.cells(), screen.cursor(), screen.pen()
         w.send(key)
-        sizes.append(len(w.read(quiet_ms=120)))
-    return sizes
+        out = w.read(quiet_ms=120)
+        screen.feed(out)
+        sizes.append(len(out))
+        floors.append(floor_bytes(before, screen.cells(), cursor, pen, margins))
+    return sizes, floors
+
+
+def joined(*runs):
+    return [x for r in runs for x in r[0]], [x for r in runs for x in r[1]]
 
 
 def use_ring(a):
@@ -185,77 +198,66 @@ def write_long_message(path, lines=200):
 
 def bench_bytes(a):
     use_ring(a)
+    where = os.environ.get("WX_BENCH_TERMINAL", "xterm")
+    screen = Screen()
     w = Wendax(a.build, a.demo, ["NETMAIL.MSG", "FORCEMENU"])
     try:
         first = w.read("Wendax Menu", quiet_ms=300)
-        menu = per_key(w, DOWN, 6) + per_key(w, UP, 6)
+        screen.feed(first)
+        menu = joined(per_key(w, DOWN, 6, screen), per_key(w, UP, 6, screen))
         w.send(b"v")
-        w.read(VIEWER_SHOWN, quiet_ms=300)
-        within = per_key(w, DOWN, 17)  # the bar from the first row to the last
-        scroll = per_key(w, DOWN, 40)  # on the last row the list scrolls
-        scroll_up = per_key(w, UP, 17) + per_key(w, UP, 20)
+        screen.feed(w.read(VIEWER_SHOWN, quiet_ms=300))
+        within = per_key(w, DOWN, 17, screen)  # the bar from the first row to the last
+        scroll = per_key(w, DOWN, 40, screen)  # on the last row the list scrolls
+        per_key(w, UP, 17, screen)
+        scroll_up = per_key(w, UP, 20, screen)
     finally:
         w.close()
-    where = os.environ.get("WX_BENCH_TERMINAL", "xterm")
+        screen.close()
     line(f"[{where}] first paint of the main menu screen", f"{len(first)} bytes", "-", True)
-    line(f"[{where}] main menu bar move", f"{max(menu)} bytes (most)", "at most 130",
-         max(menu) <= 130, f"median {statistics.median(menu):.0f}")
+    line(f"[{where}] main menu bar move", f"{max(menu[0])} bytes (most)", "at most 130",
+         max(menu[0]) <= 130, f"median {statistics.median(menu[0]):.0f}; {floor_note(menu)}")
     # Every Down is counted, the first (which also shows the up marks) included.
-    for name, sizes in (("keyring viewer Down that moves the bar within the page", within),
-                        ("keyring viewer Down that scrolls the list", scroll),
-                        ("keyring viewer Up that scrolls the list back", scroll_up[17:])):
+    for name, (sizes, floors) in (("keyring viewer Down that moves the bar within the page", within),
+                                  ("keyring viewer Down that scrolls the list", scroll),
+                                  ("keyring viewer Up that scrolls the list back", scroll_up)):
         mean = statistics.mean(sizes)
         line(f"[{where}] {name}", f"{mean:.0f} bytes (mean of {len(sizes)})", "under 300",
-             mean < 300, f"most {max(sizes)}")
+             mean < 300, f"most {max(sizes)}; {floor_note((sizes, floors))}")
     # The message viewer on a message of 200 lines: the bar within the page, then Down on
-    # the last text row, where the text scrolls.
+    # the last text row, where the text scrolls, and back up.
     write_long_message(os.path.join(a.demo, "LONG.MSG"))
+    screen = Screen()
     w = Wendax(a.build, a.demo, ["LONG.MSG", "FORCEMENU"])
     try:
-        w.read("Wendax Menu", quiet_ms=300)
+        screen.feed(w.read("Wendax Menu", quiet_ms=300))
         w.send(b"m")
-        w.read("1/200", quiet_ms=300)
-        within = per_key(w, DOWN, 22)
-        scroll = per_key(w, DOWN, 40)
-        back = per_key(w, UP, 22) + per_key(w, UP, 20)
+        screen.feed(w.read("1/200", quiet_ms=300))
+        within = per_key(w, DOWN, 22, screen)
+        scroll = per_key(w, DOWN, 40, screen)
+        per_key(w, UP, 22, screen)
+        back = per_key(w, UP, 20, screen)
     finally:
         w.close()
-    floors = viewer_floors(os.path.join(a.demo, "LONG.MSG"))
-    for name, sizes, goal, floor in (
-            ("message viewer Down within the page", within, 60, floors["within"]),
-            ("message viewer Down that scrolls the text", scroll, 100, floors["scroll"]),
-            ("message viewer Up that scrolls the text back", back[22:], 100, floors["back"])):
-        line(f"[{where}] {name} (200-line netmail)", f"{max(sizes)} bytes (most of {len(sizes)})",
-             f"at most {goal}", max(sizes) <= goal,
-             f"median {statistics.median(sizes):.0f}; the least any renderer can send for these "
-             f"keys (the characters of the cells that change): most {max(floor)}, median "
-             f"{statistics.median(floor):.0f}")
+        screen.close()
+    for name, (sizes, floors) in (("message viewer Down within the page", within),
+                                  ("message viewer Down that scrolls the text", scroll),
+                                  ("message viewer Up that scrolls the text back", back)):
+        ratio = sum(sizes) / max(1, sum(floors))
+        line(f"[{where}] {name} (200-line netmail)",
+             f"{statistics.mean(sizes):.0f} bytes a key (mean of {len(sizes)}), {ratio:.2f} x the floor",
+             "at most 1.3 x the floor", ratio <= 1.3,
+             f"most {max(sizes)}; {floor_note((sizes, floors))}")
 
 
-def viewer_floors(path):
-    """For the keys bench_bytes presses in the message viewer, the bytes no renderer can do
-    without: a cell that changes colour or character is sent again, at least one byte for
-    each (blanks left out, as they might be erased), plus a byte of the line counter. A
-    Down within the page recolours two lines; a Down that scrolls recolours the line that
-    leaves the bar (on the row above it) and changes the bar's characters that differ;
-    an Up that scrolls back does the same at the top."""
-    with open(path, "rb") as f:
-        lines = f.read().split(b"\r\n")[:-1]  # every line ends with CR LF
-    # A kludge's ^A is shown as the smiley, three bytes of UTF-8.
-    lines = [l.replace(b"\x01", "\u263a".encode()) for l in lines]
-    text = lambda n: len(lines[n - 1].rstrip(b" "))  # the n-th line, 1-based
-
-    def diff(m, n):
-        a, b = lines[m - 1].decode("latin-1"), lines[n - 1].decode("latin-1")
-        width = max(len(a), len(b))
-        a, b = a.ljust(width), b.ljust(width)
-        return sum(1 for x, y in zip(a, b) if x != y and not (x == " " and y == " "))
-
-    within = [text(k) + text(k + 1) + 1 for k in range(1, 23)]  # bar from line 1 to 23
-    scroll = [text(j) + diff(j, j + 1) + 1 for j in range(23, 63)]  # bar on the last row
-    top = 63 - 22  # after 22 Ups the bar is on the first row, on line 41
-    back = [text(j) + diff(j, j - 1) + 1 for j in range(top, top - 20, -1)]
-    return {"within": within, "scroll": scroll, "back": back}
+def floor_note(run):
+    """The floor beside a figure: the least bytes for the same screens."""
+    sizes, floors = run
+    ratios = sorted(s / f for s, f in zip(sizes, floors) if f)
+    worst = f", the key furthest from it {ratios[-1]:.2f} x" if ratios else ""
+    return (f"the floor for the same screens (cells that change, least cursor moves and SGR, the "
+            f"terminal's scroll region{' and margins' if os.environ.get('WX_BENCH_TERMINAL', 'xterm') != 'tmux' else ''}): "
+            f"mean {statistics.mean(floors):.0f}, most {max(floors)} bytes{worst}")
 
 
 def idle_over(w, seconds):
