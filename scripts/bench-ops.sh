@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 . scripts/bench-common.sh
 build=${1:-build-bench}
 runs=${2:-5}
-runs_large=${3:-1}
+runs_large=${3:-3}
 for tool in gpg gpg1 gpgconf sync; do
   command -v "$tool" > /dev/null || { echo "bench-ops: $tool is needed (scripts/deps.sh)" >&2; exit 1; }
 done

@@ -475,6 +475,9 @@ def bench_viewer(a):
             less_kb.append(l.hwm_kb)
             l.close()
             continue
+        with open(big, "rb") as f:  # in the page cache
+            while f.read(1 << 20):
+                pass
         w = Wendax(a.build, a.demo, ["BIG.MSG", "FORCEMENU"])
         try:
             w.wait_for("Wendax Menu")
@@ -543,8 +546,9 @@ def bench_viewer(a):
          "whole process on a pty; the page is shown while the rest of the file is read")
     cm, cmin, cmax = spread(counted)
     line(f"message viewer, {mb} MB netmail: key m to the line counter shown (the whole file read)",
-         f"{cm:.1f} ms (median of {n}, {cmin:.1f}-{cmax:.1f})", "-", True,
-         "whole process on a pty; less reads no further than its first screen needs")
+         f"{cm:.1f} ms (median of {n}, {cmin:.1f}-{cmax:.1f})", "at most 30 ms", cm <= 30,
+         "whole process on a pty, the file in the page cache (read before each run); "
+         "less reads no further than its first screen needs")
     ratios = [x / y for x, y in zip(sorted(whole), sorted(less_ms))]
     line(f"message viewer, {mb} MB netmail: wendax started, main menu, m, first page; against less",
          f"{ratio:.1f} x (medians of {n}; {min(ratios):.1f}-{max(ratios):.1f} rank by rank)",
@@ -552,9 +556,9 @@ def bench_viewer(a):
          f"wendax {wm:.1f} ms ({wmin:.1f}-{wmax:.1f}), less started to its first screen "
          f"{lm:.1f} ms ({lmin:.1f}-{lmax:.1f}); whole processes on ptys in random turns")
     peak = statistics.median(hwm) / 1024
-    goal_mb = 1.2 * size / 1e6 * 1e6 / 1048576 + 8
+    goal_mb = size / 1048576 + 8
     line(f"message viewer, {mb} MB netmail: peak memory of the whole process (VmHWM)",
-         f"{peak:.1f} MiB (median of {n})", f"at most 1.2 x file + 8 MiB = {goal_mb:.1f} MiB",
+         f"{peak:.1f} MiB (median of {n})", f"at most the file + 8 MiB = {goal_mb:.1f} MiB",
          peak <= goal_mb,
          f"file {size / 1048576:.1f} MiB; on a 200-line netmail {statistics.median(small_kb) / 1024:.1f}"
          f" MiB; less {statistics.median(less_kb) / 1024:.1f} MiB")
