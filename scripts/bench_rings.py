@@ -62,11 +62,17 @@ class Ring:
         self.count = sum(1 for l in listing if l.startswith("pub:"))
         first = next(l for l in listing if l.startswith("pub:"))
         self.first_keyid = first.split(":")[4][-8:].upper()
-        # What less shows on its first screen: the last fingerprint among gpg -k's first
-        # 24 lines (a line of its own, unique, ASCII).
+        # What less shows on its first screen: the last fingerprint (a line of its own,
+        # unique, ASCII) among the lines of gpg -k that fill its 24 rows, long lines wrapped.
         human = subprocess.run(self.gpg + ["--batch", "-k"], capture_output=True, env=gpg_env(),
-                               ).stdout.decode("utf-8", "replace").splitlines()[:24]
-        fprs = [l.strip() for l in human if re.fullmatch(r" +[0-9A-F]{40}", l)]
+                               ).stdout.decode("utf-8", "replace").splitlines()
+        rows, fprs = 0, []
+        for l in human:
+            rows += max(1, -(-len(l) // 80))
+            if rows > 24:
+                break
+            if re.fullmatch(r" +[0-9A-F]{40}", l):
+                fprs.append(l.strip())
         self.less_marker = fprs[-1].encode()
         self.size = os.path.getsize(self.path)
 
@@ -129,7 +135,7 @@ def less_first_screen_ms(ring):
     got = b""
     try:
         while ring.less_marker not in got:
-            r, _, _ = select.select([master], [], [], 120)
+            r, _, _ = select.select([master], [], [], 60)
             if not r:
                 raise RuntimeError("less did not show its first screen")
             got = got[-4096:] + os.read(master, 65536)
@@ -180,7 +186,10 @@ def main():
                     for k, v in keys.items():
                         res.setdefault(k, []).append(v)
                 elif t == "less":
-                    res.setdefault("less", []).append(less_first_screen_ms(ring))
+                    try:
+                        res.setdefault("less", []).append(less_first_screen_ms(ring))
+                    except RuntimeError:  # a marker not found: this peer's figure is left out
+                        res.setdefault("less", [])
                 elif t == "gpg":
                     res.setdefault("gpg", []).append(process_ms(ring.gpg + ["--batch", "--list-keys"]))
                 else:
@@ -189,10 +198,13 @@ def main():
             ring.end()
         what = f"[{label}, {ring.count:,} keys, {ring.size / 1e6:.1f} MB]"
         f, fmin, fmax = spread(res["first"])
-        l, lmin, lmax = spread(res["less"])
+        if res["less"]:
+            l, lmin, lmax = spread(res["less"])
+            peer = f"gpg -k / less to its first screen {l:.1f} ms ({lmin:.1f}-{lmax:.1f}), shell pipeline on a pty"
+        else:
+            peer = "gpg -k / less: its first screen was not recognised"
         line(f"{what} the viewer opened on a pty: key to its first screen",
-             f"{f:.1f} ms (median of {len(res['first'])}, {fmin:.1f}-{fmax:.1f})", "at most 10 ms", f <= 10,
-             f"gpg -k / less to its first screen {l:.1f} ms ({lmin:.1f}-{lmax:.1f}), shell pipeline on a pty")
+             f"{f:.1f} ms (median of {len(res['first'])}, {fmin:.1f}-{fmax:.1f})", "at most 10 ms", f <= 10, peer)
         w, wmin, wmax = spread(res["whole"])
         g = statistics.median(res["gpg"])
         beside = f"gpg --list-keys whole {g:.0f} ms ({g / w:.1f} x the viewer's time)"
