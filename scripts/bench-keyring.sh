@@ -43,5 +43,5 @@ done
 rings+=("Debian keyring, as shipped=$debian" "Debian keys imported into a GnuPG 2 home=$homes/debian.kbx")
 python3 scripts/bench_rings.py --build "$build" --demo "$work/run" --scratch "$work/homes" \
   --runs "$runs" --rings "${rings[@]}" \
-  --keys-on "gpg 2 keybox of distinct keys, imported,pubring.gpg of distinct RSA keys, imported by gpg1,Debian keyring, as shipped,Debian keys imported into a GnuPG 2 home" \
+  --keys-on "gpg 2 keybox of distinct keys, imported|pubring.gpg of distinct RSA keys, imported by gpg1|Debian keyring, as shipped|Debian keys imported into a GnuPG 2 home" \
   ${WX_BENCH_RINGS_ARGS:-}

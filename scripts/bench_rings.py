@@ -156,11 +156,11 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--demo", required=True)
     ap.add_argument("--rings", nargs="+", required=True)
-    ap.add_argument("--keys-on", default="", help="labels of the rings whose sorts, End and search are timed")
+    ap.add_argument("--keys-on", default="", help="labels (separated by |) of the rings whose sorts, End and search are timed")
     ap.add_argument("--scratch", required=True)
     ap.add_argument("--runs", type=int, default=5)
     a = ap.parse_args()
-    keys_on = set(a.keys_on.split(",")) if a.keys_on else set()
+    keys_on = set(a.keys_on.split("|")) if a.keys_on else set()
     for index, spec in enumerate(a.rings):
         label, path = spec.split("=", 1)
         ring = Ring(label, path, a.scratch, index)
