@@ -3,8 +3,8 @@
 byte benchmarks: the screens come from libvterm (fed what wendax wrote), and the floor of
 a key is the UTF-8 bytes of every cell whose character or colour changes, plus the least
 cursor addressing and SGR that reach them (in row order; a short gap rewritten when that
-is cheaper than a move, runs of blanks erased with ECH or EL where cheaper), taking the
-best of drawing in place and of a scroll first: the terminal's scroll region (DECSTBM),
+is cheaper than a move, runs of blanks erased with ECH (on an xterm) or EL where cheaper),
+taking the best of drawing in place and of a scroll first: the terminal's scroll region (DECSTBM),
 and on an xterm its left and right margins (DECSLRM), set, scrolled (SU/SD) and reset,
 counted in bytes, then the cells that still differ.
 
@@ -182,8 +182,9 @@ def _move_cost(fr, fc, tr, tc):
     return min(cup, vert + horiz)
 
 
-def draw_cost(before, after, cursor, pen=None):
-    """Bytes to turn before into after by writing the cells that differ, in row order."""
+def draw_cost(before, after, cursor, pen=None, ech=True):
+    """Bytes to turn before into after by writing the cells that differ, in row order;
+    ech: whether the terminal erases a run of blanks with ECH (else only to the line's end)."""
     rows, cols = len(after), len(after[0])
     cost, (r0, c0) = 0, cursor
     for r in range(rows):
@@ -224,7 +225,7 @@ def draw_cost(before, after, cursor, pen=None):
                     while c + n <= e and after[r][c + n] == after[r][c]:
                         n += 1
                     to_eol = c + n == cols and all(after[r][x] == after[r][c] for x in range(c, cols))
-                    erase = 3 if to_eol else 3 + (_digits(n) if n > 1 else 0)
+                    erase = 3 if to_eol else 3 + (_digits(n) if n > 1 else 0) if ech else n
                     if erase < n:
                         cost += _sgr_cost(pen, attrs) + erase
                         pen = attrs
@@ -240,14 +241,14 @@ def draw_cost(before, after, cursor, pen=None):
     return cost
 
 
-def _row_cost(src, dst, r, pen):
+def _row_cost(src, dst, r, pen, ech):
     """Bytes to turn one row src into dst, the cursor coming from the end of the row above."""
     if src == dst:
         return 0
     cols = len(dst)
     before = [[(" ", pen)] * cols for _ in range(r)] + [src]
     after = [[(" ", pen)] * cols for _ in range(r)] + [dst]
-    return draw_cost(before, after, (max(0, r - 1), cols - 1), pen)
+    return draw_cost(before, after, (max(0, r - 1), cols - 1), pen, ech)
 
 
 def _digits_pair(a, b):
@@ -257,12 +258,15 @@ def _digits_pair(a, b):
 def floor_bytes(before, after, cursor, pen, margins):
     """The least bytes for the key: drawing in place, or one scroll of a region (and, with
     margins, of a column band) by one to three rows and then drawing what still differs.
+    margins: an xterm (left and right margins, ECH); else tmux (neither: its terminfo
+    entry names no ech, and runs of blanks inside a line are written).
     Rows are costed one by one (the cursor coming from the row above), so that every
     region of every band can be tried."""
     rows, cols = len(after), len(after[0])
+    ech = margins  # an xterm; tmux's terminfo entry names no ech
     blank_attrs = (0, 0, 0, 0, ("d",), pen[5])
-    out = [_row_cost(before[r], after[r], r, pen) for r in range(rows)]
-    best = draw_cost(before, after, cursor, pen)
+    out = [_row_cost(before[r], after[r], r, pen, ech) for r in range(rows)]
+    best = draw_cost(before, after, cursor, pen, ech)
     changed = [r for r in range(rows) if out[r]]
     if not changed:
         return best
@@ -280,11 +284,11 @@ def floor_bytes(before, after, cursor, pen, margins):
                 src = r + k
                 if 0 <= src < rows:
                     row = before[r][:left] + before[src][left:right + 1] + before[r][right + 1:]
-                    inn.append(_row_cost(row, after[r], r, pen))
+                    inn.append(_row_cost(row, after[r], r, pen, ech))
                 else:
                     inn.append(None)
                 row = before[r][:left] + [(" ", blank_attrs)] * (right - left + 1) + before[r][right + 1:]
-                blank.append(_row_cost(row, after[r], r, pen))
+                blank.append(_row_cost(row, after[r], r, pen, ech))
             prefix = [0]
             for r in range(rows):
                 prefix.append(prefix[-1] + out[r])
