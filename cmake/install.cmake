@@ -29,7 +29,7 @@ install(FILES ${WX_SHARE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/wendax)
 # Man pages and the changelog go in compressed, as Debian's policy wants them: gzip -9n
 # (no name or time stamp in the header, so the bytes depend on the text alone).
 set(WX_GZIPPED)
-foreach(source man/wendax.1 man/wendax-pgp.1 cmake/debian/changelog)
+foreach(source man/wendax.1 man/wendax-pgp.1 debian/changelog)
   get_filename_component(name ${source} NAME)
   set(gz ${CMAKE_BINARY_DIR}/gz/${name}.gz)
   add_custom_command(OUTPUT ${gz}
@@ -41,9 +41,9 @@ endforeach()
 add_custom_target(wx_gzipped ALL DEPENDS ${WX_GZIPPED})
 install(FILES ${CMAKE_BINARY_DIR}/gz/wendax.1.gz ${CMAKE_BINARY_DIR}/gz/wendax-pgp.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/lintian-overrides
+install(FILES ${CMAKE_SOURCE_DIR}/debian/wendax.lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME wendax)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/debian/copyright
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/debian/copyright
               ${CMAKE_BINARY_DIR}/gz/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -60,16 +60,22 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
        "A menu-driven front-end on an 80x25 text screen for a PGP 2.x command-line\n"
        "program. A mail editor starts it on one FidoNet-style message, which it signs,\n"
        "clear-signs, encrypts, checks or decrypts with PGP, collars and uncollars; it\n"
-       "also browses PGP 2.x keyrings and runs PGP's key commands. wendax-pgp is a\n"
-       "PGP 2.6 command line on GnuPG 1.4 for PGP 2.x keys and on GnuPG 2 for the\n"
-       "keys of today (a GnuPG 2 keybox).")
+       "also browses PGP 2.x keyrings and GnuPG 2 keyboxes and runs PGP's key\n"
+       "commands.\n"
+       ".\n"
+       "wendax-pgp is a PGP 2.6 command line on GnuPG 2 for the keys of today (a\n"
+       "GnuPG 2 home, found without any set-up) and on GnuPG 1.4 (package gnupg1)\n"
+       "for PGP 2.x keys.")
 set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The shared libraries (libc6, libstdc++6, libtermkey1, libvterm0, ...) come from
-# dpkg-shlibdeps; wendax-pgp runs gpg1 and gpg as programs.
+# dpkg-shlibdeps; wendax-pgp runs gpg (GnuPG 2) and, for PGP 2.x keyrings only, gpg1 as
+# programs: without gnupg1 that path says which package to install. debian/control says
+# the same for dpkg-buildpackage.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnupg1, gnupg")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gnupg")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnupg1")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_project_config.cmake)

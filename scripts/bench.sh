@@ -3,8 +3,8 @@
 # BUILD_DIR, default build-bench), printed as one table: what is measured, the figure,
 # the goal, the verdict and the peer it was measured against. Rows marked "in-process"
 # time library calls inside a benchmark program and are set only against figures of the
-# same kind; every other row is the real program on a pseudo-terminal. Ratios come from repeated runs in random turns,
-# with their medians and spreads. Each benchmark leaves no process and no file behind
+# same kind; every other row is the real program on a pseudo-terminal. Ratios come from
+# repeated runs in random turns, with their medians and spreads. Each benchmark leaves no process and no file behind
 # (the generated keyrings and homes of distinct keys stay in BUILD_DIR for the next run:
 # the first run makes them, in about 15 minutes).
 # Usage: scripts/bench.sh [BUILD_DIR]
@@ -17,7 +17,7 @@ rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 started=$(date -u '+%Y-%m-%d %H:%M')
 load=$(cut -d' ' -f1 /proc/loadavg)
-for b in render idle keyring startup viewer sign editor message child ops; do
+for b in render idle keyring startup viewer viewer-charsets sign editor message child ops; do
   echo "bench: $b" >&2
   # A benchmark that fails is a row of its own; the others still run.
   "scripts/bench-$b.sh" "$build" >> "$rows" \

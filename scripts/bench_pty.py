@@ -368,14 +368,34 @@ def wrap_rows(length, text):
     return rows
 
 
-def write_big_message(path, megabytes):
+def wrap_rows_utf8(text):
+    """The same for a UTF-8 line, whose rows the viewer counts in characters."""
+    chars = text.decode("utf-8")
+    rows = 1
+    while len(chars) > 79:
+        cut = chars.rfind(" ", 1, 79)
+        cut = 79 if cut < 0 else cut + 1
+        chars, rows = chars[cut:], rows + 1
+    return rows
+
+
+CYRILLIC_WORDS = ("съешь же ещё этих мягких французских булок да выпей чаю пока сисоп "
+                  "читает почту а эха переходит к следующей теме дня")
+
+
+def write_big_message(path, megabytes, utf8=False):
     """A netmail of about `megabytes` MB: kludges, then numbered lines of ordinary text of
     20 to 78 characters, every seventh a quote, every 500th a paragraph of 300 characters
-    on one line; CR LF ended. Returns its number of viewer rows."""
+    on one line; CR LF ended. Returns its number of viewer rows. With utf8, the text is
+    Russian and the message says CHRS: UTF-8 4."""
     words = ("the quick brown fox jumps over a lazy dog while the sysop reads his mail "
              "and the echo moves on to the next topic of the day").split()
+    if utf8:
+        words = CYRILLIC_WORDS.split()
     head = b"\x01MSGID: 2:240/1 5f3a1c07\r\n\x01PID: bench\r\nTo: Demo User, 2:240/5\r\n\r\n"
-    rows, size, i = 4, len(head), 0
+    if utf8:
+        head = b"\x01CHRS: UTF-8 4\r\n" + head
+    rows, size, i = head.count(b"\r\n"), len(head), 0
     chunks = [head]
     target = megabytes * 1000 * 1000
     while size < target:
@@ -388,7 +408,7 @@ def write_big_message(path, megabytes):
             if i % 7 == 3:
                 text = " JD> " + text[:70]
         b = text.encode()
-        rows += wrap_rows(len(b), b)
+        rows += wrap_rows_utf8(b) if utf8 else wrap_rows(len(b), b)
         chunks.append(b + b"\r\n")
         size += len(b) + 2
         i += 1
@@ -641,16 +661,66 @@ def bench_sign(a):
             os.remove(f)
 
 
+def bench_viewer_charsets(a):
+    """The message viewer on a 50 MB netmail in UTF-8 (Russian, CHRS: UTF-8 4) beside the
+    same netmail in code page 437 (English, no CHRS), in random turns: key to the first
+    page and key to the line counter (the whole file read)."""
+    msgs = {}
+    for name, utf8 in (("BIG437.MSG", False), ("BIGUTF8.MSG", True)):
+        path = os.path.join(a.demo, name)
+        rows = write_big_message(path, 50, utf8)
+        with open(path, "rb") as f:
+            lines = f.read(100000).split(b"\r\n")
+        # The last text row of the first screen; a quote's marker is drawn in a colour of
+        # its own, so only its text is looked for.
+        msgs[name] = (rows, lines[22].decode().lstrip(" JD>"), os.path.getsize(path))
+    order = list(msgs) * a.runs
+    random.shuffle(order)
+    first_ms = {n: [] for n in msgs}
+    whole_ms = {n: [] for n in msgs}
+    for name in order:
+        rows, row23, _ = msgs[name]
+        w = Wendax(a.build, a.demo, [name, "FORCEMENU"])
+        try:
+            w.wait_for("Wendax Menu")
+            t0 = time.monotonic()
+            w.send(b"m")
+            got = w.wait_all([row23, "Delete "])
+            first_ms[name].append((time.monotonic() - t0) * 1000)
+            counter = f"1/{rows}".encode()
+            if counter not in got:
+                w.wait_for(f"1/{rows}")
+            whole_ms[name].append((time.monotonic() - t0) * 1000)
+            w.read(quiet_ms=50)
+            w.send(b"q")
+            w.wait_for("Wendax Menu")
+        finally:
+            w.close()
+    for what, times in (("key to the first page", first_ms), ("key to the line counter (whole file read)", whole_ms)):
+        cp, u8 = statistics.median(times["BIG437.MSG"]), statistics.median(times["BIGUTF8.MSG"])
+        ratio = u8 / cp
+        line(f"[50 MB netmail, UTF-8 against code page 437] viewer {what}",
+             f"{ratio:.2f} x ({u8:.1f} ms against {cp:.1f} ms, medians of {a.runs})",
+             "at most 1.5 x", ratio <= 1.5,
+             f"UTF-8 {min(times['BIGUTF8.MSG']):.1f}-{max(times['BIGUTF8.MSG']):.1f} ms, "
+             f"CP437 {min(times['BIG437.MSG']):.1f}-{max(times['BIG437.MSG']):.1f} ms; "
+             f"{msgs['BIGUTF8.MSG'][2] / 1e6:.1f} MB and {msgs['BIG437.MSG'][2] / 1e6:.1f} MB, "
+             f"{msgs['BIGUTF8.MSG'][0]:,} and {msgs['BIG437.MSG'][0]:,} rows")
+    for name in msgs:
+        os.remove(os.path.join(a.demo, name))
+
+
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("what", choices=["bytes", "idle", "startup", "viewer", "sign"])
+    p.add_argument("what", choices=["bytes", "idle", "startup", "viewer", "charsets", "sign"])
     p.add_argument("--build", required=True)
     p.add_argument("--demo", required=True)
     p.add_argument("--ring")
     p.add_argument("--seconds", type=float, default=10)
     p.add_argument("--runs", type=int, default=5)
     a = p.parse_args()
-    {"bytes": bench_bytes, "idle": bench_idle, "startup": bench_startup, "viewer": bench_viewer, "sign": bench_sign}[a.what](a)
+    {"bytes": bench_bytes, "idle": bench_idle, "startup": bench_startup, "viewer": bench_viewer,
+     "charsets": bench_viewer_charsets, "sign": bench_sign}[a.what](a)
 
 
 if __name__ == "__main__":

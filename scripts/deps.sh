@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libtermkey-dev libunibilium-dev libvterm-dev nettle-dev libgtest-dev
           libgmock-dev libbenchmark-dev googletest tmux gnupg1 pgpdump python3 clang clang-16
-          libclang-rt-16-dev dpkg-dev groff-base libgcrypt20-dev lintian locales clang-tidy
+          libclang-rt-16-dev dpkg-dev debhelper groff-base libgcrypt20-dev lintian locales clang-tidy
           gnupg sq  # GnuPG 2 for keyboxes; sq judges what it makes in the tests
           nano  # nano: the demo's EDITOR
           debian-keyring)  # real keys no one here made, for the tests and the keyring benchmark

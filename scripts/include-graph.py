@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The include graph of src/ by folder: every #include "folder/file.h" that runs upward or
-sideways outside the allowed layer edges, and every cycle between folders.
+sideways outside the allowed layer edges, and every cycle between folders. The layers and
+their edges are read from CMakeLists.txt (WX_LAYERS and each wx_layer's links), the one
+place they are stated.
 
 Usage: scripts/include-graph.py [--verbose]    (exit status 1 when anything is wrong)
 """
@@ -8,11 +10,39 @@ import os
 import re
 import sys
 
-# Each folder with the folders it may include (directly or through a lower layer).
-LAYERS = ["platform", "support", "ui", "keyring", "pgprun",
-          "message", "groups", "keymgmt", "editor", "control"]
-RANK = {"platform": 0, "support": 1, "ui": 2, "keyring": 3, "pgprun": 4,
-        "message": 5, "groups": 5, "keymgmt": 5, "editor": 5, "control": 6}
+HERE = os.path.dirname(os.path.abspath(__file__))
+CMAKE_LISTS = os.path.join(HERE, "..", "CMakeLists.txt")
+
+
+def read_layers():
+    """The layers as CMakeLists.txt states them: their order in WX_LAYERS, and for each
+    the layers its wx_layer() line links (wx_NAME). A layer may include a folder it
+    reaches through those links, directly or through a lower layer."""
+    with open(CMAKE_LISTS, encoding="utf-8") as f:
+        text = f.read()
+    order = re.search(r"^\s*set\(WX_LAYERS\s+([^)]*)\)", text, re.M)
+    if not order:
+        sys.exit("include-graph: no set(WX_LAYERS ...) in CMakeLists.txt")
+    layers = order.group(1).split()
+    links = {name: set() for name in layers}
+    for name, args in re.findall(r"^\s*wx_layer\((\w+)([^)]*)\)", text, re.M):
+        if name in links:
+            links[name] = {a[3:] for a in args.split() if a[3:] in links and a.startswith("wx_")}
+    reach = {}
+
+    def below(name):
+        if name not in reach:
+            reach[name] = set()
+            for lower in links[name]:
+                reach[name] |= {lower} | below(lower)
+        return reach[name]
+    for name in layers:
+        below(name)
+    return layers, reach
+
+
+LAYERS, REACH = read_layers()
+RANK = {name: i for i, name in enumerate(LAYERS)}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.M)
 
@@ -20,14 +50,14 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.M)
 def allowed(source, target):
     if source == target:
         return True
-    if source not in RANK or target not in RANK:
+    if source not in REACH:
         return False
-    return RANK[target] < RANK[source]
+    return target in REACH[source]
 
 
 def main():
     verbose = "--verbose" in sys.argv
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+    root = os.path.join(HERE, "..", "src")
     edges = {}
     wrong = []
     for folder, _, files in os.walk(root):

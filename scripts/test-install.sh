@@ -9,9 +9,16 @@
 # - the man pages (gzip'd) are clean for groff -ww (and man --warnings where man is
 #   installed);
 # - a packager's build (-DBUILD_TESTING=OFF, so without GoogleTest or Google Benchmark),
-#   packed by cpack -G DEB, builds the programs only; the package depends on gnupg1, gnupg,
-#   libtermkey1, libunibilium4 and libvterm0, lintian finds neither an error nor a
-#   warning in it (pedantic), and its programs run from a scratch root it is unpacked into.
+#   packed by cpack -G DEB, builds the programs only; the package depends on gnupg,
+#   libtermkey1, libunibilium4 and libvterm0 and recommends gnupg1, lintian finds neither
+#   an error nor a warning in it (pedantic), and its programs run from a scratch root it
+#   is unpacked into;
+# - a user with only a GnuPG 2 home and no PGPPATH signs through the installed programs,
+#   and through those of the package unpacked (scripts/test-gnupg-home.sh);
+# - the Debian source package: dpkg-buildpackage -us -uc -b on a copy of the sources
+#   (the tests run in its own test step) makes the same two programs, built with the
+#   fortify flags, and lintian --pedantic finds no tag at all, info included, but those
+#   debian/wendax.lintian-overrides explains.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:?usage: scripts/test-install.sh BUILD_DIR}" && pwd)
@@ -118,9 +125,12 @@ debs=("$scratch"/package/wendax_*.deb)
 deb=${debs[0]}
 depends=$(dpkg-deb -f "$deb" Depends)
 names=" $(sed -e 's/([^)]*)//g' -e 's/[,|]/ /g' -e 's/  */ /g' <<< "$depends") "
-for p in gnupg1 gnupg libtermkey1 libunibilium4 libvterm0 libgcrypt20 libc6 libstdc++6; do
+for p in gnupg libtermkey1 libunibilium4 libvterm0 libgcrypt20 libc6 libstdc++6; do
   [[ "$names" == *" $p "* ]] || fail "the package does not depend on $p: $depends"
 done
+# gpg1 serves PGP 2.x keyrings only: recommended, and named when it is missing.
+[[ "$names" != *" gnupg1 "* ]] || fail "the package depends on gnupg1: $depends"
+[ "$(dpkg-deb -f "$deb" Recommends)" = gnupg1 ] || fail "the package does not recommend gnupg1"
 # Every dependency is a package that this Debian has (and here is installed).
 for p in $names; do
   dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed" ||
@@ -145,4 +155,47 @@ pgp_help=$(as_user "$scratch/root/usr/bin/wendax-pgp" --help)
 expect_line "Exit codes:" "$pgp_help" "packaged wendax-pgp --help"
 [ ! -e "$scratch/xdg" ] || fail "the packaged wendax -h made $scratch/xdg"
 
-echo "test-install: all passed ($(basename "$deb"))"
+echo "== a user with only ~/.gnupg: the installed programs, and the package's"
+if command -v tmux > /dev/null && command -v gpg > /dev/null; then
+  scripts/test-gnupg-home.sh "$prefix/bin/wendax"
+  scripts/test-gnupg-home.sh "$scratch/root/usr/bin/wendax"
+else
+  echo "(tmux or gpg is not installed: skipped)"
+fi
+
+echo "== the Debian source package: dpkg-buildpackage -us -uc -b, lintian"
+source_copy="$scratch/dpkg/wendax"
+mkdir -p "$source_copy"
+tar --exclude='./build*' --exclude=./.git --exclude=./demo/run --exclude='./obj-*' -cf - . |
+  tar -C "$source_copy" -xf -
+started=$(date +%s)
+(cd "$source_copy" && DEB_BUILD_OPTIONS="parallel=${WX_JOBS:-$(nproc)}" dpkg-buildpackage -us -uc -b \
+   > "$scratch/dpkg.log" 2>&1) || { tail -100 "$scratch/dpkg.log" >&2; fail "dpkg-buildpackage failed"; }
+echo "dpkg-buildpackage built, tested and packed in $(( $(date +%s) - started )) s"
+grep -q "tests passed" "$scratch/dpkg.log" || fail "dpkg-buildpackage ran no tests"
+dpkg_deb="$scratch/dpkg/wendax_$(dpkg-parsechangelog -l debian/changelog -S Version)_$(dpkg --print-architecture).deb"
+[ -f "$dpkg_deb" ] || fail "dpkg-buildpackage made no $(basename "$dpkg_deb")"
+programs=$(dpkg-deb -c "$dpkg_deb" | awk '$6 ~ /^\.\/usr\/bin\/./ { sub(".*/", "", $6); print $6 }' | sort | tr '\n' ' ')
+[ "$programs" = "wendax wendax-pgp " ] || fail "the Debian package holds other programs: $programs"
+[ "$(dpkg-deb -f "$dpkg_deb" Recommends)" = gnupg1 ] || fail "the Debian package does not recommend gnupg1"
+[[ "$(dpkg-deb -f "$dpkg_deb" Depends)" == "gnupg, "* ]] || fail "the Debian package does not depend on gnupg"
+# Fortified: wendax-pgp's sources were compiled with _FORTIFY_SOURCE.
+commands=$(find "$source_copy" -maxdepth 2 -name compile_commands.json -path '*/obj-*')
+[ -n "$commands" ] || fail "no compile_commands.json in the package build"
+python3 - "$commands" << 'PY' || fail "wendax-pgp was not compiled with the fortify flags"
+import json, sys
+lines = [c["command"] for c in json.load(open(sys.argv[1])) if "/tools/pgp/" in c["file"]]
+sys.exit(0 if lines and all("-D_FORTIFY_SOURCE=2" in l for l in lines) else 1)
+PY
+if command -v lintian > /dev/null; then
+  changes=("$scratch"/dpkg/wendax_*.changes)
+  lintian --pedantic --info --fail-on error,warning,info,pedantic "${changes[0]}" \
+    > "$scratch/lintian-dpkg.log" 2>&1 ||
+    { cat "$scratch/lintian-dpkg.log" >&2; fail "lintian finds tags in the dpkg-buildpackage result"; }
+  grep -v "running with root privileges" "$scratch/lintian-dpkg.log" || true
+  echo "lintian --pedantic --info on the dpkg-buildpackage result: no tag"
+else
+  echo "(lintian is not installed: skipped)"
+fi
+
+echo "test-install: all passed ($(basename "$deb"), $(basename "$dpkg_deb"))"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/addressee_line.h"
 #include "control/editor_context.h"
 #include "control/load_settings.h"
 #include "control/menu_actions.h"
@@ -20,6 +21,7 @@
 #include "control/startup_gate.h"
 #include "control/tty_gate_io.h"
 #include "message/key_macro.h"
+#include "message/left_work_files.h"
 #include "platform/clock.h"
 #include "platform/file_lookup.h"
 #include "platform/locale_text.h"
@@ -59,12 +61,6 @@ std::string CurrentDirectory() {
   return getcwd(buf.data(), buf.size()) ? std::string(buf.data()) : std::string(".");
 }
 
-// Why PGP cannot be used, for the line on standard error.
-std::string NoPgpReason(const char* pgpPath) {
-  if (!pgpPath || !*pgpPath) return "PGPPATH is not set";
-  return std::string("no PGP program (PGP.EXE or pgp) in ") + pgpPath;
-}
-
 // startLines: what the start-up had to say before the screen was there (WENDAX.CFG not
 // found), written as the first lines of the start screen.
 void RunSession(Session& s, const std::vector<std::string>& startLines) {
@@ -73,21 +69,24 @@ void RunSession(Session& s, const std::vector<std::string>& startLines) {
   DrawStartScreen(con, sv.Ui.Colors);
   for (const std::string& line : startLines) con.WriteLine(line);
   ApplyExplodeWindows(sv.Ui, sv.Settings);
-  const char* pgpPath = std::getenv("PGPPATH");
-  if (!LocatePgp(sv.Ui, sv.Env, pgpPath)) throw EndOfRun{exit_status::NoPgp, NoPgpReason(pgpPath)};
+  const PgpPlaces places = CurrentPgpPlaces();
+  if (!LocatePgp(sv.Ui, sv.Env, places)) throw EndOfRun{exit_status::NoPgp, NoPgpReason(places)};
   crash_report::Prepare(sv.Env.MyName, ErrorLogDirectories(), &con.Screen());
   if (sv.Ui.Mouse.MouseReset()) con.WriteLine("\xFE Mouse detected");
   sv.Ui.Mouse.MouseMoveTo(80, 25);
   con.WriteLine("\xFE " + ProcessorName() + " detected");
   const std::string first = UpperCase(s.Args[0]);
   if (first == "KM" || first == "KEYMANAGEMENT") {  // the key management menu is the run
-    int16_t result = 0;
-    RunKeyManagement(s, result);
+    RemoveLeftWorkFiles(sv.Env.WorkDir, "");
+    RunKeyManagement(s);
     return;
   }
   if (!TakeMessageFile(sv.Ui, sv.Env, s.Args[0], CurrentDirectory()))
     throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(sv.Env.MessageFile)};
-  ExpandKeyMacro(sv.Env.MessageFile, sv, s.Keyring);
+  RemoveLeftWorkFiles(sv.Env.WorkDir, sv.Env.MessageFile);
+  ShowMessageCharset(sv.Ui, sv.Env.MessageFile, sv.Settings.DefaultChrs);
+  ExpandKeyMacro(sv.Env.MessageFile, sv.Ui, sv.Settings, sv.Env, s.Keyring);
+  if (sv.Settings.AddresseeKey) WriteAddresseeLine(con, sv.Env.MessageFile);
   RunSessionMenu(s);
 }
 
@@ -111,6 +110,7 @@ RunEnd RunOnTerminal(const std::vector<std::string>& args) {
   const std::vector<std::string> logDirs = ErrorLogDirectories();
   crash_report::Prepare("", logDirs, nullptr);
   tty_restore::SetCrashHook(crash_report::WriteCrashReport);
+  tty_restore::SetEndName("wendax");
   std::optional<RunTimeError> error;
   RunEnd end;
   // Every read of the run, the start-up gate's included, ends in the error report.

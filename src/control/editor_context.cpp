@@ -1,8 +1,8 @@
 #include "control/editor_context.h"
 
+#include "control/command_runners.h"
 #include "editor/online_help.h"
 #include "message/collar.h"
-#include "pgprun/command_runners.h"
 #include "message/key_macro.h"
 #include "platform/file_lookup.h"
 #include "platform/locale_text.h"
@@ -13,13 +13,15 @@ namespace {
 
 // Every run of the editor is followed by the [PGPKEY] macro on the file it edited.
 void AfterEditorRun(Session& s, const std::string& file) {
-  ExpandKeyMacro(file, s.Services, s.Keyring);
+  Services& sv = s.Services;
+  ExpandKeyMacro(file, sv.Ui, sv.Settings, sv.Env, s.Keyring);
 }
 
 }  // namespace
 
 EditorContext MakeEditorContext(Session& s) {
-  EditorContext ctx{s.Services, s.Keyring, {}, {}};
+  Services& sv = s.Services;
+  EditorContext ctx{sv.Ui, sv.Settings, sv.Env, s.Keyring, {}, {}};
   ctx.RunExternalEditor = [&s](const std::string& file) {
     RunEditor(s.Services.Ui, s.Services.Settings, file);
     AfterEditorRun(s, file);

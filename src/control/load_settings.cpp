@@ -76,6 +76,7 @@ void Apply(Settings& s, ColorSet& colors, const std::string& key, const std::str
       {"EXPLODEWINDOWS", &s.ExplodeWindows, "YES", "NO"},
       {"TAGLINEINSIGNATURE", &s.TaglineInSignature, "YES", "NO"},
       {"ENCRYPTTOSELF", &s.EncryptToSelf, "YES", "NO"},
+      {"ADDRESSEEKEY", &s.AddresseeKey, "YES", "NO"},
   };
   for (const Flag& f : flags) {
     if (key != f.Name) continue;
@@ -93,6 +94,9 @@ void Apply(Settings& s, ColorSet& colors, const std::string& key, const std::str
   } else if (key == "PGPOPTIONS") {
     // Stored ready to stand between two arguments.
     s.PgpOptions = value.empty() ? " " : " " + value + " ";
+  } else if (key == "DEFAULTCHRS") {
+    const std::vector<std::string> words = Words(value);
+    if (!words.empty()) s.DefaultChrs = words[0];  // a level after the name is allowed
   } else if (key == "COLORS") {
     SetColors(colors, value);
   }

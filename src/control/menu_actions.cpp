@@ -1,12 +1,12 @@
 #include "control/menu_actions.h"
 
+#include "control/command_runners.h"
 #include "control/editor_context.h"
 #include "control/reload_config.h"
 #include "groups/group_menu.h"
 #include "keymgmt/key_management.h"
 #include "keyring/key_browser.h"
 #include "keyring/keyring_viewer.h"
-#include "pgprun/command_runners.h"
 #include "pgprun/screen_operation_ui.h"
 #include "message/encrypt.h"
 #include "message/key_blocks.h"
@@ -25,76 +25,134 @@ void GroupMenuFromMainMenu(Services& sv, KeyringState& keys) {
   auto encrypt = [&](const std::string& messageFile, const Recipients& recipients, bool sign) {
     EncryptToGroupMembers(messageFile, recipients, sign, sv.Env, sv.Settings, screen);
   };
-  GroupServices g{sv, keys, GroupStore::InProgramDirectory(), screen, encrypt};
+  GroupServices g{sv.Ui,  sv.Settings, sv.Env, keys, GroupStore::InProgramDirectory(),
+                  screen, encrypt};
   GroupMenu(g, sv.Env.MessageFile);
 }
 
-}  // namespace
-
-MenuActions BuildActions(Session& s) {
+OperationResult EditMessage(Session& s, uint16_t) {
   Services& sv = s.Services;
-  KeyringState& keys = s.Keyring;
-  MenuActions a;
-  a.EditMessage = [&sv, &keys](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunEditor(sv.Ui, sv.Settings, sv.Env.MessageFile));
-    ExpandKeyMacro(sv.Env.MessageFile, sv, keys);
-  };
-  a.EditConfig = [&sv](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(
-        RunEditor(sv.Ui, sv.Settings, FindFileNoCase(ProgramDirectory(), "WENDAX.CFG")));
-  };
-  a.ReloadConfig = [&sv](int16_t&, uint16_t) {
-    ReloadConfiguration(sv.Ui, sv.Settings, ProgramDirectory());
-  };
-  a.EditPgpConfig = [&sv](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunEditor(sv.Ui, sv.Settings, sv.Env.PgpFile("CONFIG.TXT")));
-  };
-  a.ViewCommand = [&sv](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunViewCommand(sv.Ui, sv.Settings, sv.Env.MessageFile));
-  };
-  a.DosShell = [&sv](int16_t& result, uint16_t) {
-    result = static_cast<int16_t>(RunDosShell(sv.Ui));
-  };
-  a.InsertKey = [&s](int16_t&, uint16_t) { OpenMessageEditor(s); };
-  a.ViewPublicRing = [&sv, &keys](int16_t&, uint16_t) {
-    ViewKeyringFromMainMenu(sv, keys, false);
-  };
-  a.ViewSecretRing = [&sv, &keys](int16_t&, uint16_t) { ViewKeyringFromMainMenu(sv, keys, true); };
-  a.Groups = [&sv, &keys](int16_t&, uint16_t) { GroupMenuFromMainMenu(sv, keys); };
-  a.SelectUserId = [&sv, &keys](int16_t&, uint16_t) { SelectUserId(sv, keys); };
-  a.KeyManagement = [&s](int16_t& result, uint16_t) { RunKeyManagement(s, result); };
-  // The message items, each with the environment and settings as they stand when chosen.
-  using MessageItemCall = void (*)(Services&, const BadSignatureSearch&, int16_t&, uint16_t);
-  auto item = [&s](MessageItemCall call) -> MenuAction {
-    return [&s, call](int16_t& result, uint16_t choice) {
-      call(s.Services, s.BadSignature, result, choice);
-    };
-  };
-  a.Sign = item(SignMessage);
-  a.ClearSign = item(ClearSignMessage);
-  a.ClearSignCollar = item(ClearSignAndCollarMessage);
-  a.CheckSignature = item(CheckMessageSignature);
-  a.Decrypt = item(DecryptMessage);
-  a.Collar = item(CollarMessage);
-  a.Uncollar = item(UncollarMessage);
-  a.Encrypt = [&sv, &keys](int16_t& result, uint16_t) { EncryptMessage(sv, keys, result, false); };
-  a.SignEncrypt = [&sv, &keys](int16_t& result, uint16_t) {
-    EncryptMessage(sv, keys, result, true);
-  };
-  a.ExtractKeys = [&sv](int16_t& result, uint16_t) {
-    GrabKeyBlocksFromMenu(sv.Ui, sv.Env, sv.Settings.PgpOptions, result);
-  };
-  return a;
+  const int exit = RunEditor(sv.Ui, sv.Settings, sv.Env.MessageFile);
+  ExpandKeyMacro(sv.Env.MessageFile, sv.Ui, sv.Settings, sv.Env, s.Keyring);
+  return OperationResult::EditorExit(exit);
 }
 
-void RunKeyManagement(Session& s, int16_t& result) {
+// The message items, each with the environment and settings as they stand when chosen.
+template <OperationResult (*Item)(Ui&, const Settings&, const PgpEnvironment&,
+                                  const BadSignatureSearch&, uint16_t)>
+OperationResult OnMessage(Session& s, uint16_t choice) {
+  Services& sv = s.Services;
+  return Item(sv.Ui, sv.Settings, sv.Env, s.BadSignature, choice);
+}
+
+template <bool Sign>
+OperationResult EncryptItem(Session& s, uint16_t) {
+  return EncryptMessage(s.Services.Ui, s.Services.Settings, s.Services.Env, s.Keyring, Sign);
+}
+
+OperationResult GroupManagement(Session& s, uint16_t) {
+  GroupMenuFromMainMenu(s.Services, s.Keyring);
+  return OperationResult::Ok();
+}
+
+OperationResult ExtractKeys(Session& s, uint16_t) {
+  Services& sv = s.Services;
+  return GrabKeyBlocksFromMenu(sv.Ui, sv.Env, sv.Settings.PgpOptions);
+}
+
+OperationResult InsertKey(Session& s, uint16_t) {
+  OpenMessageEditor(s);
+  return OperationResult::Ok();
+}
+
+template <bool SecretRing>
+OperationResult ViewRing(Session& s, uint16_t) {
+  ViewKeyringFromMainMenu(s.Services.Ui, s.Services.Settings, s.Services.Env, s.Keyring,
+                          SecretRing);
+  return OperationResult::Ok();
+}
+
+OperationResult KeyManagementItem(Session& s, uint16_t) {
+  return RunKeyManagement(s);
+}
+
+OperationResult ViewCommand(Session& s, uint16_t) {
+  Services& sv = s.Services;
+  return OperationResult::EditorExit(RunViewCommand(sv.Ui, sv.Settings, sv.Env.MessageFile));
+}
+
+OperationResult EditConfig(Session& s, uint16_t) {
+  Services& sv = s.Services;
+  return OperationResult::EditorExit(
+      RunEditor(sv.Ui, sv.Settings, FindFileNoCase(ProgramDirectory(), "WENDAX.CFG")));
+}
+
+// WENDAX.CFG read again, ExplodeDelay set, title redrawn.
+OperationResult ReloadConfig(Session& s, uint16_t) {
+  ReloadConfiguration(s.Services.Ui, s.Services.Settings, ProgramDirectory());
+  return OperationResult::Ok();
+}
+
+OperationResult EditPgpConfig(Session& s, uint16_t) {
+  Services& sv = s.Services;
+  return OperationResult::EditorExit(RunEditor(sv.Ui, sv.Settings, sv.Env.PgpFile("CONFIG.TXT")));
+}
+
+OperationResult DosShell(Session& s, uint16_t) {
+  return OperationResult::EditorExit(RunDosShell(s.Services.Ui));
+}
+
+OperationResult SelectUserIdItem(Session& s, uint16_t) {
+  SelectUserId(s.Services.Ui, s.Services.Settings, s.Services.Env, s.Keyring);
+  return OperationResult::Ok();
+}
+
+constexpr uint16_t Z = 0x5A00, AltZ = 0x002C, AltJ = 0x0024, CtrlZ = 0x1A00, AltS = 0x001F;
+using Rule = ResultRule;
+
+// The main menu: a row's text, keys, function, result rule, editor and what follows.
+const MainMenuItem Table[] = {
+    {"Edi~t~ message", {}, EditMessage, Rule::Shown, true},
+    {"~S~ign message", {}, OnMessage<SignMessage>},
+    {"~C~learSign message", {}, OnMessage<ClearSignMessage>},
+    {"C~l~earSign & Collar message", {}, OnMessage<ClearSignAndCollarMessage>},
+    {"~E~ncrypt message", {}, EncryptItem<false>, Rule::SilentWhenCancelled},
+    {"Sig~n~ & Encrypt message", {}, EncryptItem<true>, Rule::SilentWhenCancelled},
+    {"C~h~eck signature", {}, OnMessage<CheckMessageSignature>},
+    {"~D~ecrypt message", {}, OnMessage<DecryptMessage>, Rule::Silent},
+    {"~G~roup management", {}, GroupManagement},
+    {"E~x~tract public keyblock(s)", {}, ExtractKeys},
+    {"~I~nsert public key", {}, InsertKey},  // the message viewer and editor
+    {"~V~iew public keyring", {}, ViewRing<false>},
+    {"View sec~r~et keyring", {}, ViewRing<true>},
+    {"~K~ey management", {}, KeyManagementItem},
+    {"C~o~llar message", {}, OnMessage<CollarMessage>},
+    {"~U~ncollar message", {}, OnMessage<UncollarMessage>},
+    {"View ~m~essage", {}, ViewCommand, Rule::Shown, false, nullptr, InsertKey},
+    {"~Q~uit", {}, nullptr},
+    {"", {Z}, EditConfig, Rule::Shown, true, ReloadConfig},
+    {"", {AltZ}, EditPgpConfig, Rule::Shown, true},
+    {"", {AltJ, CtrlZ}, DosShell, Rule::Silent},
+    {"", {AltS}, SelectUserIdItem},
+};
+
+}  // namespace
+
+std::span<const MainMenuItem> MainMenuTable() {
+  return Table;
+}
+
+MenuRunner RunOn(Session& s) {
+  return [&s](MenuFunction run, uint16_t choice) { return run(s, choice); };
+}
+
+OperationResult RunKeyManagement(Session& s) {
   uint16_t choice = 0;
-  KeyManagement(s.Services, s.Keyring, choice, result);
+  return KeyManagement(s.Services.Ui, s.Services.Settings, s.Services.Env, s.Keyring, choice);
 }
 
 void RunSessionMenu(Session& s) {
-  const MenuActions actions = BuildActions(s);
-  RunMainLoop(s.Services.Ui, s.Services.Settings, actions);
+  RunMainLoop(s.Services.Ui, s.Services.Settings, RunOn(s));
 }
 
 }  // namespace wx

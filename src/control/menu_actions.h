@@ -1,4 +1,4 @@
-// The main menu's actions for one run: each item and hotkey wired to its operation on
+// What the main menu's rows run for one run: each item and key wired to its operation on
 // the session's message, environment and settings as they stand when it is chosen.
 #pragma once
 
@@ -7,10 +7,11 @@
 
 namespace wx {
 
-MenuActions BuildActions(Session& s);
+// The rows' functions run on the session.
+MenuRunner RunOn(Session& s);
 
 // The key management menu until the user leaves it (item 14, and the whole run of KM).
-void RunKeyManagement(Session& s, int16_t& result);
+OperationResult RunKeyManagement(Session& s);
 
 // What runs once the message has been taken, before the menu first shows.
 void RunSessionMenu(Session& s);

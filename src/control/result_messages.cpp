@@ -4,7 +4,10 @@
 
 namespace wx {
 
-std::string PgpResultMessage(int code) {
+namespace {
+
+// PGP's exit codes; the editor's go through the same table.
+std::string PgpExitMessage(int code) {
   static const std::map<int, const char*> messages = {
       {1, "PGP: Invalid file"},
       {2, "PGP: File not found"},
@@ -31,11 +34,48 @@ std::string PgpResultMessage(int code) {
       {31, "PGP Decode error: RSA_decrypt error"},
       {32, "PGP Decode error: Decrypt error"},
       {33, "PGP Decode error: Decompress error"},
-      {40, "Collar error: Clearsig not found"},
-      {41, "Collar error: Message not collared"},
   };
   const auto it = messages.find(code);
   return it != messages.end() ? it->second : std::string();
+}
+
+// The codes of wendax-pgp's own (24, 50 to 59: see its exit_codes.h), which a PGP 2.x
+// program never gives and an editor's exit code does not mean.
+std::string WendaxPgpMessage(int code) {
+  static const std::map<int, const char*> messages = {
+      {24, "PGP Encode error: PGP 2.x keys and newer keys cannot share a message"},
+      {50, "PGP: gpg (GnuPG 2) is not installed"},
+      {51, "PGP: gpg refused the GnuPG home or failed"},
+      {52, "PGP Encode error: a recipient's key was declined"},
+      {53, "PGP Encode error: a recipient's key is expired or revoked"},
+      {54, "PGP: a key ID names more than one key"},
+  };
+  const auto it = messages.find(code);
+  return it != messages.end() ? it->second : PgpExitMessage(code);
+}
+
+}  // namespace
+
+std::string ResultMessage(const OperationResult& result) {
+  switch (result.Which()) {
+    case OperationResult::Kind::PgpExit:
+      return WendaxPgpMessage(result.ExitCode());
+    case OperationResult::Kind::EditorExit:
+      return PgpExitMessage(result.ExitCode());
+    case OperationResult::Kind::Collar:
+      switch (result.CollarKind()) {
+        case CollarOutcome::NoClearsig:
+          return "Collar error: Clearsig not found";
+        case CollarOutcome::NotCollared:
+          return "Collar error: Message not collared";
+      }
+      return {};
+    case OperationResult::Kind::Ok:
+    case OperationResult::Kind::Cancelled:
+    case OperationResult::Kind::Reported:
+      return {};
+  }
+  return {};
 }
 
 }  // namespace wx

@@ -1,19 +1,16 @@
-// The messages the main loop shows for an operation's PgpResult: PGP's exit codes, the
-// collar codes 40 and 41; 100 means the operation has reported by itself.
+// The messages the main loop shows for an operation's result: PGP's exit codes (and the
+// editor's, through the same table), and Wendax's own results (collaring that found
+// nothing to do). Ok, Cancelled and Reported (the operation has told the user itself)
+// show nothing.
 #pragma once
 
 #include <string>
 
+#include "pgprun/operation_result.h"
+
 namespace wx {
 
-namespace pgp_result {
-constexpr int NotStarted = -1;
-constexpr int ClearsigNotFound = 40;
-constexpr int NotCollared = 41;
-constexpr int Reported = 100;
-}  // namespace pgp_result
-
-// The text for code, empty when nothing is to be shown.
-std::string PgpResultMessage(int code);
+// The text for result, empty when nothing is to be shown.
+std::string ResultMessage(const OperationResult& result);
 
 }  // namespace wx

@@ -40,7 +40,7 @@ std::string ReportWithoutScreen(const RunTimeError& error,
 
 RunEnd SizeNoticeEnd(int cols, int rows) {
   return {exit_status::TerminalTooSmall, "the terminal is " + std::to_string(cols) + " x " +
-                                             std::to_string(rows) + "; Wendax needs at least 80 x 25"};
+                                             std::to_string(rows) + "; Wendax needs at least 80 x 24"};
 }
 
 }  // namespace wx

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "control/services.h"
 #include "keyring/keyring_state.h"
 #include "message/merge_decrypted.h"
 #include "support/pgp_environment.h"
-#include "ui/services.h"
 
 namespace wx {
 

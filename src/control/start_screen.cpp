@@ -3,6 +3,8 @@
 #include <random>
 #include <string>
 
+#include "platform/cp437.h"
+
 namespace wx {
 
 namespace {
@@ -80,7 +82,7 @@ void DrawStartScreen(Console& con, const ColorSet& colors) {
     const uint8_t attr = (rng() % 3) == 0 ? 9 : 1;
     // A draw of 0 leaves the dot in the top-left cell, which the title covers.
     const int x = col == 0 || row == 0 ? 1 : col, y = col == 0 || row == 0 ? 1 : row;
-    con.Screen().At(x, y) = {ch, attr};
+    con.Screen().At(x, y) = {Cp437ToUnicode(ch), attr};
   }
   DrawTitleAndLogo(con, colors);
 }

@@ -4,16 +4,97 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
+#include "control/gnupg_home.h"
 #include "platform/file_lookup.h"
 #include "platform/locale_text.h"
+#include "platform/program_directory.h"
+#include "support/message_charset.h"
 #include "support/open_file.h"
 #include "ui/wait_key.h"
 
 namespace wx {
 
-bool LocatePgp(Ui& ui, PgpEnvironment& env, const char* pgpPath) {
+PgpPlaces CurrentPgpPlaces() {
+  const ProgramPlaces program = CurrentProgramPlaces();
+  PgpPlaces places;
+  places.PgpPath = std::getenv("PGPPATH");
+  places.GnupgHome = std::getenv("GNUPGHOME");
+  places.Home = program.Home;
+  places.ExecutableDir = program.ExecutableDir;
+  places.Path = std::getenv("PATH");
+  return places;
+}
+
+std::string NoPgpReason(const PgpPlaces& places) {
+  if (const auto home = GnupgHomeInUse(places.PgpPath, places.GnupgHome, places.Home))
+    return "wendax-pgp is neither beside wendax nor on PATH (for the GnuPG home " + *home + ")";
+  if (!places.PgpPath || !*places.PgpPath) return "PGPPATH is not set";
+  return std::string("no PGP program (PGP.EXE or pgp) in ") + places.PgpPath;
+}
+
+namespace {
+
+// MyName of a GnuPG 2 home: its default-key, else its only secret key; with several the
+// start screen says what to set.
+void TakeMyNameOfHome(Console& con, PgpEnvironment& env) {
+  if (const std::string key = DefaultKeyOf(env.PgpDir); !key.empty()) {
+    env.MyName = MyNameOfDefaultKey(key);
+    return;
+  }
+  const std::vector<std::string> names =
+      SecretKeyNames(env.PgpDir, static_cast<uint32_t>(std::time(nullptr)));
+  if (names.size() == 1) {
+    env.MyName = names.front();
+  } else if (names.size() > 1) {
+    con.WriteLine("\xFE " + std::to_string(names.size()) +
+                  " secret keys: set default-key in " +
+                  SystemTextToCp437(JoinPath(env.PgpDir, "gpg.conf")));
+  }
+}
+
+// The GnuPG 2 home as the PGP directory, with wendax-pgp as its program.
+bool UseGnupgHome(Ui& ui, PgpEnvironment& env, const std::string& home, const PgpPlaces& places) {
   Console& con = ui.Con;
+  env.PgpDir = home;
+  env.Program = FindWendaxPgp(places.ExecutableDir, places.Path);
+  if (env.Program.empty()) {
+    con.WriteLine("\xFE Couldn't locate wendax-pgp for the GnuPG home " + SystemTextToCp437(home));
+    WaitAnyKey(ui);
+    return false;
+  }
+  // wendax-pgp, run from here, works on the same home.
+  setenv("PGPPATH", home.c_str(), 1);
+  con.WriteLine("\xFE Using GnuPG home " + SystemTextToCp437(home));
+  // A config.txt of its own still has the last word, as in a PGP directory.
+  const std::string configPath = env.PgpFile("CONFIG.TXT");
+  const PgpConfig config = ReadPgpConfig(configPath);
+  if (config.Opened) {
+    con.WriteLine("\xFE Reading " + SystemTextToCp437(configPath));
+    env.MyName = config.MyName;
+    env.PubringPath = config.Pubring;
+  }
+  if (env.PubringPath.empty()) env.PubringPath = HomeKeybox(home);
+  if (env.MyName.empty()) TakeMyNameOfHome(con, env);
+  if (env.MyName.empty()) env.MyName.assign(1, ' ');  // one blank, as without MyName
+  return true;
+}
+
+}  // namespace
+
+bool LocatePgp(Ui& ui, PgpEnvironment& env, const char* pgpPath) {
+  PgpPlaces places;
+  places.PgpPath = pgpPath;
+  return LocatePgp(ui, env, places);
+}
+
+bool LocatePgp(Ui& ui, PgpEnvironment& env, const PgpPlaces& places) {
+  Console& con = ui.Con;
+  const char* pgpPath = places.PgpPath;
+  if (const auto home = GnupgHomeInUse(pgpPath, places.GnupgHome, places.Home))
+    return UseGnupgHome(ui, env, *home, places);
   env.PgpDir = pgpPath ? pgpPath : "";
   if (env.PgpDir.empty()) {
     con.WriteLine("Please set your PGPPATH environment variable!");
@@ -34,17 +115,17 @@ bool LocatePgp(Ui& ui, PgpEnvironment& env, const char* pgpPath) {
     env.PubringPath = config.Pubring;
   }
   if (env.MyName.empty()) {
-    WarnMissingMyName(ui, env.PgpDir);
+    WarnMissingMyName(ui, env.PgpDir, configPath.substr(configPath.find_last_of('/') + 1));
     env.MyName.assign(1, ' ');  // one blank
   }
   return true;
 }
 
-void WarnMissingMyName(Ui& ui, const std::string& pgpDir) {
+void WarnMissingMyName(Ui& ui, const std::string& pgpDir, const std::string& configName) {
   Console& con = ui.Con;
   const ColorSet& c = ui.Colors;
   con.CursorOff();
-  const std::string message = SystemTextToCp437(MyNameWarningText(pgpDir));
+  const std::string message = SystemTextToCp437(MyNameWarningText(pgpDir, configName));
   const int half = static_cast<int>(message.size()) / 2;
   const bool shortened = ShownPgpDirectory(pgpDir) != pgpDir;
   // A directory of 19 or 20 characters makes the centred box wider than the screen: it
@@ -77,6 +158,11 @@ bool TakeMessageFile(Ui& ui, PgpEnvironment& env, const std::string& arg, const 
   ::close(fd);
   ui.Con.WriteLine("\xFE File: " + SystemTextToCp437(env.MessageFile));
   return true;
+}
+
+void ShowMessageCharset(Ui& ui, const std::string& messageFile, const std::string& defaultChrs) {
+  const MessageCharset charset = FindFileCharset(messageFile, defaultChrs);
+  if (!charset.Unknown.empty()) ui.Con.WriteLine(UnknownCharsetText(charset.Unknown));
 }
 
 }  // namespace wx

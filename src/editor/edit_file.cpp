@@ -9,8 +9,10 @@
 #include "editor/help_search.h"
 #include "editor/key_insert.h"
 #include "editor/save_lines.h"
+#include "platform/cp437.h"
 #include "platform/input_event.h"
 #include "support/editor_command.h"
+#include "support/message_charset.h"
 #include "support/strings.h"
 #include "ui/ask_key.h"
 #include "ui/hot_text.h"
@@ -80,13 +82,15 @@ class Editor {
  public:
   Editor(EditorContext& ctx, const EditRequest& r)
       : ctx_(ctx),
-        ui_(ctx.S.Ui),
+        ui_(ctx.Ui),
         r_(r),
         w_(r.X2 - r.X1 + 1),
         h_(r.Y2 - r.Y1 + 1),
         pageCap_(std::max(0, std::min<int>(r.PageLines, h_ - 2))) {}
 
   void Run() {
+    codec_ = r_.Codec ? r_.Codec : FindFileCharset(r_.FileName, ctx_.Settings.DefaultChrs).Codec;
+    text_.SetCodec(codec_);
     // A large file shows its first page while the rest of it is read.
     const LoadedText loaded =
         text_.Begin(r_.FileName, FirstBytes, static_cast<size_t>(r_.StartLine) + pageCap_);
@@ -187,9 +191,17 @@ class Editor {
     for (int k = 0; k < p_; ++k) {
       const int n = top_ + k;
       const std::string_view row = text_.Row(static_cast<size_t>(n - 1));
-      std::string text(row.substr(0, EditorLineWidth));
-      PadRight(text, ' ', EditorLineWidth);
-      Put(1, 2 + k, text, n == cur_ ? r_.Bar : LineColor(row, colors));
+      const uint8_t attr = n == cur_ ? r_.Bar : LineColor(row, colors);
+      if (codec_->IsCp437()) {
+        std::string text(row.substr(0, EditorLineWidth));
+        PadRight(text, ' ', EditorLineWidth);
+        Put(1, 2 + k, text, attr);
+        continue;
+      }
+      // The rows shown are decoded, and only they: a row is at most 79 cells.
+      codec_->Decode(row, decoded_);
+      const int used = ui_.Windows.WriteCharsAt(1, 2 + k, decoded_, attr, width);
+      if (used < width) Fill(1 + used, 2 + k, width - used, ' ', attr);
     }
     for (int row = p_ + 2; row <= h_ - 2; ++row) {
       Put(1, row, "~", r_.Normal);
@@ -401,12 +413,11 @@ class Editor {
     field.Back = 1;
     field.Fore = 7;
     field.Fill = 0xB0;
-    for (int c = 32; c <= 255; ++c) field.Allowed.set(static_cast<size_t>(c));
     Fill(1, h_, w_ - 1, Edge, r_.Border);
     Put(x, h_, SearchPrompt, r_.Title);
     const uint8_t attr = ui_.Con.TextAttr();
     ui_.Con.CursorOn();
-    const LineInputResult typed = LineInput(ui_, field, search_);
+    const CharLineResult typed = LineInputChars(ui_, field, search_, Typeable());
     ui_.Con.CursorOff();
     ui_.Con.SetTextAttr(attr);
     Fill(1, h_, w_ - 1, Edge, r_.Border);
@@ -418,10 +429,13 @@ class Editor {
   }
 
   void SearchFrom(int from) {
-    if (const int line = FindText(text_, from, search_))
+    if (const int line = FindChars(text_, from, search_, *codec_)) {
       GoTo(line);
-    else
-      MessageBox(ui_, "Could not find `" + search_ + "'", 500);
+    } else {
+      std::string shown;
+      for (const char32_t ch : search_) shown += static_cast<char>(Cp437Shown(ch));
+      MessageBox(ui_, "Could not find `" + shown + "'", 500);
+    }
   }
 
   // The bar on line, which comes to the top of the page when it was not shown.
@@ -439,17 +453,42 @@ class Editor {
     field.Back = 1;
     field.Fore = 7;
     field.Fill = 0xB0;
-    for (int c = 32; c <= 255; ++c) field.Allowed.set(static_cast<size_t>(c));
-    const std::string line(text_.Row(static_cast<size_t>(cur_ - 1)));
+    // The line is edited as the characters it holds in the message's character set, and
+    // written back in it; a byte that is not valid there stays the byte it was.
+    const std::u32string line = codec_->Decode(text_.Row(static_cast<size_t>(cur_ - 1)));
     const uint8_t attr = ui_.Con.TextAttr();
     ui_.Con.CursorOn();
-    const LineInputResult edited = LineInput(ui_, field, line);
+    noteShown_ = false;
+    const CharLineResult edited = LineInputChars(ui_, field, line, Typeable());
     ui_.Con.CursorOff();
     ui_.Con.SetTextAttr(attr);
-    if (edited.End != InputEnd::Escape) {
-      text_.ReplaceRow(static_cast<size_t>(cur_ - 1), edited.Text);
+    if (noteShown_) {
+      Fill(1, h_, w_ - 1, Edge, r_.Border);
+      counterX_ = 70;
+      DrawStatus();
+    }
+    std::string bytes;
+    if (edited.End != InputEnd::Escape && codec_->Encode(edited.Text, bytes)) {
+      text_.ReplaceRow(static_cast<size_t>(cur_ - 1), bytes);
       changed_ = true;
     }
+  }
+
+  // What may be typed into the text: the characters its character set has. Another is
+  // refused with a beep and a note on the bottom edge, never written as something else.
+  CharRule Typeable() {
+    CharRule rule;
+    rule.Takes = [this](char32_t ch) { return ch >= 0x20 && ch != 0x7F && codec_->Has(ch); };
+    rule.Refused = [this](char32_t ch) {
+      ui_.Con.Term().Bell();
+      std::string note = " Not in " + codec_->Name() + ": ";
+      Fill(1, h_, w_ - 1, Edge, r_.Border);
+      Put(3, h_, note, r_.Title);
+      const int x = 3 + static_cast<int>(note.size());
+      ui_.Windows.WriteCharsAt(x, h_, std::u32string(1, ch) + U" ", r_.Title);
+      noteShown_ = true;
+    };
+    return rule;
   }
 
   void Delete() {
@@ -485,12 +524,16 @@ class Editor {
   }
 
   void ExternalEditor() {
-    if (EditorCommand(ctx_.S.Settings).empty() || !ctx_.RunExternalEditor) {
+    if (EditorCommand(ctx_.Settings).empty() || !ctx_.RunExternalEditor) {
       MessageBox(ui_, "Editor not defined in WENDAX.CFG!", 0);
       return;
     }
     ctx_.RunExternalEditor(r_.FileName);
     TextStore reloaded;
+    // The editor may have changed the CHRS kludge: the text is read in what it names now.
+    const TextCodec* codec =
+        r_.Codec ? r_.Codec : FindFileCharset(r_.FileName, ctx_.Settings.DefaultChrs).Codec;
+    reloaded.SetCodec(codec);
     const LoadedText loaded = reloaded.Load(r_.FileName);
     if (!loaded.Ok) {
       // The text held stays: nothing of it is lost because the file went away.
@@ -499,6 +542,7 @@ class Editor {
       return;
     }
     text_ = std::move(reloaded);
+    codec_ = codec;
     KeepInView();
   }
 
@@ -510,7 +554,10 @@ class Editor {
   int cur_ = 0, top_ = 1, p_ = 0;
   int counterX_ = 70;
   bool changed_ = false;
-  std::string search_;  // the read-only viewer's last search text
+  std::u32string search_;  // the read-only viewer's last search text
+  const TextCodec* codec_ = &TextCodec::Cp437();  // the text's character set
+  std::u32string decoded_;                        // a row being drawn
+  bool noteShown_ = false;  // a refused character's note is on the bottom edge
 };
 
 }  // namespace

@@ -9,16 +9,21 @@
 #include <string>
 
 #include "keyring/keyring_state.h"
+#include "platform/text_codec.h"
+#include "support/pgp_environment.h"
+#include "support/settings.h"
 #include "ui/colors.h"
-#include "ui/services.h"
+#include "ui/ui.h"
 
 namespace wx {
 
-// What the editor works with: the run's services (EDITOR, KEYCOMMENT, PGPVERSION; PUBRING,
-// MyName, and env.workDir, where tmpkeys.asc is written), the run's key list and tags, and
-// two services of the message layer that the caller hands in.
+// What the editor works with: the screen, the settings (EDITOR, KEYCOMMENT, PGPVERSION),
+// PGP's environment (PUBRING, MyName, and env.workDir, where tmpkeys.asc is written), the
+// run's key list and tags, and two services of the message layer that the caller hands in.
 struct EditorContext {
-  Services& S;
+  wx::Ui& Ui;  // qualified: the members take their types' names
+  const wx::Settings& Settings;
+  PgpEnvironment& Env;
   KeyringState& Keyring;
   // Runs EDITOR on the file and everything that follows every run of the editor (the
   // [PGPKEY] macro). Called only when EDITOR is set.
@@ -37,6 +42,9 @@ struct EditRequest {
   // Online help: only the keys that move through the text (and its search and topic
   // keys) work; nothing can change the lines, and the file is never written.
   bool ReadOnly = false;
+  // The character set the text is shown and edited in; nullptr: the file's own (its CHRS
+  // kludge, else DEFAULTCHRS).
+  const TextCodec* Codec = nullptr;
   // The request of the main menu and of online help: 23 lines a page, the configured
   // colours, the whole screen.
   static EditRequest FullScreen(const std::string& file, uint16_t startLine, const ColorSet& c,

@@ -45,6 +45,22 @@ int FindText(const TextStore& lines, int from, std::string_view text) {
   return 0;
 }
 
+int FindChars(const TextStore& lines, int from, std::u32string_view text, const TextCodec& codec) {
+  const int n = static_cast<int>(lines.Rows());
+  if (text.empty() || n == 0) return 0;
+  from = std::clamp(from, 0, n);
+  auto upper = [](char32_t c) { return c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c; };
+  std::u32string row;
+  for (int k = 1; k <= n; ++k) {
+    const int line = (from + k - 1) % n + 1;
+    codec.Decode(lines.Row(static_cast<size_t>(line - 1)), row);
+    if (std::search(row.begin(), row.end(), text.begin(), text.end(),
+                    [&](char32_t a, char32_t b) { return upper(a) == upper(b); }) != row.end())
+      return line;
+  }
+  return 0;
+}
+
 int NextTopic(const TextStore& lines, int from, int step) {
   const int n = static_cast<int>(lines.Rows());
   for (int line = from + step; line >= 1 && line <= n; line += step)

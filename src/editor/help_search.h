@@ -13,6 +13,10 @@ namespace wx {
 // ending with `from` itself; 0 when no line holds it or text is empty.
 int FindText(const TextStore& lines, int from, std::string_view text);
 
+// The same on the decoded text of a text in `codec` (letters a-z compared without regard
+// to case, as above).
+int FindChars(const TextStore& lines, int from, std::u32string_view text, const TextCodec& codec);
+
 // The topic heading after line `from` (step +1) or before it (step -1); 0 when there is
 // none in that direction.
 int NextTopic(const TextStore& lines, int from, int step);

@@ -10,6 +10,8 @@
 #include "platform/file_lookup.h"
 #include "support/scratch_file.h"
 #include "support/text_file.h"
+#include "support/directory_lock.h"
+#include "ui/directory_wait.h"
 #include "ui/message_box.h"
 
 namespace wx {
@@ -26,10 +28,10 @@ struct ReadRing {
 
 ReadRing ReadPublicRing(EditorContext& ctx) {
   ReadRing r;
-  r.Path = ctx.S.Env.PublicRing();
-  r.Count = ReadKeyring(r.Path, ctx.Keyring.List, ctx.S.Settings.PgpVersion);
+  r.Path = ctx.Env.PublicRing();
+  r.Count = ReadKeyring(r.Path, ctx.Keyring.List, ctx.Settings.PgpVersion);
   for (KeyNumber i = 1; i <= r.Count; ++i)
-    if (ctx.Keyring.List[i].UserId.find(ctx.S.Env.MyName) != std::string::npos) r.Start = i;
+    if (ctx.Keyring.List[i].UserId.find(ctx.Env.MyName) != std::string::npos) r.Start = i;
   return r;
 }
 
@@ -46,7 +48,7 @@ int32_t Pick(EditorContext& ctx, const ReadRing& ring, const EditRequest& c, int
   request.X2 = 80;
   request.Y2 = y1 + 14;
   request.Title = title;
-  return PickKey(ctx.S, ctx.Keyring, request);
+  return PickKey(ctx.Ui, ctx.Settings, ctx.Env, ctx.Keyring, request);
 }
 
 void EmptyKeys(EditorContext& ctx, const ReadRing& ring) {
@@ -59,13 +61,15 @@ void EmptyKeys(EditorContext& ctx, const ReadRing& ring) {
 KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequest& colors) {
   KeyBlock block;
   if (ctx.IsSignedFile && ctx.IsSignedFile(file)) {
-    MessageBox(ctx.S.Ui, "Message is signed. Remove signature and try again", 0);
+    MessageBox(ctx.Ui, "Message is signed. Remove signature and try again", 0);
     return block;
   }
   const ReadRing ring = ReadPublicRing(ctx);
   const int32_t picked = Pick(ctx, ring, colors, 7, "Choose key to add");
-  if (picked > 0) {
-    const ExtractSetup setup{ctx.S.Env.WorkDir, ctx.S.Settings.PgpVersion, ctx.S.Env.PgpDir};
+  // The key extracts lie under fixed names: another run's must not be taken for these.
+  DirectoryLock lock({ctx.Env.WorkDir});
+  if (picked > 0 && WaitForDirectories(ctx.Ui, lock)) {
+    const ExtractSetup setup{ctx.Env.WorkDir, ctx.Settings.PgpVersion, ctx.Env.PgpDir};
     const KeyNumber written = ExtractTaggedKeys(ctx.Keyring.List, ctx.Keyring.Tags, ring.Path,
                                                ring.Count, static_cast<KeyNumber>(picked), setup);
     // The extracts only carry the block into the text: they go when it is read.
@@ -82,16 +86,17 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
     for (KeyNumber i = 1; i <= ring.Count; ++i) {
       if (!ctx.Keyring.Tags.IsTagged(i)) continue;
       anyTagged = true;
-      for (std::string& l : KeyCommentLines(ctx.Keyring.List[i], ctx.S.Settings.KeyComment))
+      for (std::string& l : KeyCommentLines(ctx.Keyring.List[i], ctx.Settings.KeyComment))
         comments.push_back(std::move(l));
     }
     if (!anyTagged)
-      comments = KeyCommentLines(ctx.Keyring.List[static_cast<KeyNumber>(picked)], ctx.S.Settings.KeyComment);
+      comments = KeyCommentLines(ctx.Keyring.List[static_cast<KeyNumber>(picked)],
+                                 ctx.Settings.KeyComment);
     block.Changed = true;
     const std::string& asc = armor.Path();
     TextReader in;
     if (!in.Open(asc)) {
-      MessageBox(ctx.S.Ui, "Could not find public key file!", 0);
+      MessageBox(ctx.Ui, "Could not find public key file!", 0);
     } else {
       std::string_view line;
       while (in.ReadLine(line)) {
@@ -102,7 +107,7 @@ KeyBlock AddKeyBlock(EditorContext& ctx, const std::string& file, const EditRequ
       if (in.Failed()) {
         // A block read only in part would be a broken key: insert none of it.
         block.Lines.clear();
-        MessageBox(ctx.S.Ui, "Could not find public key file!", 0);
+        MessageBox(ctx.Ui, "Could not find public key file!", 0);
       }
     }
   }

@@ -36,15 +36,15 @@ uint16_t FindTopic(Ui& ui, const std::string& fileName, const std::string& topic
 
 void OnlineHelp(EditorContext& ctx, std::string_view itemText, const std::string& helpDocument) {
   const std::string topic = TopicName(itemText);
-  const uint16_t line = FindTopic(ctx.S.Ui, helpDocument, topic);
+  const uint16_t line = FindTopic(ctx.Ui, helpDocument, topic);
   if (line != 0) {
     // The document is read, never written: it may be the packaged copy.
-    EditRequest request =
-        EditRequest::FullScreen(helpDocument, line, ctx.S.Ui.Colors, "Online Help");
+    EditRequest request = EditRequest::FullScreen(helpDocument, line, ctx.Ui.Colors, "Online Help");
     request.ReadOnly = true;
+    request.Codec = &TextCodec::Cp437();  // the help document is code page 437
     EditFile(ctx, request);
   }
-  ctx.S.Ui.Con.CursorOff();
+  ctx.Ui.Con.CursorOff();
 }
 
 }  // namespace wx

@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+
+#include "platform/partial_files.h"
+#include "support/scratch_file.h"
 
 namespace wx {
 
@@ -57,11 +61,16 @@ int SaveText(const std::string& name, const TextStore& text) {
   const std::string dir = DirectoryOf(file);
   // mkostemp creates with O_EXCL and mode 0600: never a file or link that was there.
   std::string temp = dir + "/." + BaseName(file) + ".XXXXXX";
+  // Removed however the save ends, a signal that ends the run included (and none comes
+  // between making it and remembering it).
+  std::optional<partial_files::HoldEndSignals> hold(std::in_place);
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
+  ScratchFile partial(temp);
+  partial.Made(fd);
+  hold.reset();
   auto fail = [&](int error) {
     ::close(fd);
-    ::unlink(temp.c_str());
     return error;
   };
   if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
@@ -88,16 +97,9 @@ int SaveText(const std::string& name, const TextStore& text) {
   });
   if (!wrote || !WriteAll(fd, chunk)) return fail(errno);
   if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return error;
-  }
-  if (std::rename(temp.c_str(), file.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return error;
-  }
+  if (::close(fd) != 0) return errno;
+  if (std::rename(temp.c_str(), file.c_str()) != 0) return errno;
+  partial.Keep();  // it is the file now
   // The rename itself reaches the disk with the directory.
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

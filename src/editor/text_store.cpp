@@ -94,6 +94,11 @@ size_t WrapCut(std::string_view line) {
   return static_cast<size_t>(static_cast<const char*>(blank) - line.data()) + 1;
 }
 
+size_t TextStore::Cut(std::string_view rest) const {
+  // A row holds at most 255 bytes (its length is a byte).
+  return codec_ && codec_->IsUtf8() ? codec_->WrapCut(rest, EditorLineWidth, 255) : WrapCut(rest);
+}
+
 TextStore::~TextStore() {
   Clear();
 }
@@ -110,6 +115,7 @@ TextStore& TextStore::operator=(TextStore&& other) noexcept {
     usual_ = other.usual_;
     tail_ = std::move(other.tail_);
     loader_ = std::move(other.loader_);
+    codec_ = other.codec_;
     hintBlock_ = hintFirst_ = 0;
     other.Clear();
   }
@@ -149,7 +155,8 @@ void TextStore::Emit(size_t line, size_t at, RowEnd rowEnd) {
   if (at - line > EditorLineWidth) {
     std::string_view rest(buf_.Data() + line, at - line);
     while (rest.size() > EditorLineWidth) {
-      const size_t cut = WrapCut(rest);
+      const size_t cut = Cut(rest);
+      if (cut >= rest.size()) break;
       AddRec(Rec::Make(where, cut, RowEnd::Soft, false));
       where += cut;
       rest.remove_prefix(cut);
@@ -356,7 +363,8 @@ void TextStore::DropOwn(Rec r) {
 
 void TextStore::AppendOwnRows(std::vector<Rec>& out, std::string_view text, RowEnd end) {
   while (text.size() > EditorLineWidth) {
-    const size_t cut = WrapCut(text);
+    const size_t cut = Cut(text);
+    if (cut >= text.size()) break;
     out.push_back(OwnRow(text.substr(0, cut), RowEnd::Soft));
     text.remove_prefix(cut);
   }

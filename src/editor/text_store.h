@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text_codec.h"
+
 namespace wx {
 
 constexpr size_t EditorLineWidth = 79;
@@ -67,6 +69,10 @@ class TextStore {
   // or CR alone; Ctrl-Z bytes at the very end of the file are its end-of-file mark, kept
   // for saving and not shown.
   LoadedText Load(const std::string& file);
+  // The character set of the text, for where long lines wrap: by character in UTF-8
+  // (a row is at most 79 cells), by byte in the single-byte sets. Set before loading.
+  void SetCodec(const TextCodec* codec) { codec_ = codec; }
+  const TextCodec* Codec() const { return codec_; }
   // The same in steps, so that a viewer can show the beginning of a large file while the
   // rest is read: Begin reads at least `bytes` of the file (all of it when it is
   // shorter) and on until `rows` rows are known or the file ends; each Continue reads
@@ -138,6 +144,7 @@ class TextStore {
   // there to look at unless it is `known`, the end of what there is.
   size_t Scan(size_t line, size_t from, size_t limit, size_t known);
   void Finish();
+  size_t Cut(std::string_view rest) const;
 
   std::string_view Text(Rec r) const;
   Rec& At(size_t i);
@@ -159,6 +166,7 @@ class TextStore {
   RowEnd usual_ = RowEnd::CrLf;
   std::string tail_;
   std::unique_ptr<Loader> loader_;
+  const TextCodec* codec_ = nullptr;  // nullptr: code page 437
   // The block the last lookup found, and its first row: the viewer looks near it.
   mutable size_t hintBlock_ = 0, hintFirst_ = 0;
 };

@@ -21,13 +21,14 @@ bool EncryptTo(GroupServices& g, const std::string& messageFile, const std::stri
     return false;
   }
   TagMembers(g, keys.Count, image->Members(group));
-  if (g.S.Settings.EncryptToSelf)
-    TagOwnKeys(g.Keyring.List, g.Keyring.Tags, keys.Count, g.S.Env.MyName);
+  if (g.Settings.EncryptToSelf)
+    TagOwnKeys(g.Keyring.List, g.Keyring.Tags, keys.Count, g.Env.MyName);
 
   // Neither a cursor key nor MyName on the command line: the members (and with
   // ENCRYPTTOSELF the own keys) by key ID, always with eight digits.
   RecipientRequest rules;
-  rules.Form = RecipientFormFor(g.S.Settings.PgpVersion, /*eightDigits=*/true);
+  rules.Form = RecipientFormFor(g.Settings.PgpVersion, /*eightDigits=*/true);
+  rules.KeyringFile = g.Env.PublicRing();
   const Recipients recipients = BuildRecipients(g.Keyring.List, g.Keyring.Tags, keys.Count, rules);
   if (recipients.LimitStoppedAt != 0)
     screen.MessageBox(TooManyUsersText(recipients.LimitStoppedAt));

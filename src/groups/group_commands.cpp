@@ -21,23 +21,23 @@ constexpr uint8_t NameFill = 0xB1;
 constexpr char WholeKeyIds[] = "2.6.2";
 
 void Box(GroupServices& g, const std::string& text) {
-  MessageBox(g.S.Ui, text, 0);
+  MessageBox(g.Ui, text, 0);
 }
 
 // The browser over the whole key list, for the members of one group; false after Esc.
 bool PickMembers(GroupServices& g, KeyNumber count, const std::string& name) {
   PickKeyRequest request;
-  request.KeyringName = g.S.Env.PublicRing();
+  request.KeyringName = g.Env.PublicRing();
   request.Rows = PickRows(count);
   request.Count = count;
   request.Start = 1;
-  request.Colors = BrowserColors::From(g.S.Ui.Colors);
+  request.Colors = BrowserColors::From(g.Ui.Colors);
   request.X1 = 1;
   request.Y1 = 8;
   request.X2 = 80;
   request.Y2 = 22;
   request.Title = "Choose group recipient(s) [" + name + "]";
-  return PickKey(g.S, g.Keyring, request) != -1;
+  return PickKey(g.Ui, g.Settings, g.Env, g.Keyring, request) != -1;
 }
 
 // The group's new members written to GROUPS.DAT as it is now.
@@ -72,7 +72,7 @@ std::optional<GroupFileImage> OpenGroupFile(GroupServices& g) {
 bool SaveGroupFile(GroupServices& g, const GroupFileImage& image) {
   const int err = g.Store.Write(image);
   if (err == 0) return true;
-  g.S.Ui.Con.CursorOff();
+  g.Ui.Con.CursorOff();
   Box(g, GroupWriteFailureText(err));
   return false;
 }
@@ -81,7 +81,7 @@ KeyNumber ReadPublicKeys(GroupServices& g) {
   KeyNumber count = 0;
   // Groups keep whole 32-bit key IDs and hand them to PGP with eight digits: read as
   // PGP 2.3 the keyring would give only the low 16 bits, and no member would match.
-  count = ReadKeyring(g.S.Env.PublicRing(), g.Keyring.List, WholeKeyIds);
+  count = ReadKeyring(g.Env.PublicRing(), g.Keyring.List, WholeKeyIds);
   g.Keyring.Tags.ClearAll();
   return count;
 }
@@ -106,8 +106,8 @@ void ReleaseKeys(GroupServices& g, KeyNumber count) {
 
 void CreateGroup(GroupServices& g) {
   g.Keyring.Tags.ClearAll();
-  const ColorSet& c = g.S.Ui.Colors;
-  if (!g.S.Ui.Windows.OpenWindow(30, 12, 41, 14, c.TitleColor, c.BorderColor, "Group name")) return;
+  const ColorSet& c = g.Ui.Colors;
+  if (!g.Ui.Windows.OpenWindow(30, 12, 41, 14, c.TitleColor, c.BorderColor, "Group name")) return;
   LineField field;
   field.X = 2;
   field.Y = 2;
@@ -117,19 +117,19 @@ void CreateGroup(GroupServices& g) {
   field.Fill = NameFill;
   field.UpperCase = true;
   field.Allowed = Chars(NameChars);
-  const LineInputResult input = LineInput(g.S.Ui, field, "");
+  const LineInputResult input = LineInput(g.Ui, field, "");
   const std::string& name = input.Text;
-  g.S.Ui.Mouse.HideMouse();
-  g.S.Ui.Windows.CloseWindow();
+  g.Ui.Mouse.HideMouse();
+  g.Ui.Windows.CloseWindow();
   if (input.End == InputEnd::Escape || name.empty()) return;
 
   std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (image && image->FindGroup(name)) {
-    g.S.Ui.Con.CursorOff();
-    const uint16_t answer = AskKey(g.S.Ui, " Group ~" + name + "~ exists, edit? ~Y~/n ",
+    g.Ui.Con.CursorOff();
+    const uint16_t answer = AskKey(g.Ui, " Group ~" + name + "~ exists, edit? ~Y~/n ",
                                    c.BorderColor, c.NormalColor, c.HighlightColor);
     if (answer != key::Esc && answer != key::Char('N')) EditGroup(g, name);
-    g.S.Ui.Con.CursorOn();
+    g.Ui.Con.CursorOn();
     return;
   }
   if (!image) image = GroupFileImage::Empty();
@@ -143,7 +143,7 @@ void CreateGroup(GroupServices& g) {
     const HeldKeys keys(g);
     if (PickMembers(g, keys.Count, name)) StoreMembers(g, name, TaggedKeyIds(g, keys.Count));
   }
-  g.S.Ui.Mouse.ShowMouse();
+  g.Ui.Mouse.ShowMouse();
 }
 
 void EditGroups(GroupServices& g) {
@@ -156,17 +156,17 @@ void EditGroups(GroupServices& g) {
     Box(g, NoGroupsText);
     return;
   }
-  GroupChooser chooser(g.S.Ui, image->Names());
+  GroupChooser chooser(g.Ui, image->Names());
   if (chooser.Open()) {
     for (int picked; (picked = chooser.Pick()) >= 0;)
       EditGroup(g, image->Groups[static_cast<size_t>(picked)].Name());
     chooser.Close();
   }
-  g.S.Ui.Mouse.ShowMouse();
+  g.Ui.Mouse.ShowMouse();
 }
 
 void EditGroup(GroupServices& g, const std::string& name) {
-  g.S.Ui.Con.CursorOff();
+  g.Ui.Con.CursorOff();
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (!image) return;
   {
@@ -179,19 +179,19 @@ void EditGroup(GroupServices& g, const std::string& name) {
     // A member whose key has left the keyring cannot be tagged: confirming drops it.
     if (PickMembers(g, keys.Count, name)) StoreMembers(g, name, TaggedKeyIds(g, keys.Count));
   }
-  g.S.Ui.Con.CursorOn();
+  g.Ui.Con.CursorOn();
 }
 
 void RemoveGroupCommand(GroupServices& g) {
-  g.S.Ui.Con.SaveScreen();
+  g.Ui.Con.SaveScreen();
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (image && image->Groups.empty()) Box(g, NoGroupsText);
   if (image && !image->Groups.empty()) {
-    GroupChooser chooser(g.S.Ui, image->Names());
+    GroupChooser chooser(g.Ui, image->Names());
     int picked = -1;
     if (chooser.Open()) picked = chooser.Pick();
     chooser.Close();
-    g.S.Ui.Con.ClearRegion();
+    g.Ui.Con.ClearRegion();
     if (picked >= 0) {
       const std::string name = image->Groups[static_cast<size_t>(picked)].Name();
       // Removed from the file as it is now, at once and without asking.
@@ -207,7 +207,7 @@ void RemoveGroupCommand(GroupServices& g) {
       }
     }
   }
-  g.S.Ui.Con.RestoreScreen();
+  g.Ui.Con.RestoreScreen();
 }
 
 }  // namespace wx

@@ -12,14 +12,19 @@
 #include "keyring/keyring_state.h"
 #include "pgprun/operation_ui.h"
 #include "pgprun/recipients.h"
-#include "ui/services.h"
+#include "support/pgp_environment.h"
+#include "support/settings.h"
+#include "ui/ui.h"
 
 namespace wx {
 
-// What the group commands work with besides the run's services and key list (empty
-// between commands): GROUPS.DAT, PGP's screen and the message half of encrypting.
+// What the group commands work with: the screen, the settings, PGP's environment (the
+// PUBRING path is filled in on first use; PGP runs in env.workDir), the run's key list
+// (empty between commands), GROUPS.DAT, PGP's screen and the message half of encrypting.
 struct GroupServices {
-  Services& S;             // the PUBRING path is filled in on first use; PGP runs in env.workDir
+  wx::Ui& Ui;  // qualified: the members take their types' names
+  const wx::Settings& Settings;
+  PgpEnvironment& Env;
   KeyringState& Keyring;
   GroupStore Store;        // GROUPS.DAT in the program directory
   OperationUi& Pgp;        // runs PGP for encryption to a group, with its screen and key wait

@@ -37,7 +37,7 @@ const std::array<uint16_t, 6>& GroupMenuHotkeys() {
 }
 
 void GroupMenu(GroupServices& g, const std::string& messageFile) {
-  Ui& ui = g.S.Ui;
+  Ui& ui = g.Ui;
   const ColorSet& c = ui.Colors;
   std::array<uint16_t, MaxMenuKeys> keys{};
   std::copy(GroupMenuHotkeys().begin(), GroupMenuHotkeys().end(), keys.begin());
@@ -68,7 +68,7 @@ void GroupMenu(GroupServices& g, const std::string& messageFile) {
 }
 
 void ChooseGroup(GroupServices& g, const std::string& messageFile, bool sign) {
-  Ui& ui = g.S.Ui;
+  Ui& ui = g.Ui;
   ui.Con.SaveScreen();
   const std::optional<GroupFileImage> image = OpenGroupFile(g);
   if (image && image->Groups.empty()) MessageBox(ui, NoGroupsText, 0);

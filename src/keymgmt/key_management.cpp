@@ -12,76 +12,79 @@ namespace wx {
 
 namespace {
 
-void RunKeyCommand(Services& s, KeyCommand command, const std::string& userId,
-                   int16_t& pgpResult) {
-  Console& con = s.Ui.Con;
+OperationResult RunKeyCommand(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                              KeyCommand command, const std::string& userId) {
+  Console& con = ui.Con;
   con.SaveScreen();
   if (AsksTheUser(command)) con.SetTextAttr(7);
-  const PgpCommand cmd = KeyPgpCommand(command, s.Settings.PgpOptions, userId,
-                                       MyNameArgument(s.Env, s.Settings.PgpVersion));
-  const int result =
-      RunProgram(con, s.Env.PgpProgram(), ChildCommand{cmd.Line, cmd.Args}, cmd.Title);
-  if (KeepsResult(command)) pgpResult = static_cast<int16_t>(result);
-  if (PausesAfter(command, result)) WaitAnyKey(s.Ui);
-  if (AsksTheUser(command)) s.Ui.Kbd.FlushKeyboard();
+  const PgpCommand cmd =
+      KeyPgpCommand(command, settings.PgpOptions, userId, MyNameArgument(env, settings.PgpVersion));
+  const int result = RunProgram(con, env.PgpProgram(), ChildCommand{cmd.Line, cmd.Args}, cmd.Title);
+  if (PausesAfter(command, result)) WaitAnyKey(ui);
+  if (AsksTheUser(command)) ui.Kbd.FlushKeyboard();
   if (command == KeyCommand::Generate)
     con.RestoreScreenWiped();
   else
     con.RestoreScreen();
+  return KeepsResult(command) ? OperationResult::PgpExit(result) : OperationResult::Ok();
 }
 
 // Certify, Remove and Remove signature: the key from the public keyring, then PGP on it.
-void PickAndRun(Services& s, KeyringState& keys, KeyCommand command, int16_t& pgpResult) {
-  const std::string& pubring = s.Env.PublicRing();
-  KeyNumber count = ReadKeyring(pubring, keys.List, s.Settings.PgpVersion);
+OperationResult PickAndRun(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                           KeyringState& keys, KeyCommand command) {
+  const std::string& pubring = env.PublicRing();
+  KeyNumber count = ReadKeyring(pubring, keys.List, settings.PgpVersion);
   PickKeyRequest request;
   request.KeyringName = pubring;
   request.Rows = PickRows(count);
   request.Count = count;
   request.Start = 1;
-  request.Colors = BrowserColors::From(s.Ui.Colors);
+  request.Colors = BrowserColors::From(ui.Colors);
   request.Title = KeyPickTitle(command) + pubring + "]";
   request.NoTagging = true;
-  const int32_t picked = PickKey(s, keys, request);
+  const int32_t picked = PickKey(ui, settings, env, keys, request);
   std::string userId;
   const bool chosen = picked > 0;
-  if (chosen) userId = UserIdArgument(keys.List[static_cast<KeyNumber>(picked)], s.Settings.PgpVersion);
+  if (chosen)
+    userId = UserIdArgument(keys.List[static_cast<KeyNumber>(picked)], settings.PgpVersion);
   ClearKeyList(keys.List, count);
-  if (chosen) RunKeyCommand(s, command, userId, pgpResult);
+  if (!chosen) return OperationResult::Cancelled();
+  return RunKeyCommand(ui, settings, env, command, userId);
 }
 
-void CarryOut(Services& s, KeyringState& keys, KeyCommand command, int16_t& pgpResult) {
+OperationResult CarryOut(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
+                         KeyCommand command) {
   switch (command) {
     case KeyCommand::Certify:
     case KeyCommand::Remove:
     case KeyCommand::RemoveSignature:
-      PickAndRun(s, keys, command, pgpResult);
-      return;
+      return PickAndRun(ui, settings, env, keys, command);
     case KeyCommand::SelectUserId:
-      SelectUserId(s, keys);
-      return;
+      SelectUserId(ui, settings, env, keys);
+      return OperationResult::Ok();
     case KeyCommand::View:
     case KeyCommand::Fingerprints:
     case KeyCommand::Check:
-      s.Env.PublicRing();  // PGP uses its own default, but the path is filled in all the same
-      RunKeyCommand(s, command, {}, pgpResult);
-      return;
+      env.PublicRing();  // PGP uses its own default, but the path is filled in all the same
+      return RunKeyCommand(ui, settings, env, command, {});
     case KeyCommand::Generate:
     case KeyCommand::Edit:
-      RunKeyCommand(s, command, {}, pgpResult);
-      return;
+      return RunKeyCommand(ui, settings, env, command, {});
   }
+  return OperationResult::Ok();
 }
 
 }  // namespace
 
-void KeyManagement(Services& s, KeyringState& keys, uint16_t& menuChoice, int16_t& pgpResult) {
+OperationResult KeyManagement(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                              KeyringState& keys, uint16_t& menuChoice) {
   do {
-    KeyManagementMenu(s.Ui, menuChoice);
+    KeyManagementMenu(ui, menuChoice);
+    // Each command's result has been seen on PGP's screen: the menu tells nothing more.
     if (menuChoice >= 1 && menuChoice <= KeyMenuItems)
-      CarryOut(s, keys, static_cast<KeyCommand>(menuChoice), pgpResult);
-    pgpResult = 0;
+      CarryOut(ui, settings, env, keys, static_cast<KeyCommand>(menuChoice));
   } while (menuChoice != KeyMenuQuit);
+  return OperationResult::Ok();
 }
 
 }  // namespace wx

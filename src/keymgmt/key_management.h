@@ -6,15 +6,19 @@
 #include <cstdint>
 
 #include "keyring/keyring_state.h"
-#include "ui/services.h"
+#include "pgprun/operation_result.h"
+#include "support/pgp_environment.h"
+#include "support/settings.h"
+#include "ui/ui.h"
 
 namespace wx {
 
 // Runs the menu until Esc, Q or the right button. menuChoice holds each command as it is
-// chosen and KeyMenuQuit (18) on return; pgpResult takes each PGP run's exit code and is 0
-// again after every command.
-// MyName and the PUBRING path of s.env may change; the key list is empty on entry and
+// chosen and KeyMenuQuit (18) on return. Each PGP run's exit code has been seen on PGP's
+// screen: the result is Ok.
+// MyName and the PUBRING path of env may change; the key list is empty on entry and
 // after every command.
-void KeyManagement(Services& s, KeyringState& keys, uint16_t& menuChoice, int16_t& pgpResult);
+OperationResult KeyManagement(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                              KeyringState& keys, uint16_t& menuChoice);
 
 }  // namespace wx

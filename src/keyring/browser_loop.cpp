@@ -35,6 +35,9 @@ const char* const Labels[4] = {"User ID", "KeyId", "Date", "Size"};
 
 constexpr size_t BottomText = 47;  // user ID characters in the bottom edge
 constexpr size_t SearchLength = 10;
+// What stands for the end of a title that a search leaves no room for (the screen's
+// characters hold no ellipsis).
+constexpr char TitleCut[] = "...";
 constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 31;
 constexpr char NoKeysText[] = "*** NO KEYS FOUND ***";
 
@@ -53,10 +56,12 @@ std::string Fitted(const std::string& s, size_t width) {
 
 class Browser {
  public:
-  Browser(Services& s, KeyringState& keys, const BrowserRun& run)
-      : s_(s),
+  Browser(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
+          const BrowserRun& run)
+      : settings_(settings),
+        env_(env),
         keys_(keys),
-        ui_(s.Ui),
+        ui_(ui),
         run_(run),
         lay_(run.Kind == BrowserKind::Pick ? PickLayout : ViewerLayout),
         c_(run.Colors),
@@ -217,7 +222,38 @@ class Browser {
 
   void ClearSearch() {
     search_.clear();
-    ui_.Windows.RestoreTopEdge(3, static_cast<int>(SearchLength));
+    ShowSearch();
+  }
+
+  // The title as the top edge shows it, and its first column.
+  std::string ShownTitle() const {
+    std::string t = run_.Kind == BrowserKind::Pick ? run_.Title : "[" + run_.KeyringName + "]";
+    t = t.substr(0, std::min<size_t>(WindowStack::MaxTitle, static_cast<size_t>(std::max(w_ - 2, 0))));
+    return t;
+  }
+
+  // The search text from column 3 of the top edge, always whole. A title it would reach
+  // is cut with TitleCut to the room left after it (one cell of the frame between); with
+  // the search shorter or gone, the title comes back as it was.
+  void ShowSearch() {
+    const std::string title = ShownTitle();
+    const int length = static_cast<int>(title.size());
+    const int first = 1 + (w_ - length) / 2;
+    const int last = first + length - 1;
+    const int searchEnd = 2 + static_cast<int>(search_.size());
+    ui_.Windows.RestoreTopEdge(3, std::max(last, 2 + static_cast<int>(SearchLength)) - 2);
+    if (length > 0 && !search_.empty() && searchEnd + 1 >= first) {
+      const int from = searchEnd + 2;
+      const int room = last - from + 1;
+      const uint8_t edge = FrameSetFor(run_.Kind == BrowserKind::Pick ? ui_.Windows.FrameStyle() : 2)[1];
+      const std::string cut = TitleCut;
+      const bool fits = room > static_cast<int>(cut.size());
+      // The frame's line where the title was and nothing of it is left.
+      Fill(3, 1, (fits ? from : last + 1) - 3, edge, c_.Border);
+      if (fits)
+        Put(from, 1, title.substr(0, static_cast<size_t>(room) - cut.size()) + cut, c_.Title);
+    }
+    Put(3, 1, search_, c_.Highlight);
   }
 
   void Act(uint16_t event) {
@@ -285,8 +321,7 @@ class Browser {
         return;
       case key::Backspace:
         if (!search_.empty()) search_.pop_back();
-        Put(3, 1, search_, c_.Highlight);
-        ui_.Windows.RestoreTopEdge(3 + static_cast<int>(search_.size()), 1);
+        ShowSearch();
         if (run_.Kind == BrowserKind::Viewer && !search_.empty()) Find(1);
         return;
       case key::Enter:  // the viewer's; the pick list's ends before it gets here
@@ -351,7 +386,7 @@ class Browser {
   void Search(char letter) {
     const int from = search_.empty() ? 1 : cursor_ + 1;
     search_ += letter;
-    Put(3, 1, search_, c_.Highlight);
+    ShowSearch();
     Find(from);
   }
 
@@ -378,9 +413,7 @@ class Browser {
     ui_.Kbd.FlushKeyboard();
   }
 
-  ExtractSetup Setup() const {
-    return {s_.Env.WorkDir, s_.Settings.PgpVersion, s_.Env.PgpDir};
-  }
+  ExtractSetup Setup() const { return {env_.WorkDir, settings_.PgpVersion, env_.PgpDir}; }
 
   void Extract() {
     uint16_t answer = 'C' << 8;
@@ -396,7 +429,7 @@ class Browser {
       if (e.IsSecret) return;
       // The entries' positions belong to the file they were read from.
       std::string ring = run_.KeyringName;
-      std::string& pubring = ring.empty() ? s_.Env.PubringPath : ring;
+      std::string& pubring = ring.empty() ? env_.PubringPath : ring;
       ExtractKey(keys_.List, e.UserId, static_cast<KeyNumber>(count_), pubring, Setup());
       ShowNotice(ui_, "Extracted key \"" + e.UserId.substr(0, BottomText) + "\" to key.asc");
     }
@@ -404,7 +437,8 @@ class Browser {
 
   static constexpr uint16_t ClickDetails = 0xFFFF;  // a left click on a viewer row
 
-  Services& s_;
+  const Settings& settings_;
+  PgpEnvironment& env_;
   KeyringState& keys_;
   Ui& ui_;
   const BrowserRun& run_;
@@ -419,8 +453,9 @@ class Browser {
 
 }  // namespace
 
-int32_t RunKeyBrowser(Services& s, KeyringState& keys, const BrowserRun& run) {
-  return Browser(s, keys, run).Run();
+int32_t RunKeyBrowser(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
+                      const BrowserRun& run) {
+  return Browser(ui, settings, env, keys, run).Run();
 }
 
 }  // namespace wx

@@ -23,6 +23,7 @@ struct BrowserRun {
 };
 
 // Runs the browser from opening its window to closing it; the result as PickKey gives it.
-int32_t RunKeyBrowser(Services& s, KeyringState& keys, const BrowserRun& run);
+int32_t RunKeyBrowser(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
+                      const BrowserRun& run);
 
 }  // namespace wx

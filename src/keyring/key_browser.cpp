@@ -5,7 +5,8 @@
 
 namespace wx {
 
-int32_t PickKey(Services& s, KeyringState& keys, const PickKeyRequest& request) {
+int32_t PickKey(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
+                const PickKeyRequest& request) {
   BrowserRun run;
   run.Kind = BrowserKind::Pick;
   run.KeyringName = request.KeyringName;
@@ -20,24 +21,22 @@ int32_t PickKey(Services& s, KeyringState& keys, const PickKeyRequest& request) 
   run.Title = request.Title;
   run.SpaceTags = !request.NoTagging;
   run.Extracts = true;
-  return RunKeyBrowser(s, keys, run);
+  return RunKeyBrowser(ui, settings, env, keys, run);
 }
 
-void SelectUserId(Services& s, KeyringState& keys) {
-  Ui& ui = s.Ui;
-  PgpEnvironment& env = s.Env;
+void SelectUserId(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys) {
   KeyList& list = keys.List;
   PickKeyRequest request;
   request.KeyringName = SecretKeyring(env);
   const KeyNumber count =
-      ReadKeyring(request.KeyringName, list, s.Settings.PgpVersion, KeySelection::SecretInHome);
+      ReadKeyring(request.KeyringName, list, settings.PgpVersion, KeySelection::SecretInHome);
   request.Rows = PickRows(count);
   request.Count = count;
   request.Start = 1;
   request.Colors = BrowserColors::From(ui.Colors);
   request.Title = "Select User-ID";
   request.NoTagging = true;
-  const int32_t picked = PickKey(s, keys, request);
+  const int32_t picked = PickKey(ui, settings, env, keys, request);
   if (picked > 0) env.MyName = list[static_cast<KeyNumber>(picked)].UserId;
   ClearKeyList(list, count);
   if (ui.Mouse.MouseStatus().Left) ui.Mouse.MouseClicked();

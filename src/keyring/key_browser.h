@@ -8,8 +8,10 @@
 #include <string>
 
 #include "keyring/keyring_state.h"
+#include "support/pgp_environment.h"
+#include "support/settings.h"
 #include "ui/colors.h"
-#include "ui/services.h"
+#include "ui/ui.h"
 
 namespace wx {
 
@@ -40,11 +42,12 @@ inline KeyNumber PickRows(KeyNumber count) {
 // as it is now, after any sort) or Esc or the right button (-1). The tags are left in
 // keys.tags for the caller to read and clear. An empty list shows "*** NO KEYS FOUND
 // ***" and gives -1 whatever ends it. Extracted keys go to env.workDir.
-int32_t PickKey(Services& s, KeyringState& keys, const PickKeyRequest& request);
+int32_t PickKey(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
+                const PickKeyRequest& request);
 
 // The main menu's Alt+S (and the key management menu's): the user picks a key of the
 // secret keyring (of a GnuPG 2 home: the keybox's keys whose secret part it holds),
 // whose user ID becomes env.myName. The list is empty again afterwards.
-void SelectUserId(Services& s, KeyringState& keys);
+void SelectUserId(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys);
 
 }  // namespace wx

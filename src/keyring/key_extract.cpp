@@ -60,6 +60,12 @@ bool BelongsToKey(const PacketHeader& h, bool openPgpKey) {
   return openPgpKey && (h.Tag == tag::PublicSubkey || h.Tag == tag::UserAttribute);
 }
 
+// The armor's "Version: " line: PGPVERSION's for PGP 2.x keys, as that PGP wrote it; a
+// block that holds a newer key (which no PGP 2.x program made or reads) names Wendax.
+std::string ArmorVersionOf(bool newerKey, const ExtractSetup& setup) {
+  return newerKey ? std::string("Wendax ") + WX_VERSION : setup.PgpVersion;
+}
+
 }  // namespace
 
 void CopyKeyPackets(ByteReader& keyring, ByteWriter& out, const KeyEntry& entry) {
@@ -82,27 +88,30 @@ void CopyKeyPackets(ByteReader& keyring, ByteWriter& out, const KeyEntry& entry)
 }
 
 KeyNumber ExtractKey(const KeyList& list, std::string_view userId, KeyNumber count,
-                    std::string& pubringPath, const ExtractSetup& setup) {
+                     std::string& pubringPath, const ExtractSetup& setup) {
   ByteReader keyring;
   OpenKeyring(keyring, FixPublicKeyring(pubringPath, setup.PgpDirectory));
   const std::string binary = InDirectory(setup, KeyPgpName);
   ByteWriter out;
   out.Create(binary);
   KeyNumber written = 0;
+  bool newer = false;
   for (KeyNumber i = 1; i <= count && list.IsOccupied(i); ++i) {
     if (list[i].UserId != userId) continue;
     CopyKeyPackets(keyring, out, list[i]);
+    newer = newer || list[i].Version >= 4;
     ++written;
   }
   out.Close();
   keyring.Close();
   // key.pgp and key.asc are the user's to pass on: readable as public keys are.
-  ArmorKeyFile(binary, InDirectory(setup, KeyAscName), 0644, setup.PgpVersion);
+  ArmorKeyFile(binary, InDirectory(setup, KeyAscName), 0644, ArmorVersionOf(newer, setup));
   return written;
 }
 
-KeyNumber ExtractTaggedKeys(const KeyList& list, const KeyTags& tags, const std::string& keyringName,
-                            KeyNumber count, KeyNumber current, const ExtractSetup& setup) {
+KeyNumber ExtractTaggedKeys(const KeyList& list, const KeyTags& tags,
+                            const std::string& keyringName, KeyNumber count, KeyNumber current,
+                            const ExtractSetup& setup) {
   ByteReader keyring;
   OpenKeyring(keyring, keyringName.empty() ? FindFileNoCase(setup.PgpDirectory, "PUBRING.PGP")
                                            : keyringName);
@@ -111,18 +120,21 @@ KeyNumber ExtractTaggedKeys(const KeyList& list, const KeyTags& tags, const std:
   ByteWriter out;
   out.Create(binary, 0600);
   KeyNumber written = 0;
+  bool newer = false;
   for (KeyNumber i = 1; i <= count && list.IsOccupied(i); ++i) {
     if (!tags.IsTagged(i)) continue;
     CopyKeyPackets(keyring, out, list[i]);
+    newer = newer || list[i].Version >= 4;
     ++written;
   }
   if (written == 0 && current <= count && list.IsOccupied(current)) {
     CopyKeyPackets(keyring, out, list[current]);
+    newer = list[current].Version >= 4;
     written = 1;
   }
   out.Close();
   keyring.Close();
-  ArmorKeyFile(binary, InDirectory(setup, TmpKeysAscName), 0600, setup.PgpVersion);
+  ArmorKeyFile(binary, InDirectory(setup, TmpKeysAscName), 0600, ArmorVersionOf(newer, setup));
   return written;
 }
 

@@ -7,9 +7,10 @@
 
 namespace wx {
 
-void ViewKeyring(Services& s, KeyringState& keys, const ViewKeyringRequest& request) {
+void ViewKeyring(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
+                 const ViewKeyringRequest& request) {
   const KeyNumber count =
-      ReadKeyring(request.KeyringName, keys.List, s.Settings.PgpVersion,
+      ReadKeyring(request.KeyringName, keys.List, settings.PgpVersion,
                   request.IsSecretRing ? KeySelection::SecretInHome : KeySelection::All);
   BrowserRun run;
   run.Kind = BrowserKind::Viewer;
@@ -24,19 +25,19 @@ void ViewKeyring(Services& s, KeyringState& keys, const ViewKeyringRequest& requ
   run.Y2 = request.Y2;
   run.SpaceTags = !request.IsSecretRing;
   run.Extracts = !request.IsSecretRing;
-  RunKeyBrowser(s, keys, run);
+  RunKeyBrowser(ui, settings, env, keys, run);
   ClearKeyList(keys.List, count);
 }
 
-void ViewKeyringFromMainMenu(Services& s, KeyringState& keys, bool secretRing) {
-  Ui& ui = s.Ui;
+void ViewKeyringFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                             KeyringState& keys, bool secretRing) {
   ui.Con.SaveScreen();
   ui.Con.DimCells(0, ScreenCells, 0x08);
   ViewKeyringRequest request;
-  request.KeyringName = secretRing ? SecretKeyring(s.Env) : s.Env.PublicRing();
+  request.KeyringName = secretRing ? SecretKeyring(env) : env.PublicRing();
   request.Colors = BrowserColors::From(ui.Colors);
   request.IsSecretRing = secretRing;
-  ViewKeyring(s, keys, request);
+  ViewKeyring(ui, settings, env, keys, request);
   ui.Con.RestoreScreen();
 }
 

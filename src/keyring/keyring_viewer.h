@@ -21,13 +21,15 @@ struct ViewKeyringRequest {
 
 // Reads the keyring into the key list, which must be empty, shows it until Esc or the
 // right button and empties the list again. The tags set stay in keys.tags.
-void ViewKeyring(Services& s, KeyringState& keys, const ViewKeyringRequest& request);
+void ViewKeyring(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
+                 const ViewKeyringRequest& request);
 
 // The main menu's items 12 (secretRing false) and 13 (true): saves the screen, dims it,
 // shows the public keyring (PUBRING, filled in from the PGP directory when it is empty,
 // and kept) or the secret one (SecretKeyring: SECRING.PGP, or the keys of a GnuPG 2
 // keybox whose secret part its home holds) in the viewer from (1, 4) to (80, 25) in
 // the configured colours, and restores the screen.
-void ViewKeyringFromMainMenu(Services& s, KeyringState& keys, bool secretRing);
+void ViewKeyringFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                             KeyringState& keys, bool secretRing);
 
 }  // namespace wx

@@ -12,15 +12,15 @@
 
 namespace wx {
 
-// PGP runs in s.env.workDir (the WorkFile, its output and pgpusers.lst go there);
-// s.env.pubringPath is filled in when empty. On
-// Escape in the browser pgp_result is -1 and nothing runs; else it is PGP's exit code,
-// or ReportedByItself when pgpusers.lst could not be made. The key list and the tags
+// PGP runs in env.workDir (the WorkFile, its output and pgpusers.lst go there);
+// env.pubringPath is filled in when empty. On
+// Escape in the browser the result is Cancelled and nothing runs; else it is PGP's exit
+// code, or Reported when pgpusers.lst could not be made. The key list and the tags
 // are empty again afterwards, and pgpusers.lst is gone whatever happened.
-void Encrypt(const std::string& messageFile, int16_t& pgpResult, Services& s,
-             KeyringState& keys, OperationUi& screen);
-void SignAndEncrypt(const std::string& messageFile, int16_t& pgpResult, Services& s,
-                    KeyringState& keys, OperationUi& screen);
+OperationResult Encrypt(const std::string& messageFile, Ui& ui, const Settings& settings,
+                        PgpEnvironment& env, KeyringState& keys, OperationUi& screen);
+OperationResult SignAndEncrypt(const std::string& messageFile, Ui& ui, const Settings& settings,
+                               PgpEnvironment& env, KeyringState& keys, OperationUi& screen);
 
 // The message half of encrypting to a group, whose members were tagged and turned into
 // recipients by the group commands: pgpusers.lst when their form needs it, PGP run in
@@ -31,6 +31,7 @@ void EncryptToGroupMembers(const std::string& messageFile, const Recipients& rec
                            OperationUi& screen);
 
 // The same on the real screen, with PGP from the PGP directory in the current directory.
-void EncryptMessage(Services& s, KeyringState& keys, int16_t& pgpResult, bool sign);
+OperationResult EncryptMessage(Ui& ui, const Settings& settings, PgpEnvironment& env,
+                               KeyringState& keys, bool sign);
 
 }  // namespace wx

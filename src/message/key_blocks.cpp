@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "message/message_files.h"
+#include "message/message_rewrite.h"
 #include "pgprun/screen_operation_ui.h"
+#include "platform/partial_files.h"
 #include "platform/locale_text.h"
 #include "support/end_of_run.h"
 #include "support/pgp_environment.h"
@@ -66,8 +70,10 @@ bool CopyKeyBlocks(TextReader& in, const std::string& messageFile, ScratchFile& 
   // Creating the WorkFile over the message itself would lose the message.
   if (SameFile(messageFile, workFile)) RaiseFileError(EEXIST, "cannot create " + workFile);
   TextWriter out;
+  std::optional<partial_files::HoldEndSignals> hold(std::in_place);
   if (!out.Create(workFile)) RaiseFileError(out.Error(), "cannot create " + workFile);
   work.Made(out.Descriptor());
+  hold.reset();
   bool found = false;
   std::string line;
   while (in.ReadLine(line)) {
@@ -89,8 +95,9 @@ bool CopyKeyBlocks(TextReader& in, const std::string& messageFile, ScratchFile& 
   return found;
 }
 
-bool GrabKeyBlocks(const std::string& messageFile, int16_t& pgpResult, const std::string& options,
-                   const std::string& workDir, Ui& ui, OperationUi& screen) {
+std::optional<OperationResult> GrabKeyBlocks(const std::string& messageFile,
+                                             const std::string& options, const std::string& workDir,
+                                             Ui& ui, OperationUi& screen) {
   ui.Con.WriteLine("");
   // Opened once, by the reader that copies it: a directory or a FIFO in the message's
   // place is refused as a missing message is.
@@ -100,30 +107,35 @@ bool GrabKeyBlocks(const std::string& messageFile, int16_t& pgpResult, const std
     WaitAnyKey(ui);
     throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(messageFile)};
   }
+  DirectoryLock lock({workDir});
+  if (!screen.HoldDirectories(lock)) return OperationResult::Cancelled();
   ScratchFile work(WorkFilePath(workDir));
   const bool found = CopyKeyBlocks(in, messageFile, work);
   in.Close();
+  std::optional<OperationResult> pgpResult;
   if (found) {
     ui.Con.SaveScreen();
-    pgpResult = static_cast<int16_t>(screen.RunPgp(GrabKeysCommand(options)));
+    pgpResult = OperationResult::PgpExit(screen.RunPgp(GrabKeysCommand(options)));
     // PGP's last words ("No new keys added") stay until the user has read them.
     screen.WaitAnyKey();
     ui.Con.RestoreScreenWiped();
   }
   work.Remove();
-  return found;
+  return pgpResult;
 }
 
 }  // namespace wx
 
 namespace wx {
 
-void GrabKeyBlocksFromMenu(Ui& ui, const PgpEnvironment& env, const std::string& options,
-                           int16_t& pgpResult) {
+OperationResult GrabKeyBlocksFromMenu(Ui& ui, const PgpEnvironment& env,
+                                      const std::string& options) {
   ScreenOperationUi screen(ui, env.PgpProgram());
-  if (GrabKeyBlocks(env.MessageFile, pgpResult, options, "", ui, screen)) return;
+  if (const auto pgpResult = GrabKeyBlocks(env.MessageFile, options, "", ui, screen))
+    return *pgpResult;
   ui.Con.CursorOff();
   MessageBox(ui, NoKeyBlocksText, 0);
+  return OperationResult::Ok();
 }
 
 }  // namespace wx

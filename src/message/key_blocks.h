@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,10 +37,12 @@ bool CopyKeyBlocks(TextReader& in, const std::string& messageFile, ScratchFile& 
 
 // The main menu's "E~x~tract public keyblock(s)": the blocks into the WorkFile (in
 // work_dir, "" the current directory), PGP run on it with PGPOPTIONS and its output kept
-// on the screen until a key, the WorkFile removed. False, and PGP not run, when the message holds no block. A message that
-// cannot be read ends the run (EndOfRun) after its line and a key.
-bool GrabKeyBlocks(const std::string& messageFile, int16_t& pgpResult, const std::string& options,
-                   const std::string& workDir, Ui& ui, OperationUi& screen);
+// on the screen until a key, the WorkFile removed. PGP's exit code, or nullopt (PGP not
+// run) when the message holds no block. A message that cannot be read ends the run
+// (EndOfRun) after its line and a key.
+std::optional<OperationResult> GrabKeyBlocks(const std::string& messageFile,
+                                             const std::string& options, const std::string& workDir,
+                                             Ui& ui, OperationUi& screen);
 
 inline constexpr char NoKeyBlocksText[] = "Error: No public keyblocks found in message!";
 
@@ -51,7 +54,7 @@ struct PgpEnvironment;
 
 // The menu item on the real screen, in the current directory: no block found shows
 // NoKeyBlocksText until a key.
-void GrabKeyBlocksFromMenu(Ui& ui, const PgpEnvironment& env, const std::string& options,
-                           int16_t& pgpResult);
+OperationResult GrabKeyBlocksFromMenu(Ui& ui, const PgpEnvironment& env,
+                                      const std::string& options);
 
 }  // namespace wx

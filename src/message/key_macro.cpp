@@ -14,6 +14,7 @@
 #include "support/scratch_file.h"
 #include "support/strings.h"
 #include "support/text_file.h"
+#include "ui/directory_wait.h"
 #include "ui/message_box.h"
 #include "ui/wait_key.h"
 
@@ -27,31 +28,31 @@ bool IsKeyMacroLine(std::string_view line) {
   return line.size() == KeyMacro.size() && UpperCase(line) == KeyMacro;
 }
 
-void InsertKeyBlock(Services& s, KeyringState& keys,
+void InsertKeyBlock(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
                     const std::function<void(std::string_view)>& write) {
-  const std::string ring = s.Env.PublicRing();
+  const std::string ring = env.PublicRing();
   KeyNumber count = 0;
   KeyListRelease release{keys.List, keys.Tags, count};
   keys.Tags.ClearAll();
-  count = ReadKeyring(ring, keys.List, s.Settings.PgpVersion);
+  count = ReadKeyring(ring, keys.List, settings.PgpVersion);
   KeyNumber start = 1;
   for (KeyNumber n = 1; n <= count; ++n)
-    if (IsOwnKey(keys.List[n], s.Env.MyName)) start = n;
+    if (IsOwnKey(keys.List[n], env.MyName)) start = n;
   PickKeyRequest request;
   request.KeyringName = ring;
   request.Rows = PickRows(count);
   request.Count = count;
   request.Start = start;
-  request.Colors = BrowserColors::From(s.Ui.Colors);
+  request.Colors = BrowserColors::From(ui.Colors);
   request.Title = "Choose key to add [" + ring + "]";
-  const int32_t picked = PickKey(s, keys, request);
+  const int32_t picked = PickKey(ui, settings, env, keys, request);
   if (picked < 0) return;
   const KeyNumber cursor = static_cast<KeyNumber>(picked);
-  const ExtractSetup setup{s.Env.WorkDir, s.Settings.PgpVersion, s.Env.PgpDir};
+  const ExtractSetup setup{env.WorkDir, settings.PgpVersion, env.PgpDir};
   if (ExtractTaggedKeys(keys.List, keys.Tags, ring, count, cursor, setup) == 0) return;
   // The extracts only carry the block into the message: they go when it is written.
-  const auto extract = [&s](const char* name) {
-    return s.Env.WorkDir.empty() ? std::string(name) : s.Env.WorkDir + "/" + name;
+  const auto extract = [&env](const char* name) {
+    return env.WorkDir.empty() ? std::string(name) : env.WorkDir + "/" + name;
   };
   ScratchFile binary(extract(TmpKeysPgpName)), armor(extract(TmpKeysAscName));
   binary.Made();
@@ -60,7 +61,7 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
   TextReader armored;
   const std::string& asc = armor.Path();
   if (!armored.Open(asc)) {
-    MessageBox(s.Ui, "Could not find public key file!", 0);
+    MessageBox(ui, "Could not find public key file!", 0);
     return;
   }
   bool anyTagged = false;
@@ -71,16 +72,17 @@ void InsertKeyBlock(Services& s, KeyringState& keys,
     if (line.substr(0, 8) != "Version:") continue;
     for (KeyNumber n = 1; n <= count; ++n) {
       if (anyTagged ? !keys.Tags.IsTagged(n) : n != cursor) continue;
-      for (const std::string& c : KeyCommentLines(keys.List[n], s.Settings.KeyComment)) write(c);
+      for (const std::string& c : KeyCommentLines(keys.List[n], settings.KeyComment)) write(c);
     }
   }
 }
 
-void ExpandKeyMacro(const std::string& messageFile, Services& s, KeyringState& keys) {
+void ExpandKeyMacro(const std::string& messageFile, Ui& ui, const Settings& settings,
+                    PgpEnvironment& env, KeyringState& keys) {
   const int fd = OpenRegularFile(messageFile);
   if (fd < 0) {
-    s.Ui.Con.WriteLine("\xFE File " + SystemTextToCp437(messageFile) + " not found!");
-    WaitAnyKey(s.Ui);
+    ui.Con.WriteLine("\xFE File " + SystemTextToCp437(messageFile) + " not found!");
+    WaitAnyKey(ui);
     throw EndOfRun{exit_status::MessageNotFound, MessageFileReason(messageFile)};
   }
   ::close(fd);
@@ -89,15 +91,18 @@ void ExpandKeyMacro(const std::string& messageFile, Services& s, KeyringState& k
   int readError = 0;
   const bool hasMacro = HasLineIgnoringCase(messageFile, KeyMacro, readError);
   if (readError != 0) {
-    MessageBox(s.Ui, "Error: cannot write message " + messageFile, 0);
+    MessageBox(ui, "Error: cannot write message " + messageFile, 0);
     return;
   }
   if (!hasMacro) return;
 
+  // The key extracts in the current directory and the RewriteFile are this run's alone.
+  DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
+  if (!WaitForDirectories(ui, lock)) return;
   TextReader in;
   MessageRewrite rewrite(messageFile);
   if (auto failed = StartRewrite(messageFile, in, rewrite)) {
-    MessageBox(s.Ui, failed->Box, 0);
+    MessageBox(ui, failed->Box, 0);
     return;
   }
   const auto write = [&rewrite](std::string_view l) { rewrite.WriteLine(l); };
@@ -106,11 +111,11 @@ void ExpandKeyMacro(const std::string& messageFile, Services& s, KeyringState& k
   // line without a line end keeps none.
   while (in.ReadLine(line)) {
     if (IsKeyMacroLine(line))
-      InsertKeyBlock(s, keys, write);
+      InsertKeyBlock(ui, settings, env, keys, write);
     else
       rewrite.WriteLineAsRead(line, in.LastHadLineEnd());
   }
-  if (auto failed = FinishRewrite({&in}, rewrite)) MessageBox(s.Ui, failed->Box, 0);
+  if (auto failed = FinishRewrite({&in}, rewrite)) MessageBox(ui, failed->Box, 0);
 }
 
 }  // namespace wx

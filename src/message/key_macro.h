@@ -19,13 +19,14 @@ bool IsKeyMacroLine(std::string_view line);
 // its lines, with the comment lines, to write. Escape, a failed extraction or a
 // missing tmpkeys.asc write nothing (the last with the box "Could not find public key
 // file!"). The key list and tags are empty again afterwards.
-void InsertKeyBlock(Services& s, KeyringState& keys,
+void InsertKeyBlock(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
                     const std::function<void(std::string_view)>& write);
 
 // Rewrites message_file, each macro line replaced by InsertKeyBlock's lines, through
 // the RewriteFile; a message without a macro line is not touched. When the rewrite
 // cannot be made (a read-only directory) the user is told and the macro stays. A
 // message that cannot be read ends the run (EndOfRun) after its line and a key.
-void ExpandKeyMacro(const std::string& messageFile, Services& s, KeyringState& keys);
+void ExpandKeyMacro(const std::string& messageFile, Ui& ui, const Settings& settings,
+                    PgpEnvironment& env, KeyringState& keys);
 
 }  // namespace wx

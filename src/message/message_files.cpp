@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "message/collar.h"
 #include "platform/file_lookup.h"
 
 namespace wx {
@@ -52,6 +53,19 @@ PgpOutput ChoosePgpOutput(const std::string& currentDir, const std::string& mess
 std::string RewriteFilePath(const std::string& messageFile) {
   const std::string dir = SplitMessageName(messageFile).Dir;
   return dir.empty() ? WorkFileName : dir + WorkFileName;
+}
+
+OperationResult ResultOf(const MessageResult& r) {
+  switch (r.Code) {
+    case 0:
+      return OperationResult::Ok();
+    case CollarNoClearsig:
+      return OperationResult::Collar(CollarOutcome::NoClearsig);
+    case CollarNotCollared:
+      return OperationResult::Collar(CollarOutcome::NotCollared);
+    default:
+      return OperationResult::Reported();
+  }
 }
 
 }  // namespace wx

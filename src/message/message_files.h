@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pgprun/operation_result.h"
 #include "pgprun/pgp_command.h"
 
 namespace wx {
@@ -45,5 +46,7 @@ struct MessageResult {
   std::string ScreenLine;
   bool Ok() const { return Box.empty() && ScreenLine.empty(); }
 };
+// What the menu is told of it: Ok, Collar(...) for 40 and 41, Reported for ReportedByItself.
+OperationResult ResultOf(const MessageResult& r);
 
 }  // namespace wx

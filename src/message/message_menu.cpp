@@ -7,72 +7,67 @@ namespace wx {
 
 namespace {
 
-void OnScreen(MessageItem item, Services& s, const BadSignatureSearch& badSignature,
-              int16_t& result, uint16_t choice) {
-  ScreenOperationUi screen(s.Ui, s.Env.PgpProgram());
-  RunMessageItem(item, screen, s, badSignature, result, choice);
+OperationResult OnScreen(MessageItem item, Ui& ui, const Settings& settings,
+                         const PgpEnvironment& env, const BadSignatureSearch& badSignature,
+                         uint16_t choice) {
+  ScreenOperationUi screen(ui, env.PgpProgram());
+  return RunMessageItem(item, screen, env, settings, badSignature, choice);
 }
 
 }  // namespace
 
-void RunMessageItem(MessageItem item, OperationUi& screen, const Services& s,
-                    const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice) {
-  const PgpEnvironment& env = s.Env;
-  const Settings& config = s.Settings;
+OperationResult RunMessageItem(MessageItem item, OperationUi& screen, const PgpEnvironment& env,
+                               const Settings& settings, const BadSignatureSearch& badSignature,
+                               uint16_t choice) {
   const std::string& message = env.MessageFile;
   switch (item) {
     case MessageItem::Sign:
-      Sign(message, result, choice, env, config, screen);
-      break;
+      return Sign(message, choice, env, settings, screen);
     case MessageItem::ClearSign:
-      ClearSign(message, result, choice, env, config, screen);
-      break;
+      return ClearSign(message, choice, env, settings, screen);
     case MessageItem::ClearSignAndCollar:
-      ClearSignAndCollar(message, result, choice, env, config, screen);
-      break;
+      return ClearSignAndCollar(message, choice, env, settings, screen);
     case MessageItem::CheckSignature:
-      CheckSignature(message, result, env, config, screen);
-      break;
+      return CheckSignature(message, env, settings, screen);
     case MessageItem::Decrypt:
-      Decrypt(message, result, env, config, badSignature, screen);
-      result = 0;  // Decrypt has told the user everything itself
-      break;
+      Decrypt(message, env, settings, badSignature, screen);
+      return OperationResult::Ok();  // Decrypt has told the user everything itself
     case MessageItem::Collar:
-      CollarMessage(message, result, screen);
-      break;
+      return CollarMessage(message, screen);
     case MessageItem::Uncollar:
-      UncollarMessage(message, result, screen);
-      break;
+      return UncollarMessage(message, screen);
   }
+  return OperationResult::Ok();
 }
 
-void SignMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                 uint16_t choice) {
-  OnScreen(MessageItem::Sign, s, badSignature, result, choice);
+OperationResult SignMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
+                            const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::Sign, ui, settings, env, badSignature, choice);
 }
-void ClearSignMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                      uint16_t choice) {
-  OnScreen(MessageItem::ClearSign, s, badSignature, result, choice);
+OperationResult ClearSignMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
+                                 const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::ClearSign, ui, settings, env, badSignature, choice);
 }
-void ClearSignAndCollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                               uint16_t choice) {
-  OnScreen(MessageItem::ClearSignAndCollar, s, badSignature, result, choice);
+OperationResult ClearSignAndCollarMessage(Ui& ui, const Settings& settings,
+                                          const PgpEnvironment& env,
+                                          const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::ClearSignAndCollar, ui, settings, env, badSignature, choice);
 }
-void CheckMessageSignature(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                           uint16_t choice) {
-  OnScreen(MessageItem::CheckSignature, s, badSignature, result, choice);
+OperationResult CheckMessageSignature(Ui& ui, const Settings& settings, const PgpEnvironment& env,
+                                      const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::CheckSignature, ui, settings, env, badSignature, choice);
 }
-void DecryptMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                    uint16_t choice) {
-  OnScreen(MessageItem::Decrypt, s, badSignature, result, choice);
+OperationResult DecryptMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
+                               const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::Decrypt, ui, settings, env, badSignature, choice);
 }
-void CollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                   uint16_t choice) {
-  OnScreen(MessageItem::Collar, s, badSignature, result, choice);
+OperationResult CollarMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
+                              const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::Collar, ui, settings, env, badSignature, choice);
 }
-void UncollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result,
-                     uint16_t choice) {
-  OnScreen(MessageItem::Uncollar, s, badSignature, result, choice);
+OperationResult UncollarMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
+                                const BadSignatureSearch& badSignature, uint16_t choice) {
+  return OnScreen(MessageItem::Uncollar, ui, settings, env, badSignature, choice);
 }
 
 }  // namespace wx

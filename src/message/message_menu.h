@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "support/pgp_environment.h"
-#include "support/settings.h"
 #include "message/merge_decrypted.h"
 #include "message/message_operations.h"
-#include "ui/services.h"
+#include "support/pgp_environment.h"
+#include "support/settings.h"
+#include "ui/ui.h"
 
 namespace wx {
 
@@ -18,19 +18,26 @@ namespace wx {
 // are read as they stand when an item is chosen. badSignature is prepared once at start-up.
 // A fatal file error (the WorkFile cannot be written) raises RunTimeError; the
 // MessageFile is then as it was.
-void SignMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
-void ClearSignMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
+OperationResult SignMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
+                            const BadSignatureSearch& badSignature, uint16_t choice);
+OperationResult ClearSignMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
+                                 const BadSignatureSearch& badSignature, uint16_t choice);
 // Clear-signs, and collars when PGP returned 0 and the message was rebuilt.
-void ClearSignAndCollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
-// A collared message is checked uncollared and collared again; the collar's code then
-// stands in the result in place of PGP's.
-void CheckMessageSignature(Services& s, const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
-// Decrypts (or takes the signature off) and leaves the result 0: Decrypt has shown
-// everything itself.
-void DecryptMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
-// The collar codes 0, 40 or 41 go to the result for the menu to show.
-void CollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
-void UncollarMessage(Services& s, const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
+OperationResult ClearSignAndCollarMessage(Ui& ui, const Settings& settings,
+                                          const PgpEnvironment& env,
+                                          const BadSignatureSearch& badSignature, uint16_t choice);
+// A collared message is checked uncollared and collared again; the result is then Ok.
+OperationResult CheckMessageSignature(Ui& ui, const Settings& settings, const PgpEnvironment& env,
+                                      const BadSignatureSearch& badSignature, uint16_t choice);
+// Decrypts (or takes the signature off) and returns Ok: Decrypt has shown everything
+// itself.
+OperationResult DecryptMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
+                               const BadSignatureSearch& badSignature, uint16_t choice);
+// Ok, or Collar(...) when there was nothing to do, for the menu to show.
+OperationResult CollarMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
+                              const BadSignatureSearch& badSignature, uint16_t choice);
+OperationResult UncollarMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
+                                const BadSignatureSearch& badSignature, uint16_t choice);
 
 // The items above on any OperationUi: what each of them runs once it has its screen.
 enum class MessageItem {
@@ -42,7 +49,8 @@ enum class MessageItem {
   Collar,
   Uncollar
 };
-void RunMessageItem(MessageItem item, OperationUi& screen, const Services& s,
-                    const BadSignatureSearch& badSignature, int16_t& result, uint16_t choice);
+OperationResult RunMessageItem(MessageItem item, OperationUi& screen, const PgpEnvironment& env,
+                               const Settings& settings, const BadSignatureSearch& badSignature,
+                               uint16_t choice);
 
 }  // namespace wx

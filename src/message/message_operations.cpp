@@ -1,9 +1,12 @@
 #include "message/message_operations.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "message/collar.h"
 #include "message/merge_back.h"
+#include "message/message_rewrite.h"
 #include "message/message_files.h"
 #include "message/work_file.h"
 #include "pgprun/user_id_argument.h"
@@ -24,12 +27,30 @@ bool Report(const MessageResult& r, OperationUi& ui) {
 
 namespace {
 
-// Sign and ClearSign differ only in the command; true when the message was rebuilt.
-bool SignWith(bool clear, const std::string& messageFile, int16_t& pgpResult,
-              uint16_t menuChoice, const PgpEnvironment& env, const Settings& config,
-              OperationUi& ui) {
+// A plain text kept for the user is theirs alone to read, whatever PGP's umask made it.
+void KeepToOwner(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+    (void)::fchmod(fd, 0600);
+  ::close(fd);
+}
+
+// What signing ends with: PGP's exit code, and whether the message was rebuilt.
+struct SignOutcome {
+  OperationResult Result;
+  bool Merged;
+};
+
+// Sign and ClearSign differ only in the command.
+SignOutcome SignWith(bool clear, const std::string& messageFile, uint16_t menuChoice,
+                     const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
   // One reading of TAGLINEINSIGNATURE for both halves of the operation.
   const MessageLayout layout(config.TaglineInSignature);
+  // The files of this operation are its own until it is done with them.
+  DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
+  if (!ui.HoldDirectories(lock)) return {OperationResult::Cancelled(), false};
   ui.SaveScreen();
   ui.ClearScreen();
   // The WorkFile and PGP's output go when the operation ends, whatever way it ends.
@@ -42,106 +63,113 @@ bool SignWith(bool clear, const std::string& messageFile, int16_t& pgpResult,
   const std::string myName = MyNameArgument(env, config.PgpVersion);
   const PgpCommand cmd = clear ? ClearSignCommand(config.PgpOptions, output.Base, myName)
                                : SignCommand(config.PgpOptions, output.Base, myName);
-  pgpResult = static_cast<int16_t>(ui.RunPgp(cmd));
+  const OperationResult pgpResult = OperationResult::PgpExit(ui.RunPgp(cmd));
   work.Remove();
   bool merged = false;
-  if (pgpResult == 0) {
+  if (pgpResult.IsOk()) {
     merged = Report(
         MergeBack(messageFile, output.Path, menuChoice, layout, config.EncKludge, &body), ui);
   }
   ui.WaitAnyKey();
   ui.RestoreScreen();
-  return merged;
+  return {pgpResult, merged};
 }
 
 }  // namespace
 
-void Sign(const std::string& messageFile, int16_t& pgpResult, uint16_t menuChoice,
-          const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
-  SignWith(false, messageFile, pgpResult, menuChoice, env, config, ui);
+OperationResult Sign(const std::string& messageFile, uint16_t menuChoice, const PgpEnvironment& env,
+                     const Settings& config, OperationUi& ui) {
+  return SignWith(false, messageFile, menuChoice, env, config, ui).Result;
 }
 
-void ClearSign(const std::string& messageFile, int16_t& pgpResult, uint16_t menuChoice,
-               const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
-  SignWith(true, messageFile, pgpResult, menuChoice, env, config, ui);
+OperationResult ClearSign(const std::string& messageFile, uint16_t menuChoice,
+                          const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
+  return SignWith(true, messageFile, menuChoice, env, config, ui).Result;
 }
 
-void ClearSignAndCollar(const std::string& messageFile, int16_t& pgpResult, uint16_t menuChoice,
-                        const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
+OperationResult ClearSignAndCollar(const std::string& messageFile, uint16_t menuChoice,
+                                   const PgpEnvironment& env, const Settings& config,
+                                   OperationUi& ui) {
+  const SignOutcome clearSigned = SignWith(true, messageFile, menuChoice, env, config, ui);
   // A merge that failed has been reported already; collaring the old text would only
   // add a misleading "Clearsig not found".
-  if (SignWith(true, messageFile, pgpResult, menuChoice, env, config, ui) && pgpResult == 0)
-    CollarMessage(messageFile, pgpResult, ui);
+  if (clearSigned.Merged && clearSigned.Result.IsOk()) return CollarMessage(messageFile, ui);
+  return clearSigned.Result;
 }
 
-void CollarMessage(const std::string& messageFile, int16_t& pgpResult, OperationUi& ui) {
+OperationResult CollarMessage(const std::string& messageFile, OperationUi& ui) {
+  DirectoryLock lock({RewriteDirectory(messageFile)});  // the RewriteFile's
+  if (!ui.HoldDirectories(lock)) return OperationResult::Cancelled();
   const MessageResult r = Collar(messageFile);
-  pgpResult = r.Code;
   Report(r, ui);
+  return ResultOf(r);
 }
 
-void UncollarMessage(const std::string& messageFile, int16_t& pgpResult, OperationUi& ui) {
+OperationResult UncollarMessage(const std::string& messageFile, OperationUi& ui) {
+  DirectoryLock lock({RewriteDirectory(messageFile)});  // the RewriteFile's
+  if (!ui.HoldDirectories(lock)) return OperationResult::Cancelled();
   const MessageResult r = Uncollar(messageFile);
-  pgpResult = r.Code;
   Report(r, ui);
+  return ResultOf(r);
 }
 
-void CheckSignature(const std::string& messageFile, int16_t& pgpResult,
-                    const PgpEnvironment& env, const Settings& config, OperationUi& ui) {
+OperationResult CheckSignature(const std::string& messageFile, const PgpEnvironment& env,
+                               const Settings& config, OperationUi& ui) {
+  DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
+  if (!ui.HoldDirectories(lock)) return OperationResult::Cancelled();
+  OperationResult pgpResult = OperationResult::Ok();
   ui.SaveScreen();
   // A collared message is read uncollared into the WorkFile; the message itself is never
   // rewritten, so nothing can leave it uncollared.
   const bool wasCollared = IsCollared(messageFile);
   ScratchFile work(WorkFilePath(env.WorkDir));
-  pgpResult = ExtractArmor(messageFile, work, wasCollared);
-  if (pgpResult != 0) {
+  if (ExtractArmor(messageFile, work, wasCollared) != 0) {
     work.Remove();
     ui.HideCursor();
     ui.MessageBox("Could not find PGP signed message...");
-    pgpResult = 0;
   } else {
     const PgpOutput output = ChoosePgpOutput(env.WorkDir, messageFile);
     // A free name: whatever is there now was written by this run's PGP.
     ScratchFile pgpOutput(output.Path);
     pgpOutput.Claim();
     pgpResult =
-        static_cast<int16_t>(ui.RunPgp(CheckSignatureCommand(config.PgpOptions, output.Base)));
+        OperationResult::PgpExit(ui.RunPgp(CheckSignatureCommand(config.PgpOptions, output.Base)));
     work.Remove();
     pgpOutput.Remove();
     ui.WaitAnyKey();
   }
   // A collared message ends with the result of collaring it again, as it always has.
-  if (wasCollared) pgpResult = 0;
+  if (wasCollared) pgpResult = OperationResult::Ok();
   ui.RestoreScreen();
+  return pgpResult;
 }
 
-void Decrypt(const std::string& messageFile, int16_t& pgpResult, const PgpEnvironment& env,
-             const Settings& config, const BadSignatureSearch& badSignature, OperationUi& ui) {
+OperationResult Decrypt(const std::string& messageFile, const PgpEnvironment& env,
+                        const Settings& config, const BadSignatureSearch& badSignature,
+                        OperationUi& ui) {
+  DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
+  if (!ui.HoldDirectories(lock)) return OperationResult::Cancelled();
   const MessageResult uncollared = Uncollar(messageFile);
-  if (!Report(uncollared, ui)) {
-    pgpResult = uncollared.Code;
-    return;
-  }
+  if (!Report(uncollared, ui)) return ResultOf(uncollared);
   ScratchFile work(WorkFilePath(env.WorkDir));
-  pgpResult = ExtractArmor(messageFile, work);
-  if (pgpResult != 0) {
+  if (ExtractArmor(messageFile, work) != 0) {
     work.Remove();
     ui.HideCursor();
     ui.MessageBox("Could not find PGP message...");
     ui.ShowCursor();
-    return;
+    return OperationResult::Reported();
   }
   ui.SaveScreen();
   const PgpOutput chosen = ChoosePgpOutput(env.WorkDir, messageFile);
   ScratchFile pgpOutput(chosen.Path);
   pgpOutput.Claim();
-  pgpResult = static_cast<int16_t>(ui.RunPgp(DecryptCommand(config.PgpOptions, chosen.Base)));
+  const int pgpExit = ui.RunPgp(DecryptCommand(config.PgpOptions, chosen.Base));
   work.Remove();
   const std::string& output = chosen.Path;
   // A signature that does not verify gives 30, but PGP has still written the plain text:
   // that is merged, so that the warning block tells the user.
-  const bool signatureFailed = pgpResult == PgpSignatureCheckError && FileExists(output);
-  if (pgpResult == 0 || signatureFailed) {
+  const bool signatureFailed = pgpExit == PgpSignatureCheckError && FileExists(output);
+  if (pgpExit == 0 || signatureFailed) {
     const std::vector<std::string> warning = badSignature.WarningBlock(ui.ScreenText());
     const MessageResult merged = MergeDecrypted(messageFile, output, warning);
     Report(merged, ui);
@@ -149,11 +177,13 @@ void Decrypt(const std::string& messageFile, int16_t& pgpResult, const PgpEnviro
     // PGP wrote it, and the screen says where.
     if (!merged.Box.empty() && FileExists(output)) {
       pgpOutput.Keep();
+      KeepToOwner(output);
       ui.WriteLine(DecryptedTextKeptText(output));
     }
   }
   ui.WaitAnyKey();
   ui.RestoreScreen();
+  return OperationResult::PgpExit(pgpExit);
 }
 
 }  // namespace wx

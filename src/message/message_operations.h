@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "support/pgp_environment.h"
-#include "support/settings.h"
 #include "message/merge_decrypted.h"
+#include "pgprun/operation_result.h"
 #include "pgprun/operation_ui.h"
 #include "pgprun/pgp_command.h"
+#include "support/pgp_environment.h"
+#include "support/settings.h"
 
 namespace wx {
 
@@ -22,16 +23,20 @@ bool Report(const MessageResult& r, OperationUi& ui);
 // Every operation reads PGP's environment (MyName, and env.workDir: where the WorkFile and
 // PGP's output go; empty for the process's current directory, which also makes the
 // messages name the files as PGP sees them, "MSG00001.asc") and the settings of the run.
-// menu_choice is the main menu's item number or hotkey code, handed to MergeBack.
-void Sign(const std::string& messageFile, int16_t& pgpResult, uint16_t menuChoice,
-          const PgpEnvironment& env, const Settings& config, OperationUi& ui);
-void ClearSign(const std::string& messageFile, int16_t& pgpResult, uint16_t menuChoice,
-               const PgpEnvironment& env, const Settings& config, OperationUi& ui);
+// menu_choice is the main menu's item number or hotkey code, handed to MergeBack. Each
+// returns PGP's exit code as a result (Ok for 0).
+OperationResult Sign(const std::string& messageFile, uint16_t menuChoice, const PgpEnvironment& env,
+                     const Settings& config, OperationUi& ui);
+OperationResult ClearSign(const std::string& messageFile, uint16_t menuChoice,
+                          const PgpEnvironment& env, const Settings& config, OperationUi& ui);
 // Clear-signs and, when that worked and the message was rebuilt, collars the result.
-void ClearSignAndCollar(const std::string& messageFile, int16_t& pgpResult, uint16_t menuChoice,
-                        const PgpEnvironment& env, const Settings& config, OperationUi& ui);
-void CheckSignature(const std::string& messageFile, int16_t& pgpResult, const PgpEnvironment& env,
-                    const Settings& config, OperationUi& ui);
+OperationResult ClearSignAndCollar(const std::string& messageFile, uint16_t menuChoice,
+                                   const PgpEnvironment& env, const Settings& config,
+                                   OperationUi& ui);
+// Ok when a collared message was checked (it ends as it was) or no signed text was found
+// (the box has said so).
+OperationResult CheckSignature(const std::string& messageFile, const PgpEnvironment& env,
+                               const Settings& config, OperationUi& ui);
 // PGP's exit code when a signature does not verify; while decrypting it still writes the
 // plain text.
 inline constexpr int PgpSignatureCheckError = 30;
@@ -43,11 +48,12 @@ inline constexpr int PgpSignatureCheckError = 30;
 // the screen says where (DecryptedTextKeptText). badSignature is prepared once at
 // start-up.
 std::string DecryptedTextKeptText(const std::string& outputFile);
-void Decrypt(const std::string& messageFile, int16_t& pgpResult, const PgpEnvironment& env,
-             const Settings& config, const BadSignatureSearch& badSignature, OperationUi& ui);
-// The menu items: the result code (0, 40, 41) goes to pgp_result; a failed rewrite is
-// shown in a MessageBox.
-void CollarMessage(const std::string& messageFile, int16_t& pgpResult, OperationUi& ui);
-void UncollarMessage(const std::string& messageFile, int16_t& pgpResult, OperationUi& ui);
+OperationResult Decrypt(const std::string& messageFile, const PgpEnvironment& env,
+                        const Settings& config, const BadSignatureSearch& badSignature,
+                        OperationUi& ui);
+// The menu items: Ok, Collar(...) when there was nothing to do, Reported after a failed
+// rewrite (shown in a MessageBox).
+OperationResult CollarMessage(const std::string& messageFile, OperationUi& ui);
+OperationResult UncollarMessage(const std::string& messageFile, OperationUi& ui);
 
 }  // namespace wx

@@ -45,42 +45,62 @@ bool MessageRewrite::MessageWritable() const {
 bool MessageRewrite::Create() {
   // A message that is itself called WENDAX.TMP must not be truncated by its own rewrite.
   if (SameFile(path_, target_)) return false;
-  if (!out_.Create(path_)) return false;
+  {
+    partial_files::HoldEndSignals hold;  // remembered from the moment it is there
+    if (!out_.Create(path_)) return false;
+    created_ = true;
+    partialSlot_ = partial_files::Remember(path_);
+  }
   out_.StartWritebackEarly();  // Commit syncs it
-  created_ = true;
-  partialSlot_ = partial_files::Remember(path_);
   // The rewritten message keeps its owner and group where this process may give them
   // (always as root: a message of another user's must not become root's), then who may
   // read it; the owner first, as a change of owner clears the set-ID bits.
+  // Who may read it is given only once it is whole, just before it takes the message's
+  // place: until then (a decrypted text, say) it is this user's alone, and one that a run
+  // killed outright leaves looks like the leftover it is.
+  const int fd = out_.Descriptor();
+  struct stat made {};
+  if (::fstat(fd, &made) == 0) {
+    device_ = made.st_dev;
+    inode_ = made.st_ino;
+  }
   struct stat st {};
   if (::stat(target_.c_str(), &st) == 0) {
-    const int fd = out_.Descriptor();
     // Where neither can be given, the file stays this process's (the fortified fchown
     // wants its result looked at).
     if (::fchown(fd, st.st_uid, st.st_gid) != 0 &&
         ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
     }
-    (void)::fchmod(fd, st.st_mode & 07777);
+    mode_ = st.st_mode & 07777;
   }
   return true;
 }
 
 bool MessageRewrite::Commit() {
   if (!created_) return false;
+  if (mode_) (void)::fchmod(out_.Descriptor(), *mode_);
   if (!out_.Close(/*sync=*/true)) {
     Discard();
     return false;
   }
+  if (std::rename(path_.c_str(), target_.c_str()) != 0) {
+    // The message is as it was; the new text (a decrypted one, perhaps) goes too.
+    Discard();
+    return false;
+  }
   created_ = false;
-  const bool renamed = std::rename(path_.c_str(), target_.c_str()) == 0;
   partial_files::Forget(partialSlot_);
   partialSlot_ = -1;
-  return renamed;
+  return true;
 }
 
 void MessageRewrite::Discard() {
   out_.Close();
-  if (created_) ::unlink(path_.c_str());
+  struct stat st {};
+  // Only the file this rewrite made: whatever came to stand under its name is left alone.
+  if (created_ && ::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ &&
+      st.st_ino == inode_)
+    ::unlink(path_.c_str());
   created_ = false;
   partial_files::Forget(partialSlot_);
   partialSlot_ = -1;
@@ -88,6 +108,15 @@ void MessageRewrite::Discard() {
 
 std::string MessageRewrite::FailureText() const {
   return "Error: cannot write message " + messageFile_;
+}
+
+std::string RewriteDirectory(const std::string& messageFile) {
+  const std::string dir = SplitMessageName(ReplacedFile(messageFile)).Dir;
+  return dir.empty() ? std::string() : dir;
+}
+
+DirectoryLock OperationLock(const std::string& workDir, const std::string& messageFile) {
+  return DirectoryLock({workDir, RewriteDirectory(messageFile)});
 }
 
 MessageResult ReportedFailure(std::string box) {

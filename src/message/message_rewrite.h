@@ -4,12 +4,15 @@
 // directory; the link stays. The new message ends its lines as the old one did.
 #pragma once
 
+#include <sys/types.h>
+
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "message/message_files.h"
+#include "support/directory_lock.h"
 #include "support/text_file.h"
 
 namespace wx {
@@ -39,8 +42,9 @@ class MessageRewrite {
   }
   // Every line left in in, in large blocks where the line ends already agree.
   void CopyRest(TextReader& in) { in.CopyRest(out_); }
-  // Flushes to the disk and renames over the MessageFile. On a failed write the partial
-  // RewriteFile is removed; on a failed rename it stays, holding the new message.
+  // Gives the RewriteFile the MessageFile's permissions (it is 0600 while it is written),
+  // flushes it to the disk and renames it over the MessageFile. On a failed write or a
+  // failed rename the RewriteFile is removed: the MessageFile is then as it was.
   bool Commit();
   // Closes and removes the RewriteFile; the MessageFile stays as it was.
   void Discard();
@@ -56,7 +60,17 @@ class MessageRewrite {
   TextWriter out_;
   bool created_ = false;
   int partialSlot_ = -1;
+  dev_t device_ = 0;  // the RewriteFile made
+  ino_t inode_ = 0;
+  std::optional<mode_t> mode_;  // the MessageFile's, given at Commit
 };
+
+// The directory the RewriteFile of messageFile goes in: the message's, or its link
+// target's.
+std::string RewriteDirectory(const std::string& messageFile);
+// The lock of the directories an operation on messageFile writes in: workDir (WENDAX.TMP,
+// PGP's output, pgpusers.lst, the key extracts) and the RewriteFile's.
+DirectoryLock OperationLock(const std::string& workDir, const std::string& messageFile);
 
 // A failure the operation shows itself, in a MessageBox.
 MessageResult ReportedFailure(std::string box);

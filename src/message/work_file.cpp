@@ -1,8 +1,10 @@
 #include "message/work_file.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "message/collar.h"
+#include "platform/partial_files.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
 #include "support/text_file.h"
@@ -20,6 +22,8 @@ struct WorkFiles {
     if (!In.Open(messageFile)) RaiseFileError(In.Error(), "cannot open " + messageFile);
     // Creating the WorkFile over the message itself would lose the message.
     if (SameFile(messageFile, WorkFile)) RaiseFileError(EEXIST, "cannot create " + WorkFile);
+    // A signal that ends the run finds it remembered from the moment it is there.
+    std::optional<partial_files::HoldEndSignals> hold(std::in_place);
     if (!Out.Create(WorkFile)) RaiseFileError(Out.Error(), "cannot create " + WorkFile);
     work.Made(Out.Descriptor());
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pgprun/pgp_command.h"
+#include "support/directory_lock.h"
 
 namespace wx {
 
@@ -23,6 +24,9 @@ class OperationUi {
   virtual void WriteLine(const std::string& text) = 0;   // a plain line on the text screen
   virtual void WaitAnyKey() = 0;                         // "■ Press any key"
   virtual std::string ScreenText() = 0;                  // the 2000 characters shown
+  // Takes the lock of the directories the operation writes in, waiting while another
+  // run holds it; false when the user gave up (nothing was changed).
+  virtual bool HoldDirectories(DirectoryLock& lock) { return lock.TryTake(); }
 };
 
 }  // namespace wx

@@ -1,6 +1,7 @@
 #include "pgprun/program_runner.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/child_launcher.h"
 #include "platform/locale_text.h"
@@ -93,6 +94,17 @@ std::string DosErrorText(int dosError) {
   }
 }
 
+std::string SignalName(int sig) {
+  const char* abbrev = ::sigabbrev_np(sig);
+  return abbrev ? std::string("SIG") + abbrev : "signal " + IntToStr(sig);
+}
+
+std::string EndedBySignalText(const std::string& program, int sig) {
+  const size_t slash = program.find_last_of('/');
+  const std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
+  return SystemTextToCp437(name) + " was ended by " + SignalName(sig);
+}
+
 int RunProgram(Console& con, const std::string& program, const ChildCommand& command,
                const std::string& title) {
   const uint8_t remembered = con.TextAttr();
@@ -116,6 +128,8 @@ int RunProgram(Console& con, const std::string& program, const ChildCommand& com
     con.WriteLine("\xFE Something went wrong!");
     con.WriteLine("\xFE " + DosErrorText(LaunchErrorCode(outcome.Error)));
   }
+  // Its exit code alone (137, say) would read as one of its own errors.
+  if (outcome.Signal != 0) con.WriteLine("\xFE " + EndedBySignalText(program, outcome.Signal));
   return outcome.Status;
 }
 

@@ -24,6 +24,11 @@ std::string HidePassPhrase(const std::string& line);
 // "DosError: ..." for a DOS error number, or the unknown-error line.
 std::string DosErrorText(int dosError);
 
+// "SIGKILL" for 9: the name the shell and kill(1) use.
+std::string SignalName(int sig);
+// The screen line after a child ended by a signal: "pgp was ended by SIGKILL".
+std::string EndedBySignalText(const std::string& program, int sig);
+
 // Clears the screen, shows the execution view, runs program with the command and
 // returns its exit code, or -1 when it could not start (reported on the screen).
 int RunProgram(Console& con, const std::string& program, const ChildCommand& command,

@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
+#include "keyring/fingerprint.h"
 #include "pgprun/user_id_argument.h"
+#include "platform/partial_files.h"
 #include "support/open_file.h"
 #include "support/strings.h"
 
@@ -21,6 +25,13 @@ RecipientForm RecipientFormFor(std::string_view pgpVersion, bool eightDigits) {
 }
 
 bool IsOwnKey(const KeyEntry& key, std::string_view myName) {
+  // A key ID (0x and 8 or 16 hex digits, as gpg.conf's default-key gives MyName) names the
+  // key whose ID ends in it; the list holds the low 32 bits.
+  if (myName.size() == 10 || myName.size() == 18) {
+    if (myName.substr(0, 2) == "0x" &&
+        myName.find_first_not_of("0123456789ABCDEFabcdef", 2) == std::string_view::npos)
+      return UpperCase(myName.substr(myName.size() - 8)) == HexLong(key.KeyId);
+  }
   return !myName.empty() && key.UserId.find(myName) != std::string::npos;
 }
 
@@ -38,14 +49,52 @@ std::string EntryId(const KeyEntry& key, RecipientForm form) {
   return "0x" + HexLong(key.KeyId);
 }
 
+// A list file line that names the key whole: "0x" and all of a version-4 key's
+// fingerprint; a version-3 key's line is the list file's eight digits.
+std::string ListFileLine(const KeyEntry& key, const std::string& ring) {
+  if (key.Version < 4) return EntryId(key, RecipientForm::ListFile);
+  KeyEntry read = key;  // the list's entry stays as it was
+  ComputeFingerprint(ring, read);
+  std::string hex;
+  for (char c : read.Fingerprint) {
+    if (c != ' ') hex += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return hex.empty() ? EntryId(key, RecipientForm::ListFile) : "0x" + hex;
+}
+
+// The recipients when one of them is a version-4 key or later: the tagged keys and the
+// cursor key by the same rules, all in pgpusers.lst, with no limit. Nothing when every
+// recipient is a version-3 key.
+std::optional<Recipients> ModernRecipients(const KeyList& list, const KeyTags& tags,
+                                           KeyNumber count, const RecipientRequest& request) {
+  std::vector<const KeyEntry*> keys;
+  bool allOwn = true;
+  for (KeyNumber n = 1; n <= count; ++n) {
+    if (!tags.IsTagged(n) || !list.IsOccupied(n)) continue;
+    keys.push_back(&list[n]);
+    if (!IsOwnKey(list[n], request.MyName)) allOwn = false;
+  }
+  if (allOwn && request.CursorKey != 0 && list.IsOccupied(request.CursorKey))
+    keys.push_back(&list[request.CursorKey]);
+  bool modern = false;
+  for (const KeyEntry* k : keys) modern = modern || k->Version >= 4;
+  if (!modern) return std::nullopt;
+  Recipients r;
+  r.Form = RecipientForm::ListFile;
+  for (const KeyEntry* k : keys) r.FileLines.push_back(ListFileLine(*k, request.KeyringFile));
+  return r;
+}
+
 }  // namespace
 
 Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber count,
                            const RecipientRequest& request) {
+  if (std::optional<Recipients> modern = ModernRecipients(list, tags, count, request))
+    return *modern;
   Recipients r;
   r.Form = request.Form;
   bool anyTagged = false;
-  bool allOwn = true;  // also when nothing is tagged
+  bool allOwn = true;                  // also when nothing is tagged
   const KeyEntry* firstOwn = nullptr;  // the first tagged key, when all are own keys
   KeyNumber taken = 0;
   for (KeyNumber n = 1; n <= count; ++n) {
@@ -97,35 +146,40 @@ RecipientFile::RecipientFile(const std::string& directory)
                               : directory + "/" + RecipientListFile) {}
 
 bool IsStaleRecipientFile(const std::string& path) {
-  constexpr off_t MostLines = 100000;
-  constexpr size_t LineSize = 12;  // "0x", eight digits, CR LF
+  constexpr off_t MostBytes = 100000 * 68;  // lines of "0x", up to 64 digits, CR LF
   const int fd = OpenRegularFile(path, /*follow_links=*/false);
   if (fd < 0) return false;
   struct stat st {};
   bool stale = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0600 &&
-               st.st_nlink == 1 && st.st_size > 0 &&
-               st.st_size % static_cast<off_t>(LineSize) == 0 &&
-               st.st_size <= MostLines * static_cast<off_t>(LineSize) &&
+               st.st_nlink == 1 && st.st_size > 0 && st.st_size <= MostBytes &&
                ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   std::string text(stale ? static_cast<size_t>(st.st_size) : 0, '\0');
   size_t done = 0;
   while (stale && done < text.size()) {
     const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) stale = false;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      stale = false;
+    else
+      done += static_cast<size_t>(n);
   }
   ::close(fd);
-  for (size_t at = 0; stale && at < text.size(); at += LineSize) {
-    const std::string_view line(text.data() + at, LineSize);
-    stale = line.substr(0, 2) == "0x" && line.substr(10) == "\r\n" &&
-            line.substr(2, 8).find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+  for (size_t at = 0; stale && at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    const std::string_view line =
+        end == std::string::npos ? std::string_view() : std::string_view(text).substr(at, end - at);
+    const size_t digits = line.size() < 2 ? 0 : line.size() - 2;
+    stale = (digits == 8 || digits == 40 || digits == 64) && line.substr(0, 2) == "0x" &&
+            line.substr(2).find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+    at = end == std::string::npos ? text.size() : end + 2;
   }
   return stale;
 }
 
 bool RecipientFile::Write(const std::vector<std::string>& lines) {
   Remove();
+  // Remembered for the clean-up on a signal from the moment it is there.
+  std::optional<partial_files::HoldEndSignals> hold(std::in_place);
   error_ = 0;
   const std::string& path = file_.Path();
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -140,6 +194,7 @@ bool RecipientFile::Write(const std::vector<std::string>& lines) {
   // Locked before it holds a line: to another run it never looks left behind.
   (void)::flock(fd, LOCK_EX);
   file_.Made(fd);
+  hold.reset();
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   size_t done = 0;

@@ -3,7 +3,9 @@
 // line), or recipients on the command line with four digits for PGP 2.3 and eight for
 // every other version. The command-line forms stop growing at 90 characters. Encrypting
 // from the main menu also knows the key the browser ended on and MyName; encrypting to
-// a group knows neither and always uses eight digits.
+// a group knows neither and always uses eight digits. Keys of version 4 and later, which
+// no PGP 2.x program can use anyway, always go in pgpusers.lst, each as "0x" and its
+// whole fingerprint, so that no key with the same short key ID can stand in for it.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,8 @@ enum class RecipientForm {
 // exactly "2.3", unless eightDigits; LongIds otherwise.
 RecipientForm RecipientFormFor(std::string_view pgpVersion, bool eightDigits = false);
 
-// A key whose user ID holds myName as it stands (case matters). An empty name owns nothing.
+// A key whose user ID holds myName as it stands (case matters), or, for a myName of 0x and
+// 8 or 16 hex digits, the key of that ID. An empty name owns nothing.
 bool IsOwnKey(const KeyEntry& key, std::string_view myName);
 
 // ENCRYPTTOSELF: tags every own key among 1..count, so that the sender can read what
@@ -46,6 +49,8 @@ struct RecipientRequest {
   // then neither rule applies (encrypting to a group).
   KeyNumber CursorKey = 0;
   std::string MyName;
+  // The keyring the keys were read from: the fingerprints of version-4 keys come from it.
+  std::string KeyringFile;
 };
 
 struct Recipients {
@@ -61,8 +66,8 @@ struct Recipients {
   const RecipientList* ForCommand() const { return UsesListFile() ? nullptr : &CommandLine; }
 };
 
-// The tagged keys among 1..count, in list order, by the rules above. Pure: nothing is
-// shown or written.
+// The tagged keys among 1..count, in list order, by the rules above. Nothing is shown or
+// written; the keyring is read for a version-4 key's fingerprint.
 Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber count,
                            const RecipientRequest& request);
 
@@ -100,7 +105,7 @@ class RecipientFile {
 
 // Whether path is a pgpusers.lst that a run of this program left when it was killed: a
 // regular file (not a link) of this user's, mode 0600, one link, holding one or more
-// lines of "0x" and eight upper-case hexadecimal digits, each ended by CR LF, and locked
+// lines of "0x" and eight, 40 or 64 upper-case hexadecimal digits, each ended by CR LF, and locked
 // by no running process (another run's list, in use, is not stale).
 bool IsStaleRecipientFile(const std::string& path);
 

@@ -1,6 +1,7 @@
 #include "pgprun/screen_operation_ui.h"
 
 #include "pgprun/program_runner.h"
+#include "ui/directory_wait.h"
 #include "ui/message_box.h"
 #include "ui/wait_key.h"
 
@@ -37,6 +38,14 @@ void ScreenOperationUi::WaitAnyKey() {
 }
 std::string ScreenOperationUi::ScreenText() {
   return ui_.Con.ScreenText();
+}
+
+}  // namespace wx
+
+namespace wx {
+
+bool ScreenOperationUi::HoldDirectories(DirectoryLock& lock) {
+  return WaitForDirectories(ui_, lock);
 }
 
 }  // namespace wx

@@ -26,6 +26,7 @@ class ScreenOperationUi : public OperationUi {
   void WriteLine(const std::string& text) override;
   void WaitAnyKey() override;
   std::string ScreenText() override;
+  bool HoldDirectories(DirectoryLock& lock) override;
 
  private:
   Ui& ui_;

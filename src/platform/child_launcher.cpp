@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -163,6 +164,7 @@ class ChildSession {
     if (r == Pid) {
       Reaped = true;
       Status = StatusOf(st);
+      Signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
     } else if (r < 0 && errno == ECHILD) {  // reaped elsewhere: the status is lost
       Reaped = true;
       Status = -1;
@@ -186,6 +188,7 @@ class ChildSession {
   bool Reaped = false;
   int Status = -1;
   int Error = 0;
+  int Signal = 0;
 };
 
 // The keys on their way to the child, as libvterm encodes them. What is typed at a pass
@@ -270,8 +273,10 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   std::vector<char*> argv = PointersOf(argStrings);
   std::vector<char*> envp = PointersOf(envStrings);
   termios modes = CookedModes();
+  // The child gets the rows the user sees (an 80 x 24 terminal leaves out the title row).
+  const int firstRow = std::clamp(terminal.FirstShownRow(), 1, ScreenRows);
   winsize size{};
-  size.ws_row = ScreenRows;
+  size.ws_row = static_cast<unsigned short>(ScreenRows - firstRow + 1);
   size.ws_col = ScreenCols;
 
   ChildSession session;
@@ -307,8 +312,9 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   const bool cursorWasVisible = screen.Cursor.Visible;
   PendingKeys pending;
-  VtermScreen vterm(screen, options.TextAttr,
-                    [&pending](const char* bytes, size_t len) { pending.Append(bytes, len); });
+  VtermScreen vterm(
+      screen, options.TextAttr,
+      [&pending](const char* bytes, size_t len) { pending.Append(bytes, len); }, firstRow);
   terminal.Present(screen);
 
   std::vector<char> buf(ReadSize);
@@ -387,7 +393,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   vterm.CopyTo(screen);
   screen.Cursor.Visible = cursorWasVisible;
   terminal.Present(screen);
-  return {session.Status, session.Error};
+  return {session.Status, session.Error, session.Signal};
 }
 
 }  // namespace wx

@@ -1,4 +1,5 @@
-// Runs a child program synchronously on a pseudo-terminal of 80 x 25, the way DOS
+// Runs a child program synchronously on a pseudo-terminal of 80 x 25 (of the 24 rows
+// below the title row where the terminal shows only those), the way DOS
 // programs wrote straight onto our screen: the child sees our cells (replayed into
 // libvterm), its output is emulated into the same ScreenBuffer and presented while it
 // runs, and our keys reach it as an xterm would send them. When it ends, the cells it
@@ -17,6 +18,7 @@ namespace wx {
 struct ChildResult {
   int Status = -1;  // the exit status 0..255, or -1 when the child could not start
   int Error = 0;    // errno of the failed start (ENOENT, EACCES, ...), 0 otherwise
+  int Signal = 0;   // the signal that ended the child (Status is then 128 + it), else 0
 };
 
 struct ChildOptions {

@@ -27,19 +27,17 @@ constexpr char32_t High[128] = {
     0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
     0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-// Unicode -> byte for the glyphs of bytes 1-31 and 127-255, sorted by code point.
-const std::array<std::pair<char32_t, uint8_t>, 160>& ReverseTable() {
-  static const auto table = [] {
-    std::array<std::pair<char32_t, uint8_t>, 160> t{};
-    size_t n = 0;
-    for (int b = 1; b < 32; ++b) t[n++] = {Low[b], static_cast<uint8_t>(b)};
-    t[n++] = {0x2302, 127};
-    for (int b = 128; b < 256; ++b) t[n++] = {High[b - 128], static_cast<uint8_t>(b)};
-    std::sort(t.begin(), t.end());
-    return t;
-  }();
-  return table;
-}
+// Unicode -> byte for the glyphs of bytes 1-31 and 127-255, sorted by code point; made at
+// compile time, so that a signal handler may look up in it.
+constexpr auto Reverse = [] {
+  std::array<std::pair<char32_t, uint8_t>, 160> t{};
+  size_t n = 0;
+  for (int b = 1; b < 32; ++b) t[n++] = {Low[b], static_cast<uint8_t>(b)};
+  t[n++] = {0x2302, 127};
+  for (int b = 128; b < 256; ++b) t[n++] = {High[b - 128], static_cast<uint8_t>(b)};
+  std::sort(t.begin(), t.end());
+  return t;
+}();
 
 }  // namespace
 
@@ -52,10 +50,16 @@ char32_t Cp437ToUnicode(uint8_t byte) {
 
 int UnicodeToCp437(char32_t ch) {
   if (ch < 127) return static_cast<int>(ch);
-  const auto& t = ReverseTable();
+  const auto& t = Reverse;
   auto it = std::lower_bound(t.begin(), t.end(), std::pair<char32_t, uint8_t>{ch, 0});
   if (it != t.end() && it->first == ch) return it->second;
   return -1;
+}
+
+uint8_t Cp437Shown(char32_t ch) {
+  const int b = UnicodeToCp437(ch);
+  if (b >= 0) return static_cast<uint8_t>(b);
+  return ch == 0x110000 ? ' ' : '?';
 }
 
 void AppendUtf8(std::string& out, char32_t ch) {

@@ -11,6 +11,9 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // The code page 437 byte of a Unicode character; -1 when it has none. Plain ASCII
 // control characters map to themselves.
 int UnicodeToCp437(char32_t ch);
+// What a screen cell holding ch shows in code page 437: its byte, a blank for the right
+// half of a double-width character, "?" for a character that has no code page 437 form.
+uint8_t Cp437Shown(char32_t ch);
 // UTF-8 of one character.
 void AppendUtf8(std::string& out, char32_t ch);
 // A whole code page 437 text as UTF-8 (each byte as its glyph).

@@ -112,7 +112,11 @@ InputEvent CharacterKey(char32_t ch, bool shift, bool ctrl, bool alt) {
     }
   }
   const int byte = UnicodeToCp437(ch);
-  if (byte > 0) e.Code = key::Char(static_cast<unsigned char>(byte));
+  if (byte > 0) {
+    e.Code = key::Char(static_cast<unsigned char>(byte));
+  } else if (ch >= 0xA0 && ch < 0x110000 && !(ch >= 0xD800 && ch < 0xE000)) {
+    e.Code = key::OtherChar;
+  }
   return e;
 }
 

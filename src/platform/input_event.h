@@ -9,8 +9,9 @@ namespace wx {
 struct InputEvent {
   enum class Type { Key, MousePress, MouseDrag, MouseRelease };
   Type Kind = Type::Key;
-  // Key: a character c gives c * 256 (code page 437), an extended key its PC scan code.
-  // 0 for a key the system has no code for (it still reaches a child program).
+  // Key: a character c gives c * 256 (code page 437), a character that has no code page 437
+  // form key::OtherChar, an extended key its PC scan code. 0 for a key the system has no
+  // code for (it still reaches a child program).
   uint16_t Code = 0;
   // Key: the character as typed (Unicode), 0 for a non-character key; kept so that keys
   // forwarded to a child program arrive as typed.
@@ -46,6 +47,9 @@ constexpr uint16_t Enter = 0x0D00, Esc = 0x1B00, Backspace = 0x0800, Tab = 0x090
 constexpr uint16_t Up = 0x48, Down = 0x50, Left = 0x4B, Right = 0x4D, Home = 0x47, End = 0x4F;
 constexpr uint16_t PgUp = 0x49, PgDn = 0x51, Ins = 0x52, Del = 0x53;
 constexpr uint16_t F1 = 0x3B, F10 = 0x44;
+// A typed character without a code page 437 form: the character is the event's Unicode.
+// As a scan code it is one no PC key has, so that menus pass over it.
+constexpr uint16_t OtherChar = 0xFF;
 constexpr uint16_t Char(unsigned char c) { return static_cast<uint16_t>(c << 8); }
 constexpr uint16_t Ctrl(char letter) {  // Ctrl-A 0x0100 ... Ctrl-Z 0x1A00
   return static_cast<uint16_t>(((letter | 0x20) - 'a' + 1) << 8);

@@ -179,4 +179,20 @@ std::array<std::string, 256> GlyphsForCharset(const std::string& charset) {
   return glyphs;
 }
 
+std::string TerminalCharsetName(const std::string& charset) {
+  return IsUtf8Name(charset) ? std::string() : charset;
+}
+
+std::string CharInCharset(char32_t ch, const std::string& charset) {
+  Converter conv(charset.c_str(), "UTF-32LE");
+  if (conv.Ok()) {
+    const char wide[4] = {static_cast<char>(ch & 0xFF), static_cast<char>((ch >> 8) & 0xFF),
+                          static_cast<char>((ch >> 16) & 0xFF), static_cast<char>(ch >> 24)};
+    size_t taken = 0;
+    std::string g = conv.Run(std::string_view(wide, 4), taken);
+    if (taken == 4 && !g.empty()) return g;
+  }
+  return "?";
+}
+
 }  // namespace wx

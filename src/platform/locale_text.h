@@ -27,5 +27,10 @@ std::string SystemTextToCp437(std::string_view text, const std::string& charset 
 // What each code page 437 byte is written as on a terminal in `charset`; for UTF-8 the
 // glyphs as UTF-8.
 std::array<std::string, 256> GlyphsForCharset(const std::string& charset);
+// The locale charset's name for the renderer: empty when it is UTF-8 (or counts as it).
+std::string TerminalCharsetName(const std::string& charset);
+// What a character without a code page 437 form is written as on a terminal in
+// `charset` (not UTF-8): its bytes there, "?" where the set lacks it.
+std::string CharInCharset(char32_t ch, const std::string& charset);
 
 }  // namespace wx

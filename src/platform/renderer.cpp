@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/char_width.h"
 #include "platform/cp437.h"
+#include "platform/locale_text.h"
 #include "platform/scroll_finder.h"
 
 namespace wx {
@@ -90,7 +92,7 @@ std::string MonochromeSgr(uint8_t attr, bool dim) {
 }
 
 Renderer::Renderer(CursorShapes shapes, bool eraseBlanks)
-    : Renderer(Features{shapes, eraseBlanks, true, true, ColorMode::Colours16, true, {}}) {}
+    : Renderer(Features{shapes, eraseBlanks, true, true, ColorMode::Colours16, true, {}, {}}) {}
 
 Renderer::Renderer(Features features)
     : shapes_(features.Shapes),
@@ -99,11 +101,64 @@ Renderer::Renderer(Features features)
       columnMoves_(features.ColumnMoves),
       colors_(features.Colors),
       dim_(features.Dim),
-      glyphs_(std::move(features.Glyphs)) {
+      glyphs_(std::move(features.Glyphs)),
+      charset_(std::move(features.Charset)) {
   for (int b = 0; b < 256; ++b) {
     if (!glyphs_[static_cast<size_t>(b)].empty()) continue;
     AppendUtf8(glyphs_[static_cast<size_t>(b)], Cp437ToUnicode(static_cast<uint8_t>(b)));
   }
+}
+
+void Renderer::AppendGlyph(std::string& out, char32_t ch) {
+  const int b = UnicodeToCp437(ch);
+  if (b >= 0) {
+    out += glyphs_[static_cast<size_t>(b)];
+    return;
+  }
+  // No control character (C1 included) reaches the terminal as one.
+  if (ch >= 0x110000 || (ch >= 0xD800 && ch < 0xE000) || (ch >= 0x80 && ch < 0xA0)) ch = 0xFFFD;
+  if (charset_.empty()) {
+    AppendUtf8(out, ch);
+    return;
+  }
+  auto it = otherGlyphs_.find(ch);
+  if (it == otherGlyphs_.end()) it = otherGlyphs_.emplace(ch, CharInCharset(ch, charset_)).first;
+  out += it->second;
+}
+
+const ScreenBuffer& Renderer::Normalised(const ScreenBuffer& next) {
+  auto odd = [](char32_t ch) { return ch >= 0x300 && (ch == WideTail || CharWidth(ch) != 1); };
+  if (std::none_of(next.Cells.begin(), next.Cells.end(), [&](const Cell& c) { return odd(c.Ch); }))
+    return next;
+  normalised_ = next;
+  for (int row = 1; row <= ScreenRows; ++row) {
+    for (int col = 1; col <= ScreenCols; ++col) {
+      Cell& c = normalised_.At(col, row);
+      if (!odd(c.Ch)) continue;
+      if (c.Ch == WideTail) {
+        const bool headed = col > 1 && normalised_.At(col - 1, row).Ch != WideTail &&
+                            CharWidth(normalised_.At(col - 1, row).Ch) == 2;
+        if (headed) {
+          c.Attr = normalised_.At(col - 1, row).Attr;  // the terminal shows one character
+        } else {
+          c.Ch = ' ';
+        }
+      } else if (CharWidth(c.Ch) == 0 || !WideAt(next, col, row)) {
+        c.Ch = ' ';
+      }
+    }
+  }
+  return normalised_;
+}
+
+void Renderer::Place(const Placement& placement) {
+  if (placement == place_) return;
+  place_ = placement;
+  Invalidate();
+}
+
+std::string Renderer::CupAt(int col, int row) const {
+  return Cup(col + place_.ColOffset, row + place_.RowOffset);
 }
 
 void Renderer::Invalidate() {
@@ -163,14 +218,19 @@ void Renderer::PutCell(std::string& out, const ScreenBuffer& next, int col, int 
   AppendGlyph(out, cell.Ch);
   shown_.At(col, row).Ch = cell.Ch;
   Written(col, row);
+  const int width = WideAt(next, col, row) ? 2 : 1;
+  if (width == 2) {
+    shown_.At(col + 1, row).Ch = WideTail;
+    Written(col + 1, row);
+  }
   // After the last column terminals disagree about where the cursor is.
-  curCol_ = col < ScreenCols ? col + 1 : 0;
+  curCol_ = col + width <= ScreenCols ? col + width : 0;
   curRow_ = row;
 }
 
 void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int row) {
   if (curRow_ == row && curCol_ == col) return;
-  std::string best = Cup(col, row);
+  std::string best = CupAt(col, row);
   int reprinted = 0;  // the first column written over again, 0 for none
   if (curRow_ != 0) {
     // Straight up or down first; the column stays.
@@ -189,7 +249,8 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
     auto reprint = [&](int from) -> std::optional<std::string> {
       std::string s;
       for (int c = from; c < col; ++c) {
-        if (!PenWrites(next, c, row)) return std::nullopt;
+        if (!PenWrites(next, c, row) || next.At(c, row).Ch == WideTail || WideAt(next, c, row))
+          return std::nullopt;
         AppendGlyph(s, next.At(c, row).Ch);
       }
       return s;
@@ -200,10 +261,14 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
         reprinted = from;
       }
     };
-    if (columnMoves_) consider(CsiCount(col, 'G'));
-    if (col == 1) consider("\r");
-    if (auto s = reprint(1)) consider("\r" + *s, 1);
-    if (col > 1) consider('\r' + CsiCount(col - 1, 'C'));
+    if (columnMoves_) consider(CsiCount(col + place_.ColOffset, 'G'));
+    // A carriage return goes to the terminal's first column, which is the frame's only
+    // when the frame is not moved to the right.
+    if (place_.ColOffset == 0) {
+      if (col == 1) consider("\r");
+      if (auto s = reprint(1)) consider("\r" + *s, 1);
+      if (col > 1) consider('\r' + CsiCount(col - 1, 'C'));
+    }
     if (curCol_ != 0) {
       if (col == curCol_) consider("");
       if (col > curCol_) {
@@ -234,18 +299,26 @@ void Renderer::Scroll(std::string& out, const RowScroll& scroll) {
   // The margins are set even for all 25 rows: the terminal may have more. A band of
   // fewer columns has left and right margins as well (DECSLRM, which homes the cursor
   // too), on a terminal that has them: DL and IL then move only its columns.
+  // Beside the frame the terminal's lines are blank in its default colours: whole lines
+  // that move on a wider terminal must open in those too.
   const bool columns = scroll.Left != 1 || scroll.Right != ScreenCols;
-  out += "\x1b[" + std::to_string(scroll.Top) + ";" + std::to_string(scroll.Bottom) + "r";
+  if (!columns && place_.TerminalCols > ScreenCols && pen_.Attr >= 0) {
+    out += "\x1b[m";
+    pen_ = {};
+  }
+  const int dx = place_.ColOffset, dy = place_.RowOffset;
+  out += "\x1b[" + std::to_string(scroll.Top + dy) + ";" + std::to_string(scroll.Bottom + dy) + "r";
   if (columns)
-    out += "\x1b[" + std::to_string(scroll.Left) + ";" + std::to_string(scroll.Right) + "s";
-  out += Cup(scroll.Left, scroll.Top);
+    out += "\x1b[" + std::to_string(scroll.Left + dx) + ";" + std::to_string(scroll.Right + dx) + "s";
+  out += CupAt(scroll.Left, scroll.Top);
   out += CsiCount(scroll.By > 0 ? scroll.By : -scroll.By, scroll.By > 0 ? 'M' : 'L');
   out += "\x1b[r";
   if (columns) out += "\x1b[s";
   curCol_ = curRow_ = 0;
 }
 
-std::string Renderer::Render(const ScreenBuffer& next) {
+std::string Renderer::Render(const ScreenBuffer& given) {
+  const ScreenBuffer& next = Normalised(given);
   std::string out;
   const bool full = !last_.has_value();
   if (full) {
@@ -263,7 +336,8 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     fgUnknown_.fill(false);
   } else {
     shown_ = *last_;
-    const auto scroll = scrollRows_ ? FindRowScroll(shown_, next, margins_) : std::nullopt;
+    auto scroll = scrollRows_ ? FindRowScroll(shown_, next, margins_) : std::nullopt;
+    if (scroll && scroll->Top < place_.FirstRow) scroll.reset();  // a band through rows not shown
     if (scroll) {
       if (scroll->Left != 1 || scroll->Right != ScreenCols) {
         if (!marginsOn_) out += "\x1b[?69h";  // CSI s now sets margins (DECLRMM)
@@ -282,14 +356,16 @@ std::string Renderer::Render(const ScreenBuffer& next) {
           fgUnknown_[static_cast<size_t>((r - 1) * ScreenCols + c - 1)] = true;
     }
   }
-  for (int row = 1; row <= ScreenRows; ++row) {
+  for (int row = place_.FirstRow; row <= ScreenRows; ++row) {
     for (int col = 1; col <= ScreenCols; ++col) {
       const Cell& cell = next.At(col, row);
+      if (cell.Ch == WideTail) continue;  // written with the character it is the half of
       auto differs = [&](int c) {
         return full || (opened[static_cast<size_t>(row)] && c >= openedLeft && c <= openedRight) ||
                !LooksSame(next, c, row, shown_.At(c, row));
       };
-      if (!differs(col)) continue;
+      const bool wide = WideAt(next, col, row);
+      if (!differs(col) && !(wide && differs(col + 1))) continue;
       if (eraseBlanks_ && cell.Ch == ' ' && !CursorAt(next, col, row)) {
         // A run of blanks in one colour is erased (ECH) rather than written, when enough
         // of it must be written anyway. Erased cells get a foreground of the terminal's
@@ -313,6 +389,7 @@ std::string Renderer::Render(const ScreenBuffer& next) {
       }
       MoveTo(out, next, col, row);
       PutCell(out, next, col, row);
+      if (wide) ++col;
     }
   }
   const CursorState& cursor = next.Cursor;
@@ -325,12 +402,12 @@ std::string Renderer::Render(const ScreenBuffer& next) {
     }
     cursorBlock_ = block;
   }
-  if (cursor.Visible) {
-    MoveTo(out, next, std::clamp(cursor.Col, 1, ScreenCols), std::clamp(cursor.Row, 1, ScreenRows));
-  }
-  if (cursorVisible_ != cursor.Visible) {
-    out += cursor.Visible ? "\x1b[?25h" : "\x1b[?25l";
-    cursorVisible_ = cursor.Visible;
+  const int cursorRow = std::clamp(cursor.Row, 1, ScreenRows);
+  const bool visible = cursor.Visible && cursorRow >= place_.FirstRow;  // not on a row left out
+  if (visible) MoveTo(out, next, std::clamp(cursor.Col, 1, ScreenCols), cursorRow);
+  if (cursorVisible_ != visible) {
+    out += visible ? "\x1b[?25h" : "\x1b[?25l";
+    cursorVisible_ = visible;
   }
   shown_.Cursor = next.Cursor;
   last_ = shown_;

@@ -2,7 +2,8 @@
 // last frame it sent and what it knows of the terminal (cursor, pen, cursor mode), and
 // sends only what changed: rows that moved up or down inside a band (a scrolled list) are
 // moved by the terminal, then the cheapest cursor move to each cell that still differs,
-// only the SGR parameters that differ, code page 437 glyphs as UTF-8. No I/O: the caller
+// only the SGR parameters that differ, the cells' characters as UTF-8 (code page 437
+// glyphs as the same bytes as ever), a double-width character once for its two cells. No I/O: the caller
 // writes the bytes, which keeps it testable against a terminal emulator.
 //
 // The terminal must be in a mode where LF moves straight down (no output CR LF
@@ -12,6 +13,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/screen_buffer.h"
 
@@ -39,6 +41,9 @@ class Renderer {
     bool Dim = true;  // SGR 2, for dark grey in monochrome
     // What each code page 437 byte is written as; empty: its glyph as UTF-8.
     std::array<std::string, 256> Glyphs{};
+    // The terminal's character set for the characters that have no code page 437 form:
+    // empty for UTF-8, else a name iconv knows (what it lacks is written as "?").
+    std::string Charset;
   };
   explicit Renderer(CursorShapes shapes = CursorShapes::Decscusr, bool eraseBlanks = true);
   explicit Renderer(Features features);
@@ -52,6 +57,18 @@ class Renderer {
   // between a frame's sides, or beside a column of marks, scrolls without them. Scrolls
   // that use them turn DECLRMM on, which the caller turns off when it leaves.
   void UseMargins(bool on) { margins_ = on; }
+
+  // Where the frame meets the terminal: rows above FirstRow are not shown (an 80 x 24
+  // terminal leaves out the title row), and cell (col, row) is drawn on the terminal's
+  // cell (col + ColOffset, row + RowOffset). A change repaints everything.
+  struct Placement {
+    int FirstRow = 1;
+    int ColOffset = 0;
+    int RowOffset = 0;
+    int TerminalCols = ScreenCols;  // the terminal's width
+    bool operator==(const Placement&) const = default;
+  };
+  void Place(const Placement& placement);
 
  private:
   // What the terminal has now. An unknown column (after writing into column 80, where
@@ -69,8 +86,15 @@ class Renderer {
   bool PenWrites(const ScreenBuffer& next, int col, int row) const;
   void Written(int col, int row);  // the cell now shows the pen's colours
   void Scroll(std::string& out, const RowScroll& scroll);
+  std::string CupAt(int col, int row) const;  // CUP to a frame cell, placed
 
-  void AppendGlyph(std::string& out, uint8_t ch) const { out += glyphs_[ch]; }
+  void AppendGlyph(std::string& out, char32_t ch);
+  // `next` with every half of a double-width character that lost its other half (a
+  // window drawn over it) and every character that takes no cell of its own as a blank.
+  const ScreenBuffer& Normalised(const ScreenBuffer& next);
+  static bool WideAt(const ScreenBuffer& next, int col, int row) {
+    return col < ScreenCols && next.At(col + 1, row).Ch == WideTail;
+  }
 
   static constexpr int MinErase = 6;  // blanks that make erasing cheaper than writing
   CursorShapes shapes_;
@@ -80,8 +104,12 @@ class Renderer {
   ColorMode colors_;
   bool dim_;
   std::array<std::string, 256> glyphs_;
+  std::string charset_;
+  std::unordered_map<char32_t, std::string> otherGlyphs_;  // in charset_, once looked up
+  ScreenBuffer normalised_;
   bool margins_ = false;
   bool marginsOn_ = false;  // DECLRMM set on the terminal
+  Placement place_;
   std::optional<ScreenBuffer> last_;            // what the terminal shows, as far as it is known
   ScreenBuffer shown_;                          // the same while a frame is being rendered
   std::array<bool, ScreenCells> fgUnknown_{};  // erased or moved: the foreground unknown

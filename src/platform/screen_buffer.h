@@ -1,5 +1,6 @@
-// The 80 x 25 text screen held in memory: a code page 437 byte and an attribute byte per
-// cell, and the hardware cursor. Everything the system draws writes these cells; a
+// The 80 x 25 text screen held in memory: a Unicode character and an attribute byte per
+// cell, and the hardware cursor. A double-width character takes its cell and the next,
+// which holds WideTail. Everything the system draws writes these cells; a
 // Terminal presents them.
 #pragma once
 
@@ -12,9 +13,14 @@ constexpr int ScreenCols = 80;
 constexpr int ScreenRows = 25;
 constexpr int ScreenCells = ScreenCols * ScreenRows;
 
+// The right half of a double-width character (no character of its own).
+constexpr char32_t WideTail = 0x110000;
+
 struct Cell {
-  uint8_t Ch = ' ';
+  char32_t Ch = ' ';
   uint8_t Attr = 0x07;  // bits 0-3 foreground, 4-6 background, 7 blink
+  // Kept zero, so that a cell compares as its eight bytes.
+  uint8_t Pad0 = 0, Pad1 = 0, Pad2 = 0;
   bool operator==(const Cell&) const = default;
 };
 

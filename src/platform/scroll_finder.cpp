@@ -7,7 +7,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/cp437.h"
 
 namespace wx {
 
@@ -17,10 +16,11 @@ namespace {
 // margins reset and an absolute move afterwards.
 constexpr int ScrollCost = 24;
 
-// Bytes that writing a cell takes, at least: its glyph in UTF-8.
-int CellCost(uint8_t ch) {
-  const char32_t u = Cp437ToUnicode(ch);
-  return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+// Bytes that writing a cell takes, at least: its glyph in UTF-8 (none for the right half
+// of a double-width character, which comes with the left).
+int CellCost(char32_t u) {
+  if (u == WideTail) return 0;
+  return u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
 }
 
 // A set of columns of a row: bit c - 1 of Lo for columns 1 to 64, of Hi for 65 to 80.
@@ -44,17 +44,21 @@ struct Columns {
   }
 };
 
-// The columns in which two rows differ, eight cells at a time where SSE2 is there.
+// The columns in which two rows differ, eight cells at a time where SSE2 is there (a cell
+// is eight bytes: two 32-bit halves, both equal when the cells are).
 Columns RowDiffers(const Cell* a, const Cell* b) {
-  static_assert(sizeof(Cell) == 2 && ScreenCols % 8 == 0);
+  static_assert(sizeof(Cell) == 8 && ScreenCols % 8 == 0);
   Columns d;
   for (int c = 0; c < ScreenCols; c += 8) {
 #if defined(__SSE2__)
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + c));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + c));
-    const __m128i same = _mm_cmpeq_epi16(x, y);
-    const auto bits = static_cast<uint64_t>(
-        ~_mm_movemask_epi8(_mm_packs_epi16(same, _mm_setzero_si128())) & 0xFF);
+    uint64_t bits = 0;
+    for (int k = 0; k < 8; k += 2) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + c + k));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + c + k));
+      // One bit a 32-bit half: cell k is bits 0-1, cell k + 1 bits 2-3.
+      const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, y)));
+      bits |= static_cast<uint64_t>(((same & 3) != 3) | (((same >> 2) != 3) << 1)) << k;
+    }
 #else
     uint64_t bits = 0;
     for (int k = 0; k < 8; ++k) bits |= uint64_t{!(a[c + k] == b[c + k])} << k;
@@ -75,17 +79,11 @@ Columns RowDiffers(const Cell* a, const Cell* b) {
 class RowCosts {
  public:
   RowCosts(const ScreenBuffer& from, const ScreenBuffer& to) : to_(to) {
-    static const std::array<uint8_t, 256> glyphBytes = [] {
-      std::array<uint8_t, 256> t{};
-      for (int b = 0; b < 256; ++b)
-        t[static_cast<size_t>(b)] = static_cast<uint8_t>(CellCost(static_cast<uint8_t>(b)));
-      return t;
-    }();
     for (int r = 1; r <= ScreenRows; ++r) {
       Sums& sums = sums_[static_cast<size_t>(r)];
       for (int c = 1; c <= ScreenCols; ++c) {
         const Cell& cell = to.At(c, r);
-        sums.Glyphs[c] = sums.Glyphs[c - 1] + glyphBytes[cell.Ch];
+        sums.Glyphs[c] = sums.Glyphs[c - 1] + CellCost(cell.Ch);
         sums.Changes[c] = sums.Changes[c - 1] + (c > 1 && cell.Attr != to.At(c - 1, r).Attr);
       }
       for (int s = 1; s <= ScreenRows; ++s)
@@ -151,6 +149,15 @@ int RowDiffCost(const RowCosts& costs, int s, int r, const Columns& band, bool o
   return costs.Cost(r, inBand | (costs.Differ(r, r) & ~band));
 }
 
+// Whether margins at left and right would cut a double-width character of `screen` in two.
+bool CutsWide(const ScreenBuffer& screen, int left, int right) {
+  for (int r = 1; r <= ScreenRows; ++r)
+    if ((left > 1 && screen.At(left, r).Ch == WideTail) ||
+        (right < ScreenCols && screen.At(right + 1, r).Ch == WideTail))
+      return true;
+  return false;
+}
+
 // The best scroll of a band of the columns [left, right], if it saves more than
 // bestSaving; bestSaving is then what it saves.
 void BestScroll(const RowCosts& costs, const std::array<int, ScreenRows + 1>& stay, int left,
@@ -207,8 +214,9 @@ std::optional<RowScroll> FindRowScroll(const ScreenBuffer& from, const ScreenBuf
   if (margins) {
     // Between a frame's sides, or beside a column of marks.
     constexpr int MarginsCost = 12;
-    BestScroll(costs, stay, 1, ScreenCols - 1, ScrollCost + MarginsCost, bestSaving, best);
-    BestScroll(costs, stay, 2, ScreenCols - 1, ScrollCost + MarginsCost, bestSaving, best);
+    for (const int left : {1, 2})
+      if (!CutsWide(from, left, ScreenCols - 1) && !CutsWide(to, left, ScreenCols - 1))
+        BestScroll(costs, stay, left, ScreenCols - 1, ScrollCost + MarginsCost, bestSaving, best);
   }
   return best;
 }

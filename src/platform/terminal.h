@@ -18,7 +18,7 @@ struct HeldModifiers {
 };
 
 // Thrown out of a terminal's wait when the user leaves the notice of a terminal smaller
-// than 80 x 25 (Esc, Q or Ctrl-C there): the run ends, unwinding as after any other end.
+// than 80 x 24 (Esc, Q or Ctrl-C there): the run ends, unwinding as after any other end.
 struct SizeNoticeLeft {
   int Cols = 0;
   int Rows = 0;
@@ -39,6 +39,8 @@ class Terminal {
   // descriptors: the terminal cannot be waited on, so it is asked every few milliseconds.
   virtual std::vector<int> InputFds() const { return {}; }
   virtual int InputDueMs() { return Forever; }
+  // Rings the terminal's bell (with the next screen it is shown).
+  virtual void Bell() {}
   // Drops every decoded event and every pending undecoded byte.
   virtual void DiscardInput() = 0;
   // Whether a mouse can report (an interactive terminal with mouse reporting).
@@ -49,6 +51,9 @@ class Terminal {
   // The modifiers held right now, where the terminal can tell without a key (the Linux
   // console); nullopt elsewhere.
   virtual std::optional<HeldModifiers> QueryHeldModifiers() { return std::nullopt; }
+  // The first screen row the terminal shows: 2 on a terminal of 24 rows, which leaves out
+  // the title row (a child program then gets the 24 rows below it), else 1.
+  virtual int FirstShownRow() const { return 1; }
 };
 
 }  // namespace wx

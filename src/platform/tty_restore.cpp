@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +25,18 @@ int g_out_fd = -1;
 termios g_original;
 
 constexpr int EndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int EndSignalCount = sizeof EndSignals / sizeof EndSignals[0];
+// The standard-error line of each end signal, made before any signal comes; the handler
+// reads it once the flag is set.
+char g_end_lines[EndSignalCount][96];
+std::atomic<bool> g_end_lines_set{false};
+
+const char* EndLine(int sig) {
+  if (!g_end_lines_set.load()) return nullptr;
+  for (int i = 0; i < EndSignalCount; ++i)
+    if (EndSignals[i] == sig) return g_end_lines[i];
+  return nullptr;
+}
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 void WriteAll(int fd, const char* bytes, size_t length) {
@@ -62,6 +75,8 @@ void OnSignal(int sig) {
     partial_files::RemoveNow();
   }
   RestoreNow();
+  // Once the terminal is back: every end but a normal one says why on standard error.
+  if (const char* line = EndLine(sig)) WriteAll(STDERR_FILENO, line, std::strlen(line));
   ReRaise(sig);
 }
 
@@ -120,6 +135,16 @@ void Arm(int ttyFd, int outFd, const termios& original) {
 
 void SetLeaveSequence(const char* bytes) {
   g_leave.store(bytes);
+}
+
+void SetEndName(const char* name) {
+  g_end_lines_set.store(false);
+  for (int i = 0; i < EndSignalCount; ++i) {
+    const char* abbrev = sigabbrev_np(EndSignals[i]);
+    std::snprintf(g_end_lines[i], sizeof g_end_lines[i], "%s: ended by SIG%s\n", name,
+                  abbrev ? abbrev : "?");
+  }
+  g_end_lines_set.store(true);
 }
 
 void SetCrashHook(CrashHook hook) {

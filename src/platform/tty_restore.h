@@ -26,6 +26,10 @@ void Arm(int ttyFd, int outFd, const termios& original);
 // What leaving the current screen mode takes; a string literal (or nullptr for none).
 void SetLeaveSequence(const char* bytes);
 void SetCrashHook(CrashHook hook);
+// After SIGTERM, SIGHUP, SIGINT or SIGQUIT, once the terminal is back, one line goes to
+// standard error: name, ": ended by " and the signal's name ("wendax: ended by SIGTERM").
+// Nothing is written until this is called.
+void SetEndName(const char* name);
 // Restores now: writes the leave sequence and the original settings. Safe in a signal
 // handler; does nothing when not armed.
 void RestoreNow();

@@ -78,7 +78,7 @@ std::optional<std::string> CheckInteractiveTerminal() {
   const char* which = !in && !out ? "standard input and output are not a terminal"
                       : !in       ? "standard input is not a terminal"
                                   : "standard output is not a terminal";
-  return std::string(which) + "; run it in a terminal of at least 80 x 25";
+  return std::string(which) + "; run it in a terminal of at least 80 x 24";
 }
 
 // What the renderer may use on this terminal.
@@ -93,6 +93,7 @@ static Renderer::Features RendererFeatures(const TerminalCaps& caps,
   f.Colors = caps.Colors ? Renderer::ColorMode::Colours16 : Renderer::ColorMode::Monochrome;
   f.Dim = caps.Dim;
   f.Glyphs = glyphs;
+  f.Charset = TerminalCharsetName(LocaleCharset());
   return f;
 }
 
@@ -247,10 +248,23 @@ void TtyTerminal::CheckSize() {
     tooSmall_ = false;  // a terminal that does not say is taken at its word
     return;
   }
-  const bool small = ws.ws_col < ScreenCols || ws.ws_row < ScreenRows;
+  const bool small = ws.ws_col < ScreenCols || ws.ws_row < ScreenRows - 1;
+  if (!small) {
+    Renderer::Placement place;
+    if (ws.ws_row < ScreenRows) {
+      place.FirstRow = 2;  // the title row carries the least
+      place.RowOffset = -1;
+    } else {
+      place.RowOffset = (ws.ws_row - ScreenRows) / 2;
+    }
+    place.ColOffset = (ws.ws_col - ScreenCols) / 2;
+    place.TerminalCols = ws.ws_col;
+    place_ = place;
+    renderer_.Place(place);
+  }
   if (small) {
     // Each line is cut to the width; the second is left out of a one-row terminal.
-    std::string notice = "Please make the terminal at least 80 x 25 (it is " +
+    std::string notice = "Please make the terminal at least 80 x 24 (it is " +
                          std::to_string(ws.ws_col) + " x " + std::to_string(ws.ws_row) + ")";
     std::string how = "Esc or Q quits";
     notice.resize(std::min<size_t>(notice.size(), ws.ws_col));
@@ -310,6 +324,10 @@ void TtyTerminal::Present(const ScreenBuffer& screen) {
   Write(renderer_.Render(screen));
 }
 
+void TtyTerminal::Bell() {
+  if (fullScreen_ && !tooSmall_) Write("\a");
+}
+
 void TtyTerminal::FillDecoder(int waitMs) {
   // Waiting for the user: the files freed late go now (what they freed is on the screen).
   if (waitMs != 0) late_close::CloseHeld();
@@ -352,6 +370,7 @@ bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
       switch (decoder_.Next(event)) {
         case InputDecoder::Result::Event:
           escapeDeadlineMs_.reset();
+          if (!ToScreenCell(event)) continue;
           return true;
         case InputDecoder::Result::NeedMore:
           if (!escapeDeadlineMs_) escapeDeadlineMs_ = MonotonicMs() + decoder_.EscapeWaitMs();
@@ -378,6 +397,17 @@ bool TtyTerminal::ReadEvent(InputEvent& event, int timeoutMs) {
     }
     polled = true;
   }
+}
+
+bool TtyTerminal::ToScreenCell(InputEvent& event) const {
+  if (event.Kind == InputEvent::Type::Key) return true;
+  const int col = event.Col - place_.ColOffset, row = event.Row - place_.RowOffset;
+  // A press beside the screen is nobody's; a drag or release there still ends at its edge.
+  const bool outside = col < 0 || col >= ScreenCols || row < place_.FirstRow - 1 || row >= ScreenRows;
+  if (outside && event.Kind == InputEvent::Type::MousePress) return false;
+  event.Col = std::clamp(col, 0, ScreenCols - 1);
+  event.Row = std::clamp(row, place_.FirstRow - 1, ScreenRows - 1);
+  return true;
 }
 
 int TtyTerminal::InputDueMs() {

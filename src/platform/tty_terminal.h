@@ -5,9 +5,12 @@
 // the alternate screen, autowrap off, mouse reporting, and the renderer presenting the cell buffer.
 // Every way out of the process gives the terminal back as it was (tty_restore.h).
 //
-// A terminal smaller than 80 x 25 shows a notice instead of the screen until it is large
-// enough again. Esc, Q and Ctrl-C there leave the program (SizeNoticeLeft is thrown out
-// of ReadEvent); other keys typed at the notice are dropped.
+// A terminal of 80 x 24 shows the screen without its title row; a larger one than 80 x 25
+// shows it centred (mouse reports are taken back to the screen's cells; a child program
+// draws into the screen, so it moves with it). A terminal smaller than 80 x 24 shows a
+// notice instead of the screen until it is large enough again. Esc, Q and Ctrl-C there
+// leave the program (SizeNoticeLeft is thrown out of ReadEvent); other keys typed at the
+// notice are dropped.
 #pragma once
 
 #include <termios.h>
@@ -62,6 +65,7 @@ class TtyTerminal : public Terminal {
 
   // In plain mode the buffer is only remembered, for the first full-screen paint.
   void Present(const ScreenBuffer& screen) override;
+  void Bell() override;
   bool ReadEvent(InputEvent& event, int timeoutMs) override;
   void DiscardInput() override;
   bool MousePresent() const override { return fullScreen_ && caps_.Mouse; }
@@ -70,6 +74,7 @@ class TtyTerminal : public Terminal {
   int InputDueMs() override;
   // The Linux console can tell (TIOCLINUX); other terminals cannot.
   std::optional<HeldModifiers> QueryHeldModifiers() override;
+  int FirstShownRow() const override { return place_.FirstRow; }
 
  private:
   void ApplyMode();
@@ -77,7 +82,8 @@ class TtyTerminal : public Terminal {
   void CheckSize();
   void Repaint();
   void Write(std::string_view bytes);
-  void FillDecoder(int waitMs);  // waits at most waitMs (-1: no limit) for input, decodes it
+  void FillDecoder(int waitMs);
+  bool ToScreenCell(InputEvent& event) const;  // a mouse report in the screen's cells  // waits at most waitMs (-1: no limit) for input, decodes it
 
   TerminalCaps caps_;
   std::string enter_;  // the bytes that enter full-screen mode on this terminal
@@ -92,6 +98,7 @@ class TtyTerminal : public Terminal {
   void TakeKeysAtNotice();
   int wakePipe_[2] = {-1, -1};
   Renderer renderer_;
+  Renderer::Placement place_;
   bool marginsAsked_ = false;
   InputDecoder decoder_;
   std::optional<ScreenBuffer> screen_;

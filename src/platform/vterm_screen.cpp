@@ -178,11 +178,12 @@ struct VtermScreen::Callbacks {
   static Cell DosCell(const VtermScreen& self, const VTermScreenCell& c) {
     Cell out;
     const uint32_t ch = c.chars[0];
-    if (ch == 0 || ch == UINT32_MAX) {  // empty, or the right half of a wide character
+    if (ch == 0) {
       out.Ch = ' ';
+    } else if (ch == UINT32_MAX) {  // the right half of a wide character
+      out.Ch = WideTail;
     } else {
-      const int b = ch < 0x20 ? -1 : UnicodeToCp437(ch);
-      out.Ch = b < 0 ? '?' : static_cast<uint8_t>(b);
+      out.Ch = ch < 0x20 || ch >= 0x110000 ? U'?' : static_cast<char32_t>(ch);
     }
     uint8_t fg = DosColor(self, c.fg, true);
     uint8_t bg = DosColor(self, c.bg, false);
@@ -240,9 +241,9 @@ size_t PlainTextToSkip(std::string_view text, size_t end) {
 
 }  // namespace
 
-VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output output)
-    : textAttr_(textAttr), output_(std::move(output)) {
-  vt_ = vterm_new(ScreenRows, ScreenCols);
+VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output output, int firstRow)
+    : textAttr_(textAttr), output_(std::move(output)), top_(std::clamp(firstRow, 1, ScreenRows) - 1) {
+  vt_ = vterm_new(ScreenRows - top_, ScreenCols);
   vterm_set_utf8(vt_, 1);
   state_ = vterm_obtain_state(vt_);
   screen_ = vterm_obtain_screen(vt_);
@@ -254,7 +255,7 @@ VtermScreen::VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output out
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   // The replay must not answer anything towards the child: the callback comes after.
-  const std::string replay = ReplaySequence(start);
+  const std::string replay = ReplaySequence(start, top_ + 1);
   vterm_input_write(vt_, replay.data(), replay.size());
   vterm_output_set_callback(vt_, &Callbacks::Output, this);
 }
@@ -312,15 +313,15 @@ void VtermScreen::Feed(const char* bytes, size_t len) {
 
 void VtermScreen::CopyTo(ScreenBuffer& screen) const {
   VTermScreenCell c;
-  for (int row = 0; row < ScreenRows; ++row) {
+  for (int row = 0; row < ScreenRows - top_; ++row) {
     for (int col = 0; col < ScreenCols; ++col) {
       if (!vterm_screen_get_cell(screen_, VTermPos{row, col}, &c)) continue;
-      screen.At(col + 1, row + 1) = Callbacks::DosCell(*this, c);
+      screen.At(col + 1, row + 1 + top_) = Callbacks::DosCell(*this, c);
     }
   }
   VTermPos pos;
   vterm_state_get_cursorpos(state_, &pos);
-  screen.Cursor.Row = std::clamp(pos.row + 1, 1, ScreenRows);
+  screen.Cursor.Row = std::clamp(pos.row + 1 + top_, 1 + top_, ScreenRows);
   screen.Cursor.Col = std::clamp(pos.col + 1, 1, ScreenCols);
   screen.Cursor.Visible = cursorVisible_;
 }
@@ -352,7 +353,9 @@ void VtermScreen::SendKey(const InputEvent& e) {
     const char32_t ch = e.Unicode != 0 ? e.Unicode : Cp437ToUnicode(high);
     return vterm_keyboard_unichar(vt_, ch, mod);
   }
-  if (e.Code == 0) {  // a key the system has no code for: as typed
+  // A key the system has no code for, or a character without a code page 437 form: as
+  // typed (a pass phrase is what the user typed).
+  if (e.Code == 0 || e.Code == key::OtherChar) {
     if (e.Unicode != 0 && e.Unicode < 0x110000) vterm_keyboard_unichar(vt_, e.Unicode, mod);
     return;
   }
@@ -365,21 +368,24 @@ void VtermScreen::SendKey(const InputEvent& e) {
   }
 }
 
-std::string ReplaySequence(const ScreenBuffer& screen) {
+std::string ReplaySequence(const ScreenBuffer& screen, int firstRow) {
   std::string out = "\x1b[?7l";
   int attr = -1;
-  for (int row = 1; row <= ScreenRows; ++row) {
-    out += "\x1b[" + std::to_string(row) + ";1H";
+  const int top = std::clamp(firstRow, 1, ScreenRows) - 1;
+  for (int row = top + 1; row <= ScreenRows; ++row) {
+    out += "\x1b[" + std::to_string(row - top) + ";1H";
     for (int col = 1; col <= ScreenCols; ++col) {
       const Cell& c = screen.At(col, row);
       if (c.Attr != attr) {
         AppendSgr(out, c.Attr);
         attr = c.Attr;
       }
-      AppendUtf8(out, Cp437ToUnicode(c.Ch));
+      if (c.Ch == WideTail) continue;  // the wide character before it covers it
+      const int b = UnicodeToCp437(c.Ch);
+      AppendUtf8(out, b >= 0 ? Cp437ToUnicode(static_cast<uint8_t>(b)) : c.Ch);
     }
   }
-  out += "\x1b[0m\x1b[?7h\x1b[" + std::to_string(screen.Cursor.Row) + ';' +
+  out += "\x1b[0m\x1b[?7h\x1b[" + std::to_string(std::max(screen.Cursor.Row - top, 1)) + ';' +
          std::to_string(screen.Cursor.Col) + 'H';
   out += screen.Cursor.Visible ? "\x1b[?25h" : "\x1b[?25l";
   return out;

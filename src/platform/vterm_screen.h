@@ -1,5 +1,5 @@
-// The screen a child program writes to: a libvterm terminal of 80 x 25 that starts out
-// holding our cells and cursor, so that the child's output lands below what we showed and
+// The screen a child program writes to: a libvterm terminal of 80 x 25 (or of the rows
+// from firstRow down, the rows the user sees) that starts out holding our cells and cursor, so that the child's output lands below what we showed and
 // scrolls the whole screen, as it did when the child wrote straight to video memory.
 // Its cells are read back as code page 437 bytes and DOS attributes; our keys are encoded
 // for the child the way an xterm would send them.
@@ -24,8 +24,9 @@ class VtermScreen {
   // Bytes libvterm sends towards the child (encoded keys, answers to cursor queries).
   using Output = std::function<void(const char* bytes, size_t len)>;
 
-  // textAttr is the DOS attribute the child's default colours stand for.
-  VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output output);
+  // textAttr is the DOS attribute the child's default colours stand for; the child's
+  // terminal covers the screen rows from firstRow to the last.
+  VtermScreen(const ScreenBuffer& start, uint8_t textAttr, Output output, int firstRow = 1);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -51,6 +52,7 @@ class VtermScreen {
   VTermState* state_ = nullptr;
   uint8_t textAttr_;
   Output output_;
+  int top_ = 0;  // screen rows above the child's first row
   bool cursorVisible_ = true;
   // Nothing but text, CR, LF, tab, backspace, bell and colour changes came from the child
   // so far, so the terminal is still in the state the replay left (scroll region, modes)
@@ -62,7 +64,8 @@ class VtermScreen {
 
 // The escape sequences that draw the buffer on an xterm-like terminal: each row from its
 // first column with SGR and UTF-8, autowrap off while drawing, then default colours,
-// autowrap on and the cursor (position and visibility) as the buffer has it.
-std::string ReplaySequence(const ScreenBuffer& screen);
+// autowrap on and the cursor (position and visibility) as the buffer has it. Rows above
+// firstRow are left out; the rest are drawn from the terminal's first row.
+std::string ReplaySequence(const ScreenBuffer& screen, int firstRow = 1);
 
 }  // namespace wx

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/file_lookup.h"
 #include "support/error_log.h"
 #include "support/exit_status.h"
@@ -85,7 +86,7 @@ bool WriteCapture(int fd, const ScreenBuffer* screen) {
     int n = 0;
     if (screen) {
       for (int col = 0; col < ScreenCols; ++col) {
-        const uint8_t ch = screen->Cells[static_cast<size_t>(row * ScreenCols + col)].Ch;
+        const uint8_t ch = Cp437Shown(screen->Cells[static_cast<size_t>(row * ScreenCols + col)].Ch);
         line[col] = ch == 0 ? ' ' : static_cast<char>(ch);
       }
       n = ScreenCols;

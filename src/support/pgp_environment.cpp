@@ -11,10 +11,12 @@
 namespace wx {
 
 std::string PgpEnvironment::PgpFile(const std::string& dosName) const {
-  return FindFileNoCase(PgpDir, dosName);
+  const std::string found = FindFileNoCase(PgpDir, dosName);
+  return FileExists(found) ? found : JoinPath(PgpDir, LowerCase(dosName));
 }
 
 std::string PgpEnvironment::PgpProgram() const {
+  if (!Program.empty()) return Program;
   const std::string exe = PgpFile("PGP.EXE");
   if (FileExists(exe)) return exe;
   const std::string unixName = JoinPath(PgpDir, "pgp");
@@ -55,9 +57,9 @@ std::string ShownPgpDirectory(const std::string& dir) {
   return "..." + dir.substr(dir.size() - 15);
 }
 
-std::string MyNameWarningText(const std::string& dir) {
-  return " Please specify the default UserID in " + ShownPgpDirectory(dir) +
-         "/CONFIG.TXT (\"MyName\")";
+std::string MyNameWarningText(const std::string& dir, const std::string& configName) {
+  return " Please specify the default UserID in " + ShownPgpDirectory(dir) + "/" + configName +
+         " (\"MyName\")";
 }
 
 std::string AbsoluteMessagePath(const std::string& name, const std::string& cwd) {

@@ -7,7 +7,9 @@
 namespace wx {
 
 struct PgpEnvironment {
-  std::string PgpDir;       // PGPPATH as given
+  std::string PgpDir;       // PGPPATH as given, or the GnuPG 2 home in use
+  std::string Program;      // the PGP program when it is not in PgpDir (wendax-pgp for a
+                            // GnuPG 2 home); empty: PgpDir's own
   std::string MyName;       // a single blank when CONFIG.TXT names none
   std::string PubringPath;  // empty until CONFIG.TXT names one or a view fills it in
   std::string MessageFile;  // absolute, letters as given
@@ -15,9 +17,11 @@ struct PgpEnvironment {
   // key.asc, tmpkeys.asc); empty: the process's current directory.
   std::string WorkDir;
 
-  // A fixed file of the PGP directory, found in any letter case.
+  // A fixed file of the PGP directory, found in any letter case; one that is not there
+  // is named in lower case, as a Linux system spells it.
   std::string PgpFile(const std::string& dosName) const;
-  // PGP.EXE in any letter case, or else "pgp"; empty when neither exists.
+  // Program when set; else PGP.EXE in any letter case, or else "pgp"; empty when neither
+  // exists.
   std::string PgpProgram() const;
   // The public keyring; an empty PUBRING path is filled in once and kept.
   const std::string& PublicRing();
@@ -38,7 +42,8 @@ PgpConfig ReadPgpConfig(const std::string& path);
 // The directory as the MyName warning shows it: as it is up to 20 characters, else
 // "..." and its last 15 characters.
 std::string ShownPgpDirectory(const std::string& dir);
-std::string MyNameWarningText(const std::string& dir);
+// configName: the configuration file's name as it is on disk.
+std::string MyNameWarningText(const std::string& dir, const std::string& configName = "config.txt");
 
 // The message file name made absolute against cwd, "." and ".." resolved, letters kept.
 std::string AbsoluteMessagePath(const std::string& name, const std::string& cwd);

@@ -18,6 +18,9 @@ struct Settings {
   std::string PgpVersion = "2.6.2"; // compared with "2.3" and "2.6.3"
   std::string PgpOptions = " ";     // " " or " value ", pasted between two arguments
   bool EncryptToSelf = false;
+  bool AddresseeKey = true;         // Encrypt opens on the addressee's key and tags it
+  // The character set of a message without a CHRS kludge (an identifier of that kludge).
+  std::string DefaultChrs = "CP437";
 };
 
 }  // namespace wx

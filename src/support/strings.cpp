@@ -33,6 +33,13 @@ std::string UpperCase(std::string_view s) {
   return out;
 }
 
+std::string LowerCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
 void TrimLeftSet(std::string& s, const CharSet& chars) {
   size_t i = 0;
   while (i < s.size() && chars.test(static_cast<unsigned char>(s[i]))) ++i;

@@ -19,6 +19,7 @@ std::string HexWord(uint16_t w);
 std::string HexLong(uint32_t l);
 std::string IntToStr(int32_t n);
 std::string UpperCase(std::string_view s);  // a-z only; code page 437 letters stay
+std::string LowerCase(std::string_view s);  // A-Z only
 
 void TrimLeftSet(std::string& s, const CharSet& chars);
 void TrimRightSet(std::string& s, const CharSet& chars);

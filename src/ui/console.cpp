@@ -1,5 +1,8 @@
 #include "ui/console.h"
 
+#include "platform/char_width.h"
+#include "platform/cp437.h"
+
 namespace wx {
 
 Console::Console(Terminal& term, Clock& clock) : term_(term), clock_(clock) { SyncCursor(); }
@@ -50,7 +53,7 @@ void Console::SyncCursor() {
   screen_.Cursor.Row = region_.Top + cy_ - 1;
 }
 
-void Console::PutCell(int x, int y, uint8_t ch) {
+void Console::PutCell(int x, int y, char32_t ch) {
   const int sx = region_.Left + x - 1, sy = region_.Top + y - 1;
   if (ScreenBuffer::OnScreen(sx, sy)) screen_.At(sx, sy) = {ch, attr_};
 }
@@ -86,11 +89,31 @@ void Console::WriteText(std::string_view s) {
       case 7:  // the bell has no cell
         break;
       default:
-        PutCell(cx_, cy_, ch);
+        PutCell(cx_, cy_, Cp437ToUnicode(ch));
         if (++cx_ > region_.Width()) {
           cx_ = 1;
           NewLine();
         }
+    }
+  }
+  SyncCursor();
+}
+
+void Console::WriteChars(std::u32string_view s) {
+  for (char32_t ch : s) {
+    ch = ShownChar(ch);
+    const int width = CharWidth(ch);
+    if (width == 0) continue;
+    if (width == 2 && cx_ == region_.Width()) {
+      PutCell(cx_, cy_, ' ');
+      cx_ = 1;
+      NewLine();
+    }
+    PutCell(cx_, cy_, ch);
+    if (width == 2) PutCell(++cx_, cy_, WideTail);
+    if (++cx_ > region_.Width()) {
+      cx_ = 1;
+      NewLine();
     }
   }
   SyncCursor();
@@ -126,7 +149,21 @@ void Console::ClearRect(int x1, int y1, int x2, int y2, uint8_t attr) {
 
 void Console::WriteCharAt(int x, int y, uint8_t ch) {
   if (x < 1 || y < 1 || x > region_.Width() || y > region_.Height()) return;
+  PutCell(x, y, Cp437ToUnicode(ch));
+}
+
+int Console::WriteUnicodeAt(int x, int y, char32_t ch) {
+  if (x < 1 || y < 1 || x > region_.Width() || y > region_.Height()) return 0;
+  ch = ShownChar(ch);
+  const int width = CharWidth(ch);
+  if (width == 0) return 0;
+  if (width == 2 && x == region_.Width()) {
+    PutCell(x, y, ' ');
+    return 1;
+  }
   PutCell(x, y, ch);
+  if (width == 2) PutCell(x + 1, y, WideTail);
+  return width;
 }
 
 void Console::Delay(int ms) {

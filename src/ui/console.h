@@ -48,13 +48,23 @@ class Console {
   void SetForeground(uint8_t color);  // AND 15; 16 or more also sets blink, less clears it
   void SetBackground(uint8_t color);  // AND 7; foreground and blink stay
 
+  // Code page 437 text (the system's own texts); CR, LF, BS and BEL act, every other byte
+  // is its glyph.
   void WriteText(std::string_view s);
   void WriteText(std::string_view s, int width);  // right-aligned in width columns
+  // Unicode text (a message's lines, user IDs): every character as itself, control
+  // characters as their code page 437 glyphs; a double-width character takes two cells
+  // (a blank and the next line when only one is left), one that joins the one before it
+  // (a combining mark) takes none.
+  void WriteChars(std::u32string_view s);
   void WriteLine(std::string_view s = {});
   void ClearRegion();
   void ClearToLineEnd();
   void ClearRect(int x1, int y1, int x2, int y2, uint8_t attr);  // screen coordinates
   void WriteCharAt(int x, int y, uint8_t ch);  // region position; the cursor stays
+  // The same for a Unicode character; a double-width one takes x and x + 1 (a blank when
+  // x + 1 is outside the region). Returns the cells taken.
+  int WriteUnicodeAt(int x, int y, char32_t ch);
 
   // Waits. The screen is presented before every wait so that effects are visible.
   void Delay(int ms);
@@ -73,8 +83,9 @@ class Console {
   void RestoreScreen();
   void RestoreScreenWiped();
   void DimCells(int first, int count, uint8_t attr);
-  uint8_t ScreenCharAt(int x, int y) const;
-  std::string ScreenText() const;  // 2000 characters, row after row
+  uint8_t ScreenCharAt(int x, int y) const;  // as code page 437 (Cp437Shown)
+  char32_t ScreenUnicodeAt(int x, int y) const;
+  std::string ScreenText() const;  // 2000 characters, row after row, as code page 437
   // The same of the screen saved and not yet restored; "" when none is.
   std::string SavedScreenText() const;
 
@@ -83,7 +94,7 @@ class Console {
     ScreenBuffer Cells;
     int Cx, Cy;
   };
-  void PutCell(int x, int y, uint8_t ch);  // region position, only if on screen
+  void PutCell(int x, int y, char32_t ch);  // region position, only if on screen
   void NewLine();
   void ScrollUp();
   void SyncCursor();

@@ -1,5 +1,7 @@
 #include "ui/keyboard.h"
 
+#include "platform/cp437.h"
+
 namespace wx {
 
 bool Keyboard::KeyWaiting() {
@@ -67,6 +69,13 @@ void Keyboard::FlushKeyboard() {
 }
 
 bool Keyboard::KeyPressed() { return KeyWaiting(); }
+
+char32_t Keyboard::LastChar() const {
+  if (last_.Code == key::OtherChar) return last_.Unicode;
+  if ((last_.Code & 0xFF) != 0 || last_.Code == 0) return 0;
+  // A key of a script or a control key carries no Unicode of its own.
+  return last_.Unicode != 0 ? last_.Unicode : Cp437ToUnicode(static_cast<uint8_t>(last_.Code >> 8));
+}
 
 uint8_t Keyboard::ReadChar() {
   if (pendingScan_ >= 0) {

@@ -23,10 +23,15 @@ class Keyboard {
   bool CtrlDown();
   bool AltDown();
   void FlushKeyboard();
+  // The next wait for a key ends by this time of the clock at the latest (InputPump).
+  void WakeAt(uint64_t atMs) { pump_.WakeAt(atMs); }
 
-  // Character reading: an extended key arrives as 0 and then its scan code.
+  // Character reading: an extended key arrives as 0 and then its scan code (a character
+  // without a code page 437 form as 0 and key::OtherChar).
   bool KeyPressed();
   uint8_t ReadChar();
+  // The character of the key read last, as Unicode; 0 for a key that is no character.
+  char32_t LastChar() const;
 
   // The shifted and control codes GetKey produces.
   static constexpr uint16_t ShiftLeft = 0xF001, ShiftRight = 0xF002, ShiftUp = 0xF003,

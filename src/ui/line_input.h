@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,22 @@ struct LineInputResult {
   InputEnd End = InputEnd::Enter;
 };
 
-// The text typed into the field, starting from initial (shown selected).
+// The text typed into the field, starting from initial (shown selected). Code page 437:
+// characters without a code page 437 form are not taken.
 LineInputResult LineInput(Ui& ui, const LineField& field, std::string_view initial);
+
+// The same on Unicode text (a message's line in its own character set): a typed character
+// that Takes refuses is not written, and Refused is told of it; field.Allowed is not
+// used. A double-width character takes two cells of the field; Width counts cells.
+struct CharRule {
+  std::function<bool(char32_t)> Takes;
+  std::function<void(char32_t)> Refused;
+};
+struct CharLineResult {
+  std::u32string Text;
+  InputEnd End = InputEnd::Enter;
+};
+CharLineResult LineInputChars(Ui& ui, const LineField& field, std::u32string_view initial,
+                              const CharRule& rule);
 
 }  // namespace wx

@@ -5,6 +5,8 @@
 
 #include "ui/console.h"
 
+#include "platform/cp437.h"
+
 namespace wx {
 
 void Console::SaveScreen() {
@@ -75,19 +77,23 @@ void Console::DimCells(int first, int count, uint8_t attr) {
 }
 
 uint8_t Console::ScreenCharAt(int x, int y) const {
-  return ScreenBuffer::OnScreen(x, y) ? screen_.At(x, y).Ch : ' ';
+  return ScreenBuffer::OnScreen(x, y) ? Cp437Shown(screen_.At(x, y).Ch) : ' ';
+}
+
+char32_t Console::ScreenUnicodeAt(int x, int y) const {
+  return ScreenBuffer::OnScreen(x, y) ? screen_.At(x, y).Ch : U' ';
 }
 
 std::string Console::ScreenText() const {
   std::string text(ScreenCells, ' ');
-  for (size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>(screen_.Cells[k].Ch);
+  for (size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>(Cp437Shown(screen_.Cells[k].Ch));
   return text;
 }
 
 std::string Console::SavedScreenText() const {
   if (!saved_) return {};
   std::string text(ScreenCells, ' ');
-  for (size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>(saved_->Cells.Cells[k].Ch);
+  for (size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>(Cp437Shown(saved_->Cells.Cells[k].Ch));
   return text;
 }
 

@@ -4,11 +4,12 @@
 #include <new>
 #include <vector>
 
+#include "platform/char_width.h"
+#include "platform/cp437.h"
+
 namespace wx {
 
 namespace {
-
-constexpr size_t MaxTitle = 63;
 
 const FrameSet FrameSets[] = {
     {0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9},  // 1 single
@@ -47,7 +48,11 @@ WindowStack::~WindowStack() {
 }
 
 void WindowStack::PutScreen(int x, int y, uint8_t ch, uint8_t attr) {
-  if (ScreenBuffer::OnScreen(x, y)) con_.Screen().At(x, y) = {ch, attr};
+  PutScreenCell(x, y, {Cp437ToUnicode(ch), attr});
+}
+
+void WindowStack::PutScreenCell(int x, int y, const Cell& cell) {
+  if (ScreenBuffer::OnScreen(x, y)) con_.Screen().At(x, y) = cell;
 }
 
 bool WindowStack::OpenWindow(int x1, int y1, int x2, int y2, uint8_t titleAttr, uint8_t frameAttr,
@@ -64,7 +69,7 @@ bool WindowStack::OpenWindow(int x1, int y1, int x2, int y2, uint8_t titleAttr, 
     w->SavedX = con_.WhereX();
     w->SavedY = con_.WhereY();
     w->SavedAttr = con_.TextAttr();
-    w->Title.assign(title.substr(0, MaxTitle));
+    w->Title.assign(title.substr(0, WindowStack::MaxTitle));
     w->TitleAttr = titleAttr;
     w->FrameAttr = frameAttr;
     w->Area = {x1, y1, x2, y2};
@@ -127,7 +132,7 @@ void WindowStack::RestoreTopEdge(int x, int count) {
   const int left = top_->Area.Left, y = top_->Area.Top;
   for (int i = std::max(x, 1); i < x + count && i <= static_cast<int>(top_->TopEdge.size()); ++i) {
     const Cell& c = top_->TopEdge[static_cast<size_t>(i - 1)];
-    PutScreen(left + i - 1, y, c.Ch, c.Attr);
+    PutScreenCell(left + i - 1, y, c);
   }
 }
 
@@ -148,7 +153,7 @@ void WindowStack::DrawFrame(int x1, int y1, int x2, int y2, const FrameSet& fram
   PutScreen(x1, y1, frame[0], frameAttr);
   for (int x = x1 + 1; x < x2; ++x) PutScreen(x, y1, frame[1], frameAttr);
   PutScreen(x2, y1, frame[2], frameAttr);
-  title = title.substr(0, MaxTitle);
+  title = title.substr(0, WindowStack::MaxTitle);
   title = title.substr(0, static_cast<size_t>(std::max(w - 2, 0)));
   const int start = x1 + (w - static_cast<int>(title.size())) / 2;
   for (size_t i = 0; i < title.size(); ++i)
@@ -194,6 +199,30 @@ void WindowStack::WriteStrAt(int x, int y, std::string_view s, uint8_t attr) {
   for (size_t i = 0; i < s.size(); ++i)
     PutScreen(r.Left + x - 1 + static_cast<int>(i), r.Top + y - 1, static_cast<uint8_t>(s[i]),
               attr);
+}
+
+int WindowStack::WriteCharsAt(int x, int y, std::u32string_view s, uint8_t attr, int maxCells) {
+  const Region& r = con_.GetRegion();
+  if (x < 1 || y < 1 || x > r.Width() || y > r.Height()) return 0;
+  const int sy = r.Top + y - 1;
+  const int last = std::min(r.Width(), x + std::max(maxCells, 0) - 1);
+  int col = x;
+  for (char32_t ch : s) {
+    if (col > last) break;
+    ch = ShownChar(ch);
+    const int width = CharWidth(ch);
+    if (width == 0) continue;
+    const int sx = r.Left + col - 1;
+    if (width == 2 && col == last) {
+      PutScreenCell(sx, sy, {U' ', attr});  // half a character would break the frame
+      ++col;
+      break;
+    }
+    PutScreenCell(sx, sy, {ch, attr});
+    if (width == 2) PutScreenCell(sx + 1, sy, {WideTail, attr});
+    col += width;
+  }
+  return col - x;
 }
 
 void WindowStack::FillCharsAt(int x, int y, int count, uint8_t ch, uint8_t attr) {

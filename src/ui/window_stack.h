@@ -49,6 +49,9 @@ class WindowStack {
   // the start is outside the region, cut at its right edge.
   void WriteStrAt(int x, int y, std::string_view s, uint8_t attr);
   void FillCharsAt(int x, int y, int count, uint8_t ch, uint8_t attr);
+  // Unicode text the same way (see Console::WriteChars), a double-width character that
+  // would be cut at the right edge as a blank. Returns the cells written.
+  int WriteCharsAt(int x, int y, std::u32string_view s, uint8_t attr, int maxCells = ScreenCols);
 
   int Count() const { return count_; }
 
@@ -59,6 +62,9 @@ class WindowStack {
   bool ShadowOn() const { return shadowOn_; }
   void SetShadowOn(bool on) { shadowOn_ = on; }
   static constexpr uint8_t ShadowMask = 0x07;
+  // A title longer than this is cut (and to the width inside the frame); it stands
+  // centred in the top edge.
+  static constexpr size_t MaxTitle = 63;
 
  private:
   struct WindowRecord;
@@ -67,7 +73,8 @@ class WindowStack {
                  uint8_t titleAttr, uint8_t frameAttr);
   void DrawWindow(int x1, int y1, int x2, int y2, const WindowRecord& w);
   void KeepTopEdge(WindowRecord& w, int x1, int x2, int y);
-  void PutScreen(int x, int y, uint8_t ch, uint8_t attr);
+  void PutScreen(int x, int y, uint8_t ch, uint8_t attr);  // a code page 437 byte
+  void PutScreenCell(int x, int y, const Cell& cell);
 
   Console& con_;
   std::unique_ptr<WindowRecord> top_;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/cp437.h"
 #include "doubles/test_clock.h"
 #include "doubles/test_terminal.h"
 #include "ui/console.h"
@@ -22,7 +23,7 @@ class UiFixture : public ::testing::Test {
   // Characters of screen row y from column x1 to x2 (1-based, inclusive).
   std::string Row(int y, int x1 = 1, int x2 = ScreenCols) const {
     std::string s;
-    for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(con.Screen().At(x, y).Ch));
+    for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(Cp437Shown(con.Screen().At(x, y).Ch)));
     return s;
   }
   // The same with trailing blanks removed.
@@ -31,8 +32,14 @@ class UiFixture : public ::testing::Test {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   }
+  // The characters of the cells themselves (Unicode, WideTail for a right half).
+  std::u32string Chars(int y, int x1 = 1, int x2 = ScreenCols) const {
+    std::u32string s;
+    for (int x = x1; x <= x2; ++x) s.push_back(con.Screen().At(x, y).Ch);
+    return s;
+  }
   uint8_t Attr(int x, int y) const { return con.Screen().At(x, y).Attr; }
-  uint8_t Ch(int x, int y) const { return con.Screen().At(x, y).Ch; }
+  uint8_t Ch(int x, int y) const { return Cp437Shown(con.Screen().At(x, y).Ch); }
   // Column of the first occurrence of text on row y, 0 when absent.
   int Find(int y, const std::string& text) const {
     const auto pos = Row(y).find(text);

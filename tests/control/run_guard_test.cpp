@@ -71,9 +71,9 @@ TEST(RunGuard, AStepThatReturnsOrEndsTheRunIsNoError) {
   EXPECT_FALSE(RunGuarded([] { throw EndOfRun{exit_status::DamagedFile, "GROUPS.DAT"}; }, &end));
   EXPECT_EQ(end.Status, exit_status::DamagedFile);
   EXPECT_EQ(end.Reason, "GROUPS.DAT");
-  EXPECT_FALSE(RunGuarded([] { throw SizeNoticeLeft{80, 24}; }, &end));
+  EXPECT_FALSE(RunGuarded([] { throw SizeNoticeLeft{80, 23}; }, &end));
   EXPECT_EQ(end.Status, exit_status::TerminalTooSmall);
-  EXPECT_EQ(end.Reason, "the terminal is 80 x 24; Wendax needs at least 80 x 25");
+  EXPECT_EQ(end.Reason, "the terminal is 80 x 23; Wendax needs at least 80 x 24");
 }
 
 TEST(RunGuard, TheSamePlaceForTheSameTypeAndAnotherForAnother) {

@@ -22,6 +22,7 @@ TEST(SampleConfig, SetsEveryKeyToItsBuiltInValue) {
   s.PgpVersion = "2.3";
   s.PgpOptions = " +force ";
   s.EncryptToSelf = true;
+  s.AddresseeKey = false;
   ColorSet colors{1, 2, 3, 4, 5, 6};
   std::vector<std::string> lines;
   LoadSettings(s, colors, std::string(WX_SOURCE_DIR) + "/data",
@@ -40,6 +41,7 @@ TEST(SampleConfig, SetsEveryKeyToItsBuiltInValue) {
   EXPECT_EQ(s.PgpVersion, d.PgpVersion);
   EXPECT_EQ(s.PgpOptions, d.PgpOptions);
   EXPECT_EQ(s.EncryptToSelf, d.EncryptToSelf);
+  EXPECT_EQ(s.AddresseeKey, d.AddresseeKey);
   const uint8_t got[] = {colors.NormalColor, colors.BarColor,       colors.BorderColor,
                          colors.TitleColor,  colors.HighlightColor, colors.TmNiceColor};
   const uint8_t want[] = {dc.NormalColor, dc.BarColor,       dc.BorderColor,

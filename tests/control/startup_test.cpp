@@ -8,6 +8,7 @@
 
 #include "common/ui_services_fixture.h"
 #include "doubles/pgp_double_script.h"
+#include "platform/cp437.h"
 #include "platform/file_lookup.h"
 #include "testutil/full_disk.h"
 #include "ui/error_report.h"
@@ -84,13 +85,13 @@ TEST_F(StartupTest, MyNameWarningWindow) {
   const auto& shown = term.Presented();
   const bool shortened = dir.Path().size() > 20;
   const int x1 = shortened ? 1 : std::max(1, 39 - half);
-  EXPECT_EQ(shown.At(x1, 10).Ch, 0xDA);  // the single frame of OpenWindow
+  EXPECT_EQ(Cp437Shown(shown.At(x1, 10).Ch), 0xDA);  // the single frame of OpenWindow
   std::string row11;
-  for (int x = 1; x <= 80; ++x) row11.push_back(static_cast<char>(shown.At(x, 11).Ch));
+  for (int x = 1; x <= 80; ++x) row11.push_back(static_cast<char>(Cp437Shown(shown.At(x, 11).Ch)));
   EXPECT_EQ(row11.find(text), static_cast<size_t>(x1));  // window column 2
   EXPECT_EQ(shown.At(x1 + 1, 11).Attr, colors.HighlightColor);
   std::string row12;
-  for (int x = 1; x <= 80; ++x) row12.push_back(static_cast<char>(shown.At(x, 12).Ch));
+  for (int x = 1; x <= 80; ++x) row12.push_back(static_cast<char>(Cp437Shown(shown.At(x, 12).Ch)));
   EXPECT_EQ(row12.find(" Press any key "), static_cast<size_t>(x1 + 30));
   EXPECT_EQ(windows.Count(), 0);
 }
@@ -102,7 +103,7 @@ TEST_F(StartupTest, MyNameWarningStaysOnTheScreenForEveryDirectoryLength) {
     term.Push(InputEvent::Key(key::Enter), clock.NowMs() + 10);
     WarnMissingMyName(ui, d);
     std::string row11;
-    for (int x = 1; x <= 80; ++x) row11.push_back(static_cast<char>(term.Presented().At(x, 11).Ch));
+    for (int x = 1; x <= 80; ++x) row11.push_back(static_cast<char>(Cp437Shown(term.Presented().At(x, 11).Ch)));
     EXPECT_NE(row11.find("Please specify the default UserID"), std::string::npos) << d;
   }
 }
@@ -213,6 +214,29 @@ TEST_F(StartupTest, ReportOfAnOperationThatClearedTheScreenShowsTheScreenBefore)
   std::ifstream in(other + "/ERR.LOG", std::ios::binary);
   const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(log.find("\r\nSign message\r\n"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace wx
+
+namespace wx {
+namespace {
+
+// The start screen says when the message's character set is one not known here (it is
+// then shown as code page 437), and says nothing of a known one; a FIFO in the message's
+// place is not read.
+TEST_F(StartupTest, AnUnknownCharacterSetIsNamedInOneLine) {
+  File("KNOWN.MSG", "\x01" "CHRS: UTF-8 4\r\nhello\r\n");
+  File("ODD.MSG", "\x01" "chrs: X-MARTIAN 2\r\nhello\r\n");
+  ASSERT_EQ(::mkfifo(dir.File("FIFO.MSG").c_str(), 0600), 0);
+  ShowMessageCharset(ui, dir.File("KNOWN.MSG"), "CP437");
+  ShowMessageCharset(ui, dir.File("FIFO.MSG"), "CP437");
+  EXPECT_EQ(con.WhereY(), 1);
+  ShowMessageCharset(ui, dir.File("ODD.MSG"), "CP437");
+  EXPECT_EQ(RowTrimmed(1), "\xFE Unknown character set X-MARTIAN, shown as CP437");
+  ShowMessageCharset(ui, dir.File("KNOWN.MSG"), "CP437");
+  ShowMessageCharset(ui, dir.File("FIFO.MSG"), "KLINGON");
+  EXPECT_EQ(RowTrimmed(2), "\xFE Unknown character set KLINGON, shown as CP437");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "doubles/test_terminal.h"
 
+#include "platform/cp437.h"
+#include "platform/input_decoder.h"
+
 #include <algorithm>
 
 namespace wx {
@@ -68,7 +71,7 @@ void TestTerminal::TypeWhenShown(const std::string& keys, const std::string& tex
 
 bool TestTerminal::Shows(const std::string& text) const {
   std::string screen(ScreenCells, ' ');
-  for (size_t k = 0; k < screen.size(); ++k) screen[k] = static_cast<char>(presented_.Cells[k].Ch);
+  for (size_t k = 0; k < screen.size(); ++k) screen[k] = static_cast<char>(Cp437Shown(presented_.Cells[k].Ch));
   return screen.find(text) != std::string::npos;
 }
 
@@ -86,6 +89,10 @@ void TestTerminal::Type(const std::string& text) {
     e.Unicode = c < 0x80 ? c : 0;
     Push(e);
   }
+}
+
+void TestTerminal::TypeChars(std::u32string_view text) {
+  for (char32_t ch : text) Push(CharacterKey(ch, false, false, false));
 }
 
 void TestTerminal::MousePress(int button, int col, int row, uint64_t atMs) {

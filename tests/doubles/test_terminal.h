@@ -26,6 +26,8 @@ class TestTerminal : public Terminal {
   bool ReadEvent(InputEvent& event, int timeoutMs) override;
   void DiscardInput() override;
   bool MousePresent() const override { return mouse_present_; }
+  void Bell() override { ++bells_; }
+  int Bells() const { return bells_; }
   std::optional<HeldModifiers> QueryHeldModifiers() override { return held_; }
 
   // Script. Each event is due at the test time given (default: at once).
@@ -33,6 +35,9 @@ class TestTerminal : public Terminal {
   void Key(uint16_t code, bool shift = false, bool ctrl = false, bool alt = false);
   void Keys(std::initializer_list<uint16_t> codes);
   void Type(const std::string& text);  // each byte as a character key (code page 437)
+  // Each character as the terminal's decoder gives it (one without a code page 437 form
+  // as key::OtherChar with its Unicode).
+  void TypeChars(std::u32string_view text);
   void MousePress(int button, int col, int row, uint64_t atMs = 0);
   void MouseDrag(int button, int col, int row, uint64_t atMs = 0);
   void MouseRelease(int button, int col, int row, uint64_t atMs = 0);
@@ -44,6 +49,9 @@ class TestTerminal : public Terminal {
   size_t Pending() const { return script_.size(); }
 
   void SetMousePresent(bool present) { mouse_present_ = present; }
+  // As a terminal of 24 rows, which shows the screen from row 2.
+  void SetFirstShownRow(int row) { first_shown_row_ = row; }
+  int FirstShownRow() const override { return first_shown_row_; }
   void SetHeldModifiers(std::optional<HeldModifiers> held) { held_ = held; }
   // How much test time a routine may wait on an empty script before ScriptExhausted.
   void SetIdleLimitMs(uint64_t ms) { idle_limit_ms_ = ms; }
@@ -67,8 +75,10 @@ class TestTerminal : public Terminal {
   ScreenBuffer presented_;
   int present_count_ = 0;
   int waits_ = 0;
+  int bells_ = 0;
   std::function<void(const ScreenBuffer&)> on_present_;
   bool mouse_present_ = true;
+  int first_shown_row_ = 1;
   std::optional<HeldModifiers> held_;
   uint64_t idle_limit_ms_ = 10ull * 60 * 1000;
   uint64_t idle_ms_ = 0;

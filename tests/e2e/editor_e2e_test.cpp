@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/cp437.h"
 #include "e2e/demo_environment.h"
 #include "e2e/e2e_helpers.h"
 #include "harness/tmux_session.h"
@@ -75,7 +76,7 @@ TEST(EditorInTmux, ViewMessageAddFingerprintSaveAndHelp) {
   int barRow = 0;
   for (int y = 2; y <= 24 && !barRow; ++y) {
     std::string row;
-    for (int x = 1; x <= 12; ++x) row.push_back(static_cast<char>(cells.screen.At(x, y).Ch));
+    for (int x = 1; x <= 12; ++x) row.push_back(static_cast<char>(Cp437Shown(cells.screen.At(x, y).Ch)));
     if (row == "Sign message") barRow = y;
   }
   ASSERT_GT(barRow, 0) << tmux.Capture();

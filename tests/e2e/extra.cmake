@@ -23,3 +23,10 @@ add_executable(wx_runner_demo ${CMAKE_SOURCE_DIR}/tests/e2e/runner_demo_main.cpp
 target_link_libraries(wx_runner_demo PRIVATE wendax_core)
 add_dependencies(test_e2e wx_runner_demo)
 target_compile_definitions(test_e2e PRIVATE WX_RUNNER_DEMO="$<TARGET_FILE:wx_runner_demo>")
+
+# A user with only ~/.gnupg (no PGPPATH) signs through the real programs, as installed
+# programs would (scripts/test-install.sh runs the same on the installed layout).
+add_test(NAME e2e.GnupgHomeWithoutSetUp
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/test-gnupg-home.sh $<TARGET_FILE:wendax>
+          $<TARGET_FILE_DIR:wendax-pgp>)
+set_tests_properties(e2e.GnupgHomeWithoutSetUp PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

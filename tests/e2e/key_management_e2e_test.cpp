@@ -97,18 +97,12 @@ TEST(KeyManagementInTmux, GenerateViewCertifyRemoveWithWendaxPgp) {
   tmux.SendKeys({"k"});
   ASSERT_TRUE(tmux.WaitForText("Key Management Menu"));
 
-  // Generate: gpg1's own questions, typed.
+  // Generate: the key type, the user ID and an empty pass phrase, typed.
   tmux.SendKeys({"g"});
-  Answer(tmux, "Your selection?", "1");
-  Answer(tmux, "What keysize do you want?", "2048");
-  Answer(tmux, "Key is valid for?", "0");
-  Answer(tmux, "Is this correct?", "y");
-  Answer(tmux, "Real name:", "Kim Newkey");
-  Answer(tmux, "Email address:", "kim@example.org");
-  Answer(tmux, "Comment:", "");
-  Answer(tmux, "(O)kay", "O");
-  Answer(tmux, "Enter passphrase:", "");
-  Answer(tmux, "Repeat passphrase:", "");
+  Answer(tmux, "Choose 1, 2 or 3:", "1");
+  Answer(tmux, "for your public key:", "Kim Newkey <kim@example.org>");
+  Answer(tmux, "Enter pass phrase:", "");
+  Answer(tmux, "pass phrase again:", "");
   ASSERT_TRUE(tmux.WaitForText("Key Management Menu", 120000)) << tmux.Capture();
   std::vector<GpgKey> keys = Gpg1Listing(demo);
   ASSERT_EQ(keys.size(), before.size() + 1);

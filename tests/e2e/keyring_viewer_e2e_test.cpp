@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/cp437.h"
 #include "e2e/demo_environment.h"
 #include "e2e/e2e_helpers.h"
 #include "harness/tmux_session.h"
@@ -45,9 +46,9 @@ TEST(KeyringViewerInTmux, ViewSortDetailsExtractAndImport) {
   ASSERT_TRUE(WaitForCells(tmux, [](const ScreenBuffer& s) { return s.At(8, 5).Attr == 0x1B; }));
   const ScreenBuffer cells = tmux.CaptureCells().screen;
   int rows = 0, last = 0;
-  for (int y = 6; y <= 23 && cells.At(3, y).Ch != ' '; ++y, ++rows) {
+  for (int y = 6; y <= 23 && Cp437Shown(cells.At(3, y).Ch) != ' '; ++y, ++rows) {
     std::string bits;
-    for (int x = 6; x <= 11; ++x) bits += static_cast<char>(cells.At(x, y).Ch);
+    for (int x = 6; x <= 11; ++x) bits += static_cast<char>(Cp437Shown(cells.At(x, y).Ch));
     const int b = std::stoi(bits);
     EXPECT_GE(b, last) << "row " << y;
     last = b;
@@ -82,7 +83,7 @@ TEST(KeyringViewerInTmux, ViewSortDetailsExtractAndImport) {
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(WaitForCells(tmux, [](const ScreenBuffer& s) {
     std::string row;
-    for (int x = 1; x <= 80; ++x) row += static_cast<char>(s.At(x, 10).Ch);
+    for (int x = 1; x <= 80; ++x) row += static_cast<char>(Cp437Shown(s.At(x, 10).Ch));
     return row.find("Key info") == std::string::npos;
   }));
   tmux.SendKeys({"M-e"});

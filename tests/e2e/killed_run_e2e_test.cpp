@@ -3,7 +3,7 @@
 // double, which waits for a pass phrase, and then writes the text it was given as its
 // output) runs. Afterwards nothing of the run is left in the current directory or
 // $TMPDIR, the message is as it was, and the next Encrypt, with wendax-pgp on gpg1, runs
-// as usual (after SIGKILL it also takes away what the killed run could not).
+// as usual (after SIGKILL its start takes away what the killed run could not).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -118,7 +118,7 @@ TEST_F(KilledRunInTmux, NothingOfTheRunIsLeftAndTheNextEncryptRuns) {
         EXPECT_EQ(AllNames(tmp_.Path()), std::set<std::string>{});
       }
       // Killed outright, the program can remove nothing: the WorkFile may stay until the
-      // next operation, and nothing else holds the text.
+      // next start there, and nothing else holds the text.
       for (const std::string& f : Leftovers())
         EXPECT_TRUE(sig == SIGKILL && std::filesystem::path(f).filename() == "WENDAX.TMP") << f;
       tmux_.reset();
@@ -128,6 +128,9 @@ TEST_F(KilledRunInTmux, NothingOfTheRunIsLeftAndTheNextEncryptRuns) {
       std::ofstream(message_, std::ios::binary | std::ios::trunc) << original_;
       UseDouble(false);
       ASSERT_NO_FATAL_FAILURE(Start());
+      // What a run killed outright left is gone as soon as the next one has started there.
+      EXPECT_FALSE(std::filesystem::exists(demo_.Dir() + "/WENDAX.TMP"));
+      EXPECT_FALSE(std::filesystem::exists(demo_.Dir() + "/WENDAX.LCK"));
       tmux_->SendText("e");
       ASSERT_TRUE(tmux_->WaitForText("Choose recipient(s)")) << tmux_->Capture();
       tmux_->SendKeys({"Enter"});

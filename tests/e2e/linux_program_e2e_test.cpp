@@ -87,19 +87,19 @@ bool AnyColour(const SentSequences& s) {
 
 TEST_F(LinuxProgram, SizeNoticeLeftWithEscEndsWithStatus4) {
   for (const char* key : {"Escape", "q", "C-c"}) {
-    tmux_ = std::make_unique<TmuxSession>(Command("NETMAIL.MSG FORCEMENU"), 80, 24);
-    ASSERT_TRUE(tmux_->WaitForText("Please make the terminal at least 80 x 25 (it is 80 x 24)"))
+    tmux_ = std::make_unique<TmuxSession>(Command("NETMAIL.MSG FORCEMENU"), 80, 23);
+    ASSERT_TRUE(tmux_->WaitForText("Please make the terminal at least 80 x 24 (it is 80 x 23)"))
         << tmux_->Capture();
     EXPECT_TRUE(Shows("Esc or Q quits"));
     tmux_->SendKeys({key});
     ASSERT_TRUE(tmux_->WaitForText("EXIT=4")) << key << "\n" << tmux_->Capture();
-    EXPECT_TRUE(Shows("wendax: the terminal is 80 x 24; Wendax needs at least 80 x 25")) << key;
+    EXPECT_TRUE(Shows("wendax: the terminal is 80 x 23; Wendax needs at least 80 x 24")) << key;
     EXPECT_FALSE(Shows("Please make the terminal")) << "the notice stays on the program's own screen";
   }
 }
 
 TEST_F(LinuxProgram, SizeNoticeGrownTo80x25GoesOn) {
-  tmux_ = std::make_unique<TmuxSession>(Command("NETMAIL.MSG FORCEMENU"), 80, 24);
+  tmux_ = std::make_unique<TmuxSession>(Command("NETMAIL.MSG FORCEMENU"), 80, 23);
   ASSERT_TRUE(tmux_->WaitForText("Esc or Q quits"));
   tmux_->SendKeys({"x"});  // typed at the notice: dropped
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ExitRow{"MessageMissing", "NOSUCH.MSG FORCEMENU", "", "File ", 2, "DIR/NOSUCH.MSG: not found"},
         ExitRow{"MessageIsADirectory", "empty FORCEMENU", "", "File ", 2, "DIR/empty: not a regular file"},
-        ExitRow{"NoPgpPath", "NETMAIL.MSG FORCEMENU", "PGPPATH=", "Please set your PGPPATH", 3,
+        ExitRow{"NoPgpPath", "NETMAIL.MSG FORCEMENU", "PGPPATH= GNUPGHOME= HOME=DIR/empty",
+                "Please set your PGPPATH", 3,
                 "PGPPATH is not set"},
         ExitRow{"NoPgpProgram", "NETMAIL.MSG FORCEMENU", "PGPPATH=DIR/empty", "Couldn't locate", 3,
                 "no PGP program (PGP.EXE or pgp) in DIR/empty"},
@@ -180,6 +181,43 @@ TEST_F(LinuxProgram, CrashSignalGivesItsStatusAndTheLineThatNamesErrLog) {
   ASSERT_TRUE(tmux_->WaitForText("EXIT=" + std::to_string(128 + SIGSEGV))) << tmux_->Capture();
   EXPECT_TRUE(Shows("wendax: fatal error 204, see " + Dir() + "/ERR.LOG")) << tmux_->Capture();
   EXPECT_NE(ReadFile(Dir() + "/ERR.LOG").find("A runtime error 204 occured"), std::string::npos);
+}
+
+// Ended from outside, the run says so on standard error once the terminal is back.
+TEST_F(LinuxProgram, EndSignalsGiveTheirStatusAndTheLineThatNamesThem) {
+  for (const auto& [sig, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"},
+                                  std::pair{SIGINT, "SIGINT"}}) {
+    tmux_ = std::make_unique<TmuxSession>(Command("NETMAIL.MSG FORCEMENU"));
+    ASSERT_TRUE(tmux_->WaitForText("Wendax Menu"));
+    const std::string shell = tmux_->Query("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = 0;
+    children >> pid;
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, sig), 0);
+    ASSERT_TRUE(tmux_->WaitForText("EXIT=" + std::to_string(128 + sig))) << tmux_->Capture();
+    EXPECT_TRUE(Shows(std::string("wendax: ended by ") + name)) << tmux_->Capture();
+    tmux_.reset();
+  }
+}
+
+// A PGP killed outright is named as such, not left to its exit code alone.
+TEST_F(LinuxProgram, APgpEndedByASignalIsReportedOnTheScreen) {
+  const std::string pgp = Dir() + "/killed";
+  std::filesystem::create_directories(pgp);
+  std::ofstream(pgp + "/pgp") << "#!/bin/sh\necho 'PGP starts'\nkill -KILL $$\n";
+  chmod((pgp + "/pgp").c_str(), 0755);
+  std::ofstream(pgp + "/config.txt") << "MyName = \"Demo User\"\r\n";
+  tmux_ = std::make_unique<TmuxSession>(Command("NETMAIL.MSG FORCEMENU", "PGPPATH=" + pgp));
+  ASSERT_TRUE(tmux_->WaitForText("Wendax Menu"));
+  const std::string before = ReadFile(Dir() + "/NETMAIL.MSG");
+  tmux_->SendKeys({"s"});
+  ASSERT_TRUE(tmux_->WaitForText("pgp was ended by SIGKILL")) << tmux_->Capture();
+  tmux_->SendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("Wendax Menu"));
+  tmux_->SendKeys({"q"});
+  ASSERT_TRUE(tmux_->WaitForText("EXIT=0")) << tmux_->Capture();
+  EXPECT_EQ(ReadFile(Dir() + "/NETMAIL.MSG"), before);
 }
 
 // PGP's errors inside the run were shown on the screen; a Quit afterwards is still 0.

@@ -59,10 +59,25 @@ class ModernKeysInTmux : public ::testing::Test {
   // returns PGP's screen at "Press any key", then goes back to the menu.
   std::string Item(const std::string& key, bool* asked = nullptr) {
     tmux_->SendText(key);
-    bool typed = false;
+    return RunToMenu(asked, key);
+  }
+  // PGP's screen, once it is shown: the pass phrase typed when asked; its screen at
+  // "Press any key"; then the menu. what names the step in a failure.
+  std::string RunToMenu(bool* asked = nullptr, const std::string& what = "") {
+    bool typed = false, accepted = false;
     std::string screen;
     for (int i = 0; i < 600; ++i) {
       screen = tmux_->Capture();
+      // A key certified by no one (Rsa Reader's): PGP warns and asks before it uses it.
+      if (!accepted && screen.find("Are you sure you want to use this public key (y/N)?") !=
+                           std::string::npos) {
+        EXPECT_NE(screen.find("WARNING:  Because this public key is not certified"),
+                  std::string::npos)
+            << screen;
+        tmux_->SendText("y");
+        tmux_->SendKeys({"Enter"});
+        accepted = true;
+      }
       if (!typed && screen.find("Enter pass phrase:") != std::string::npos) {
         tmux_->SendText(Pass);
         tmux_->SendKeys({"Enter"});
@@ -72,9 +87,9 @@ class ModernKeysInTmux : public ::testing::Test {
       usleep(50000);
     }
     if (asked) *asked = typed;
-    EXPECT_NE(screen.find("Press any key"), std::string::npos) << key << "\n" << screen;
+    EXPECT_NE(screen.find("Press any key"), std::string::npos) << what << "\n" << screen;
     tmux_->SendKeys({"Enter"});
-    EXPECT_TRUE(WaitForMenu()) << key << "\n" << tmux_->Capture();
+    EXPECT_TRUE(WaitForMenu()) << what << "\n" << tmux_->Capture();
     return screen;
   }
   // The armored part of a message, between its BEGIN line and its END line.
@@ -210,26 +225,6 @@ class ModernEncryptInTmux : public ModernKeysInTmux {
     tmux_->SendText(" ");
     tmux_->SendKeys({"Enter"});
     return true;
-  }
-  // PGP's screen after the list: the pass phrase typed when asked; then the menu.
-  std::string RunToMenu(bool* asked = nullptr) {
-    bool typed = false;
-    std::string screen;
-    for (int i = 0; i < 600; ++i) {
-      screen = tmux_->Capture();
-      if (!typed && screen.find("Enter pass phrase:") != std::string::npos) {
-        tmux_->SendText(Pass);
-        tmux_->SendKeys({"Enter"});
-        typed = true;
-      }
-      if (screen.find("Press any key") != std::string::npos) break;
-      usleep(50000);
-    }
-    if (asked) *asked = typed;
-    EXPECT_NE(screen.find("Press any key"), std::string::npos) << screen;
-    tmux_->SendKeys({"Enter"});
-    EXPECT_TRUE(WaitForMenu()) << tmux_->Capture();
-    return screen;
   }
   std::string SqDecrypt(const std::string& armored, const std::string& extra, int* status) {
     const std::string file = demo_.Dir() + "/sq-in.asc";

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
+
 #include "support/settings.h"
 #include "ui/console.h"
 #include "ui/input_pump.h"
@@ -31,7 +33,7 @@ int RunWindowDemo(Terminal& term, Clock& clock) {
 
   con.CursorOff();
   for (int y = 1; y <= ScreenRows; ++y)
-    for (int x = 1; x <= ScreenCols; ++x) con.Screen().At(x, y) = {0xB0, 0x17};
+    for (int x = 1; x <= ScreenCols; ++x) con.Screen().At(x, y) = {Cp437ToUnicode(0xB0), 0x17};
   windows.WriteStrAt(1, 1, " Wendax window demo ", colors.TitleColor);
 
   windows.OpenWindow(L::OuterX1, L::OuterY1, L::OuterX2, L::OuterY2, colors.TitleColor,

@@ -24,7 +24,7 @@ using L = WindowDemoLayout;
 
 std::string PresentedRow(const TestTerminal& term, int y, int x1, int x2) {
   std::string s;
-  for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(term.Presented().At(x, y).Ch));
+  for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(Cp437Shown(term.Presented().At(x, y).Ch)));
   return s;
 }
 
@@ -41,9 +41,9 @@ TEST(WindowDemoTest, RunsOnTheTestTerminal) {
   EXPECT_EQ(RunWindowDemo(term, clock), 3);
   EXPECT_EQ(PresentedRow(term, ScreenRows, 1, 13), "Picked item 3");
   // Every window closed: the pattern is back where they stood.
-  EXPECT_EQ(term.Presented().At(L::OuterX1, L::OuterY1), (Cell{0xB0, 0x17}));
-  EXPECT_EQ(term.Presented().At(L::InnerX2 + 1, L::InnerY2 + 1), (Cell{0xB0, 0x17}));
-  EXPECT_EQ(term.Presented().At(L::MenuX2, L::MenuY1), (Cell{0xB0, 0x17}));
+  EXPECT_EQ(term.Presented().At(L::OuterX1, L::OuterY1), (Cell{Cp437ToUnicode(0xB0), 0x17}));
+  EXPECT_EQ(term.Presented().At(L::InnerX2 + 1, L::InnerY2 + 1), (Cell{Cp437ToUnicode(0xB0), 0x17}));
+  EXPECT_EQ(term.Presented().At(L::MenuX2, L::MenuY1), (Cell{Cp437ToUnicode(0xB0), 0x17}));
 }
 
 #ifdef WX_WINDOW_DEMO

@@ -163,3 +163,19 @@ TEST_F(OnlineHelpTest, TopicAndSearchKeys) {
 
 }  // namespace
 }  // namespace wx
+
+namespace wx {
+namespace {
+
+// The help document is code page 437 whatever the message's character set: a CHRS line in
+// it and DEFAULTCHRS change nothing of what it shows.
+TEST_F(OnlineHelpTest, TheDocumentStaysCodePage437) {
+  testutil::WriteBytes(doc, testutil::DosText({"\x01" "CHRS: UTF-8 4", "Edit message",
+                                               "\xC4\xC4 \xD0\x9F \x81"}));
+  settings.DefaultChrs = "KOI8-R";
+  StopWaiting([&] { OnlineHelp(ctx, "Edi~t~ message", doc); });
+  EXPECT_EQ(TextRow(3), Padded("\xC4\xC4 \xD0\x9F \x81"));
+}
+
+}  // namespace
+}  // namespace wx

@@ -1,11 +1,16 @@
 #include "editor/text_store.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <random>
 
 #include "editor/save_lines.h"
+#include "platform/tty_restore.h"
 #include "testutil/file_size_limit.h"
 #include "testutil/temp_dir.h"
 
@@ -326,6 +331,43 @@ TEST(TextStoreTest, ASaveThatCannotBeMadeLeavesTheFile) {
   ::chmod(dir.File("RO").c_str(), 0444);
   EXPECT_EQ(SaveText(dir.File("RO"), t), EACCES);
   EXPECT_EQ(testutil::ReadBytes(dir.File("RO")), "keep\r\n");
+}
+
+// The save's temporary goes with a run that a signal ends while it is written: killed in
+// the middle of saving, again and again, the directory holds the file alone.
+TEST(TextStoreTest, ASaveEndedByASignalLeavesNoTemporary) {
+  testutil::TempDir dir;
+  testutil::WriteBytes(dir.File("F"), std::string(8'000'000, 'x') + "\n");
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      termios none{};
+      tty_restore::Arm(-1, -1, none);  // the handlers every run of the program has
+      TextStore t;
+      if (!t.Load(dir.File("F")).Ok) ::_exit(3);
+      for (;;) {
+        t.InsertLines(0, {"x"});
+        if (SaveText(dir.File("F"), t) != 0) ::_exit(4);
+      }
+    }
+    // Ended while a temporary stands beside the file.
+    bool seen = false;
+    for (int i = 0; i < 20000 && !seen; ++i) {
+      for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        seen = seen || e.path().filename().string().rfind(".F.", 0) == 0;
+      if (!seen) ::usleep(500);
+    }
+    EXPECT_TRUE(seen);
+    ::kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+      names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"F"}) << sig;
+  }
 }
 
 }  // namespace

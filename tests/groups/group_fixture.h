@@ -108,7 +108,12 @@ class GroupFixture : public BrowserFixture {
   }
 
   RecordingPgp pgp{ui, dir.Path().string()};
-  GroupServices g{services, keyring, GroupStore(dir.File("home")), pgp,
+  GroupServices g{ui,
+                  settings,
+                  env,
+                  keyring,
+                  GroupStore(dir.File("home")),
+                  pgp,
                   [this](const std::string& messageFile, const Recipients& recipients, bool sign) {
                     EncryptToGroupMembers(messageFile, recipients, sign, env, settings, pgp);
                   }};

@@ -34,7 +34,7 @@ int DosColor(const VTermColor& c, int limit) {
 
 }  // namespace
 
-TerminalReplay::TerminalReplay(int cols, int rows) {
+TerminalReplay::TerminalReplay(int cols, int rows) : cols_(cols), rows_(rows) {
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, 1);
   VTermScreen* screen = vterm_obtain_screen(vt_);
@@ -56,33 +56,61 @@ void TerminalReplay::Feed(std::string_view bytes) {
   vterm_screen_flush_damage(vterm_obtain_screen(vt_));
 }
 
-VtermSnapshot TerminalReplay::Snapshot() const {
+int TerminalReplay::MarkedOutside(int colOffset, int rowOffset, int firstRow) const {
+  VTermScreen* screen = vterm_obtain_screen(vt_);
+  int marked = 0;
+  for (int r = 0; r < rows_; ++r) {
+    for (int c = 0; c < cols_; ++c) {
+      const int row = r + 1 - rowOffset, col = c + 1 - colOffset;
+      if (row >= firstRow && row <= ScreenRows && col >= 1 && col <= ScreenCols) continue;
+      VTermScreenCell vc;
+      vterm_screen_get_cell(screen, VTermPos{r, c}, &vc);
+      const bool blank = vc.chars[0] == 0 || vc.chars[0] == U' ';
+      if (!blank || !VTERM_COLOR_IS_DEFAULT_BG(&vc.bg)) ++marked;
+    }
+  }
+  return marked;
+}
+
+VtermSnapshot TerminalReplay::Snapshot(int colOffset, int rowOffset) const {
   VtermSnapshot snap;
   VTermScreen* screen = vterm_obtain_screen(vt_);
   for (int row = 1; row <= ScreenRows; ++row) {
     for (int col = 1; col <= ScreenCols; ++col) {
+      const int r = row - 1 + rowOffset, c = col - 1 + colOffset;
+      if (r < 0 || r >= rows_ || c < 0 || c >= cols_) {
+        snap.screen.At(col, row) = Cell{' ', 0};
+        continue;
+      }
       VTermScreenCell vc;
-      vterm_screen_get_cell(screen, VTermPos{row - 1, col - 1}, &vc);
-      const char32_t u = vc.chars[0] ? vc.chars[0] : U' ';
-      const int ch = UnicodeToCp437(u);
+      vterm_screen_get_cell(screen, VTermPos{r, c}, &vc);
+      const uint32_t first = vc.chars[0];
+      // The right half of a double-width character is a cell of its own here, too.
+      const char32_t u = first == UINT32_MAX ? WideTail : first ? first : U' ';
       const int fg = DosColor(vc.fg, 16);
       const int bg = DosColor(vc.bg, 8);
       Cell& cell = snap.screen.At(col, row);
       // libvterm copies chars up to the first 0: an erased cell leaves chars[1] unset.
-      const bool combined = vc.chars[0] != 0 && vc.chars[1] != 0;
-      if (ch < 0 || fg < 0 || bg < 0 || combined || vc.width != 1) {
+      const bool combined = first != 0 && first != UINT32_MAX && vc.chars[1] != 0;
+      if (fg < 0 || bg < 0 || combined || (vc.width != 1 && vc.width != 2 && u != WideTail)) {
         ++snap.unmapped;
-        cell = Cell{static_cast<uint8_t>(ch < 0 ? '?' : ch), 0};
+        cell = Cell{u, 0};
         continue;
       }
-      cell.Ch = static_cast<uint8_t>(ch);
+      cell.Ch = u;
+      if (u == WideTail && col > 1) {
+        // A wide character is seen in the colours of its left half; libvterm keeps the
+        // right half's old ones.
+        cell.Attr = snap.screen.At(col - 1, row).Attr;
+        continue;
+      }
       cell.Attr = static_cast<uint8_t>(fg | (bg << 4) | (vc.attrs.blink ? 0x80 : 0));
     }
   }
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  snap.screen.Cursor.Col = pos.col + 1;
-  snap.screen.Cursor.Row = pos.row + 1;
+  snap.screen.Cursor.Col = pos.col + 1 - colOffset;
+  snap.screen.Cursor.Row = pos.row + 1 - rowOffset;
   snap.screen.Cursor.Visible = cursor_visible_;
   snap.screen.Cursor.Start = cursor_block_ ? 0 : 6;
   snap.screen.Cursor.End = cursor_block_ ? 8 : 7;
@@ -102,8 +130,8 @@ std::string DescribeDifference(const ScreenBuffer& want, const ScreenBuffer& got
       if (a.Ch == ' ' && b.Ch == ' ' && (a.Attr & 0x70) == (b.Attr & 0x70)) continue;
       if (shown++ < 10) {
         char line[96];
-        std::snprintf(line, sizeof line, "cell %d,%d: want %02X/%02X, got %02X/%02X\n", col, row,
-                      a.Ch, a.Attr, b.Ch, b.Attr);
+        std::snprintf(line, sizeof line, "cell %d,%d: want %04X/%02X, got %04X/%02X\n", col, row,
+                      static_cast<unsigned>(a.Ch), a.Attr, static_cast<unsigned>(b.Ch), b.Attr);
         out += line;
       }
     }

@@ -25,10 +25,16 @@ class TerminalReplay {
   TerminalReplay& operator=(const TerminalReplay&) = delete;
 
   void Feed(std::string_view bytes);
-  VtermSnapshot Snapshot() const;
+  VtermSnapshot Snapshot() const { return Snapshot(0, 0); }
+  // The 80 x 25 cells whose top-left is the terminal's cell (1 + colOffset, 1 + rowOffset)
+  // (a frame placed there); cells off the terminal read as blanks of attribute 0.
+  VtermSnapshot Snapshot(int colOffset, int rowOffset) const;
+  // Cells outside that frame that are not blanks in the default colours.
+  int MarkedOutside(int colOffset, int rowOffset, int firstRow = 1) const;
 
  private:
   VTerm* vt_;
+  int cols_, rows_;
   bool cursor_visible_ = true;
   bool cursor_block_ = true;
   friend struct VtermCallbacks;

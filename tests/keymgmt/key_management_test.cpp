@@ -12,6 +12,7 @@
 #include "keymgmt/key_management_menu.h"
 #include "keyring/browser_fixture.h"
 #include "keyring/keyring_reader.h"
+#include "platform/cp437.h"
 #include "ui/window_stack.h"
 
 namespace wx {
@@ -21,7 +22,7 @@ using Lines = std::vector<std::string>;
 
 std::string RowText(const ScreenBuffer& s, int y) {
   std::string row;
-  for (int x = 1; x <= ScreenCols; ++x) row.push_back(static_cast<char>(s.At(x, y).Ch));
+  for (int x = 1; x <= ScreenCols; ++x) row.push_back(static_cast<char>(Cp437Shown(s.At(x, y).Ch)));
   while (!row.empty() && row.back() == ' ') row.pop_back();
   return row;
 }
@@ -77,10 +78,7 @@ class KeyManagementTest : public ::testing::Test {
   }
   void Later(const std::vector<InputEvent>& events) { Play(events, 60'000); }
 
-  void Run() {
-    Services s{ui, settings, env};
-    KeyManagement(s, keyring, choice, result);
-  }
+  void Run() { result = KeyManagement(ui, settings, env, keyring, choice); }
   std::string Ring() const { return pgpDir.Path() + "/PUBRING.PGP"; }
 
   TestClock clock;
@@ -99,7 +97,7 @@ class KeyManagementTest : public ::testing::Test {
   KeyringState keyring;
   KeyList& list = keyring.List;
   uint16_t choice = 0;
-  int16_t result = 0;
+  OperationResult result = OperationResult::Ok();
   uint64_t at = 0;
 };
 
@@ -250,10 +248,10 @@ TEST_F(KeyManagementTest, EveryCommandsArgumentsTitleAndPause) {
     if (c.pick) Play({K(key::Enter)});
     if (c.pauses) term.PushWhenShown(K(key::Enter), "\xFE Press any key");
     Later({Ch('q')});
-    result = 5;
+    result = OperationResult::PgpExit(5);
     Run();
     EXPECT_EQ(choice, KeyMenuQuit);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, OperationResult::Ok());
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(term.Pending(), 0u);
     const auto runs = script.Runs();

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "common/ui_services_fixture.h"
 #include "keyring/key_browser.h"
 #include "keyring/key_format.h"
@@ -109,16 +110,16 @@ class BrowserFixture : public UiServicesFixture {
     r.Colors = BrowserColors::From(colors);
     r.Title = "Choose";
     r.NoTagging = noTagging;
-    return PickKey(services, keyring, r);
+    return PickKey(ui, settings, env, keyring, r);
   }
 
   // What the screen showed when the last event was read.
   std::string Shown(int y, int x1 = 1, int x2 = ScreenCols) const {
     std::string s;
-    for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(term.Presented().At(x, y).Ch));
+    for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(Cp437Shown(term.Presented().At(x, y).Ch)));
     return s;
   }
-  uint8_t ShownCh(int x, int y) const { return term.Presented().At(x, y).Ch; }
+  uint8_t ShownCh(int x, int y) const { return Cp437Shown(term.Presented().At(x, y).Ch); }
   uint8_t ShownAttr(int x, int y) const { return term.Presented().At(x, y).Attr; }
   bool ShownSomewhere(const std::string& text) const {
     for (int y = 1; y <= ScreenRows; ++y)
@@ -143,7 +144,6 @@ class BrowserFixture : public UiServicesFixture {
   KeyTags& tags = keyring.Tags;
   Settings settings;
   PgpEnvironment env;
-  Services services{ui, settings, env};
   uint64_t at = 0;
 };
 

@@ -121,6 +121,21 @@ TEST(ExtractKey, VersionLineFollowsTheSetting) {
                   .starts_with("-----BEGIN PGP PUBLIC KEY BLOCK-----\r\nVersion: 2.3\r\n\r\n"));
 }
 
+// A block holding a key of version 4 or later (Ed25519 from a keybox, say) was written
+// by no PGP 2.x program: its Version line names Wendax, whatever PGPVERSION says.
+TEST(ExtractKey, VersionLineOfANewerKeyNamesWendax) {
+  Extraction x(SimpleKey("Me").ring);
+  x.list[1].Version = 4;
+  std::string pubring = x.Ring();
+  ExtractKey(x.list, "Me", x.count, pubring, x.setup);
+  EXPECT_TRUE(x.Out(KeyAscName)
+                  .starts_with(std::string("-----BEGIN PGP PUBLIC KEY BLOCK-----\r\nVersion: Wendax ") +
+                               WX_VERSION + "\r\n\r\n"));
+  x.tags.SetTag(1, true);
+  ExtractTaggedKeys(x.list, x.tags, x.Ring(), x.count, 1, x.setup);
+  EXPECT_NE(x.Out(TmpKeysAscName).find(std::string("Version: Wendax ") + WX_VERSION), std::string::npos);
+}
+
 // key.pgp, key.asc, tmpkeys.pgp and tmpkeys.asc are made anew: a link planted under one
 // of these names is replaced, never written through, and the temporaries are the user's
 // alone.

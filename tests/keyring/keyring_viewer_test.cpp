@@ -18,7 +18,7 @@ class ViewKeyringTest : public test::BrowserFixture {
     r.KeyringName = name.empty() ? (secret ? dir.File("SECRING.PGP") : ring) : name;
     r.Colors = BrowserColors::From(colors);
     r.IsSecretRing = secret;
-    ViewKeyring(services, keyring, r);
+    ViewKeyring(ui, settings, env, keyring, r);
   }
   // The viewer row of a key as the file lists it.
   std::string ViewerRow(const test::TestKey& k, uint32_t keyId, bool tagged = false) {
@@ -252,14 +252,14 @@ TEST_F(ViewKeyringTest, FromTheMainMenu) {
   const ScreenBuffer before = con.Screen();
   env.PubringPath.clear();
   Play({K(key::Esc)});
-  ViewKeyringFromMainMenu(services, keyring, false);
+  ViewKeyringFromMainMenu(ui, settings, env, keyring, false);
   EXPECT_EQ(env.PubringPath, ring);  // filled in and kept
   EXPECT_EQ(Current(), "Pub key");
   EXPECT_EQ(ShownAttr(1, 1), 0x08);  // the screen above the viewer is dimmed
   EXPECT_EQ(ShownCh(1, 1), before.At(1, 1).Ch);
   EXPECT_EQ(con.Screen().Cells, before.Cells);
   Play({K(key::Esc)});
-  ViewKeyringFromMainMenu(services, keyring, true);
+  ViewKeyringFromMainMenu(ui, settings, env, keyring, true);
   EXPECT_EQ(Current(), "Sec key");
   EXPECT_NE(Shown(TopEdge).find("SECRING.PGP]"), std::string::npos);
   EXPECT_EQ(list.Count(), 0);

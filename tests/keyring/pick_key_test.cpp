@@ -141,12 +141,48 @@ TEST_F(PickKeyTest, LongTitleKeptWholeWhenTheSearchClears) {
     r.Count = count;
     r.Colors = BrowserColors::From(colors);
     r.Title = title;
-    EXPECT_EQ(PickKey(services, keyring, r), -1);
+    EXPECT_EQ(PickKey(ui, settings, env, keyring, r), -1);
     EXPECT_EQ(Shown(TopEdge, 2, start - 1), std::string(static_cast<size_t>(start - 2), '\xC4'));
     EXPECT_EQ(Shown(TopEdge, start, start + static_cast<int>(title.size()) - 1), title);
     for (int x = start; x < start + static_cast<int>(title.size()); ++x)
       EXPECT_EQ(ShownAttr(x, TopEdge), colors.TitleColor) << x;
     EXPECT_EQ(ShownAttr(2, TopEdge), colors.BorderColor);
+  }
+}
+
+// While the search text would reach the title, it stands whole, one cell of the frame
+// after it, then the title cut to the room left with "..." at the title's own last column.
+TEST_F(PickKeyTest, ATitleTheSearchReachesIsCutToTheRoomLeft) {
+  const uint16_t count = Load({{"Alice"}, {"Smith"}});
+  const std::string title = "Choose recipient(s) [/tmp/wendax-test.q1w2e3/pgp/pubring.pgp]";
+  const int start = 1 + (80 - static_cast<int>(title.size())) / 2;
+  const int last = start + static_cast<int>(title.size()) - 1;
+  for (const int letters : {1, start - 4, start - 3, 10}) {
+    SCOPED_TRACE(letters);
+    std::vector<InputEvent> events(static_cast<size_t>(letters), Ch('x'));
+    events.push_back(K(key::Esc));
+    Play(events);
+    PickKeyRequest r;
+    r.KeyringName = ring;
+    r.Rows = PickRows(count);
+    r.Count = count;
+    r.Colors = BrowserColors::From(colors);
+    r.Title = title;
+    EXPECT_EQ(PickKey(ui, settings, env, keyring, r), -1);
+    const int searchEnd = 2 + letters;
+    EXPECT_EQ(Shown(TopEdge, 3, searchEnd), std::string(static_cast<size_t>(letters), 'X'));
+    EXPECT_EQ(ShownAttr(searchEnd, TopEdge), colors.HighlightColor);
+    if (searchEnd + 1 < start) {  // no overlap: the title as it stands
+      EXPECT_EQ(Shown(TopEdge, start, last), title);
+      continue;
+    }
+    const int from = searchEnd + 2;
+    EXPECT_EQ(Shown(TopEdge, searchEnd + 1, searchEnd + 1), "\xC4");
+    EXPECT_EQ(ShownAttr(searchEnd + 1, TopEdge), colors.BorderColor);
+    const std::string cut = title.substr(0, static_cast<size_t>(last - from + 1 - 3)) + "...";
+    EXPECT_EQ(Shown(TopEdge, from, last), cut);
+    EXPECT_EQ(ShownAttr(from, TopEdge), colors.TitleColor);
+    EXPECT_EQ(Shown(TopEdge, last + 1, last + 1), "\xC4");
   }
 }
 
@@ -398,15 +434,15 @@ TEST_F(PickKeyTest, SelectUserIdSetsMyNameFromTheSecretKeyring) {
   WriteRing({{"First <a@b>", 1024, 1, true}, {"Second <c@d>", 1024, 2, true}}, "SECRING.PGP");
   env.MyName = " ";
   Play({K(key::Down), Ch(' '), K(key::Enter)});
-  SelectUserId(services, keyring);
+  SelectUserId(ui, settings, env, keyring);
   EXPECT_EQ(env.MyName, "Second <c@d>");  // Space neither tagged nor moved
   EXPECT_FALSE(tags.IsTagged(2));
   EXPECT_EQ(list.Count(), 0);
   Play({K(key::Esc)});
-  SelectUserId(services, keyring);
+  SelectUserId(ui, settings, env, keyring);
   EXPECT_EQ(env.MyName, "Second <c@d>");
   EXPECT_EQ(list.Count(), 0);
-  StopWaiting([&] { SelectUserId(services, keyring); });
+  StopWaiting([&] { SelectUserId(ui, settings, env, keyring); });
   EXPECT_NE(Shown(TopEdge).find("Select User-ID"), std::string::npos);
   EXPECT_EQ(Shown(Bottom, 4, 11), "[2 Keys]");
 }

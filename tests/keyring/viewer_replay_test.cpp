@@ -71,7 +71,7 @@ TEST_F(ListReplayTest, ViewerScrollsByRowsAndPagesWithBarAndMarks) {
   ViewKeyringRequest r;
   r.KeyringName = ring;
   r.Colors = BrowserColors::From(colors);
-  ViewKeyring(services, keyring, r);
+  ViewKeyring(ui, settings, env, keyring, r);
   EXPECT_EQ(firstDifference, "");
   EXPECT_GT(upScrolls, 3);
   EXPECT_GT(downScrolls, 3);

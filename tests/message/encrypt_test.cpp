@@ -15,6 +15,7 @@
 #include "common/pgp_double_fixture.h"
 #include "keyring/browser_fixture.h"
 #include "message/message_fixture.h"
+#include "platform/cp437.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
 #include "platform/tty_restore.h"
@@ -77,11 +78,11 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
   }
   void Run(bool sign) {
     test::RecordingScreen spy(ui, env.PgpProgram());
-    result_ = 0;
+    result_ = OperationResult::Ok();
     if (sign)
-      SignAndEncrypt(message_, result_, services, keyring, spy);
+      result_ = SignAndEncrypt(message_, ui, settings, env, keyring, spy);
     else
-      Encrypt(message_, result_, services, keyring, spy);
+      result_ = Encrypt(message_, ui, settings, env, keyring, spy);
     boxes_ = spy.boxes;
   }
   Lines Args(const std::string& flags, const Lines& tail) const {
@@ -91,7 +92,7 @@ class EncryptTest : public test::PgpDoubleFixture<test::BrowserFixture> {
   }
 
   std::string message_;
-  int16_t result_ = 0;
+  OperationResult result_ = OperationResult::Ok();
   Lines boxes_;
 };
 
@@ -265,7 +266,7 @@ TEST_F(EncryptTest, RecipientRules) {
     Type(c.typed);
     KeysLater(static_cast<int>(c.boxes.size()) + 1);
     Run(c.sign);
-    EXPECT_EQ(result_, 0) << c.name;
+    EXPECT_EQ(result_, OperationResult::Ok()) << c.name;
     const auto runs = script_.Runs();
     ASSERT_EQ(runs.size(), 1u) << c.name;
     EXPECT_EQ(runs[0].args, Args(c.sign ? "-sea" : "-ea", c.tail)) << c.name;
@@ -353,7 +354,7 @@ TEST_F(EncryptTest, DimmedScreenBrowserAndEscape) {
   WriteRing(Ring(4));
   WriteBytes(message_, DosText(Plain));
   FillPattern();
-  const uint8_t corner = con.Screen().At(1, 1).Ch;
+  const uint8_t corner = Cp437Shown(con.Screen().At(1, 1).Ch);
   script_.Reset();
   script_.Exit(0);
   StopWaiting([&] { Run(false); });
@@ -368,7 +369,7 @@ TEST_F(EncryptTest, DimmedScreenBrowserAndEscape) {
   term.SetIdleLimitMs(10ull * 60 * 1000);
   Type("e");
   Run(false);
-  EXPECT_EQ(result_, -1);
+  EXPECT_EQ(result_, OperationResult::Cancelled());
   EXPECT_TRUE(script_.Runs().empty());
   EXPECT_EQ(ReadBytes(message_), DosText(Plain));
   EXPECT_TRUE(con.Screen().Cells == before.Cells);
@@ -386,16 +387,16 @@ TEST_F(EncryptTest, NothingLost) {
     bool output;
     bool blockRewrite;
     Lines boxes;
-    int16_t result;
+    OperationResult result;
   } cases[] = {
-      {"PGP exit 21", 21, true, false, {}, 21},
-      {"no output", 0, false, false, {"Error opening file MSG00001.asc"}, 0},
+      {"PGP exit 21", 21, true, false, {}, OperationResult::PgpExit(21)},
+      {"no output", 0, false, false, {"Error opening file MSG00001.asc"}, OperationResult::Ok()},
       {"RewriteFile cannot be made",
        0,
        true,
        true,
        {"Error opening WENDAX.TMP, cannot write message"},
-       0},
+       OperationResult::Ok()},
   };
   for (const Case& c : cases) {
     WriteBytes(message_, DosText(Plain));
@@ -444,7 +445,7 @@ TEST_F(EncryptTest, ForeignListFileAndUnreadableRing) {
   Type("\r");
   KeysLater(1);
   Run(false);
-  EXPECT_EQ(result_, ReportedByItself);
+  EXPECT_EQ(result_, OperationResult::Reported());
   EXPECT_EQ(boxes_, Lines{"Error: pgpusers.lst exists already, remove it first"});
   EXPECT_EQ(ReadBytes(cwd_.File("pgpusers.lst")), "mine\r\n");
   EXPECT_TRUE(script_.Runs().empty());
@@ -454,7 +455,7 @@ TEST_F(EncryptTest, ForeignListFileAndUnreadableRing) {
   std::filesystem::create_directory(ring);  // not a file
   Type("\r");
   Run(false);
-  EXPECT_EQ(result_, -1);
+  EXPECT_EQ(result_, OperationResult::Cancelled());
   EXPECT_TRUE(script_.Runs().empty());
   EXPECT_EQ(ReadBytes(message_), DosText(Plain));
 }
@@ -474,7 +475,7 @@ TEST_F(EncryptTest, TheOutputNameNeverCollides) {
     Type("\r");
     KeysLater(1);
     Run(sign);
-    EXPECT_EQ(result_, 0);
+    EXPECT_EQ(result_, OperationResult::Ok());
     const auto runs = script_.Runs();
     ASSERT_EQ(runs.size(), 1u);
     const Lines& args = runs[0].args;
@@ -552,7 +553,7 @@ TEST_F(EncryptTest, EndedWhilePgpRuns) {
       Type("dd\r");
       KeysLater(1);
       Run(false);
-      EXPECT_EQ(result_, 0);
+      EXPECT_EQ(result_, OperationResult::Ok());
       EXPECT_EQ(boxes_, Lines{});
       ASSERT_EQ(script_.Runs().size(), 1u);
       EXPECT_NE(ReadBytes(message_).find("hEwDxyz"), std::string::npos);

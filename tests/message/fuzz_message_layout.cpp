@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "message/addressee.h"
 #include "message/collar.h"
 #include "message/merge_back.h"
 #include "message/merge_decrypted.h"
@@ -102,6 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)wx::Uncollar(message);
   (void)wx::IsSignedMessage(message);
   Put(message, bytes);
+  // The addressee, read from the header as Encrypt and the start screen read it: a
+  // name and an address that say again what they are.
+  const wx::Addressee addressee = wx::ReadAddressee(message);
+  if (addressee.Address && wx::ParseFidoAddress(wx::FidoAddressText(*addressee.Address)) !=
+                               addressee.Address)
+    abort();
   for (bool uncollar : {false, true}) {
     if (wx::ExtractArmor(message, work, uncollar) == 0 && Lines(work).size() < 2) abort();
   }

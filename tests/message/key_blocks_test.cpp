@@ -130,15 +130,16 @@ class GrabKeyBlocksTest : public test::PgpDoubleFixture<test::UiServicesFixture>
   };
   bool Grab(const std::string& options = " ") {
     WaitingScreen screen(ui, env_.PgpProgram());
-    const bool found = GrabKeyBlocks(message_, result_, options, "", ui, screen);
+    const std::optional<OperationResult> found = GrabKeyBlocks(message_, options, "", ui, screen);
+    if (found) result_ = *found;
     shownAtWait_ = screen.ShownAtWait;
-    return found;
+    return found.has_value();
   }
 
   test::ScopedTempDir pgp_dir_;
   PgpEnvironment env_;
   std::string message_;
-  int16_t result_ = 0;
+  OperationResult result_ = OperationResult::Ok();
   std::vector<std::string> shownAtWait_;
 };
 
@@ -151,7 +152,7 @@ TEST_F(GrabKeyBlocksTest, PgpGetsTheBlocks) {
   FillPattern();
   const ScreenBuffer before = con.Screen();
   EXPECT_TRUE(Grab(" +batchmode=off "));
-  EXPECT_EQ(result_, 12);
+  EXPECT_EQ(result_, OperationResult::PgpExit(12));
   // PGP's question is still on the screen while Wendax waits for a key.
   ASSERT_EQ(shownAtWait_.size(), 1u);
   EXPECT_NE(shownAtWait_[0].find("Add these keys to your keyring?"), std::string::npos);

@@ -113,7 +113,7 @@ TEST_F(KeyMacroTest, Expansion) {
     settings.KeyComment = c.keyComment;
     WriteBytes(message_, DosText({"Hello", c.macro, "bye"}));
     Type(c.typed);
-    ExpandKeyMacro(message_, services, keyring);
+    ExpandKeyMacro(message_, ui, settings, env, keyring);
     EXPECT_EQ(ReadBytes(message_),
               DosText(With({"Hello"}, Armor(c.comments, c.cursor, c.tagged), {"bye"})))
         << c.name;
@@ -132,7 +132,7 @@ TEST_F(KeyMacroTest, NotTheMacro) {
   for (const std::string line : {"[PGPKEY] ", " [PGPKEY]", "see [PGPKEY] below", "[PGPKEY"}) {
     const std::string text = DosText({"Hello", line});
     WriteBytes(message_, text);
-    ExpandKeyMacro(message_, services, keyring);
+    ExpandKeyMacro(message_, ui, settings, env, keyring);
     EXPECT_EQ(ReadBytes(message_), text) << line;
     EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP")));
   }
@@ -143,7 +143,7 @@ TEST_F(KeyMacroTest, EscapeRemovesTheMacroLine) {
   Type("e");
   Type("\r");
   settings.KeyComment = 0;
-  ExpandKeyMacro(message_, services, keyring);
+  ExpandKeyMacro(message_, ui, settings, env, keyring);
   // Escape in the first browser leaves nothing; the second macro gets its key.
   EXPECT_EQ(ReadBytes(message_), DosText(With({"Hello", "bye"}, Armor({}), {})));
   EXPECT_EQ(term.Pending(), 0u);
@@ -155,7 +155,7 @@ TEST_F(KeyMacroTest, MessageThatCannotBeRewritten) {
   const std::string text = DosText({"Hello", "[PGPKEY]"});
   WriteBytes(message_, text);
   std::filesystem::create_directory(msgdir_.File("WENDAX.TMP"));
-  StopWaiting([&] { ExpandKeyMacro(message_, services, keyring); });
+  StopWaiting([&] { ExpandKeyMacro(message_, ui, settings, env, keyring); });
   EXPECT_TRUE(ShownSomewhere("Error opening WENDAX.TMP, cannot write message"));
   EXPECT_FALSE(ShownSomewhere("Choose key to add"));
   EXPECT_EQ(ReadBytes(message_), text);
@@ -165,7 +165,7 @@ TEST_F(KeyMacroTest, MessageThatCannotBeRewritten) {
 // The browser names the keyring and starts on the last own key.
 TEST_F(KeyMacroTest, BrowserTitleAndStart) {
   WriteBytes(message_, DosText({"[PGPKEY]"}));
-  StopWaiting([&] { ExpandKeyMacro(message_, services, keyring); });
+  StopWaiting([&] { ExpandKeyMacro(message_, ui, settings, env, keyring); });
   EXPECT_TRUE(ShownSomewhere("Choose key to add [" + ring + "]"));
   int bar_rows = 0;
   for (int y = 1; y <= ScreenRows; ++y) {
@@ -181,7 +181,7 @@ TEST_F(KeyMacroTest, UnreadableRingGivesTheEmptyList) {
   std::filesystem::create_directory(ring);
   WriteBytes(message_, DosText({"Hello", "[PGPKEY]", "bye"}));
   Type("\r");
-  ExpandKeyMacro(message_, services, keyring);
+  ExpandKeyMacro(message_, ui, settings, env, keyring);
   EXPECT_EQ(ReadBytes(message_), DosText({"Hello", "bye"}));
 }
 
@@ -196,7 +196,7 @@ TEST_F(KeyMacroTest, KeepsTheMessagesLineEnds) {
       const std::string tail = last_has_end ? eol : "";
       WriteBytes(message_, "Hello" + eol + "[PGPKEY]" + eol + "bye" + tail);
       Type("\r");
-      ExpandKeyMacro(message_, services, keyring);
+      ExpandKeyMacro(message_, ui, settings, env, keyring);
       std::string want = "Hello" + eol;
       for (const std::string& l : Armor({})) want += l + eol;
       want += "bye" + tail;
@@ -208,7 +208,7 @@ TEST_F(KeyMacroTest, KeepsTheMessagesLineEnds) {
 
 TEST_F(KeyMacroTest, MissingMessageEndsTheRun) {
   Play({K(key::Enter)});
-  EXPECT_THROW(ExpandKeyMacro(msgdir_.File("GONE.TXT"), services, keyring), EndOfRun);
+  EXPECT_THROW(ExpandKeyMacro(msgdir_.File("GONE.TXT"), ui, settings, env, keyring), EndOfRun);
 }
 
 }  // namespace

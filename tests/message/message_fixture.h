@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "doubles/test_terminal.h"
 #include "pgprun/screen_operation_ui.h"
 
@@ -25,7 +26,7 @@ class RecordingScreen : public ScreenOperationUi {
     ScreenOperationUi::MessageBox(text);
     if (!term_) return;
     std::string shown;
-    for (const Cell& c : term_->Presented().Cells) shown.push_back(static_cast<char>(c.Ch));
+    for (const Cell& c : term_->Presented().Cells) shown.push_back(static_cast<char>(Cp437Shown(c.Ch)));
     boxScreens.push_back(shown);
   }
   void WaitAnyKey() override {

@@ -75,7 +75,7 @@ class OperationsTest : public ::testing::Test {
   PgpEnvironment env_;
   RecordingUi ui_;
   std::string message_, output_, seen_work_;
-  int16_t result_ = 0;
+  OperationResult result_ = OperationResult::Ok();
 };
 
 const Lines Plain = {K + "MSGID: 1", "To: Bob",  "x",           "Hello Bob",
@@ -93,8 +93,8 @@ const Lines ClearSigned = {"-----BEGIN PGP SIGNED MESSAGE-----",
 TEST_F(OperationsTest, ClearSignRebuildsTheMessage) {
   WriteBytes(message_, DosText(Plain));
   PgpWrites(ClearSigned);
-  ClearSign(message_, result_, 3, env_, settings_, ui_);
-  EXPECT_EQ(result_, 0);
+  result_ = ClearSign(message_, 3, env_, settings_, ui_);
+  EXPECT_EQ(result_, OperationResult::Ok());
   EXPECT_EQ(seen_work_, DosText({"Hello Bob", "... tag"}));
   EXPECT_EQ(ui_.events, (Lines{"save", "clear", "pgp ClearSign message", "key", "restore"}));
   EXPECT_EQ(ui_.commands.at(0).Args,
@@ -125,7 +125,7 @@ TEST_F(OperationsTest, MyNameThatLooksLikeAnOptionSignsByKeyId) {
     WriteBytes(message_, DosText(Plain));
     PgpWrites(ClearSigned);
     ui_.commands.clear();
-    Sign(message_, result_, 2, env_, settings_, ui_);
+    result_ = Sign(message_, 2, env_, settings_, ui_);
     ASSERT_EQ(ui_.commands.size(), 1u);
     EXPECT_EQ(ui_.commands[0].Args,
               (Lines{"-sa", "WENDAX.TMP", "-o", "MSG00001.asc", "-u", shown}));
@@ -135,8 +135,8 @@ TEST_F(OperationsTest, MyNameThatLooksLikeAnOptionSignsByKeyId) {
 TEST_F(OperationsTest, SignFailureMergesNothing) {
   WriteBytes(message_, DosText(Plain));
   PgpWrites({"partial"}, 20);
-  Sign(message_, result_, 2, env_, settings_, ui_);
-  EXPECT_EQ(result_, 20);
+  result_ = Sign(message_, 2, env_, settings_, ui_);
+  EXPECT_EQ(result_, OperationResult::PgpExit(20));
   EXPECT_EQ(ReadBytes(message_), DosText(Plain));
   EXPECT_FALSE(testutil::Exists(output_));  // PGP's half-done output goes with the run
   EXPECT_FALSE(testutil::Exists(ui_.work_file));
@@ -146,8 +146,8 @@ TEST_F(OperationsTest, SignFailureMergesNothing) {
 TEST_F(OperationsTest, MissingOutputIsReportedAndTheResultStaysZero) {
   WriteBytes(message_, DosText(Plain));
   PgpWrites({}, 0);
-  ClearSignAndCollar(message_, result_, 4, env_, settings_, ui_);
-  EXPECT_EQ(result_, 0);
+  result_ = ClearSignAndCollar(message_, 4, env_, settings_, ui_);
+  EXPECT_EQ(result_, OperationResult::Ok());
   EXPECT_EQ(ui_.events, (Lines{"save", "clear", "pgp ClearSign message",
                                "box Error opening file " + output_, "key", "restore"}));
   EXPECT_EQ(ReadBytes(message_), DosText(Plain));
@@ -156,8 +156,8 @@ TEST_F(OperationsTest, MissingOutputIsReportedAndTheResultStaysZero) {
 TEST_F(OperationsTest, ClearSignAndCollarThenCheckComesBackCollared) {
   WriteBytes(message_, DosText(Plain));
   PgpWrites(ClearSigned);
-  ClearSignAndCollar(message_, result_, 4, env_, settings_, ui_);
-  ASSERT_EQ(result_, 0);
+  result_ = ClearSignAndCollar(message_, 4, env_, settings_, ui_);
+  ASSERT_EQ(result_, OperationResult::Ok());
   const std::string collared = ReadBytes(message_);
   EXPECT_NE(collared.find(">PGP-Collar<"), std::string::npos);
 
@@ -165,8 +165,8 @@ TEST_F(OperationsTest, ClearSignAndCollarThenCheckComesBackCollared) {
   // collar's result stands in for PGP's code.
   ui_.events.clear();
   PgpWrites({}, 1);
-  CheckSignature(message_, result_, env_, settings_, ui_);
-  EXPECT_EQ(result_, 0);
+  result_ = CheckSignature(message_, env_, settings_, ui_);
+  EXPECT_EQ(result_, OperationResult::Ok());
   EXPECT_EQ(seen_work_, DosText(ClearSigned));
   EXPECT_EQ(ReadBytes(message_), collared);
   EXPECT_EQ(ui_.events, (Lines{"save", "pgp Check signature", "key", "restore"}));
@@ -177,9 +177,9 @@ TEST_F(OperationsTest, CheckWithoutBlock) {
   const std::string bytes = DosText({"> -----BEGIN PGP SIGNED MESSAGE-----", "> x"});
   WriteBytes(message_, bytes);
   PgpWrites({});
-  result_ = 7;
-  CheckSignature(message_, result_, env_, settings_, ui_);
-  EXPECT_EQ(result_, 0);
+  result_ = OperationResult::PgpExit(7);
+  result_ = CheckSignature(message_, env_, settings_, ui_);
+  EXPECT_EQ(result_, OperationResult::Ok());
   EXPECT_EQ(ui_.events,
             (Lines{"save", "hide", "box Could not find PGP signed message...", "restore"}));
   EXPECT_EQ(ReadBytes(message_), bytes);
@@ -192,8 +192,8 @@ TEST_F(OperationsTest, DecryptWithBadSignatureWarning) {
   ui_.screen.replace(
       80 * 24, 80, std::string("WARNING: Bad signature from user \"Eve\".") + std::string(41, ' '));
   PgpWrites({"the plain text"});
-  Decrypt(message_, result_, env_, settings_, search_, ui_);
-  EXPECT_EQ(result_, 0);
+  result_ = Decrypt(message_, env_, settings_, search_, ui_);
+  EXPECT_EQ(result_, OperationResult::Ok());
   EXPECT_EQ(ReadBytes(message_),
             DosText({"*** Wendax WARNING ***", "Bad signature from user \"Eve\".", "", "",
                      K + "MSGID: 1", "Hi", "the plain text", "--- tear"}));
@@ -205,14 +205,14 @@ TEST_F(OperationsTest, DecryptEyesOnlyAndFailure) {
       DosText({"-----BEGIN PGP MESSAGE-----", "hEwD", "-----END PGP MESSAGE-----"});
   WriteBytes(message_, bytes);
   PgpWrites({});
-  Decrypt(message_, result_, env_, settings_, search_, ui_);
+  result_ = Decrypt(message_, env_, settings_, search_, ui_);
   EXPECT_EQ(ReadBytes(message_), bytes);
   EXPECT_EQ(ui_.events.at(2),
             "line \xFE File MSG00001.ASC not found! (Message for your eyes only?)");
 
   PgpWrites({"x"}, 3);
-  Decrypt(message_, result_, env_, settings_, search_, ui_);
-  EXPECT_EQ(result_, 3);
+  result_ = Decrypt(message_, env_, settings_, search_, ui_);
+  EXPECT_EQ(result_, OperationResult::PgpExit(3));
   EXPECT_EQ(ReadBytes(message_), bytes);
   EXPECT_FALSE(testutil::Exists(ui_.work_file));
 }
@@ -232,8 +232,8 @@ TEST_F(OperationsTest, DecryptMergesOnlyOnZeroOrBadSignatureWithOutput) {
     WriteBytes(message_, bytes);
     std::filesystem::remove(output_);
     PgpWrites(c.output ? Lines{"plain"} : Lines{}, c.code);
-    Decrypt(message_, result_, env_, settings_, search_, ui_);
-    EXPECT_EQ(result_, c.code);
+    result_ = Decrypt(message_, env_, settings_, search_, ui_);
+    EXPECT_EQ(result_, OperationResult::PgpExit(c.code));
     if (c.merged) {
       EXPECT_EQ(ReadBytes(message_),
                 DosText({"*** Wendax WARNING ***", "Bad signature from user \"E\"", "", "", "Hi",
@@ -250,7 +250,7 @@ TEST_F(OperationsTest, DecryptMergesOnlyOnZeroOrBadSignatureWithOutput) {
 TEST_F(OperationsTest, DecryptWithoutBlock) {
   const std::string bytes = DosText({" -----BEGIN PGP MESSAGE-----", "hE"});
   WriteBytes(message_, bytes);
-  Decrypt(message_, result_, env_, settings_, search_, ui_);
+  result_ = Decrypt(message_, env_, settings_, search_, ui_);
   EXPECT_EQ(ui_.events, (Lines{"hide", "box Could not find PGP message...", "show"}));
   EXPECT_EQ(ReadBytes(message_), bytes);
 }
@@ -258,10 +258,10 @@ TEST_F(OperationsTest, DecryptWithoutBlock) {
 TEST_F(OperationsTest, CollarMenuItems) {
   const std::string bytes = DosText({"plain"});
   WriteBytes(message_, bytes);
-  CollarMessage(message_, result_, ui_);
-  EXPECT_EQ(result_, 40);
-  UncollarMessage(message_, result_, ui_);
-  EXPECT_EQ(result_, 41);
+  result_ = CollarMessage(message_, ui_);
+  EXPECT_EQ(result_, OperationResult::Collar(CollarOutcome::NoClearsig));
+  result_ = UncollarMessage(message_, ui_);
+  EXPECT_EQ(result_, OperationResult::Collar(CollarOutcome::NotCollared));
   EXPECT_TRUE(ui_.events.empty());
   EXPECT_EQ(ReadBytes(message_), bytes);
 }
@@ -313,22 +313,22 @@ TEST_F(OperationsTest, TheOutputNameNeverCollides) {
       WriteBytes(written, DosText(c.item == Item::Decrypt ? Lines{"plain"} : ClearSigned));
       return 0;
     };
-    int16_t result = 0;
+    OperationResult result = OperationResult::Ok();
     switch (c.item) {
       case Item::Sign:
-        Sign(message, result, 2, env, settings_, ui);
+        result = Sign(message, 2, env, settings_, ui);
         break;
       case Item::ClearSign:
-        ClearSign(message, result, 3, env, settings_, ui);
+        result = ClearSign(message, 3, env, settings_, ui);
         break;
       case Item::Check:
-        CheckSignature(message, result, env, settings_, ui);
+        result = CheckSignature(message, env, settings_, ui);
         break;
       case Item::Decrypt:
-        Decrypt(message, result, env, settings_, search_, ui);
+        result = Decrypt(message, env, settings_, search_, ui);
         break;
     }
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, OperationResult::Ok());
     EXPECT_EQ(written, cwd.File("MSG00001_1.asc"));
     EXPECT_FALSE(testutil::Exists(written)) << "the run's own output is cleaned up";
     if (!c.message_in_cwd) {
@@ -349,8 +349,8 @@ TEST_F(OperationsTest, TheOutputNameNeverCollides) {
 TEST_F(OperationsTest, CheckingACollaredMessageNeverRewritesIt) {
   WriteBytes(message_, DosText(Plain));
   PgpWrites(ClearSigned);
-  ClearSignAndCollar(message_, result_, 4, env_, settings_, ui_);
-  ASSERT_EQ(result_, 0);
+  result_ = ClearSignAndCollar(message_, 4, env_, settings_, ui_);
+  ASSERT_EQ(result_, OperationResult::Ok());
   const std::string collared = ReadBytes(message_);
   ASSERT_NE(collared.find(">PGP-Collar<"), std::string::npos);
   struct stat before {};
@@ -362,14 +362,15 @@ TEST_F(OperationsTest, CheckingACollaredMessageNeverRewritesIt) {
       seen_work_ = work;
       return code;
     };
-    CheckSignature(message_, result_, env_, settings_, ui_);
+    result_ = CheckSignature(message_, env_, settings_, ui_);
     EXPECT_EQ(during, collared) << "while PGP runs";
     EXPECT_EQ(seen_work_, DosText(ClearSigned));
     EXPECT_EQ(ReadBytes(message_), collared);
     struct stat after {};
     ASSERT_EQ(::stat(message_.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the message was replaced";
-    EXPECT_EQ(result_, 0) << "a collared message ends as collaring it again did";
+    EXPECT_EQ(result_, OperationResult::Ok())
+        << "a collared message ends as collaring it again did";
     EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP")));
   }
 }
@@ -383,7 +384,7 @@ TEST_F(OperationsTest, AnEmptyOutputCountsAsMissing) {
       WriteBytes(output_, empty);
       return 0;
     };
-    Sign(message_, result_, 2, env_, settings_, ui_);
+    result_ = Sign(message_, 2, env_, settings_, ui_);
     EXPECT_EQ(ReadBytes(message_), DosText(Plain));
     EXPECT_EQ(ui_.events, (Lines{"save", "clear", "pgp Sign message",
                                  "box Error opening file " + output_, "key", "restore"}));
@@ -392,7 +393,7 @@ TEST_F(OperationsTest, AnEmptyOutputCountsAsMissing) {
                              "-----END PGP MESSAGE-----"};
     WriteBytes(message_, DosText(encrypted));
     ui_.events.clear();
-    Decrypt(message_, result_, env_, settings_, search_, ui_);
+    result_ = Decrypt(message_, env_, settings_, search_, ui_);
     EXPECT_EQ(ReadBytes(message_), DosText(encrypted));
     EXPECT_NE(std::find(ui_.events.begin(), ui_.events.end(),
                         "line \xFE File MSG00001.ASC not found! (Message for your eyes only?)"),

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "message/fail_rename.h"
 #include "message/message_files.h"
 #include "message/message_operations.h"
 #include "platform/late_close.h"
@@ -69,7 +70,7 @@ class PgpStandIn : public OperationUi {
 struct Operation {
   const char* name;
   Lines message;
-  std::function<void(const std::string&, int16_t&, const PgpEnvironment&, const Settings&,
+  std::function<void(const std::string&, OperationResult&, const PgpEnvironment&, const Settings&,
                      const BadSignatureSearch&, OperationUi&)>
       run;
 };
@@ -87,34 +88,32 @@ const Lines Encrypted = {"Hi", "-----BEGIN PGP MESSAGE-----", "hEwD", "-----END 
 
 const Operation Operations[] = {
     {"Sign", Plain,
-     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+     [](const std::string& m, OperationResult& r, const PgpEnvironment& e, const Settings& c,
         const BadSignatureSearch& b, OperationUi& u) {
        (void)b;
-       Sign(m, r, 2, e, c, u);
+       r = Sign(m, 2, e, c, u);
      }},
     {"ClearSign", Plain,
-     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+     [](const std::string& m, OperationResult& r, const PgpEnvironment& e, const Settings& c,
         const BadSignatureSearch& b, OperationUi& u) {
        (void)b;
-       ClearSign(m, r, 3, e, c, u);
+       r = ClearSign(m, 3, e, c, u);
      }},
     {"ClearSignAndCollar", Plain,
-     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+     [](const std::string& m, OperationResult& r, const PgpEnvironment& e, const Settings& c,
         const BadSignatureSearch& b, OperationUi& u) {
        (void)b;
-       ClearSignAndCollar(m, r, 4, e, c, u);
+       r = ClearSignAndCollar(m, 4, e, c, u);
      }},
     {"Check", Signed,
-     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
+     [](const std::string& m, OperationResult& r, const PgpEnvironment& e, const Settings& c,
         const BadSignatureSearch& b, OperationUi& u) {
        (void)b;
-       CheckSignature(m, r, e, c, u);
+       r = CheckSignature(m, e, c, u);
      }},
     {"Decrypt", Encrypted,
-     [](const std::string& m, int16_t& r, const PgpEnvironment& e, const Settings& c,
-        const BadSignatureSearch& b, OperationUi& u) {
-       Decrypt(m, r, e, c, b, u);
-     }},
+     [](const std::string& m, OperationResult& r, const PgpEnvironment& e, const Settings& c,
+        const BadSignatureSearch& b, OperationUi& u) { r = Decrypt(m, e, c, b, u); }},
 };
 
 class NothingLeftTest : public ::testing::Test {
@@ -141,7 +140,7 @@ class NothingLeftTest : public ::testing::Test {
       PgpStandIn ui(cwd_.Path());
       ui.decrypting = std::string(op.name) == "Decrypt";
       ui.signal = sig;
-      int16_t result = 0;
+      OperationResult result = OperationResult::Ok();
       op.run(message_, result, env_, settings_, search_, ui);
       ::_exit(4);  // not reached
     }
@@ -164,7 +163,7 @@ TEST_F(NothingLeftTest, AfterSuccessAndFailure) {
       PgpStandIn ui(cwd_.Path());
       ui.decrypting = std::string(op.name) == "Decrypt";
       ui.code = code;
-      int16_t result = 0;
+      OperationResult result = OperationResult::Ok();
       op.run(message_, result, env_, settings_, search_, ui);
       EXPECT_EQ(Leftovers(), Lines{}) << op.name << " code " << code;
       // Nothing else of the run is left either.
@@ -209,7 +208,7 @@ TEST_F(NothingLeftTest, FilesFreedLateHaveNoNameAndCloseWhenTheProgramWaits) {
     Prepare(op);
     PgpStandIn ui(cwd_.Path());
     ui.decrypting = std::string(op.name) == "Decrypt";
-    int16_t result = 0;
+    OperationResult result = OperationResult::Ok();
     op.run(message_, result, env_, settings_, search_, ui);
     EXPECT_GT(late_close::Held(), 0) << op.name;
     for (const std::string& name : OpenFiles()) {
@@ -230,12 +229,15 @@ TEST_F(NothingLeftTest, DecryptedTextThatCannotBeMergedIsKeptAndNamed) {
   ::chmod(message_.c_str(), 0444);
   PgpStandIn ui(cwd_.Path());
   ui.decrypting = true;
-  int16_t result = 0;
-  Decrypt(message_, result, env_, settings_, search_, ui);
+  OperationResult result = OperationResult::Ok();
+  result = Decrypt(message_, env_, settings_, search_, ui);
   const std::string kept = cwd_.File("MSG00001.asc");
   EXPECT_EQ(ui.lines, (Lines{"box Error: cannot write message " + message_,
                              "\xFE Decrypted text kept in " + kept}));
   EXPECT_EQ(ReadBytes(kept), DosText(Body));
+  struct stat st {};
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);  // whatever PGP's umask gave it
   EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{"MSG00001.asc"});
   EXPECT_EQ(ReadBytes(message_), DosText(Encrypted));
   // A refused merge after signing keeps nothing: PGP's output is no result of its own.
@@ -249,6 +251,42 @@ TEST_F(NothingLeftTest, DecryptedTextThatCannotBeMergedIsKeptAndNamed) {
     EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{}) << Operations[op].name;
   }
   ::chmod(message_.c_str(), 0644);
+}
+
+// The last step of a rewrite fails (a message bind-mounted in place gives EBUSY): the
+// message is as it was, and no file holds its text but the one the screen names, which
+// only its owner may read.
+TEST_F(NothingLeftTest, FailedRenameLeavesOnlyTheFileTheScreenNames) {
+  struct Case {
+    int op;
+    bool kept;
+  } cases[] = {{0, false}, {1, false}, {4, true}};
+  for (const Case& c : cases) {
+    const Operation& op = Operations[c.op];
+    Prepare(op);
+    PgpStandIn ui(cwd_.Path());
+    ui.decrypting = c.kept;
+    OperationResult result = OperationResult::Ok();
+    test::g_fail_rename = true;
+    op.run(message_, result, env_, settings_, search_, ui);
+    test::g_fail_rename = false;
+    const std::string kept = cwd_.File("MSG00001.asc");
+    Lines shown = {"box Error: cannot write message " + message_};
+    if (c.kept) shown.push_back("\xFE Decrypted text kept in " + kept);
+    EXPECT_EQ(ui.lines, shown) << op.name;
+    EXPECT_EQ(ReadBytes(message_), DosText(op.message)) << op.name;
+    EXPECT_EQ(Leftovers(), c.kept ? Lines{kept} : Lines{}) << op.name;
+    EXPECT_EQ(testutil::Names(msgdir_.Path()), std::set<std::string>{"MSG00001.TXT"}) << op.name;
+    EXPECT_EQ(testutil::Names(cwd_.Path()),
+              c.kept ? std::set<std::string>{"MSG00001.asc"} : std::set<std::string>{})
+        << op.name;
+    struct stat st {};
+    if (c.kept) {
+      ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    ::unlink(kept.c_str());
+  }
 }
 
 }  // namespace

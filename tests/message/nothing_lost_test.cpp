@@ -136,10 +136,9 @@ TEST_F(NothingLostTest, RenameFails) {
     const MessageResult r = op.run(message_, output_);
     test::g_fail_rename = false;
     ExpectUnchanged(op, r, "Error: cannot write message " + message_);
-    // PGP's output is kept for another try; the new text waits in the RewriteFile.
+    // PGP's output is the caller's to keep or remove; the new text goes with the rewrite.
     EXPECT_TRUE(testutil::Exists(output_)) << op.name;
-    EXPECT_TRUE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << op.name;
-    std::filesystem::remove(msgdir_.File("WENDAX.TMP"));
+    EXPECT_FALSE(testutil::Exists(msgdir_.File("WENDAX.TMP"))) << op.name;
   }
 }
 

@@ -94,8 +94,8 @@ class RealPgpTest : public test::UiServicesFixture {
       term.Push(InputEvent::Key(key::Enter), next_key_ms_);
     }
     test::RecordingScreen watch(ui, env_.PgpProgram());
-    result_ = 0;
-    RunMessageItem(item, watch, services_, search_, result_, choice);
+    result_ = OperationResult::Ok();
+    result_ = RunMessageItem(item, watch, env_, settings_, search_, choice);
     EXPECT_EQ(term.Pending(), 0u) << "a key was left over";
     return watch;
   }
@@ -107,11 +107,10 @@ class RealPgpTest : public test::UiServicesFixture {
   PgpEnvironment env_;
   Settings settings_;
   BadSignatureSearch search_;
-  Services services_{ui, settings_, env_};
   fs::path old_cwd_;
   std::string old_pgppath_;
   bool had_pgppath_ = false;
-  int16_t result_ = 0;
+  OperationResult result_ = OperationResult::Ok();
   uint64_t next_key_ms_ = 0;
 };
 
@@ -124,7 +123,7 @@ TEST_F(RealPgpTest, ClearSignCheckTamperDecryptCollar) {
   const Lines original = SplitDos(Message());
 
   test::RecordingScreen sign = Run(MessageItem::ClearSign, 3, 1);
-  ASSERT_EQ(result_, 0) << sign.waits.back();
+  ASSERT_EQ(result_, OperationResult::Ok()) << sign.waits.back();
   const std::string signed_text = Message();
   const Lines lines = SplitDos(signed_text);
   // Header, PGP's clear-signed body, trailer.
@@ -139,22 +138,22 @@ TEST_F(RealPgpTest, ClearSignCheckTamperDecryptCollar) {
   EXPECT_FALSE(testutil::Exists(run_ + "/NETMAIL.asc"));
 
   test::RecordingScreen good = Run(MessageItem::CheckSignature, 7, 1);
-  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(result_, OperationResult::Ok());
   EXPECT_TRUE(Shows(good, "Good signature from user \"Demo User")) << good.waits.back();
   EXPECT_EQ(Message(), signed_text);
 
   // Collared, checked (and collared again), uncollared: back to the signed text.
   Run(MessageItem::Collar, 15, 0);
-  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(result_, OperationResult::Ok());
   const std::string collared = Message();
   EXPECT_NE(collared.find("\r\n>PGP-Collar<\r\n"), std::string::npos);
   EXPECT_EQ(collared.find("-----BEGIN PGP"), std::string::npos);
   test::RecordingScreen collared_check = Run(MessageItem::CheckSignature, 7, 1);
-  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(result_, OperationResult::Ok());
   EXPECT_TRUE(Shows(collared_check, "Good signature from user \"Demo User"));
   EXPECT_EQ(Message(), collared);
   Run(MessageItem::Uncollar, 16, 0);
-  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(result_, OperationResult::Ok());
   EXPECT_EQ(Message(), signed_text);
 
   // One word changed: the check fails and the message stays as it is.
@@ -164,13 +163,13 @@ TEST_F(RealPgpTest, ClearSignCheckTamperDecryptCollar) {
   tampered.replace(word, 5, "PLAIN");
   WriteBytes(env_.MessageFile, tampered);
   test::RecordingScreen bad = Run(MessageItem::CheckSignature, 7, 1);
-  EXPECT_EQ(result_, 30);
+  EXPECT_EQ(result_, OperationResult::PgpExit(30));
   EXPECT_TRUE(Shows(bad, "Bad signature from user \"Demo User")) << bad.waits.back();
   EXPECT_EQ(Message(), tampered);
 
   // Decrypting takes the signature off and puts PGP's warning on top.
   test::RecordingScreen decrypt = Run(MessageItem::Decrypt, 8, 1);
-  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(result_, OperationResult::Ok());
   const Lines after = SplitDos(Message());
   ASSERT_GE(after.size(), 6u);
   EXPECT_EQ(after[0], "*** Wendax WARNING ***");
@@ -186,7 +185,7 @@ TEST_F(RealPgpTest, ClearSignCheckTamperDecryptCollar) {
 TEST_F(RealPgpTest, DecryptTheEncryptedDemoMessage) {
   Use("ENCRYPTED.MSG");
   test::RecordingScreen decrypt = Run(MessageItem::Decrypt, 8, 1);
-  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(result_, OperationResult::Ok());
   EXPECT_TRUE(Shows(decrypt, "Good signature from user \"Sysop Joe")) << decrypt.waits.back();
   EXPECT_EQ(SplitDos(Message()),
             (Lines{"\x01MSGID: 2:240/1 5f3a1c33", "To: Demo User, 2:240/5", " ", "Hello Demo,", "",
@@ -200,7 +199,7 @@ TEST_F(RealPgpTest, SignAndBackAgain) {
   Use("ECHO.MSG");
   const std::string original = Message();
   Run(MessageItem::Sign, 2, 1);
-  ASSERT_EQ(result_, 0);
+  ASSERT_EQ(result_, OperationResult::Ok());
   EXPECT_NE(Message().find("\r\n-----BEGIN PGP MESSAGE-----\r\n"), std::string::npos);
   Run(MessageItem::Decrypt, 8, 1);
   EXPECT_EQ(Message(), original);
@@ -210,12 +209,12 @@ TEST_F(RealPgpTest, SignAndBackAgain) {
 TEST_F(RealPgpTest, ClearSignAndCollarChecksGood) {
   Use("ECHO.MSG");
   Run(MessageItem::ClearSignAndCollar, 4, 1);
-  ASSERT_EQ(result_, 0);
+  ASSERT_EQ(result_, OperationResult::Ok());
   const std::string collared = Message();
   EXPECT_NE(collared.find("\r\n>PGP-Collar<\r\n"), std::string::npos);
   EXPECT_NE(collared.find("\r\n\x01PGP Version: "), std::string::npos);
   test::RecordingScreen check = Run(MessageItem::CheckSignature, 7, 1);
-  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(result_, OperationResult::Ok());
   EXPECT_TRUE(Shows(check, "Good signature from user \"Demo User"));
   EXPECT_EQ(Message(), collared);
 }
@@ -236,15 +235,15 @@ TEST_F(RealPgpTest, AThousandCharacterLineSignsAndChecksGood) {
                           "--- GoldED 2.50",      " * Origin: o (2:240/5)"};
   WriteBytes(env_.MessageFile, DosText(original));
   test::RecordingScreen sign = Run(MessageItem::ClearSign, 3, 1);
-  ASSERT_EQ(result_, 0) << sign.waits.back();
+  ASSERT_EQ(result_, OperationResult::Ok()) << sign.waits.back();
   const std::string signed_text = Message();
   EXPECT_NE(signed_text.find("\r\n" + paragraph + "\r\n"), std::string::npos);
   test::RecordingScreen check = Run(MessageItem::CheckSignature, 7, 1);
-  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(result_, OperationResult::Ok());
   EXPECT_TRUE(Shows(check, "Good signature from user \"Demo User")) << check.waits.back();
   EXPECT_EQ(Message(), signed_text);
   test::RecordingScreen decrypt = Run(MessageItem::Decrypt, 8, 1);
-  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(result_, OperationResult::Ok());
   EXPECT_TRUE(decrypt.boxes.empty());
   EXPECT_EQ(SplitDos(Message()), original);
 }
@@ -258,24 +257,24 @@ TEST_F(RealPgpTest, ACrOnlyNetmailSignsChecksAndCollars) {
   WriteBytes(env_.MessageFile, cr_only);
 
   test::RecordingScreen sign = Run(MessageItem::ClearSign, 3, 1);
-  ASSERT_EQ(result_, 0) << sign.waits.back();
+  ASSERT_EQ(result_, OperationResult::Ok()) << sign.waits.back();
   const std::string signed_text = Message();
   EXPECT_NE(signed_text.find("\r-----BEGIN PGP SIGNED MESSAGE-----\r"), std::string::npos);
   EXPECT_NE(signed_text.find("\rSysop Joe (he is in your public keyring).\r"), std::string::npos);
   EXPECT_EQ(signed_text.find('\n'), std::string::npos) << "the CR line ends were kept";
 
   test::RecordingScreen good = Run(MessageItem::CheckSignature, 7, 1);
-  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(result_, OperationResult::Ok());
   EXPECT_TRUE(Shows(good, "Good signature from user \"Demo User")) << good.waits.back();
 
   Run(MessageItem::Collar, 15, 0);
-  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(result_, OperationResult::Ok());
   const std::string collared = Message();
   EXPECT_NE(collared.find("\r>PGP-Collar<\r"), std::string::npos);
   EXPECT_EQ(collared.find('\n'), std::string::npos);
   const ino_t before = Inode(env_.MessageFile);
   test::RecordingScreen collared_check = Run(MessageItem::CheckSignature, 7, 1);
-  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(result_, OperationResult::Ok());
   EXPECT_TRUE(Shows(collared_check, "Good signature from user \"Demo User"))
       << collared_check.waits.back();
   EXPECT_EQ(Message(), collared);

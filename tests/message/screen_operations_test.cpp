@@ -51,7 +51,7 @@ class ScreenOperationsTest : public test::PgpDoubleFixture<test::UiServicesFixtu
   }
   void Run(MessageItem item, uint16_t choice = 0) {
     test::RecordingScreen spy(ui, env_.PgpProgram(), &term);
-    RunMessageItem(item, spy, services_, search_, result_, choice);
+    result_ = RunMessageItem(item, spy, env_, settings_, search_, choice);
     boxes_ = spy.boxes;
     box_screens_ = spy.boxScreens;
     waits_ = spy.waits;
@@ -62,9 +62,8 @@ class ScreenOperationsTest : public test::PgpDoubleFixture<test::UiServicesFixtu
   PgpEnvironment env_;
   Settings settings_;
   BadSignatureSearch search_;
-  Services services_{ui, settings_, env_};
   std::string message_;
-  int16_t result_ = 0;
+  OperationResult result_ = OperationResult::Ok();
   uint64_t next_key_ms_ = 0;
   Lines boxes_, box_screens_, waits_;
 };
@@ -153,9 +152,9 @@ TEST_F(ScreenOperationsTest, CollaredMessageCheckedComesBackCollared) {
     script_.Print(code ? "Bad signature from user \"Joe\"." : "Good signature from user \"Joe\".")
         .Exit(code);
     KeysLater(1);
-    result_ = 5;
+    result_ = OperationResult::PgpExit(5);
     Run(MessageItem::CheckSignature);
-    EXPECT_EQ(result_, 0) << code;
+    EXPECT_EQ(result_, OperationResult::Ok()) << code;
     EXPECT_EQ(ReadBytes(message_), collared) << code;
     const auto runs = script_.Runs();
     ASSERT_EQ(runs.size(), 1u);
@@ -198,7 +197,7 @@ TEST_F(ScreenOperationsTest, BadSignatureWarningQuotesTheScreen) {
     script_.Output("MSG00001.asc", DosText({"the plain text", "  second line"})).Exit(30);
     KeysLater(1);
     Run(MessageItem::Decrypt);
-    EXPECT_EQ(result_, 0) << c.name;  // Decrypt says everything itself
+    EXPECT_EQ(result_, OperationResult::Ok()) << c.name;  // Decrypt says everything itself
     Lines want = c.warning;
     want.insert(want.end(), {K + "MSGID: 1", "Text before", "the plain text", "  second line",
                              "--- tear", " * Origin: o"});
@@ -218,14 +217,14 @@ TEST_F(ScreenOperationsTest, BlockNotFound) {
       WriteBytes(message_, bytes);
       script_.Reset();
       KeysLater(1);
-      result_ = 0;
+      result_ = OperationResult::Ok();
       Run(item);
       const std::string box = item == MessageItem::Decrypt ? "Could not find PGP message..."
                                                            : "Could not find PGP signed message...";
       EXPECT_EQ(boxes_, Lines{box}) << begin;
       ASSERT_EQ(box_screens_.size(), 1u);
       EXPECT_NE(box_screens_[0].find(box), std::string::npos) << begin;
-      EXPECT_EQ(result_, 0);
+      EXPECT_EQ(result_, OperationResult::Ok());
       EXPECT_EQ(term.Pending(), 0u) << "the box waits for its key";
       EXPECT_TRUE(script_.Runs().empty()) << begin;
       EXPECT_EQ(ReadBytes(message_), bytes) << begin;
@@ -258,16 +257,16 @@ TEST_F(ScreenOperationsTest, NothingLostWhenTheRewriteFails) {
     MessageItem item;
     Lines message;
     int keys;        // the key wait after PGP, and the box
-    int16_t result;  // what the menu is left to show
+    OperationResult result;  // what the menu is left to show
   } cases[] = {
-      {MessageItem::Sign, Plain, 2, 0},
-      {MessageItem::ClearSign, Plain, 2, 0},
-      {MessageItem::ClearSignAndCollar, Plain, 2, 0},
-      {MessageItem::Decrypt, Encrypted, 2, 0},
+      {MessageItem::Sign, Plain, 2, OperationResult::Ok()},
+      {MessageItem::ClearSign, Plain, 2, OperationResult::Ok()},
+      {MessageItem::ClearSignAndCollar, Plain, 2, OperationResult::Ok()},
+      {MessageItem::Decrypt, Encrypted, 2, OperationResult::Ok()},
       // A check never rewrites the message, so a failing rewrite cannot touch it.
-      {MessageItem::CheckSignature, collared, 1, 0},
-      {MessageItem::Collar, Signed, 1, 100},
-      {MessageItem::Uncollar, collared, 1, 100},
+      {MessageItem::CheckSignature, collared, 1, OperationResult::Ok()},
+      {MessageItem::Collar, Signed, 1, OperationResult::Reported()},
+      {MessageItem::Uncollar, collared, 1, OperationResult::Reported()},
   };
   const std::string path = message_;
   struct Failure {
@@ -297,7 +296,7 @@ TEST_F(ScreenOperationsTest, NothingLostWhenTheRewriteFails) {
       script_.Output("MSG00001.asc", DosText(SignedBlock)).Exit(0);
       KeysLater(c.keys);
       f.inject();
-      result_ = 0;
+      result_ = OperationResult::Ok();
       Run(c.item, 3);
       f.undo();
       const std::string what =
@@ -321,7 +320,7 @@ TEST_F(ScreenOperationsTest, SigningWithoutOutput) {
     Run(item, 2);
     EXPECT_EQ(ReadBytes(message_), DosText(Plain));
     EXPECT_EQ(boxes_, Lines{"Error opening file MSG00001.asc"});
-    EXPECT_EQ(result_, 0);
+    EXPECT_EQ(result_, OperationResult::Ok());
   }
 }
 
@@ -366,7 +365,7 @@ TEST_F(ScreenOperationsTest, PgpMissing) {
   WriteBytes(message_, DosText(Plain));
   KeysLater(1);
   Run(MessageItem::Sign, 2);
-  EXPECT_EQ(result_, -1);
+  EXPECT_EQ(result_, OperationResult::PgpExit(-1));
   ASSERT_EQ(waits_.size(), 1u);
   EXPECT_NE(waits_[0].find("\xFE Something went wrong!"), std::string::npos);
   EXPECT_NE(waits_[0].find("\xFE DosError: File not found"), std::string::npos);

@@ -175,9 +175,14 @@ void WriteKeyrings(const std::string& dir) {
 // Whether the result says the message was rewritten: 0, or for "clear-sign and collar"
 // the collar's own error 40 after a clear-sign that succeeded (the double may write
 // output that holds no clear signature).
-bool ReportsSuccess(uint16_t choice, int16_t result) {
+bool ReportsSuccess(uint16_t choice, const OperationResult& result) {
   const bool clearSignCollar = choice == 4 || choice == key::Char('L') || choice == key::Char('l');
-  return result == 0 || (clearSignCollar && result == 40);
+  return result.IsOk() ||
+         (clearSignCollar && result == OperationResult::Collar(CollarOutcome::NoClearsig));
+}
+
+std::string Described(const OperationResult& result) {
+  return std::to_string(static_cast<int>(result.Which())) + "/" + std::to_string(result.ExitCode());
 }
 
 class Environment {
@@ -253,38 +258,25 @@ class SeedRun {
   }
 
   // Every action of the menu, watched: a message that changed must come with success.
-  MenuActions Watched(MenuActions actions) {
-    MenuAction MenuActions::*const All[] = {
-        &MenuActions::EditMessage,     &MenuActions::Sign,          &MenuActions::ClearSign,
-        &MenuActions::ClearSignCollar, &MenuActions::Encrypt,       &MenuActions::SignEncrypt,
-        &MenuActions::CheckSignature,  &MenuActions::Decrypt,       &MenuActions::Groups,
-        &MenuActions::ExtractKeys,     &MenuActions::InsertKey,     &MenuActions::ViewPublicRing,
-        &MenuActions::ViewSecretRing,  &MenuActions::KeyManagement, &MenuActions::Collar,
-        &MenuActions::Uncollar,        &MenuActions::ViewCommand,   &MenuActions::EditConfig,
-        &MenuActions::ReloadConfig,    &MenuActions::EditPgpConfig, &MenuActions::DosShell,
-        &MenuActions::SelectUserId,
+  MenuRunner Watched(Session& s) {
+    return [this, inner = RunOn(s)](MenuFunction run, uint16_t choice) {
+      if (std::getenv("WX_MONKEY_VERBOSE")) std::fprintf(stderr, "monkey: choice %#x\n", choice);
+      const std::string before = ReadBytes(message_);
+      OperationResult result = OperationResult::Ok();
+      try {
+        result = inner(run, choice);
+      } catch (const RunTimeError& e) {
+        if (ReadBytes(message_) != before)
+          throw Failure{"choice " + std::to_string(choice) + " ended in run-time error " +
+                        std::to_string(e.Number()) + " (" + e.what() +
+                        ") and the message had changed"};
+        throw;
+      }
+      if (ReadBytes(message_) != before && !ReportsSuccess(choice, result) && violation_.empty())
+        violation_ = "choice " + std::to_string(choice) + " changed the message and reported " +
+                     Described(result);
+      return result;
     };
-    for (MenuAction MenuActions::*member : All) {
-      MenuAction& action = actions.*member;
-      if (!action) continue;
-      action = [this, inner = action](int16_t& result, uint16_t choice) {
-        if (std::getenv("WX_MONKEY_VERBOSE")) std::fprintf(stderr, "monkey: choice %#x\n", choice);
-        const std::string before = ReadBytes(message_);
-        try {
-          inner(result, choice);
-        } catch (const RunTimeError& e) {
-          if (ReadBytes(message_) != before)
-            throw Failure{"choice " + std::to_string(choice) + " ended in run-time error " +
-                          std::to_string(e.Number()) + " (" + e.what() +
-                          ") and the message had changed"};
-          throw;
-        }
-        if (ReadBytes(message_) != before && !ReportsSuccess(choice, result) && violation_.empty())
-          violation_ = "choice " + std::to_string(choice) + " changed the message and reported " +
-                       std::to_string(result);
-      };
-    }
-    return actions;
   }
 
   // What the program does after the start-up gate, with the menu's actions watched; the
@@ -303,9 +295,9 @@ class SeedRun {
         return;
       }
       ui_.OnlineHelp = [&s](const std::string& item) { ShowOnlineHelp(s, item); };
-      ExpandKeyMacro(s.Env.MessageFile, s.Services, s.Keyring);
-      const MenuActions actions = Watched(BuildActions(s));
-      while (term_.Pending() > 0) RunMainLoop(ui_, settings_, actions);
+      ExpandKeyMacro(s.Env.MessageFile, ui_, settings_, s.Env, s.Keyring);
+      const MenuRunner run = Watched(s);
+      while (term_.Pending() > 0) RunMainLoop(ui_, settings_, run);
     } catch (const RunTimeError& e) {
       error = e;
     }

@@ -4,7 +4,7 @@ if(TARGET wendax-pgp)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   foreach(suite KeyringGeneratorTest MessageTest PassPhraseTest KeyFileTest KeyCommandTest KeyMenuCommandTest
                 KeyListingTest BadInputTest DemoTest SecretMemoryTest OptionLikeUserIdTest
-                CommandLineTest)
+                CommandLineTest Gpg1TrustTest KeyIdCollisionTest)
     add_test(NAME pgp.${suite}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pgp/pgp_test.py
               --pgp $<TARGET_FILE:wendax-pgp>
@@ -12,7 +12,8 @@ if(TARGET wendax-pgp)
     set_tests_properties(pgp.${suite} PROPERTIES TIMEOUT 120)
   endforeach()
   # The GnuPG 2 engine, on GnuPG homes made by the tests.
-  foreach(suite Gnupg2MessageTest Gnupg2KeyTest Gnupg2BadInputTest MixedKeysTest)
+  foreach(suite Gnupg2MessageTest Gnupg2KeyTest Gnupg2BadInputTest Gnupg2HomeTest Gnupg2TrustTest
+                MixedKeysTest GnupgHomeTest)
     add_test(NAME pgp.${suite}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pgp/gpg2_test.py
               --pgp $<TARGET_FILE:wendax-pgp>

@@ -16,6 +16,7 @@ import sys
 import tempfile
 import time
 import unittest
+import unittest.mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pgp_test  # noqa: E402  (its pseudo-terminal and run helpers)
@@ -181,6 +182,15 @@ class Gnupg2MessageTest(Gnupg2Case):
                 self.assertEqual(self.read(name + ".out"), TEXT)
         self.assertNoTrace()
 
+    def test_a_modern_recipient_reaches_gpg_by_its_whole_fingerprint(self):
+        # As Wendax names a version-4 key: "0x" and its fingerprint in pgpusers.lst.
+        self.write("pgpusers.lst", ("0x%s\r\n" % self.bob).encode())
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "+batchmode", "+verbose=2",
+                             "-@pgpusers.lst")
+        self.assertEqual(code, 0, out)
+        self.assertIn("--recipient %s" % self.bob, out)
+        self.assertIn("Key for user ID: " + BOB, out)
+
     def test_what_gpg_made_is_read_and_a_bad_signature_is_told(self):
         gpg(self.home, "--passphrase", ANN_PASS, "-u", self.ann, "-r", self.bob, "--armor",
             "-o", self.path("g.asc"), "--sign", "--encrypt", self.path("WENDAX.TMP"))
@@ -200,7 +210,7 @@ class Gnupg2MessageTest(Gnupg2Case):
         kill_agent(self.home)
         gpg(self.home, "-r", self.ann, "-o", self.path("a.gpg"), "--encrypt", self.path("WENDAX.TMP"))
         code, out = self.pgp("a.gpg", "-o", "a.out", "+batchmode")
-        self.assertEqual(code, 31, out)
+        self.assertEqual(code, 4, out)
         self.assertFalse(os.path.exists(self.path("a.out")))
 
     def test_pass_phrase_asked_when_gpg_asks_and_then_cached(self):
@@ -306,10 +316,14 @@ class Gnupg2KeyTest(Gnupg2Case):
 
     def test_edit_adds_a_user_id_and_changes_the_pass_phrase(self):
         code, out = self.pgp_on_terminal(
-            ["-ke", "Ann"], ["y", "Ann Second <ann2@example.org>", "y", ANN_PASS, "new pass",
-                             "new pass", ANN_PASS],
+            ["-ke", "Ann"], ["y", "Ann Second <ann2@example.org>", "y", ANN_PASS, ANN_PASS,
+                             "new pass", "new pass"],
             prompt=(b"? ", b"new user ID: ", b"pass phrase: ", b"again: "))
         self.assertEqual(code, 0, out)
+        # The current pass phrase is asked for first, and each is named.
+        self.assertLess(out.index("Enter your current pass phrase: "),
+                        out.index("Enter the new pass phrase: "))
+        self.assertIn("You need a pass phrase to unlock your Ed25519 secret key.", out)
         self.assertIn("Ann Second <ann2@example.org>", self.colons("--list-keys", self.ann))
         kill_agent(self.home)  # the cache forgotten: the new pass phrase must be asked
         code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "n", "-z", "new pass", "+batchmode")
@@ -323,7 +337,7 @@ class Gnupg2BadInputTest(Gnupg2Case):
             code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS)
         finally:
             os.chmod(self.home, 0o700)
-        self.assertEqual(code, 41, out)
+        self.assertEqual(code, 51, out)
         self.assertIn("can be written by other users", out)
         self.assertFalse(os.path.exists(self.path("s.asc")))
 
@@ -336,7 +350,7 @@ class Gnupg2BadInputTest(Gnupg2Case):
         for args in (["-ea", "WENDAX.TMP", "-o", "e", "Bob"], ["-kv"],
                      ["-sa", "WENDAX.TMP", "-o", "e", "-z", ANN_PASS]):
             code, out = self.pgp(*args)
-            self.assertEqual(code, 41, out)
+            self.assertEqual(code, 51, out)
             self.assertIn("gpg cannot read the keybox '%s'" % box, out)
             self.assertFalse(os.path.exists(self.path("e.asc")))
 
@@ -344,7 +358,7 @@ class Gnupg2BadInputTest(Gnupg2Case):
         bin_dir = os.path.join(self.dir, "bin")
         os.mkdir(bin_dir)
         code, out = self.pgp("-kv", env={"PATH": bin_dir})
-        self.assertEqual(code, 40, out)
+        self.assertEqual(code, 50, out)
         self.assertIn("install the Debian package gnupg", out)
 
     def test_hanging_gpg_is_stopped_and_nothing_changes(self):
@@ -376,11 +390,41 @@ class Gnupg2BadInputTest(Gnupg2Case):
         os.chmod(os.path.join(bin_dir, "gpg"), 0o755)
         code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS,
                              env={"PATH": bin_dir + ":/usr/bin:/bin"})
-        self.assertEqual(code, 41, out)
+        self.assertEqual(code, 51, out)
         self.assertIn("gpg died (signal 9)", out)
         self.assertEqual(self.read("WENDAX.TMP"), TEXT)
         self.assertFalse(os.path.exists(self.path("s.asc")))
         self.assertEqual(os.listdir(self.tmp), [])
+
+    def test_an_agent_that_refuses_loopback_is_named_with_what_to_set(self):
+        kill_agent(self.home)
+        with open(os.path.join(self.home, "gpg-agent.conf"), "w") as f:
+            f.write("no-allow-loopback-pinentry\n")
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS,
+                             env={"GPG_TTY": "", "DISPLAY": "", "WAYLAND_DISPLAY": ""})
+        self.assertEqual(code, 51, out)
+        self.assertIn("does not take pass phrases from wendax-pgp", out)
+        self.assertIn("no-allow-loopback-pinentry", out)
+        self.assertIn("Put the line allow-loopback-pinentry in '%s/gpg-agent.conf'" % self.home, out)
+        self.assertNotIn("keybox", out)
+        self.assertFalse(os.path.exists(self.path("s.asc")))
+
+    def test_an_agent_that_refuses_loopback_asks_with_its_own_pinentry_on_our_terminal(self):
+        if not shutil.which("pinentry-curses"):
+            self.skipTest("pinentry-curses is not installed")
+        kill_agent(self.home)
+        with open(os.path.join(self.home, "gpg-agent.conf"), "w") as f:
+            f.write("no-allow-loopback-pinentry\npinentry-program %s\n"
+                    % shutil.which("pinentry-curses"))
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "GPG_TTY")}
+        env["TERM"] = "xterm"
+        with unittest.mock.patch.dict(os.environ, env, clear=True):
+            code, out = self.pgp_on_terminal(["-sa", "WENDAX.TMP", "-o", "s"], [ANN_PASS + "\r"],
+                                             prompt=b"Passphrase:", enter=False)
+        self.assertEqual(code, 0, out)
+        r = gpg(self.home, "--status-fd", "1", "--verify", self.path("s.asc"), check=False)
+        self.assertIn(b"GOODSIG", r.stdout)
 
     def test_escape_sequences_in_a_user_id_are_not_shown(self):
         evil = "Evil \x1b]2;owned\x07\x1b[2J <evil@example.org>"
@@ -389,6 +433,206 @@ class Gnupg2BadInputTest(Gnupg2Case):
         self.assertEqual(code, 0, out)
         self.assertNotIn("\x1b", out)
         self.assertIn("Evil ?]2;owned??[2J <evil@example.org>", out)
+
+
+class Gnupg2HomeTest(Gnupg2Case):
+    """The GnuPG home is the directory PubRing names; long pass phrases and damaged homes
+    get messages that name the real cause."""
+
+    def test_a_keybox_that_is_a_link_keeps_the_home_where_pubring_names_it(self):
+        elsewhere = os.path.join(self.dir, "elsewhere")
+        os.mkdir(elsewhere, 0o700)
+        box = os.path.join(self.home, "pubring.kbx")
+        shutil.move(box, os.path.join(elsewhere, "pubring.kbx"))
+        os.symlink(os.path.join(elsewhere, "pubring.kbx"), box)
+        before = sorted(os.listdir(elsewhere))
+        target_sha = pgp_test.sha(os.path.join(elsewhere, "pubring.kbx"))
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS)
+        self.assertEqual(code, 0, out)
+        self.write("carol.asc", self.carol_key)
+        code, out = self.pgp("-ka", "carol.asc", "+batchmode", "+force")
+        self.assertEqual(code, 51, out)
+        self.assertIn("The keybox '%s' is a link" % box, out)
+        self.assertTrue(os.path.islink(box))
+        self.assertEqual(sorted(os.listdir(elsewhere)), before)  # no agent, no keybox~
+        self.assertEqual(pgp_test.sha(os.path.join(elsewhere, "pubring.kbx")), target_sha)
+
+    def colons(self, *args):
+        return gpg(self.home, "--with-colons", *args).stdout.decode()
+
+    def keygrips(self):
+        d = os.path.join(self.home, "private-keys-v1.d")
+        return sorted(f for f in os.listdir(d) if f.endswith(".key"))
+
+    def test_an_interrupted_key_generation_leaves_no_key_material(self):
+        def interrupt(pid):
+            time.sleep(0.3)  # gpg-agent is making the key now
+            os.kill(pid, signal.SIGINT)
+
+        def kill_gpg(pid):
+            time.sleep(0.3)
+            for entry in os.listdir("/proc"):  # the gpg that this wendax-pgp started
+                try:
+                    with open("/proc/%s/stat" % entry) as f:
+                        fields = f.read().rsplit(")", 1)[1].split()
+                    with open("/proc/%s/comm" % entry) as f:
+                        comm = f.read().strip()
+                except (OSError, IndexError):
+                    continue
+                if comm == "gpg" and int(fields[1]) == pid:
+                    os.kill(int(entry), signal.SIGKILL)
+
+        for action, wanted in ((interrupt, 6), (kill_gpg, 51)):
+            with self.subTest(action=action.__name__):
+                def keys():  # the trustdb's own line changes with its checks
+                    return [l for l in self.colons("--list-keys").splitlines()
+                            if not l.startswith("tru:")]
+
+                grips, pub = self.keygrips(), keys()
+                code, out = self.pgp_on_terminal(
+                    ["-kg"], ["3", "Kim Stopped <kim@example.org>", "kim pass", "kim pass"],
+                    prompt=(b"1, 2 or 3: ", b"public key: \r\n", b"pass phrase: ", b"again: "),
+                    when=(b"Generating the key", action))
+                self.assertEqual(code, wanted, out)
+                self.assertIn("no key was made" if wanted == 6 else "No key was made.", out)
+                self.assertEqual(self.keygrips(), grips, out)
+                self.assertEqual(keys(), pub)
+
+    def test_pass_phrases_longer_than_the_agent_takes_are_refused_naming_the_limit(self):
+        for length in (256, 1000):
+            with self.subTest(length=length):
+                code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", "x" * length)
+                self.assertEqual(code, 5, out)
+                self.assertIn("The pass phrase is %d bytes long; gpg-agent takes at most 255 "
+                              "bytes." % length, out)
+                self.assertFalse(os.path.exists(self.path("s.asc")))
+
+    def test_a_read_only_home_is_named_as_such(self):
+        kill_agent(self.home)
+        probe = subprocess.run(["unshare", "-m", "true"], capture_output=True)
+        if probe.returncode != 0:
+            self.skipTest("no mount namespace here (unshare -m)")
+        script = ('mount --bind "$H" "$H" && mount -o remount,ro,bind "$H" && cd "$W" && '
+                  '"$P" -sa WENDAX.TMP -o s -z "$Z" +batchmode; echo "code=$?"; '
+                  '"$P" -kv Ann; echo "code=$?"')
+        e = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp, H=self.home, W=self.work,
+                 P=pgp_test.PGP, Z=ANN_PASS)
+        r = subprocess.run(["unshare", "-m", "sh", "-c", script], capture_output=True, env=e,
+                           stdin=subprocess.DEVNULL, timeout=60)
+        out = r.stdout.decode() + r.stderr.decode()
+        self.assertIn("code=51", out)
+        self.assertIn("The GnuPG home '%s' is read-only" % self.home, out)
+        self.assertIn("gpg-agent cannot start", out)
+        self.assertIn("code=0", out)  # its keys are still listed
+        self.assertNotIn("keybox", out.split("code=51")[0])
+        self.assertFalse(os.path.exists(self.path("s.asc")))
+
+    def test_diagnoses_name_the_real_cause(self):
+        box = os.path.join(self.home, "pubring.kbx")
+        keys = os.path.join(self.home, "private-keys-v1.d")
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-u", "Nobody", "-z", ANN_PASS)
+        self.assertEqual(code, 20, out)
+        self.assertIn("not found in the GnuPG home '%s'" % self.home, out)
+        kill_agent(self.home)
+        shutil.move(keys, keys + ".away")
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "-z", ANN_PASS)
+        # gpg-agent makes the directory anew when it starts: then it is empty.
+        self.assertRegex(out, r"\(it has no private-keys-v1.d\)|\(its private-keys-v1.d holds "
+                              r"no secret key\)")
+        kill_agent(self.home)
+        shutil.rmtree(keys, ignore_errors=True)
+        shutil.move(keys + ".away", keys)
+        with open(box, "rb") as f:
+            whole = f.read()
+        for cut in (0, 5):
+            with open(box, "wb") as f:
+                f.write(whole[:cut])
+            code, out = self.pgp("-kv")
+            self.assertEqual(code, 51, out)
+            self.assertIn("it is %d bytes long, too short for a keybox header" % cut, out)
+        os.unlink(box)
+        os.mkfifo(box)
+        code, out = self.pgp("-kv")
+        self.assertEqual(code, 51, out)
+        self.assertIn("it is not a regular file", out)
+        for text in ("secring.pgp", "[0 Keys]"):
+            self.assertNotIn(text, out)
+
+
+class Gnupg2TrustTest(Gnupg2Case):
+    """Ann and Bob are the home's own keys (ultimately trusted); Carol is added, certified
+    by no one, so gpg calls her key not valid."""
+
+    WARNING = ("WARNING:  Because this public key is not certified with a trusted signature, "
+               "it is not known with high confidence that this public key actually belongs "
+               'to: "%s".')
+    QUESTION = "Are you sure you want to use this public key (y/N)?"
+
+    def add_carol(self):
+        path = os.path.join(self.dir, "carol.asc")
+        with open(path, "wb") as f:
+            f.write(self.carol_key)
+        gpg(self.home, "--import", path)
+
+    def test_a_key_that_is_not_valid_is_warned_of_and_asked_about(self):
+        self.add_carol()
+        for answers, code_wanted in ((["n"], 52), (["y"], 0)):
+            with self.subTest(answers=answers):
+                code, out = self.pgp_on_terminal(["-ea", "WENDAX.TMP", "-o", "c", "Carol"], answers)
+                self.assertEqual(code, code_wanted, out)
+                self.assertIn(self.WARNING % CAROL, out)
+                self.assertIn(self.QUESTION, out)
+                self.assertEqual(os.path.exists(self.path("c.asc")), code == 0)
+        r = gpg(self.home, "--list-packets", self.path("c.asc"), check=False)
+        self.assertIn('"%s"' % CAROL, r.stderr.decode())  # encrypted to her key
+        # +batchmode answers no; +force does not vouch for a key.
+        os.unlink(self.path("c.asc"))
+        for extra in (["+batchmode"], ["+batchmode", "+force"]):
+            code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "c", *extra, "Carol")
+            self.assertEqual(code, 52, out)
+            self.assertIn("was not accepted; nothing was encrypted", out)
+            self.assertFalse(os.path.exists(self.path("c.asc")))
+
+    def test_own_and_certified_keys_pass_without_a_question(self):
+        self.add_carol()
+        gpg(self.home, "--passphrase", ANN_PASS, "-u", self.ann, "--quick-sign-key", self.carol)
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "+batchmode", "Ann", "Bob", "Carol")
+        self.assertEqual(code, 0, out)
+        self.assertNotIn("WARNING", out)
+
+    def test_expired_and_revoked_recipients_are_refused_by_name(self):
+        gpg(self.home, "--quick-set-expire", self.bob, "seconds=1")
+        time.sleep(2)
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "Bob")
+        self.assertEqual(code, 53, out)
+        self.assertIn('The key of "%s" (key ID %s) has expired' % (BOB, self.bob[-8:]), out)
+        gpg(self.home, "--passphrase", ANN_PASS, "--gen-revoke", "--output",
+            self.path("rev.asc"), self.ann, input=b"y\n0\n\ny\n", check=False)
+        rev = os.path.join(self.home, "openpgp-revocs.d", self.ann + ".rev")
+        with open(rev, "rb") as f:
+            cert = f.read().replace(b":-----BEGIN", b"-----BEGIN")
+        self.write("rev.asc", cert)
+        gpg(self.home, "--import", self.path("rev.asc"))
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "Ann")
+        self.assertEqual(code, 53, out)
+        self.assertIn('The key of "%s" (key ID %s) has been revoked' % (ANN, self.ann[-8:]), out)
+        self.assertFalse(os.path.exists(self.path("m.asc")))
+
+    def test_check_of_a_signer_that_is_not_valid_warns(self):
+        self.add_carol()
+        other = os.path.join(self.fixture, "other")
+        gpg(other, "--clearsign", "-o", self.path("c.asc"), self.path("WENDAX.TMP"))
+        kill_agent(other)
+        code, out = self.pgp("c.asc", "-o", "c.out", "+batchmode")
+        self.assertEqual(code, 0, out)
+        good = out.index('Good signature from user "%s".' % CAROL)
+        self.assertGreater(out.index(self.WARNING % CAROL), good)
+        # Ann's own signature carries no warning.
+        code, out = self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", "a", "-z", ANN_PASS)
+        code, out = self.pgp("a.asc", "-o", "a.out", "+batchmode")
+        self.assertEqual(code, 0, out)
+        self.assertIn('Good signature from user "%s".' % ANN, out)
+        self.assertNotIn("WARNING", out)
 
 
 class MixedKeysTest(Gnupg2Case):
@@ -413,10 +657,72 @@ class MixedKeysTest(Gnupg2Case):
         self.assertIn("Newer keys:\n  3072/" + self.bob[-8:], out)
         self.assertFalse(os.path.exists(self.path("m.asc")))
         self.assertEqual(pgp_test.sha(ring), before)
-        # Each kind alone still encrypts.
-        for who in ("Alice", "Bob"):
-            code, out = self.pgp("-ea", "WENDAX.TMP", "-o", who, "+batchmode", who)
-            self.assertEqual(code, 0, out)
+        # Each kind alone still encrypts; Bob's key, added but certified by no one, once
+        # the user says yes to it.
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "Alice", "+batchmode", "Alice")
+        self.assertEqual(code, 0, out)
+        code, out = self.pgp_on_terminal(["-ea", "WENDAX.TMP", "-o", "Bob", "Bob"], ["y"])
+        self.assertEqual(code, 0, out)
+
+
+class GnupgHomeTest(Gnupg2Case):
+    """A GnuPG 2 home with no PGP directory: named by PGPPATH itself, or found without one
+    ($GNUPGHOME, else ~/.gnupg); signing takes gpg.conf's default-key."""
+
+    def signer(self, name):
+        r = gpg(self.home, "--status-fd", "1", "-o", "-", "--decrypt", self.path(name))
+        good = [l for l in r.stdout.decode().splitlines() if l.startswith("[GNUPG:] GOODSIG ")]
+        self.assertEqual(len(good), 1, r.stdout)
+        return good[0].split()[2]
+
+    def pgp_without_pgppath(self, *args, env):
+        e = dict(os.environ, TMPDIR=self.tmp, **env)
+        for name in ("PGPPATH", "PGPPASS", *(n for n in ("GNUPGHOME",) if n not in env)):
+            e.pop(name, None)
+        r = subprocess.run([pgp_test.PGP, *args], cwd=self.work, capture_output=True, env=e,
+                           stdin=subprocess.DEVNULL, start_new_session=True, timeout=60)
+        return r.returncode, r.stdout.decode("latin-1") + r.stderr.decode("latin-1")
+
+    def test_pgppath_naming_the_home_signs_as_its_default_key(self):
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "first", "-z", ANN_PASS, pgppath=self.home)
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.signer("first.asc"), self.ann[-16:])  # the first secret key
+        for written in (self.bob, "0x" + self.bob[-16:], self.bob[-8:], BOB):
+            with self.subTest(default_key=written):
+                with open(os.path.join(self.home, "gpg.conf"), "w") as f:
+                    f.write("# the key to sign with\ndefault-key %s\n" % written)
+                code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "chosen", "+force",
+                                     pgppath=self.home + "/")
+                self.assertEqual(code, 0, out)
+                self.assertEqual(self.signer("chosen.asc"), self.bob[-16:])
+        self.assertNoTrace()
+
+    def test_without_pgppath_the_home_is_found_and_dot_pgp_comes_first(self):
+        with open(os.path.join(self.home, "gpg.conf"), "w") as f:
+            f.write("default-key %s\n" % self.bob)
+        user = os.path.join(self.dir, "user")
+        os.mkdir(user, 0o700)
+        # $GNUPGHOME names it.
+        code, out = self.pgp_without_pgppath("-sa", "WENDAX.TMP", "-o", "env",
+                                             env={"HOME": user, "GNUPGHOME": self.home})
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.signer("env.asc"), self.bob[-16:])
+        # ~/.gnupg, with no GNUPGHOME.
+        os.symlink(self.home, os.path.join(user, ".gnupg"))
+        code, out = self.pgp_without_pgppath("-sa", "WENDAX.TMP", "-o", "dot", env={"HOME": user})
+        self.assertEqual(code, 0, out)
+        self.assertEqual(self.signer("dot.asc"), self.bob[-16:])
+        # A ~/.pgp is the PGP directory as ever: its keyrings, not the home's.
+        os.mkdir(os.path.join(user, ".pgp"))
+        code, out = self.pgp_without_pgppath("-sa", "WENDAX.TMP", "-o", "pgp", env={"HOME": user})
+        self.assertNotEqual(code, 0, out)
+        self.assertIn("/.pgp/", out)
+        # Nothing at all: the PGP directory that is missing is named.
+        empty = os.path.join(self.dir, "empty")
+        os.mkdir(empty)
+        code, out = self.pgp_without_pgppath("-sa", "WENDAX.TMP", env={"HOME": empty})
+        self.assertNotEqual(code, 0, out)
+        self.assertIn("The PGPPATH directory '%s/.pgp' does not exist." % empty, out)
 
 
 def main():

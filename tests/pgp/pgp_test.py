@@ -151,10 +151,11 @@ class PgpCase(unittest.TestCase):
                            stdin=subprocess.DEVNULL, start_new_session=True, timeout=60)
         return r.returncode, r.stdout.decode("latin-1") + r.stderr.decode("latin-1")
 
-    def pgp_on_terminal(self, args, answers, prompt=b"? ", enter=True, rows=None):
+    def pgp_on_terminal(self, args, answers, prompt=b"? ", enter=True, rows=None, when=None):
         """Runs wendax-pgp on a pseudo-terminal of its own and answers each question
         (a prompt ending in '? ', or the given prompt or prompts) in turn: a line, or a key alone
-        when not enter. rows sets the terminal's height (80 columns)."""
+        when not enter. rows sets the terminal's height (80 columns). when: (text, action):
+        action(pid) is called once text has been shown."""
         pid, fd = pty.fork()
         if pid == 0:
             if rows:
@@ -178,6 +179,9 @@ class PgpCase(unittest.TestCase):
                 if not chunk:
                     break
                 output += chunk
+            if when and when[0] in output:
+                when[1](pid)
+                when = None
             if prompt is None:
                 # gpg1's own dialogue: answer once the program has been quiet a moment.
                 if not r and answers and time.time() - quiet_since > 0.3:
@@ -588,9 +592,10 @@ class KeyCommandTest(PgpCase):
     def test_generate_makes_a_version_4_key_and_keeps_the_old_ones(self):
         before = set(self.listed())
         code, out = self.pgp_on_terminal(
-            ["-kg"], ["1", "1024", "0", "y", "Gen Test", "gen@example.org", "", "O", "", ""],
-            prompt=None)
+            ["-kg"], ["1", "Gen Test <gen@example.org>", "gen pass", "gen pass"],
+            prompt=(b"1, 2 or 3: ", b"public key: \r\n", b"pass phrase: ", b"again: "))
         self.assertEqual(code, 0, out)
+        self.assertIn("Key generation completed.", out)
         self.assertIn("OpenPGP version-4 key", out)
         self.assertIn("PGP 2.x users cannot read it", out)
         after = set(self.listed())
@@ -598,6 +603,8 @@ class KeyCommandTest(PgpCase):
         dump = subprocess.run(["pgpdump", self.ring("pubring.pgp")], capture_output=True, text=True)
         self.assertIn("Ver 4 - new", dump.stdout)
         self.assertIn("Gen Test <gen@example.org>", dump.stdout)
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "g", "-u", "Gen Test", "-z", "gen pass")
+        self.assertEqual(code, 0, out)
 
     def test_certify_adds_a_version_3_signature(self):
         code, out = self.pgp_on_terminal(["-ks", CAROL, "-u", "Alice"], ["y"])
@@ -629,7 +636,7 @@ class KeyCommandTest(PgpCase):
             prompt=None)
         self.assertEqual(code, 0, out)
         self.assertIn("Current user ID: " + ALICE, out)
-        self.assertNotIn("new pass", out)
+        self.assertNotIn(": new pass", out)  # not echoed
         r = self.gpg.run("--with-colons", "--check-sigs", "alice2", check=True).stdout.decode()
         self.assertIn("Alice Second <alice2@example.org>", r)
         self.assertTrue(all(l.split(":")[1] == "!" for l in r.splitlines() if l.startswith("sig:")), r)
@@ -637,8 +644,10 @@ class KeyCommandTest(PgpCase):
         self.assertIn("Simple string-to-key for IDEA", dump.stdout)  # as PGP 2.x protects keys
         code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "a.asc", "-z", "new pass")
         self.assertEqual(code, 0, out)
+        # +batchmode asks nothing: without a pass phrase given it ends with code 4.
         code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "b.asc", "+batchmode")
-        self.assertEqual(code, 20, out)
+        self.assertEqual(code, 4, out)
+        self.assertIn("A pass phrase is needed, but +batchmode is set", out)
         before = sha(self.ring("secring.pgp"))
         code, out = self.pgp_on_terminal(["-ke", "Alice"], ["n", "n"])
         self.assertEqual(code, 0, out)
@@ -824,6 +833,14 @@ class BadInputTest(PgpCase):
     def assertRingsUnchanged(self, before):
         self.assertEqual((sha(self.ring("pubring.pgp")), sha(self.ring("secring.pgp"))), before)
 
+    def test_missing_gpg1_names_its_package(self):
+        # gnupg1 is only recommended: without it the PGP 2.x keyrings say what to install.
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        code, out = self.pgp("-kv", env={"PATH": bin_dir})
+        self.assertNotEqual(code, 0, out)
+        self.assertIn("Cannot run gpg1: install the Debian package gnupg1.", out)
+
     def test_bad_input_gets_a_message_and_a_code(self):
         before = (sha(self.ring("pubring.pgp")), sha(self.ring("secring.pgp")))
         self.write("garbage.lst", b"0x" + self.info["bob"]["keyid"].encode() + b"\r\n\x00\x01\xfe\x07junk\r\n")
@@ -832,6 +849,7 @@ class BadInputTest(PgpCase):
         self.write("empty.asc", b"-----BEGIN PGP PUBLIC KEY BLOCK-----\nVersion: 2.6.3i\n\n"
                    b"=twTO\n-----END PGP PUBLIC KEY BLOCK-----\n")
         self.write("text.txt", b"Just some words.\r\n")
+        os.mkfifo(self.path("fifo.pgp"))
         cases = [
             ("recipient list with garbage", ["-ea", "WENDAX.TMP", "-o", "x.asc", "-@garbage.lst"],
              None, 5, "line 2 of recipient list"),
@@ -843,7 +861,10 @@ class BadInputTest(PgpCase):
             ("missing input file", ["-sa", "nofile.txt", "-o", "x.asc"], None, 2, "does not exist"),
             ("PGPPATH that does not exist", ["-kvm"], os.path.join(self.dir, "nowhere"), 2,
              "does not exist"),
-            ("unknown option", ["-sq", "WENDAX.TMP"], None, 5, "Unknown option: '-q'"),
+            ("unknown option", ["-sq", "WENDAX.TMP"], None, 5, "Unknown option letter 'q' in '-sq'."),
+            ("unknown long option", ["--frobnicate"], None, 5, "Unknown option: '--frobnicate'."),
+            ("a FIFO as keyring", ["-kv", "", "fifo.pgp"], None, 1, "is not a regular file (a FIFO)"),
+            ("unknown option alone", ["-q", "WENDAX.TMP"], None, 5, "Unknown option: '-q'."),
             ("unknown keyword", ["-sa", "+frobnicate=on", "WENDAX.TMP"], None, 5, "Unknown keyword"),
             ("unknown key option", ["-kz"], None, 5, "Unknown key option"),
         ]
@@ -854,6 +875,38 @@ class BadInputTest(PgpCase):
                 self.assertIn(text, out)
                 self.assertFalse(os.path.exists(self.path("x.asc")))
                 self.assertRingsUnchanged(before)
+
+    def fake_gpg1(self, script):
+        bin_dir = os.path.join(self.dir, "bin")
+        os.makedirs(bin_dir, exist_ok=True)
+        fake = os.path.join(bin_dir, "gpg1")
+        with open(fake, "w") as f:
+            f.write("#!/bin/sh\n" + script)
+        os.chmod(fake, 0o755)
+        return bin_dir + ":/usr/bin:/bin"
+
+    def test_a_hanging_gpg1_is_stopped_by_ctrl_c(self):
+        path = self.fake_gpg1("exec sleep 600\n")
+        e = dict(os.environ, PGPPATH=self.pgppath, TMPDIR=self.tmp, PATH=path)
+        p = subprocess.Popen([PGP, "-kv"], cwd=self.work, env=e, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, start_new_session=True)
+        time.sleep(1)
+        p.send_signal(signal.SIGINT)
+        try:
+            out, _ = p.communicate(timeout=20)
+        finally:
+            if p.poll() is None:
+                os.killpg(p.pid, signal.SIGKILL)  # its own session: it and the fake gpg1
+                p.wait()
+        self.assertEqual(p.returncode, 6, out)
+        self.assertEqual(os.listdir(self.tmp), [])  # its scratch home went too
+
+    def test_gpg1_starts_with_sigpipe_at_its_default(self):
+        # The shell that stands in for gpg1 tells which signals it was started ignoring.
+        path = self.fake_gpg1('grep SigIgn /proc/$$/status >&2\nexit 2\n')
+        code, out = self.pgp("-kv", "+verbose=2", env={"PATH": path})
+        mask = int(re.search(r"SigIgn:\s*([0-9a-f]+)", out).group(1), 16)
+        self.assertEqual(mask & (1 << (signal.SIGPIPE - 1)), 0, out)
 
     def test_truncated_keyring(self):
         with open(self.ring("pubring.pgp"), "rb") as f:
@@ -870,27 +923,40 @@ class BadInputTest(PgpCase):
 
 
     def test_scratch_directories_of_killed_runs_are_removed(self):
+        """A scratch directory is stale when no one holds the flock on its lock file; the
+        process id in its name proves nothing (another PID namespace may share /tmp)."""
         gone = subprocess.Popen(["true"])
         gone.wait()
-        dead = gone.pid  # a process that no longer exists
+        dead = gone.pid  # a process that no longer exists here
+        held = []
 
-        def make(name, link=False):
+        def make(name, link=False, lock="free"):
             p = os.path.join(self.tmp, name)
             if link:
                 os.symlink(self.work, p)
-            else:
-                os.mkdir(p, 0o700)
-                with open(os.path.join(p, "WENDAX.TMP"), "wb") as f:
-                    f.write(TEXT)
+                return p
+            os.mkdir(p, 0o700)
+            with open(os.path.join(p, "WENDAX.TMP"), "wb") as f:
+                f.write(TEXT)
+            if lock != "none":
+                fd = os.open(os.path.join(p, ".lock"), os.O_RDWR | os.O_CREAT, 0o600)
+                if lock == "held":
+                    fcntl.flock(fd, fcntl.LOCK_EX)
+                    held.append(fd)
+                else:
+                    os.close(fd)
             return p
 
         stale = make(f"wendax-pgp.{dead}.aB3xYz")
-        kept = [make(f"wendax-pgp.{os.getpid()}.aB3xYz"),  # its process still runs
+        kept = [make(f"wendax-pgp.{dead}.cD4eFg", lock="held"),  # a live run elsewhere
+                make(f"wendax-pgp.{dead}.hI5jKl", lock="none"),  # being made just now
                 make(f"wendax-pgp.{dead}.toolong"),  # not a name this program makes
                 make(f"wendax-pgp.{dead}x.aB3xYz"),
                 make("wendax-pgp.aB3xYz")]  # the old form, without a process id
         link = make(f"wendax-pgp.{dead}.linkXY", link=True)
         code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "x.asc", "Bob")
+        for fd in held:
+            os.close(fd)
         self.assertEqual(code, 0, out)
         self.assertFalse(os.path.exists(stale))
         for p in kept:
@@ -900,6 +966,145 @@ class BadInputTest(PgpCase):
         # The run's own directory went with it.
         self.assertEqual(sorted(os.listdir(self.tmp)),
                          sorted(os.path.basename(p) for p in kept + [link]))
+
+
+class Gpg1TrustTest(PgpCase):
+    """PGP 2.x rings judged as PGP 2.6 judged them: Alice is the user's own key (in
+    secring.pgp), Eve's user ID carries a trust packet of complete legitimacy, Carol's and
+    Mallory's of none; Mallory's user ID holds escape sequences."""
+
+    WARNING = ("WARNING:  Because this public key is not certified with a trusted signature, "
+               "it is not known with high confidence that this public key actually belongs "
+               'to: "%s".')
+    MALLORY = "Mallory \x1b]0;PWNED\x07\x1b[31mRED <m@x>"
+    MALLORY_SHOWN = "Mallory ?]0;PWNED??[31mRED <m@x>"
+
+    def setUp(self):
+        super().setUp()
+        self.keys = keygen_keys(self.pgppath, [
+            dict(KEYS["alice"], name="alice"),
+            dict(KEYS["carol"], name="carol", uid_trust=[0x00]),
+            dict(KEYS["eve"], name="eve", secret=False, uid_trust=[0x03]),
+            {"name": "mallory", "bits": 512, "userids": [self.MALLORY], "uid_trust": [0x00]}])
+
+    def test_a_key_that_is_not_valid_is_warned_of_and_asked_about(self):
+        for answers, wanted in ((["n"], 52), (["y"], 0)):
+            with self.subTest(answers=answers):
+                code, out = self.pgp_on_terminal(["-ea", "WENDAX.TMP", "-o", "c", "Carol"], answers)
+                self.assertEqual(code, wanted, out)
+                self.assertIn(self.WARNING % CAROL, out)
+                self.assertIn("Are you sure you want to use this public key (y/N)?", out)
+                self.assertEqual(os.path.exists(self.path("c.asc")), wanted == 0)
+        os.unlink(self.path("c.asc"))
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "c", "+batchmode", "Eve", "Carol")
+        self.assertEqual(code, 52, out)
+        self.assertFalse(os.path.exists(self.path("c.asc")))
+
+    def test_own_keys_and_keys_the_rings_call_valid_pass(self):
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "+batchmode", "Alice", "Eve")
+        self.assertEqual(code, 0, out)
+        self.assertNotIn("WARNING", out)
+        # Once Alice has certified Carol's key, it passes too.
+        code, out = self.pgp("-ks", "Carol", "+force")
+        self.assertEqual(code, 0, out)
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "c", "+batchmode", "Carol")
+        self.assertEqual(code, 0, out)
+        self.assertNotIn("WARNING", out)
+
+    def test_a_forged_certification_does_not_make_a_key_valid(self):
+        # A copy of Carol's self-signature that names Alice's key ID as its signer: it
+        # claims Alice's certification but does not verify.
+        ring = self.ring("pubring.pgp")
+        with open(ring, "rb") as f:
+            data = f.read()
+        carol = bytes.fromhex(self.keys["carol"]["keyid64"])
+        # Her key ID ends her modulus too; the signature's comes after CTB 0x89, two length
+        # bytes, version, length 5, class and time.
+        at = data.index(carol)
+        while data[at - 10] != 0x89 or data[at - 7] != 3:
+            at = data.index(carol, at + 1)
+        at -= 10
+        end = at + 3 + int.from_bytes(data[at + 1:at + 3], "big")
+        forged = data[at:end].replace(carol, bytes.fromhex(self.keys["alice"]["keyid64"]))
+        with open(ring, "wb") as f:
+            f.write(data[:end] + forged + data[end:])
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "c", "+batchmode", "Carol")
+        self.assertEqual(code, 52, out)
+        self.assertIn(self.WARNING % CAROL, out)
+
+    def test_check_of_a_signer_that_is_not_valid_warns(self):
+        other = os.path.join(self.dir, "carol")
+        os.mkdir(other)
+        keygen_keys(other, [dict(KEYS["carol"], name="carol", secret=True)])
+        with open(os.path.join(other, "config.txt"), "w") as f:
+            f.write('MyName = "Carol"\n')
+        for who, ring, name in (("Carol", other, "c"), ("Alice", None, "a")):
+            code, out = self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", name, pgppath=ring)
+            self.assertEqual(code, 0, out)
+        code, out = self.pgp("c.asc", "-o", "c.out", "+batchmode")
+        self.assertEqual(code, 0, out)
+        good = out.index('Good signature from user "%s".' % CAROL)
+        self.assertGreater(out.index(self.WARNING % CAROL), good)
+        code, out = self.pgp("a.asc", "-o", "a.out", "+batchmode")
+        self.assertEqual(code, 0, out)
+        self.assertIn('Good signature from user "%s".' % ALICE, out)
+        self.assertNotIn("WARNING", out)
+
+    def test_escape_sequences_in_user_ids_reach_the_terminal_as_question_marks(self):
+        shutil.copy(self.ring("pubring.pgp"), self.path("m.pgp"))
+        cases = [["-kv"], ["-kvc", "Mallory"], ["-kc", "Mallory"], ["-kr", "Mallory", "+batchmode"],
+                 ["-ea", "WENDAX.TMP", "-o", "x", "+batchmode", "Mallory"],
+                 ["-ks", "Mallory", "+batchmode"], ["-krs", "Mallory", "+batchmode"]]
+        for args in cases:
+            with self.subTest(args=args):
+                code, out = self.pgp(*args)
+                self.assertNotIn("\x1b", out)
+                self.assertNotIn("\x07", out)
+                self.assertIn(self.MALLORY_SHOWN, out)
+        # -ka of a ring that holds her key, into a ring without it.
+        code, out = self.pgp("-kr", "Mallory", "+force")
+        self.assertEqual(code, 0, out)
+        code, out = self.pgp("-ka", "m.pgp", "+batchmode")
+        self.assertNotIn("\x1b", out)
+        self.assertIn(self.MALLORY_SHOWN, out)
+
+
+class KeyIdCollisionTest(PgpCase):
+    """Twin's key is made so that its 32-bit key ID is Alice's (a version-3 key ID is the
+    modulus's low bits): a key ID that names both is refused, naming them."""
+
+    def setUp(self):
+        super().setUp()
+        self.keys = keygen_keys(self.pgppath, [
+            dict(KEYS["alice"], name="alice"), dict(KEYS["carol"], name="carol"),
+            {"name": "twin", "bits": 512, "userids": ["Twin <twin@example.org>"],
+             "low_bits": self.info["alice"]["keyid"]}])
+
+    def test_a_key_id_two_keys_share_is_refused_naming_both(self):
+        alice, twin = self.keys["alice"], self.keys["twin"]
+        self.assertEqual(alice["keyid"], twin["keyid"])
+        short = alice["keyid"]
+        for spec, hint in (("0x" + short, False), ("0x" + short[-4:], True)):
+            for args in (["-ea", "WENDAX.TMP", "-o", "m", "+batchmode", spec],
+                         ["-kr", spec, "+batchmode"], ["-ks", spec, "+batchmode"]):
+                with self.subTest(args=args):
+                    code, out = self.pgp(*args)
+                    self.assertEqual(code, 54, out)
+                    self.assertIn("Key ID %s matches more than one key:" % spec, out)
+                    self.assertIn(ALICE, out)
+                    self.assertIn("Twin <twin@example.org>", out)
+                    self.assertEqual("PGPVERSION = 2.6.3" in out, hint, out)
+                    self.assertFalse(os.path.exists(self.path("m.asc")))
+        # The 64-bit key IDs differ: each names its key alone.
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "+batchmode", "0x" + alice["keyid64"])
+        self.assertEqual(code, 0, out)
+
+    def test_a_whole_fingerprint_names_the_key(self):
+        self.write("pgpusers.lst", ("0x%s\r\n" % self.keys["alice"]["fingerprint"]).encode())
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "+batchmode", "-@pgpusers.lst")
+        self.assertEqual(code, 0, out)
+        self.assertIn("Key for user ID: " + ALICE, out)
+        self.assertNotIn("Twin", out)
 
 
 class DemoTest(PgpCase):
@@ -1182,6 +1387,22 @@ class OptionLikeUserIdTest(PgpCase):
 
 
 class CommandLineTest(PgpCase):
+    def test_help_and_man_page_name_every_exit_code(self):
+        root = os.path.dirname(os.path.dirname(os.path.dirname(KEYGEN)))
+        with open(os.path.join(root, "tools", "pgp", "exit_codes.h")) as f:
+            codes = [int(c) for c in re.findall(r"^  [A-Za-z0-9]+ = (\d+),", f.read(), re.M)]
+        with open(os.path.join(root, "man", "wendax-pgp.1")) as f:
+            man = f.read()
+        man = man[man.index(".SH EXIT STATUS"):man.index(".SH EXAMPLES")]
+        code, out = self.pgp("-h")
+        self.assertEqual(code, 0, out)
+        self.assertIn(7, codes)
+        for c in codes:
+            self.assertRegex(out, r"\n +%d  " % c, c)
+            self.assertIn(".B %d\n" % c, man)
+            # Wendax's own results: the collar codes, "reported by itself".
+            self.assertNotIn(c, (40, 41, 100))
+
     """--version, stderr for errors, +batchmode and existing files, -f and -o -."""
 
     def run_pgp(self, args, stdin=None):

@@ -46,6 +46,62 @@ TEST(RecipientsTest, WithoutCursorKeyOnlyTaggedKeysCount) {
   EXPECT_EQ(r.ForCommand(), nullptr);
 }
 
+// A version-4 key among the recipients puts them all in pgpusers.lst, a version-4 key by
+// its whole fingerprint, whatever PGPVERSION says and however many there are; version-3
+// keys alone keep their forms.
+TEST(RecipientsTest, ModernKeysGoByWholeFingerprintInTheListFile) {
+  KeyList list;
+  KeyTags tags;
+  for (uint16_t n = 1; n <= 12; ++n) {
+    auto e = std::make_unique<KeyEntry>();
+    e->KeyId = 0x10000000u + n;
+    e->UserId = n == 1 ? "Demo User" : "Other";
+    if (n >= 2) {
+      e->Version = 4;
+      e->Fingerprint = "AAAA BBBB CCCC DDDD EEEE  FFFF 0000 1111 2222 33" + std::to_string(10 + n);
+    }
+    list.Put(n, std::move(e));
+  }
+  RecipientRequest rules;
+  rules.Form = RecipientFormFor("2.6.2");
+  rules.MyName = "Demo User";
+  rules.CursorKey = 5;
+  // Nothing tagged, the cursor on a version-4 key: it alone, in the list file.
+  Recipients r = BuildRecipients(list, tags, 12, rules);
+  EXPECT_TRUE(r.UsesListFile());
+  EXPECT_EQ(r.FileLines, std::vector<std::string>{"0xAAAABBBBCCCCDDDDEEEEFFFF00001111222233" "15"});
+  // Eleven version-4 keys tagged with PGPVERSION 2.3: all of them, no limit.
+  rules.Form = RecipientFormFor("2.3");
+  for (uint16_t n = 2; n <= 12; ++n) tags.SetTag(n, true);
+  r = BuildRecipients(list, tags, 12, rules);
+  EXPECT_EQ(r.LimitStoppedAt, 0);
+  ASSERT_EQ(r.FileLines.size(), 11u);
+  EXPECT_EQ(r.FileLines.back(), "0xAAAABBBBCCCCDDDDEEEEFFFF00001111222233" "22");
+  // The own version-3 key tagged, the cursor on it: today's short form, unchanged.
+  tags.ClearAll();
+  tags.SetTag(1, true);
+  rules.CursorKey = 1;
+  r = BuildRecipients(list, tags, 12, rules);
+  EXPECT_FALSE(r.UsesListFile());
+  EXPECT_EQ(r.CommandLine.Text(), "0x0001 \"Demo User\"");
+}
+
+// MyName from gpg.conf's default-key is a key ID: it owns the key of that ID.
+TEST(RecipientsTest, AKeyIdAsMyNameOwnsThatKey) {
+  KeyEntry key;
+  key.KeyId = 0x12345678;
+  key.UserId = "Ann Example <ann@example.org>";
+  const struct {
+    const char* myName;
+    bool own;
+  } cases[] = {
+      {"0x12345678", true},          {"0xAAAABBBB12345678", true}, {"0xaaaabbbb12345678", true},
+      {"0x12345679", false},         {"0x1234567", false},         {"Ann Example", true},
+      {"0xZZZZBBBB12345678", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsOwnKey(key, c.myName), c.own) << c.myName;
+}
+
 // A pgpusers.lst left by a run that was killed outright is recognised by everything
 // about it; any other file of that name is the user's and is refused, never replaced.
 TEST(RecipientsTest, OnlyAListFileAKilledRunLeftIsReplaced) {
@@ -62,6 +118,9 @@ TEST(RecipientsTest, OnlyAListFileAKilledRunLeftIsReplaced) {
     bool inUse = false;  // locked by a run that is still going
   } cases[] = {
       {"two key IDs", "0x1234ABCD\r\n0xDEADBEEF\r\n", 0600, false, true},
+      {"a key ID and a fingerprint",
+       "0x1234ABCD\r\n0x" + std::string(40, 'A') + "\r\n", 0600, false, true},
+      {"a fingerprint one digit short", "0x" + std::string(39, 'A') + "\r\n", 0600, false, false},
       {"the list of a run still going", "0x1234ABCD\r\n", 0600, false, false, true},
       {"empty", "", 0600, false, false},
       {"a word", "0x1234ABCD\r\nmine\r\n", 0600, false, false},

@@ -15,6 +15,7 @@
 
 #include "doubles/pgp_double_script.h"
 #include "doubles/test_terminal.h"
+#include "platform/cp437.h"
 
 namespace wx {
 namespace {
@@ -25,7 +26,7 @@ using test::ScopedTempDir;
 
 std::string RowText(const ScreenBuffer& s, int row) {
   std::string t;
-  for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(s.At(col, row).Ch);
+  for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(Cp437Shown(s.At(col, row).Ch));
   return t;
 }
 
@@ -34,7 +35,7 @@ std::string Trimmed(const std::string& s) {
 }
 
 void WriteText(ScreenBuffer& s, int col, int row, const std::string& text, uint8_t attr) {
-  for (unsigned char c : text) s.At(col++, row) = Cell{c, attr};
+  for (unsigned char c : text) s.At(col++, row) = Cell{Cp437ToUnicode(c), attr};
 }
 
 // The top of an execution view: a title, the command, a ruler; the cursor below it.
@@ -141,6 +142,23 @@ TEST_F(ChildLauncherTest, LongOutputScrollsTheWholeScreen) {
   // 3 rows of ours and 30 of the child's, the cursor on an empty last row: 9 rows
   // went off the top, ours first.
   EXPECT_EQ(Trimmed(RowText(screen, 1)), "line 7");
+  EXPECT_EQ(Trimmed(RowText(screen, 24)), "line 30");
+  EXPECT_EQ(Trimmed(RowText(screen, 25)), "");
+  EXPECT_EQ(screen.Cursor.Row, 25);
+}
+
+TEST_F(ChildLauncherTest, OnA24RowTerminalTheChildGetsTheRowsBelowTheTitle) {
+  terminal.SetFirstShownRow(2);
+  const ScreenBuffer before = screen;
+  script.LogTty();
+  for (int i = 1; i <= 30; ++i) script.Print("line " + std::to_string(i));
+  ASSERT_EQ(Run().Status, 0);
+  const auto runs = script.Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].tty, "rows=24 cols=80 icanon=1 echo=1 isig=1");
+  // The title row stays as it was; the child's 24 rows scroll below it.
+  for (int col = 1; col <= ScreenCols; ++col) ASSERT_EQ(screen.At(col, 1), before.At(col, 1));
+  EXPECT_EQ(Trimmed(RowText(screen, 2)), "line 8");
   EXPECT_EQ(Trimmed(RowText(screen, 24)), "line 30");
   EXPECT_EQ(Trimmed(RowText(screen, 25)), "");
   EXPECT_EQ(screen.Cursor.Row, 25);
@@ -318,7 +336,7 @@ TEST_F(ChildLauncherTest, GarbageFromTheChildLeavesSaneCells) {
   for (int row = 4; row <= 5; ++row) {
     for (int col = 1; col <= ScreenCols; ++col) {
       EXPECT_EQ(screen.At(col, row).Attr, 0x07) << col << "," << row;
-      EXPECT_GE(screen.At(col, row).Ch, 0x20) << col << "," << row;
+      EXPECT_GE(Cp437Shown(screen.At(col, row).Ch), 0x20) << col << "," << row;
     }
   }
 }

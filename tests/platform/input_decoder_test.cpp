@@ -147,8 +147,8 @@ const KeyCase Keys[] = {
     {"SharpS", "\xc3\x9f", 0xE100},
     {"BoxCorner", "\xe2\x95\x94", 0xC900},
     {"Pound", "\xc2\xa3", 0x9C00},
-    {"EuroHasNoCp437Form", "\xe2\x82\xac", 0},
-    {"CyrillicHasNoCp437Form", "\xd0\x96", 0},
+    {"EuroHasNoCp437Form", "\xe2\x82\xac", key::OtherChar},
+    {"CyrillicHasNoCp437Form", "\xd0\x96", key::OtherChar},
 };
 
 INSTANTIATE_TEST_SUITE_P(Decoder, KeyTable, testing::ValuesIn(Keys),
@@ -159,7 +159,7 @@ TEST(Decoder, CharactersKeepTheirUnicode) {
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0].Unicode, U'a');
   EXPECT_EQ(events[1].Unicode, U'\u00E4');
-  EXPECT_EQ(events[2].Code, 0);
+  EXPECT_EQ(events[2].Code, key::OtherChar);
   EXPECT_EQ(events[2].Unicode, U'\u20AC');
 }
 

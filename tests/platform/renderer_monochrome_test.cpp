@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 
+#include "platform/cp437.h"
 #include "harness/terminal_replay.h"
 #include "platform/renderer.h"
 
@@ -52,7 +53,7 @@ TEST(MonochromeRenderer, NoColourSequencesAndEveryCharacterInPlace) {
   for (int frame = 0; frame < 40; ++frame) {
     for (int n = 0; n < 200; ++n) {
       Cell& c = screen.Cells[rng() % screen.Cells.size()];
-      c = Cell{static_cast<uint8_t>(32 + rng() % 95), static_cast<uint8_t>(rng())};
+      c = Cell{Cp437ToUnicode(static_cast<uint8_t>(32 + rng() % 95)), static_cast<uint8_t>(rng())};
     }
     if (frame % 10 == 0) {  // a band of rows moves up, as a scrolled list does
       for (int r = 5; r < 20; ++r)

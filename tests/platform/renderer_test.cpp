@@ -5,6 +5,7 @@
 #include <random>
 
 #include "harness/terminal_replay.h"
+#include "platform/cp437.h"
 
 namespace wx {
 namespace {
@@ -26,7 +27,7 @@ void RandomCursor(std::mt19937& rng, CursorState& c) {
 ScreenBuffer RandomScreen(std::mt19937& rng) {
   ScreenBuffer s;
   for (Cell& c : s.Cells) {
-    c.Ch = static_cast<uint8_t>(rng());
+    c.Ch = Cp437ToUnicode(static_cast<uint8_t>(rng()));
     c.Attr = static_cast<uint8_t>(rng());
   }
   RandomCursor(rng, s.Cursor);
@@ -41,7 +42,7 @@ void RandomChange(std::mt19937& rng, ScreenBuffer& s) {
     case 0: {
       const int x1 = pick(1, ScreenCols), y1 = pick(1, ScreenRows);
       const int x2 = pick(x1, ScreenCols), y2 = pick(y1, ScreenRows);
-      const Cell fill{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+      const Cell fill{Cp437ToUnicode(static_cast<uint8_t>(rng())), static_cast<uint8_t>(rng())};
       for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) s.At(x, y) = fill;
       break;
@@ -50,13 +51,13 @@ void RandomChange(std::mt19937& rng, ScreenBuffer& s) {
       const int y = pick(1, ScreenRows), x = pick(1, ScreenCols);
       const uint8_t attr = static_cast<uint8_t>(rng());
       for (int i = x; i <= std::min(ScreenCols, x + pick(0, 40)); ++i)
-        s.At(i, y) = Cell{static_cast<uint8_t>(pick(32, 126)), attr};
+        s.At(i, y) = Cell{Cp437ToUnicode(static_cast<uint8_t>(pick(32, 126))), attr};
       break;
     }
     case 2:
       for (int n = pick(1, 6); n > 0; --n)
         s.At(pick(1, ScreenCols), pick(1, ScreenRows)) =
-            Cell{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+            Cell{Cp437ToUnicode(static_cast<uint8_t>(rng())), static_cast<uint8_t>(rng())};
       break;
     case 3: {
       const int y = pick(1, ScreenRows), x = pick(1, 50);
@@ -73,7 +74,7 @@ void RandomChange(std::mt19937& rng, ScreenBuffer& s) {
         for (int x = 1; x <= ScreenCols; ++x)
           s.At(x, r) = from >= top && from <= bottom
                            ? before.At(x, from)
-                           : Cell{static_cast<uint8_t>(pick(32, 126)), static_cast<uint8_t>(rng())};
+                           : Cell{Cp437ToUnicode(static_cast<uint8_t>(pick(32, 126))), static_cast<uint8_t>(rng())};
       }
       const int y = pick(top, bottom);
       for (int x = 1; x <= ScreenCols; ++x) s.At(x, y).Attr = static_cast<uint8_t>(rng());
@@ -131,6 +132,65 @@ void IncrementalUpdates(int cols, int rows, bool margins) {
   }
 }
 
+// The frame placed on a terminal of another size: at 80 x 24 without its first row, on a
+// larger one centred. What is shown is the frame's rows from the first shown one, and
+// nothing is left outside it, whatever scrolls and colours went before.
+struct PlacedFrame {
+  const char* name;
+  int cols, rows;
+  Renderer::Placement place;
+};
+
+ScreenBuffer ListScreen(int first, int bar);
+
+ScreenBuffer AsPlaced(ScreenBuffer s, const Renderer::Placement& place) {
+  for (int row = 1; row < place.FirstRow; ++row)
+    for (int col = 1; col <= ScreenCols; ++col) s.At(col, row) = Cell{' ', 0};
+  if (s.Cursor.Row < place.FirstRow) s.Cursor.Visible = false;
+  return s;
+}
+
+TEST(Renderer, PlacedFramesShowTheirRowsAndNothingElse) {
+  const PlacedFrame frames[] = {
+      {"80x24 without the title row", 80, 24, {2, 0, -1, 80}},
+      {"132x43 centred", 132, 43, {1, 26, 9, 132}},
+      {"81x26 centred", 81, 26, {1, 0, 0, 81}},
+  };
+  for (const PlacedFrame& f : frames) {
+    for (const bool margins : {false, true}) {
+      SCOPED_TRACE(std::string(f.name) + (margins ? " with margins" : ""));
+      std::mt19937 rng(7);
+      TerminalReplay term(f.cols, f.rows);
+      term.Feed(std::string(500, 'x'));  // the terminal held something before
+      Renderer renderer;
+      renderer.UseMargins(margins);
+      renderer.Place(f.place);
+      ScreenBuffer screen = RandomScreen(rng);
+      for (int frame = 0; frame < 300; ++frame) {
+        const std::string bytes = renderer.Render(screen);
+        term.Feed(bytes);
+        const auto snap = term.Snapshot(f.place.ColOffset, f.place.RowOffset);
+        ASSERT_EQ(DescribeDifference(AsPlaced(screen, f.place), snap.screen), "") << "frame " << frame;
+        ASSERT_EQ(term.MarkedOutside(f.place.ColOffset, f.place.RowOffset, f.place.FirstRow), 0)
+            << "frame " << frame;
+        for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n) RandomChange(rng, screen);
+      }
+    }
+  }
+}
+
+TEST(Renderer, APlacedListStillScrolls) {
+  TerminalReplay term(132, 43);
+  Renderer renderer;
+  renderer.Place({1, 26, 9, 132});
+  term.Feed(renderer.Render(ListScreen(1, 1)));
+  const std::string bytes = renderer.Render(ListScreen(2, 2));
+  term.Feed(bytes);
+  EXPECT_NE(bytes.find(";32r"), std::string::npos) << "the list's rows moved down to row 32\n"
+                                                   << testing::PrintToString(bytes);
+  EXPECT_EQ(DescribeDifference(ListScreen(2, 2), term.Snapshot(26, 9).screen), "");
+}
+
 TEST_P(RendererReplay, IncrementalUpdates) {
   for (const bool margins : {false, true}) {
     SCOPED_TRACE(margins ? "with margins" : "without margins");
@@ -151,20 +211,19 @@ ScreenBuffer ListScreen(int first, int bar) {
   ScreenBuffer s;
   for (int x = 1; x <= ScreenCols; ++x) {
     s.At(x, 1) = Cell{'=', 0x1F};
-    s.At(x, 25) = Cell{static_cast<uint8_t>('0' + first % 10), 0x1E};
+    s.At(x, 25) = Cell{Cp437ToUnicode(static_cast<uint8_t>('0' + first % 10)), 0x1E};
   }
   for (int r = 6; r <= 23; ++r) {
     const int item = first + r - 6;
     const std::string text =
         "item " + std::to_string(item) + std::string(static_cast<size_t>(item % 37), '*');
-    s.At(1, r) = s.At(80, r) = Cell{186, 0x17};
+    s.At(1, r) = s.At(80, r) = Cell{Cp437ToUnicode(186), 0x17};
     for (int x = 2; x < 80; ++x) {
       const size_t i = static_cast<size_t>(x - 2);
-      s.At(x, r) = Cell{static_cast<uint8_t>(i < text.size() ? text[i] : ' '),
-                        static_cast<uint8_t>(item == bar ? 0x70 : 0x1B)};
+      s.At(x, r) = Cell{Cp437ToUnicode(static_cast<uint8_t>(i < text.size() ? text[i] : ' ')),                         static_cast<uint8_t>(item == bar ? 0x70 : 0x1B)};
     }
   }
-  s.At(80, 6 + (first % 18)) = Cell{219, 0x1E};  // a thumb that moves
+  s.At(80, 6 + (first % 18)) = Cell{Cp437ToUnicode(219), 0x1E};  // a thumb that moves
   s.Cursor.Visible = false;
   return s;
 }
@@ -251,9 +310,9 @@ TEST(Renderer, InvalidateRepaintsAGarbledTerminal) {
 
 TEST(Renderer, ColoursAndGlyphs) {
   ScreenBuffer s;
-  s.At(1, 1) = Cell{0xC9, 0x1F};  // white on blue: ANSI 97 on 44
+  s.At(1, 1) = Cell{Cp437ToUnicode(0xC9), 0x1F};  // white on blue: ANSI 97 on 44
   s.At(2, 1) = Cell{'A', 0x4E};   // yellow on red: ANSI 93 on 41
-  s.At(3, 1) = Cell{0x01, 0x8A};  // blinking light green face
+  s.At(3, 1) = Cell{Cp437ToUnicode(0x01), 0x8A};  // blinking light green face
   Renderer renderer;
   const std::string out = renderer.Render(s);
   EXPECT_NE(out.find("\x1b[97;44m\xe2\x95\x94"), std::string::npos);
@@ -301,22 +360,21 @@ namespace {
 // that stay where they are while the text scrolls, the bar on row `bar`.
 ScreenBuffer ViewerScreen(int top, int bar) {
   ScreenBuffer s;
-  for (int x = 1; x <= ScreenCols; ++x) s.At(x, 1) = s.At(x, 25) = Cell{196, 0x17};
+  for (int x = 1; x <= ScreenCols; ++x) s.At(x, 1) = s.At(x, 25) = Cell{Cp437ToUnicode(196), 0x17};
   for (int r = 2; r <= 24; ++r) {
     const int line = top + r - 2;
     const std::string text = "Line " + std::to_string(line) + " of a message, " +
                              std::string(static_cast<size_t>(line * 7 % 23), 'x') + " text";
     for (int x = 1; x < 80; ++x) {
       const size_t i = static_cast<size_t>(x - 1);
-      s.At(x, r) = Cell{static_cast<uint8_t>(i < text.size() ? text[i] : ' '),
-                        static_cast<uint8_t>(r == bar ? 0x70 : 0x13)};
+      s.At(x, r) = Cell{Cp437ToUnicode(static_cast<uint8_t>(i < text.size() ? text[i] : ' ')),                         static_cast<uint8_t>(r == bar ? 0x70 : 0x13)};
     }
-    s.At(80, r) = Cell{179, 0x17};
+    s.At(80, r) = Cell{Cp437ToUnicode(179), 0x17};
   }
-  s.At(80, 2) = Cell{24, 0x1E};
-  s.At(80, 3) = Cell{30, 0x1E};
-  s.At(80, 23) = Cell{31, 0x1E};
-  s.At(80, 24) = Cell{25, 0x1E};
+  s.At(80, 2) = Cell{Cp437ToUnicode(24), 0x1E};
+  s.At(80, 3) = Cell{Cp437ToUnicode(30), 0x1E};
+  s.At(80, 23) = Cell{Cp437ToUnicode(31), 0x1E};
+  s.At(80, 24) = Cell{Cp437ToUnicode(25), 0x1E};
   s.Cursor.Visible = false;
   return s;
 }

@@ -14,7 +14,7 @@ namespace {
 // the first that saves the most, in the order band (all columns, then 1-79, then 2-79),
 // distance, top, bottom.
 int CellBytes(const Cell& cell) {
-  const char32_t u = Cp437ToUnicode(cell.Ch);
+  const char32_t u = cell.Ch;
   return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
 
@@ -92,10 +92,10 @@ TEST(ScrollFinderTest, ChoosesTheScrollTheCostsDefine) {
   const uint8_t glyphs[] = {' ', 'a', 'b', 0xB3, 0x18, 0xFE};
   for (int caseNo = 0; caseNo < 200; ++caseNo) {
     ScreenBuffer from;
-    for (Cell& c : from.Cells) c = Cell{glyphs[pick(0, 5)], static_cast<uint8_t>(pick(0, 2) * 0x11)};
+    for (Cell& c : from.Cells) c = Cell{Cp437ToUnicode(glyphs[pick(0, 5)]), static_cast<uint8_t>(pick(0, 2) * 0x11)};
     ScreenBuffer to = from;
     if (caseNo % 4 == 0) {
-      for (Cell& c : to.Cells) c = Cell{glyphs[pick(0, 5)], static_cast<uint8_t>(pick(0, 2) * 0x11)};
+      for (Cell& c : to.Cells) c = Cell{Cp437ToUnicode(glyphs[pick(0, 5)]), static_cast<uint8_t>(pick(0, 2) * 0x11)};
     } else {
       RowScroll moved{pick(1, 12), pick(14, 25), pick(1, 2), pick(79, 80), pick(-5, 5)};
       if (moved.By == 0) moved.By = 1;

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/tty_terminal.h"
 
 namespace wx {
@@ -23,39 +24,39 @@ namespace {
 
 void Text(ScreenBuffer& s, int col, int row, const std::string& text, uint8_t attr) {
   for (size_t i = 0; i < text.size() && col + static_cast<int>(i) <= ScreenCols; ++i)
-    s.At(col + static_cast<int>(i), row) = Cell{static_cast<uint8_t>(text[i]), attr};
+    s.At(col + static_cast<int>(i), row) = Cell{Cp437ToUnicode(static_cast<uint8_t>(text[i])), attr};
 }
 
 void Frame(ScreenBuffer& s, int x1, int y1, int x2, int y2, uint8_t attr) {
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) s.At(x, y) = Cell{' ', attr};
-  for (int x = x1; x <= x2; ++x) s.At(x, y1).Ch = s.At(x, y2).Ch = 0xCD;
-  for (int y = y1; y <= y2; ++y) s.At(x1, y).Ch = s.At(x2, y).Ch = 0xBA;
-  s.At(x1, y1).Ch = 0xC9;
-  s.At(x2, y1).Ch = 0xBB;
-  s.At(x1, y2).Ch = 0xC8;
-  s.At(x2, y2).Ch = 0xBC;
+  for (int x = x1; x <= x2; ++x) s.At(x, y1).Ch = s.At(x, y2).Ch = Cp437ToUnicode(0xCD);
+  for (int y = y1; y <= y2; ++y) s.At(x1, y).Ch = s.At(x2, y).Ch = Cp437ToUnicode(0xBA);
+  s.At(x1, y1).Ch = Cp437ToUnicode(0xC9);
+  s.At(x2, y1).Ch = Cp437ToUnicode(0xBB);
+  s.At(x1, y2).Ch = Cp437ToUnicode(0xC8);
+  s.At(x2, y2).Ch = Cp437ToUnicode(0xBC);
 }
 
 ScreenBuffer Picture() {
   ScreenBuffer s;
-  for (Cell& c : s.Cells) c = Cell{0xB0, 0x17};
+  for (Cell& c : s.Cells) c = Cell{Cp437ToUnicode(0xB0), 0x17};
   Frame(s, 5, 3, 70, 14, 0x1F);
   Text(s, 27, 3, " Terminal test ", 0x1E);
   for (int fg = 0; fg < 16; ++fg)
-    s.At(8 + 2 * fg, 5) = Cell{static_cast<uint8_t>('A' + fg), static_cast<uint8_t>(fg)};
+    s.At(8 + 2 * fg, 5) = Cell{Cp437ToUnicode(static_cast<uint8_t>('A' + fg)), static_cast<uint8_t>(fg)};
   for (int bg = 0; bg < 8; ++bg)
     Text(s, 8 + 4 * bg, 6, ' ' + std::to_string(bg) + "  ", static_cast<uint8_t>(bg << 4 | 15));
-  for (int ch = 1; ch < 32; ++ch) s.At(7 + ch, 7) = Cell{static_cast<uint8_t>(ch), 0x1F};
-  s.At(40, 7) = Cell{127, 0x1F};
+  for (int ch = 1; ch < 32; ++ch) s.At(7 + ch, 7) = Cell{Cp437ToUnicode(static_cast<uint8_t>(ch)), 0x1F};
+  s.At(40, 7) = Cell{Cp437ToUnicode(127), 0x1F};
   for (int ch = 128; ch < 256; ++ch)
-    s.At(8 + (ch - 128) % 60, 8 + (ch - 128) / 60) = Cell{static_cast<uint8_t>(ch), 0x1A};
+    s.At(8 + (ch - 128) % 60, 8 + (ch - 128) / 60) = Cell{Cp437ToUnicode(static_cast<uint8_t>(ch)), 0x1A};
   Text(s, 8, 12, "Blinking", 0x8E);
   Text(s, 20, 12, "bright on grey", 0x79);
   std::string status = " F10 Quit  e exception  a abort  s crash  b block cursor  h hide cursor";
   status.resize(ScreenCols, ' ');
   Text(s, 1, ScreenRows, status, 0x30);
-  s.At(ScreenCols, ScreenRows) = Cell{0xDB, 0x3E};  // the bottom-right cell must not scroll
+  s.At(ScreenCols, ScreenRows) = Cell{Cp437ToUnicode(0xDB), 0x3E};  // the bottom-right cell must not scroll
   s.Cursor = CursorState{};
   s.Cursor.Col = 10;
   s.Cursor.Row = 20;
@@ -67,7 +68,7 @@ void Dump(const char* path, const ScreenBuffer& s) {
   const std::string tmp = std::string(path) + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary);
-    for (const Cell& c : s.Cells) out.put(static_cast<char>(c.Ch)).put(static_cast<char>(c.Attr));
+    for (const Cell& c : s.Cells) out.put(static_cast<char>(Cp437Shown(c.Ch))).put(static_cast<char>(c.Attr));
     out << s.Cursor.Col << ' ' << s.Cursor.Row << ' ' << s.Cursor.Visible << ' '
         << int(s.Cursor.Start) << ' ' << int(s.Cursor.End) << '\n';
   }

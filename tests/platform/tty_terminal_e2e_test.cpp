@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/cp437.h"
 #include "harness/tmux_session.h"
 #include "platform/tty_terminal.h"
 
@@ -38,7 +39,7 @@ bool ReadDump(const std::string& path, ScreenBuffer& s) {
   const std::string data = ReadFile(path);
   if (data.size() < 2 * ScreenCells) return false;
   for (int i = 0; i < ScreenCells; ++i)
-    s.Cells[i] = Cell{static_cast<uint8_t>(data[2 * i]), static_cast<uint8_t>(data[2 * i + 1])};
+    s.Cells[i] = Cell{Cp437ToUnicode(static_cast<uint8_t>(data[2 * i])), static_cast<uint8_t>(data[2 * i + 1])};
   std::istringstream rest(data.substr(2 * ScreenCells));
   int visible = 0, start = 0, end = 0;
   rest >> s.Cursor.Col >> s.Cursor.Row >> visible >> start >> end;
@@ -135,7 +136,7 @@ TEST_F(TtyEndToEnd, KeysAndMouseArriveAsCodes) {
       {{"S-Up"}, "Key 0x0048 shift U+0000"},
       {{"C-Up"}, "Key 0x0048 ctrl U+0000"},
       {{"-l", "\xc3\xa4"}, "Key 0x8400 U+00E4"},
-      {{"-l", "\xe2\x82\xac"}, "Key 0x0000 U+20AC"},
+      {{"-l", "\xe2\x82\xac"}, "Key 0x00FF U+20AC"},
       {{"\x1b[<0;10;5M"}, "Mouse press 1 at 9,4"},
       {{"\x1b[<32;12;6M"}, "Mouse drag 1 at 11,5"},
       {{"\x1b[<0;14;7m"}, "Mouse release 1 at 13,6"},
@@ -171,7 +172,7 @@ TEST_F(TtyEndToEnd, SmallTerminalShowsANoticeUntilLargeEnough) {
   TmuxSession tmux(Demo + " --dump " + dir_ + "/screen");
   ASSERT_TRUE(tmux.WaitForText("Terminal test"));
   tmux.Resize(70, 20);
-  ASSERT_TRUE(tmux.WaitForText("Please make the terminal at least 80 x 25 (it is 70 x 20)"))
+  ASSERT_TRUE(tmux.WaitForText("Please make the terminal at least 80 x 24 (it is 70 x 20)"))
       << tmux.Capture();
   EXPECT_EQ(tmux.Capture().find("Terminal test"), std::string::npos);
   EXPECT_NE(tmux.Capture().find("Esc or Q quits"), std::string::npos);

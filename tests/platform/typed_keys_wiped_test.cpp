@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/child_launcher.h"
 #include "platform/input_decoder.h"
 
@@ -146,7 +147,7 @@ class TypistAtPrompt : public Terminal {
   static bool Shows(const ScreenBuffer& s, const std::string& text) {
     for (int row = 1; row <= ScreenRows; ++row) {
       std::string t;
-      for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(s.At(col, row).Ch);
+      for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(Cp437Shown(s.At(col, row).Ch));
       if (t.find(text) != std::string::npos) return true;
     }
     return false;

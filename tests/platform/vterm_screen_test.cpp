@@ -5,17 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
+
 namespace wx {
 namespace {
 
 std::string RowText(const ScreenBuffer& s, int row) {
   std::string t;
-  for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(s.At(col, row).Ch);
+  for (int col = 1; col <= ScreenCols; ++col) t += static_cast<char>(Cp437Shown(s.At(col, row).Ch));
   return t;
 }
 
 void WriteText(ScreenBuffer& s, int col, int row, const std::string& text, uint8_t attr) {
-  for (unsigned char c : text) s.At(col++, row) = Cell{c, attr};
+  for (unsigned char c : text) s.At(col++, row) = Cell{Cp437ToUnicode(c), attr};
 }
 
 std::string Trimmed(const std::string& s) {
@@ -33,7 +35,7 @@ TEST(VtermScreen, ReplayedScreenReadsBackCellForCell) {
   // foregrounds, all backgrounds, blink.
   ScreenBuffer start;
   for (int i = 0; i < ScreenCells; ++i) {
-    start.Cells[i].Ch = static_cast<uint8_t>(i % 255 + 1);
+    start.Cells[i].Ch = Cp437ToUnicode(static_cast<uint8_t>(i % 255 + 1));
     start.Cells[i].Attr = static_cast<uint8_t>((i * 7) % 256);
   }
   start.Cursor.Col = 17;
@@ -106,7 +108,7 @@ TEST(VtermScreen, ColoursBecomeDosAttributes) {
     VtermScreen v(start, c.textAttr, nullptr);
     v.Feed(std::string("\x1b[") + c.sgr + "mX\x1b[0mY");
     const ScreenBuffer s = Copy(v);
-    EXPECT_EQ(s.At(1, 1).Ch, 'X') << c.sgr;
+    EXPECT_EQ(Cp437Shown(s.At(1, 1).Ch), 'X') << c.sgr;
     EXPECT_EQ(s.At(1, 1).Attr, c.attr) << "SGR " << c.sgr << " on " << int(c.textAttr);
     EXPECT_EQ(s.At(2, 1).Attr, c.textAttr) << c.sgr;
   }
@@ -186,6 +188,8 @@ TEST(VtermScreen, KeysReachTheChildAsAnXtermSendsThem) {
       {Char('A', key::Char('A')), "A"},
       {Char(0, 0x8400), "\xc3\xa4"},         // code page 437 a-umlaut typed without its Unicode
       {Char(U'\u20ac', 0), "\xe2\x82\xac"},  // a key the system has no code for
+      {Char(U'\u20ac', key::OtherChar), "\xe2\x82\xac"},  // no code page 437 form
+      {Char(U'\u0436', key::OtherChar), "\xd0\xb6"},
       {InputEvent::Key(key::Enter), "\r"},
       {InputEvent::Key(key::Esc), "\x1b"},
       {InputEvent::Key(key::Backspace), "\x7f"},
@@ -218,7 +222,7 @@ TEST(VtermScreen, KeysReachTheChildAsAnXtermSendsThem) {
        "\x1b"
        "1"},                                // Alt-1
       {InputEvent::Key(0x86), "\x1b[24~"},  // F12
-      {InputEvent::Key(0xFF), ""},          // no such key
+      {InputEvent::Key(0xFF), ""},          // a character key that carries none
       {InputEvent::Mouse(InputEvent::Type::MousePress, 1, 3, 4), ""},
   };
   for (const KeyCase& c : cases) {

@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/tty_restore.h"
 #include "testutil/temp_dir.h"
 
@@ -50,7 +51,7 @@ TEST(CrashReport, WrittenFromTheHandlerThenTheSignalKills) {
       ScreenBuffer screen;
       const char* shown = "Signing message...";
       for (size_t i = 0; shown[i]; ++i)
-        screen.Cells[80 * 2 + 3 + i].Ch = static_cast<uint8_t>(shown[i]);
+        screen.Cells[80 * 2 + 3 + i].Ch = Cp437ToUnicode(static_cast<uint8_t>(shown[i]));
       dup2(out[1], STDERR_FILENO);
       termios none{};
       tty_restore::Arm(-1, out[1], none);

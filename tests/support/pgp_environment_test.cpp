@@ -60,7 +60,9 @@ TEST_F(PgpEnvironmentTest, FilesFoundInAnyCase) {
   EXPECT_EQ(env.PublicRing(), (dir / "pubring.pgp").string());
   env.PgpDir = "/elsewhere";
   EXPECT_EQ(env.PublicRing(), (dir / "pubring.pgp").string());  // filled once, kept
-  EXPECT_EQ(env.SecretRing(), "/elsewhere/SECRING.PGP");
+  // A file that is not there is named as a Linux system spells it.
+  EXPECT_EQ(env.SecretRing(), "/elsewhere/secring.pgp");
+  EXPECT_EQ(env.PgpFile("CONFIG.TXT"), "/elsewhere/config.txt");
 }
 
 TEST(PgpEnvironment, WarningShowsLongDirectoriesShortened) {
@@ -68,7 +70,10 @@ TEST(PgpEnvironment, WarningShowsLongDirectoriesShortened) {
   const std::string dir25 = "/home/sysop/mail/pgp/keys";
   ASSERT_EQ(dir25.size(), 25u);
   EXPECT_EQ(ShownPgpDirectory(dir25), "...p/mail/pgp/keys");
+  // The file as it is on disk, else as a Linux system spells it.
   EXPECT_EQ(MyNameWarningText("/pgp"),
+            " Please specify the default UserID in /pgp/config.txt (\"MyName\")");
+  EXPECT_EQ(MyNameWarningText("/pgp", "CONFIG.TXT"),
             " Please specify the default UserID in /pgp/CONFIG.TXT (\"MyName\")");
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/ui_services_fixture.h"
+#include "platform/cp437.h"
 
 namespace wx {
 namespace {
@@ -195,13 +196,13 @@ TEST_F(LineInputTest, WhatTheUserSeesAfterEachKey) {
     const ScreenBuffer& shown = term.Presented();
     std::string cells;
     for (int x = 2; x <= 11; ++x) {
-      const uint8_t ch = shown.At(x, 2).Ch;
+      const uint8_t ch = Cp437Shown(shown.At(x, 2).Ch);
       cells.push_back(ch == 0xB1 ? '.' : static_cast<char>(ch));
     }
     EXPECT_EQ(cells, s.shown) << "after " << keys;
     EXPECT_EQ(shown.At(2, 2).Attr, s.firstAttr) << "after " << keys;
     EXPECT_EQ(shown.At(11, 2).Attr, normal) << "after " << keys;
-    EXPECT_EQ(shown.At(12, 2).Ch, ' ') << "after " << keys;
+    EXPECT_EQ(Cp437Shown(shown.At(12, 2).Ch), ' ') << "after " << keys;
     EXPECT_EQ(shown.Cursor.Col, s.cursorX) << "after " << keys;
     EXPECT_EQ(shown.Cursor.Row, 2) << "after " << keys;
     EXPECT_EQ(shown.Cursor.IsBlock(), s.block) << "after " << keys;

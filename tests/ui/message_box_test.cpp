@@ -2,6 +2,7 @@
 
 #include "common/ui_services_fixture.h"
 #include "doubles/failing_allocation.h"
+#include "platform/cp437.h"
 #include "ui/wait_key.h"
 
 namespace wx {
@@ -12,7 +13,7 @@ class MessageBoxTest : public test::UiServicesFixture {
   // What the terminal was last shown: the box while it waited.
   std::string Shown(int y, int x1, int x2) const {
     std::string s;
-    for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(term.Presented().At(x, y).Ch));
+    for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(Cp437Shown(term.Presented().At(x, y).Ch)));
     return s;
   }
   const Cell& ShownCell(int x, int y) const { return term.Presented().At(x, y); }
@@ -26,10 +27,10 @@ TEST_F(MessageBoxTest, WaitingBoxLayoutOn80x25) {
   term.Push(InputEvent::Key(key::Char('x')), 100);
   MessageBox(ui, text, 0);
 
-  EXPECT_EQ(ShownCell(14, 11), (Cell{0xDA, 0x4C}));
-  EXPECT_EQ(ShownCell(66, 11), (Cell{0xBF, 0x4C}));
-  EXPECT_EQ(ShownCell(14, 13), (Cell{0xC0, 0x4C}));
-  EXPECT_EQ(ShownCell(66, 13), (Cell{0xD9, 0x4C}));
+  EXPECT_EQ(ShownCell(14, 11), (Cell{Cp437ToUnicode(0xDA), 0x4C}));
+  EXPECT_EQ(ShownCell(66, 11), (Cell{Cp437ToUnicode(0xBF), 0x4C}));
+  EXPECT_EQ(ShownCell(14, 13), (Cell{Cp437ToUnicode(0xC0), 0x4C}));
+  EXPECT_EQ(ShownCell(66, 13), (Cell{Cp437ToUnicode(0xD9), 0x4C}));
   EXPECT_EQ(ShownCell(15, 12), (Cell{' ', 0x4C}));
   EXPECT_EQ(Shown(12, 16, 64), text);
   EXPECT_EQ(ShownCell(16, 12).Attr, 0x4E);
@@ -132,8 +133,8 @@ TEST_F(MessageBoxTest, WithoutMemoryNothingShowsAndNothingWaits) {
 TEST_F(MessageBoxTest, TextTooLongForTheScreenIsCut) {
   term.Push(InputEvent::Key(key::Enter), 10);
   MessageBox(ui, std::string(90, 'w'), 0);
-  EXPECT_EQ(ShownCell(1, 11).Ch, 0xDA);
-  EXPECT_EQ(ShownCell(79, 11).Ch, 0xBF);
+  EXPECT_EQ(Cp437Shown(ShownCell(1, 11).Ch), 0xDA);
+  EXPECT_EQ(Cp437Shown(ShownCell(79, 11).Ch), 0xBF);
   EXPECT_EQ(Shown(12, 3, 77), std::string(75, 'w'));
 }
 

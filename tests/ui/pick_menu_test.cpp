@@ -5,6 +5,7 @@
 
 #include "common/ui_services_fixture.h"
 #include "doubles/failing_allocation.h"
+#include "platform/cp437.h"
 #include "support/strings.h"
 #include "ui/ask_key.h"
 #include "ui/hot_text.h"
@@ -81,7 +82,7 @@ TEST_F(PickMenuTest, HotLettersInAndOutOfTheBarAndDimmedText) {
   const ScreenBuffer& shown = term.Presented();
   auto rowText = [&](int y, int n) {
     std::string s;
-    for (int x = ItemCol; x < ItemCol + n; ++x) s.push_back(char(shown.At(x, y).Ch));
+    for (int x = ItemCol; x < ItemCol + n; ++x) s.push_back(char(Cp437Shown(shown.At(x, y).Ch)));
     return s;
   };
   EXPECT_EQ(rowText(ItemRow(1), 14), "Edit message  ");
@@ -207,12 +208,12 @@ TEST_F(AskKeyTest, CentredQuestionBoxReturnsTheKeyUpperCased) {
   term.Push(InputEvent::Key(key::Char('n')), 50);
   EXPECT_EQ(AskKey(ui, "Message was changed, save (y/~N~)", 0x17, 0x13, 0x1B), 0x4E00);
   const ScreenBuffer& shown = term.Presented();
-  EXPECT_EQ(shown.At(24, 11), (Cell{0xDA, 0x17}));
-  EXPECT_EQ(shown.At(56, 11), (Cell{0xBF, 0x17}));
-  EXPECT_EQ(shown.At(24, 13), (Cell{0xC0, 0x17}));
-  EXPECT_EQ(shown.At(56, 13), (Cell{0xD9, 0x17}));
+  EXPECT_EQ(shown.At(24, 11), (Cell{Cp437ToUnicode(0xDA), 0x17}));
+  EXPECT_EQ(shown.At(56, 11), (Cell{Cp437ToUnicode(0xBF), 0x17}));
+  EXPECT_EQ(shown.At(24, 13), (Cell{Cp437ToUnicode(0xC0), 0x17}));
+  EXPECT_EQ(shown.At(56, 13), (Cell{Cp437ToUnicode(0xD9), 0x17}));
   std::string prompt;
-  for (int x = 25; x <= 55; ++x) prompt.push_back(char(shown.At(x, 12).Ch));
+  for (int x = 25; x <= 55; ++x) prompt.push_back(char(Cp437Shown(shown.At(x, 12).Ch)));
   EXPECT_EQ(prompt, "Message was changed, save (y/N)");
   EXPECT_EQ(shown.At(25, 12).Attr, 0x13);
   EXPECT_EQ(shown.At(54, 12).Attr, 0x1B);

@@ -22,7 +22,9 @@ JSON form:
       "key_header": 1,             # length type of the key packet header: 0, 1 or 2
       "uid_header": 0,             # length type of user ID headers
       "sig_header": 1,             # length type of signature headers
-      "trust_header": 0}           # length type of trust headers
+      "trust_header": 0,           # length type of trust headers
+      "low_bits": "5356958E"}      # the modulus's low bits (hex): a key whose key ID
+                                   # ends as another's does
    ]}
 
 --key BITS:USERID[:secret] adds a key with the defaults above (repeatable).
@@ -75,12 +77,25 @@ def random_prime(bits, e, rng):
             return c
 
 
-def make_rsa(bits, e, rng):
+def prime_with_low_bits(bits, e, rng, p, low, width):
+    """A prime q of the given size with p * q ending in the width low bits low."""
+    step = 1 << width
+    want = (low * pow(p, -1, step)) % step
+    while True:
+        c = (rng.getrandbits(bits) | (3 << (bits - 2))) & ~(step - 1) | want
+        if c.bit_length() == bits and (c - 1) % e != 0 and is_probable_prime(c, rng):
+            return c
+
+
+def make_rsa(bits, e, rng, low=None, width=0):
     if bits < 64:
         raise ValueError("a key needs at least 64 bits")
     while True:
         p = random_prime(bits // 2, e, rng)
-        q = random_prime(bits - bits // 2, e, rng)
+        if low is None:
+            q = random_prime(bits - bits // 2, e, rng)
+        else:
+            q = prime_with_low_bits(bits - bits // 2, e, rng, p, low, width)
         if p == q:
             continue
         if p > q:
@@ -153,7 +168,11 @@ def build_key(desc, index, seed):
     rng = random.Random(f"{seed}/{name}/{desc.get('bits', 1024)}")
     bits = int(desc.get("bits", 1024))
     e = int(desc.get("e", 17))
-    n, e, d, p, q, u = make_rsa(bits, e, rng)
+    low = desc.get("low_bits")
+    if low is not None and (len(low) > 16 or int(low, 16) % 2 == 0):
+        raise ValueError("low_bits: at most 16 hexadecimal digits of an odd number")
+    n, e, d, p, q, u = make_rsa(bits, e, rng, None if low is None else int(low, 16),
+                                4 * len(low or ""))
     secret = bool(desc.get("secret", False))
     k = {"n": n, "e": e, "d": d, "p": p, "q": q, "u": u,
          "created": int(desc.get("created", DEFAULT_CREATED)),

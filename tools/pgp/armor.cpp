@@ -2,11 +2,14 @@
 
 #include <array>
 
+#ifndef WX_PGP_VERSION
+#define WX_PGP_VERSION "1.0.0"
+#endif
+
 namespace wx::pgp {
 namespace {
 
 constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr std::string_view VersionLine = "Version: 2.6.3-wendax";
 
 int Radix64Value(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -29,6 +32,10 @@ std::string_view LineAt(std::string_view text, size_t pos, size_t& next) {
 }
 
 }  // namespace
+
+std::string ArmorVersion() {
+  return "wendax-pgp " WX_PGP_VERSION;
+}
 
 uint32_t Crc24(std::string_view data) {
   uint32_t crc = 0xB704CE;
@@ -83,7 +90,7 @@ std::optional<std::string> Radix64Decode(std::string_view text) {
 
 std::string Armor(std::string_view kind, std::string_view data) {
   std::string out = "-----BEGIN PGP " + std::string(kind) + "-----\n";
-  out += VersionLine;
+  out += "Version: " + ArmorVersion();
   out += "\n\n";
   std::string body = Radix64Encode(data);
   for (size_t i = 0; i < body.size(); i += 64) out += body.substr(i, 64) + "\n";

@@ -13,6 +13,9 @@ std::string Radix64Encode(std::string_view data);
 // Decodes radix-64 text, ignoring line breaks and blanks; nullopt on any other stray byte.
 std::optional<std::string> Radix64Decode(std::string_view text);
 
+// What the armor's "Version: " line names: this program and its version.
+std::string ArmorVersion();
+
 // The armor line ends in "-----BEGIN PGP " + kind + "-----" and its END twin.
 std::string Armor(std::string_view kind, std::string_view data);
 

@@ -26,8 +26,9 @@ std::vector<std::string> SplitColons(const std::string& line) {
 std::string Unescape(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && std::isxdigit(s[i + 2]) &&
-        std::isxdigit(s[i + 3])) {
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 3]))) {
       out += static_cast<char>(std::stoi(s.substr(i + 2, 2), nullptr, 16));
       i += 3;
     } else {
@@ -70,12 +71,16 @@ std::vector<Key> ParseColonListing(const std::string& listing, bool withRevocati
       k.Algorithm = static_cast<int>(Number(f[3]));
       k.Keyid = Upper(f[4]);
       k.Created = Number(f[5]);
+      k.Validity = f[1].empty() ? '-' : f[1][0];
+      k.Capabilities = f[11];
+      k.Curve = f[16];
       keys.push_back(std::move(k));
       inSubkey = false;
     } else if (keys.empty()) {
       continue;
     } else if (type == "sub" || type == "ssb") {
       inSubkey = true;
+      keys.back().Subkeys.push_back({Upper(f[4]), static_cast<int>(Number(f[3])), f[16]});
     } else if (type == "fpr" && !inSubkey && keys.back().Fingerprint.empty()) {
       keys.back().Fingerprint = Upper(f[9]);
     } else if (type == "uid" && !inSubkey) {

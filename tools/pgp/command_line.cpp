@@ -160,6 +160,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       c.Args.push_back(a);
       continue;
     }
+    if (a[1] == '-') Bad("Unknown option: '" + a + "'.");
     if (a[1] == 'k') {
       if (keyOp || sign || encrypt) Bad("Conflicting options: '" + a + "'.");
       keyOp = true;
@@ -200,7 +201,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
           c.Operation = Operation::Help;
           return c;
         default:
-          Bad(std::string("Unknown option: '-") + a[j] + "'.");
+          Bad(a.size() == 2 ? "Unknown option: '" + a + "'."
+                            : std::string("Unknown option letter '") + a[j] + "' in '" + a + "'.");
       }
     }
   }
@@ -259,15 +261,18 @@ const char HelpText[] =
     "usual time, and a cached one is not asked again. Otherwise gpg1 does, on the PGP\n"
     "2.x keyrings.\n"
     "\n"
-    "Exit codes:\n"
+    "Exit codes (1 to 33 are PGP 2.6's; wendax-pgp's own are 24 and 50 to 59, none\n"
+    "of them a code Wendax gives its own results):\n"
     "   0  success\n"
     "   1  invalid file: a damaged keyring, or a key block without keys; or an\n"
     "      existing output file kept (answer no, or +batchmode without +force)\n"
     "   2  file not found: input, keyring, recipient list or the PGPPATH directory\n"
     "   3  unknown file: the input holds nothing that PGP can read\n"
-    "   4  a question must be answered, but +batchmode is set or there is no terminal\n"
+    "   4  a question must be answered or a pass phrase given, but +batchmode is set\n"
+    "      (no -z, no PGPPASS) or there is no terminal\n"
     "   5  bad arguments: unknown option or keyword, bad recipient list line\n"
     "   6  interrupted\n"
+    "   7  out of memory, no pipe or process, or gpg1 cannot be started\n"
     "  10  key generation failed\n"
     "  11  the key named for a key command does not exist\n"
     "  12  adding keys failed\n"
@@ -278,13 +283,17 @@ const char HelpText[] =
     "  18  certifying the key failed\n"
     "  19  removing the signature failed\n"
     "  20  signing failed: no secret key, bad pass phrase\n"
-    "  21  a recipient has no public key\n"
+    "  21  a recipient has no public key, or its key cannot encrypt\n"
     "  22  encryption failed\n"
     "  24  the recipients mix PGP 2.x keys and newer keys: no message serves both\n"
     "  30  a signature does not verify\n"
     "  31  decryption impossible: no secret key for it, bad pass phrase\n"
     "  32  decryption failed: damaged message\n"
-    "  40  the keybox needs gpg (GnuPG 2), which is not installed\n"
-    "  41  gpg refused the home (others can write it) or the keybox, hung, or died\n";
+    "  50  the keybox needs gpg (GnuPG 2), which is not installed\n"
+    "  51  gpg refused the home or keybox, or gpg-agent the pass phrase; gpg or gpg1\n"
+    "      hung, or died\n"
+    "  52  a recipient's key is not valid and was not accepted: nothing encrypted\n"
+    "  53  a recipient's key has expired, has been revoked or is disabled\n"
+    "  54  a key ID names more than one key: name it by its whole fingerprint\n";
 
 }  // namespace wx::pgp

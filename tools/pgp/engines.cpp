@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 
 #include "scratch_dir.h"
 
@@ -59,11 +58,11 @@ std::string VersionOf(const std::string& program, const std::string& home) {
 }  // namespace
 
 std::vector<EngineVersion> FindEngines() {
-  std::string home = MakeScratchDirectory(TempDirectory());
+  ScratchDirectory home(TempDirectory());
   std::vector<EngineVersion> found;
-  for (const char* program : {"gpg1", "gpg"}) found.push_back({program, VersionOf(program, home)});
-  std::error_code ec;
-  std::filesystem::remove_all(home, ec);
+  for (const char* program : {"gpg1", "gpg"}) {
+    found.push_back({program, VersionOf(program, home.Path())});
+  }
   return found;
 }
 

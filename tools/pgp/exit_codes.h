@@ -1,4 +1,7 @@
 // The exit codes of the PGP 2.6 command line; Wendax turns them into its result messages.
+// The rule: codes 1 to 33 are PGP 2.6's own and mean what they meant there; every code of
+// wendax-pgp's own is 24 or lies from 50 to 59, so that none is a code Wendax gives its own
+// results (40 and 41, the collar errors; 100, reported; -1, PGP not started).
 #pragma once
 
 #include <string>
@@ -17,7 +20,6 @@ enum ExitCode : int {
   KeyGenerationError = 10,
   KeyDoesNotExist = 11,
   KeyAddError = 12,
-  KeyExtractError = 13,
   KeyEditError = 14,
   KeyViewError = 15,
   KeyRemoveError = 16,
@@ -30,10 +32,13 @@ enum ExitCode : int {
   SignatureCheckError = 30,
   RsaDecryptError = 31,
   DecryptError = 32,
-  // The GnuPG 2 engine's own.
-  MixedKeys = 24,       // recipients need both gpg1 and gpg: neither can encrypt to all
-  Gnupg2Missing = 40,   // the keybox needs gpg, which is not installed
-  Gnupg2Failed = 41,    // gpg refused the home or keybox, hung, or died
+  // wendax-pgp's own.
+  MixedKeys = 24,          // recipients need both gpg1 and gpg: neither can encrypt to all
+  Gnupg2Missing = 50,      // the keybox needs gpg, which is not installed
+  EngineFailed = 51,       // gpg refused the home or keybox; gpg or gpg1 hung, or died
+  RecipientDeclined = 52,  // a recipient's key is not valid, and was not accepted
+  RecipientUnusable = 53,  // a recipient's key is expired, revoked or disabled
+  AmbiguousKeyId = 54,     // a key ID names more than one key of the keyring
 };
 
 // Ends an operation early with a code; main() prints the text and cleans up.

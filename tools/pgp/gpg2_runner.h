@@ -4,12 +4,11 @@
 // ever takes the terminal.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "gpg.h"
+#include "child_runner.h"
 
 namespace wx::pgp {
 
@@ -27,13 +26,15 @@ class Gnupg2 {
   // Without converse every question is refused. A gpg that says nothing for a long time
   // while not waiting for us, or a Ctrl-C, ends the run: gpg is killed and PgpFailure
   // thrown.
-  GpgResult Run(std::vector<std::string> args,
-                const std::function<std::optional<Answer>(const std::string&)>& converse = nullptr);
+  // finish: a Ctrl-C lets gpg finish (ChildRun::FinishOnInterrupt).
+  GpgResult Run(std::vector<std::string> args, const Converser& converse = nullptr,
+                bool batch = true, bool finish = false);
 
  private:
   std::string home_;
   std::string keybox_;
   int verbose_;
+  bool loopback_ = true;  // false once gpg-agent has refused --pinentry-mode loopback
 };
 
 // True when path is a regular file that starts with a GnuPG 2 keybox header blob.
@@ -42,10 +43,6 @@ bool IsKeybox(const std::string& path);
 // The offset of the first blob whose length does not fit the file, or nullopt when the
 // keybox is whole. gpg passes over such a blob and the keys after it without a word.
 std::optional<size_t> KeyboxDamage(const std::string& path);
-
-// Text from gpg made safe for the screen: control characters (escape sequences among
-// them) are shown as '?'.
-std::string Printable(const std::string& text);
 
 // The GnuPG error code of a FAILURE or ERROR status line's last word (0 when none).
 int StatusErrorCode(const GpgResult& r);

@@ -5,10 +5,7 @@
 namespace wx::pgp {
 
 const Key* FindKey(const std::vector<Key>& keys, const std::string& wanted) {
-  for (const Key& k : keys) {
-    if (KeyMatches(k, wanted)) return &k;
-  }
-  return nullptr;
+  return FindOneKey(keys, wanted);
 }
 
 std::string NeedUserId(const CommandLine& c, const char* what) {
@@ -37,16 +34,15 @@ std::string CheckedKeyEntry(const Key& k, int& bad) {
       char mark = sig.Check == '!' ? '!' : sig.Check == '-' ? '*' : '?';
       if (sig.Check == '-') ++bad;
       std::string who = sig.Check == '?' ? "(Unknown signator, can't be checked)" : sig.UserId;
-      out += std::string("sig") + mark + "      " + sig.Keyid.substr(8) + "             " + who +
-             "\n";
+      out +=
+          std::string("sig") + mark + "      " + sig.Keyid.substr(8) + "             " + who + "\n";
     }
   }
   return out;
 }
 
 std::string MatchSummary(int count, int bad) {
-  std::string out =
-      std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n";
+  std::string out = std::to_string(count) + " matching key" + (count == 1 ? "" : "s") + " found.\n";
   if (bad) out += std::to_string(bad) + " bad signature" + (bad == 1 ? "" : "s") + " found.\n";
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -80,28 +81,123 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
   // gpg1 ends with 2 after a bad signature in --check-sigs; the listing is still whole.
   if (r.ExitCode != 0 && what != KeyListing::CheckSignatures) {
     throw PgpFailure{InvalidFile, "Cannot read keyring '" +
-                                       (what == KeyListing::Secret ? secring : pubring) + "'."};
+                                      (what == KeyListing::Secret ? secring : pubring) + "'."};
   }
   std::vector<Key> keys = ParseColonListing(r.Out, false);
   KeepKeyringOrder(keys, what == KeyListing::Secret ? secring : pubring);
   return keys;
 }
 
+std::optional<std::string> KeyIdDigits(const std::string& wanted) {
+  if (wanted.size() <= 2 || wanted[0] != '0' || (wanted[1] != 'x' && wanted[1] != 'X')) {
+    return std::nullopt;
+  }
+  std::string hex = Upper(wanted.substr(2));
+  for (char c : hex) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  if (hex.size() > 16 && hex.size() != 32 && hex.size() != 40 && hex.size() != 64) {
+    return std::nullopt;
+  }
+  return hex;
+}
+
 bool KeyMatches(const Key& key, const std::string& wanted) {
-  if (wanted.size() > 2 && wanted[0] == '0' && (wanted[1] == 'x' || wanted[1] == 'X')) {
-    std::string hex = Upper(wanted.substr(2));
-    bool allHex = true;
-    for (char c : hex) allHex = allHex && std::isxdigit(static_cast<unsigned char>(c));
-    if (allHex && hex.size() <= 16) {
-      return key.Keyid.size() >= hex.size() &&
-             key.Keyid.compare(key.Keyid.size() - hex.size(), hex.size(), hex) == 0;
-    }
+  if (std::optional<std::string> hex = KeyIdDigits(wanted)) {
+    if (hex->size() > 16) return key.Fingerprint == *hex;
+    return key.Keyid.size() >= hex->size() &&
+           key.Keyid.compare(key.Keyid.size() - hex->size(), hex->size(), *hex) == 0;
   }
   std::string want = Upper(wanted);
   for (const KeyUserId& u : key.UserIds) {
     if (Upper(u.Text).find(want) != std::string::npos) return true;
   }
   return false;
+}
+
+const Key* FindOneKey(const std::vector<Key>& keys, const std::string& wanted) {
+  const Key* first = nullptr;
+  std::string others;
+  const bool byKeyId = KeyIdDigits(wanted).has_value();
+  for (const Key& k : keys) {
+    if (!KeyMatches(k, wanted)) continue;
+    if (!first) {
+      first = &k;
+      if (!byKeyId) return first;  // a user ID: PGP takes the first key that holds it
+    } else if (k.Fingerprint != first->Fingerprint) {
+      others += "  " + KeyLine(k) +
+                "\n          Key fingerprint = " + PgpFingerprint(k.Fingerprint) + "\n";
+    }
+  }
+  if (others.empty()) return first;
+  // Version-3 key IDs are the modulus's low bits: anyone who makes a key can choose them.
+  std::string text = "Key ID " + wanted + " matches more than one key:\n  " + KeyLine(*first) +
+                     "\n          Key fingerprint = " + PgpFingerprint(first->Fingerprint) + "\n" +
+                     others +
+                     "A key ID can be copied by anyone who makes a key: name the key by its "
+                     "whole fingerprint (0x and all its digits).";
+  if (KeyIdDigits(wanted)->size() <= 4) {
+    text +=
+        "\nFour-digit key IDs (PGPVERSION 2.3) often match several keys of a large "
+        "keyring: set PGPVERSION = 2.6.3 in WENDAX.CFG.";
+  }
+  throw PgpFailure{AmbiguousKeyId, text};
+}
+
+std::string AlgorithmName(int algorithm, const std::string& curve) {
+  static const std::pair<const char*, const char*> curves[] = {
+      {"ed25519", "Ed25519"},     {"cv25519", "Cv25519"},     {"ed448", "Ed448"},
+      {"cv448", "X448"},          {"nistp256", "NIST P-256"}, {"nistp384", "NIST P-384"},
+      {"nistp521", "NIST P-521"}, {"secp256k1", "secp256k1"}};
+  for (const auto& [name, shown] : curves) {
+    if (curve == name) return shown;
+  }
+  if (!curve.empty()) return curve;  // brainpoolP256r1 and the like, as gpg names them
+  switch (algorithm) {
+    case 1:
+    case 2:
+    case 3:
+      return "RSA";
+    case 16:
+    case 20:
+      return "Elgamal";
+    case 17:
+      return "DSA";
+    case 18:
+      return "ECDH";
+    case 19:
+      return "ECDSA";
+    case 22:
+      return "EdDSA";
+    default:
+      return "algorithm " + std::to_string(algorithm);
+  }
+}
+
+std::string SecretKeyWhat(const std::vector<Key>& keys, const std::string& needPassphrase) {
+  // "KEYID MAINKEYID ALGO LENGTH"
+  std::string words[3];
+  size_t pos = 0;
+  for (std::string& w : words) {
+    size_t end = needPassphrase.find(' ', pos);
+    w = needPassphrase.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    pos = end == std::string::npos ? needPassphrase.size() : end + 1;
+  }
+  for (const Key& k : keys) {
+    if (k.Keyid == Upper(words[0]))
+      return "your " + AlgorithmName(k.Algorithm, k.Curve) + " secret key";
+    for (const Subkey& sub : k.Subkeys) {
+      if (sub.Keyid == Upper(words[0])) {
+        return "your " + AlgorithmName(sub.Algorithm, sub.Curve) + " secret key";
+      }
+    }
+  }
+  int algorithm = std::atoi(words[2].c_str());
+  return algorithm > 0 ? "your " + AlgorithmName(algorithm, "") + " secret key" : "your secret key";
+}
+
+std::string SecretKeyOf(const Key& key) {
+  return "your " + AlgorithmName(key.Algorithm, key.Curve) + " secret key";
 }
 
 std::string PgpDate(uint32_t t) {

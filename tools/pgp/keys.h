@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "child_runner.h"
 #include "gpg.h"
 
 namespace wx::pgp {
@@ -21,10 +23,24 @@ struct KeyUserId {
   std::vector<KeySignature> Signatures;
 };
 
+// A subkey, as far as naming the key that asks for a pass phrase needs it.
+struct Subkey {
+  std::string Keyid;
+  int Algorithm = 0;
+  std::string Curve;
+};
+
 struct Key {
   std::string Keyid;  // 16 hexadecimal digits, upper case
   int Bits = 0;
   int Algorithm = 0;
+  std::string Curve;  // "ed25519", "nistp256", ...; empty for RSA, DSA, Elgamal
+  // gpg's validity of the key (--with-colons field 2): 'u' ultimate, 'f' full, 'm'
+  // marginal, 'n' never, 'q' or '-' unknown, 'e' expired, 'r' revoked, 'i' invalid,
+  // 'd' disabled.
+  char Validity = '-';
+  std::string Capabilities;  // field 12: upper-case letters for the key as a whole
+  std::vector<Subkey> Subkeys;
   uint32_t Created = 0;
   std::string Fingerprint;  // 32 digits for a version-3 key, 40 for version 4
   std::vector<KeyUserId> UserIds;
@@ -34,6 +50,15 @@ struct Key {
   bool IsVersion3() const { return Fingerprint.size() == 32; }
 };
 
+// "RSA", "Ed25519", "Cv25519", "NIST P-256", "DSA", ...
+std::string AlgorithmName(int algorithm, const std::string& curve);
+// "your Ed25519 secret key": the key a NEED_PASSPHRASE status line (its arguments) asks
+// for, named by its algorithm, found among keys.
+std::string SecretKeyWhat(const std::vector<Key>& keys, const std::string& needPassphrase);
+
+// "your RSA secret key", named by the primary key's algorithm.
+std::string SecretKeyOf(const Key& key);
+
 enum class KeyListing { Public, Secret, Signatures, CheckSignatures };
 
 // Lists the keys of the keyring (the public ring, or the secret one for Secret).
@@ -41,9 +66,19 @@ enum class KeyListing { Public, Secret, Signatures, CheckSignatures };
 std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::string& secring,
                           KeyListing what);
 
-// PGP's user ID match: "0x" and hexadecimal digits match the end of the key ID, anything
-// else is a case-insensitive part of one of the key's user IDs.
+// PGP's user ID match: "0x" and up to 16 hexadecimal digits match the end of the key ID,
+// "0x" and 32, 40 or 64 digits the whole fingerprint; anything else is a case-insensitive
+// part of one of the key's user IDs.
 bool KeyMatches(const Key& key, const std::string& wanted);
+
+// The digits of a key ID or fingerprint that wanted names ("0x..."), upper case; nullopt
+// when wanted is a user ID.
+std::optional<std::string> KeyIdDigits(const std::string& wanted);
+
+// The key that wanted names: the first whose user ID holds it, or the one key whose key
+// ID ends in its digits. A key ID that more than one key ends in is refused
+// (PgpFailure AmbiguousKeyId), naming them all. nullptr when none matches.
+const Key* FindOneKey(const std::vector<Key>& keys, const std::string& wanted);
 
 std::string PgpDate(uint32_t t);                     // 1996/01/31
 std::string PgpFingerprint(const std::string& hex);  // 12 34 ... 9A  BC ... (PGP 2.6 spacing)

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "command_line.h"
+#include "engine.h"
 #include "engines.h"
 #include "exit_codes.h"
-#include "gpg2_engine.h"
 #include "pgp_env.h"
+#include "scratch_dir.h"
 #include "secret.h"
 #include "session.h"
 #include "terminal_io.h"
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   using namespace wx::pgp;
   std::vector<std::string> args(argv + 1, argv + argc);
   InstallInterruptHandler();
-  signal(SIGPIPE, SIG_IGN);  // gpg1 may end before it has read all we send it
+  signal(SIGPIPE, SIG_IGN);  // gpg may end before it has read all we send it
   int code = Ok;
   try {
     CommandLine c = ParseCommandLine(args);
@@ -62,25 +63,27 @@ int main(int argc, char** argv) {
       std::cerr << "\nFor a usage summary, type:  wendax-pgp --help\n";
       return BadArguments;
     }
-    Session session(c, LoadPgpEnv(c));
+    PgpEnv env = LoadPgpEnv(c);
+    RemoveStaleScratchDirectories(TempDirectory());  // what killed runs left
+    Session session(c, std::move(env));
     if (c.Passphrase) WipeString(*c.Passphrase);
-    if (UsesGnupg2(session.Env())) return RunOnGnupg2(session);
+    std::unique_ptr<Engine> engine = MakeEngine(session);
     switch (c.Operation) {
       case Operation::None:
-        code = DoCheckOrDecrypt(session);
+        code = DoCheckOrDecrypt(*engine);
         break;
       case Operation::Sign:
       case Operation::Encrypt:
       case Operation::SignEncrypt:
-        code = DoMessage(session);
+        code = DoMessage(*engine);
         break;
       default:
-        code = DoKeyCommand(session);
+        code = DoKeyCommand(*engine);
         break;
     }
   } catch (const PgpFailure& f) {
     std::cout << std::flush;
-    std::cerr << "\n" << f.Text << "\n" << std::flush;
+    std::cerr << "\n" << Printable(f.Text) << "\n" << std::flush;
     code = f.Code;
   } catch (const std::exception& e) {
     std::cout << std::flush;

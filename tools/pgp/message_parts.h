@@ -8,9 +8,10 @@
 
 #include "command_line.h"
 #include "keys.h"
-#include "session.h"
 
 namespace wx::pgp {
+
+class Engine;
 
 // CR LF line ends, as PGP 2.x keeps text in literal packets and hashes it.
 std::string Canonical(const std::string& text);
@@ -21,10 +22,10 @@ std::string OutputName(const CommandLine& c, const std::string& input, const cha
 // Asks before an existing output file is replaced; throws when it is to be kept.
 void CheckOverwrite(const CommandLine& c, const std::string& out);
 // -u's key, else MyName's, else the first secret key; throws SignatureError.
-const Key& FindSigner(Session& s, std::vector<Key>& secret);
+const Key& FindSigner(Engine& e, std::vector<Key>& secret);
 // The keys of the recipients on the command line and in the -@ list files (asked for
 // when there are none); throws RsaEncryptError for one that is not in keys.
-std::vector<const Key*> FindRecipients(Session& s, const std::vector<Key>& keys);
+std::vector<const Key*> FindRecipients(Engine& e, const std::vector<Key>& keys);
 // "Signature made 1996/01/31 12:00 GMT using 1024-bit key, key ID 8AE4C7D3"
 std::string SignatureDateLine(uint32_t when, const Key* signer);
 // The time of gpg's "Signature made" line on stderr (C locale, UTC), or 0.

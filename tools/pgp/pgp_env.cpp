@@ -4,11 +4,14 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "exit_codes.h"
+#include "gpg2_runner.h"
 
 namespace wx::pgp {
 namespace {
@@ -23,6 +26,53 @@ std::string Trim(const std::string& s) {
 std::string InDir(const std::string& dir, const std::string& value) {
   if (value.empty() || value[0] == '/') return value;
   return FindInDir(dir, value);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string NoTrailingSlash(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+// Without PGPPATH: ~/.pgp as ever; a user with none but a GnuPG 2 home ($GNUPGHOME, else
+// ~/.gnupg) holding a keybox works on that home.
+std::string DefaultDirectory() {
+  const char* home = std::getenv("HOME");
+  const std::string pgpDir = std::string(home ? home : ".") + "/.pgp";
+  if (IsDirectory(pgpDir)) return pgpDir;
+  const char* gnupgHome = std::getenv("GNUPGHOME");
+  const std::string gnupg = NoTrailingSlash(gnupgHome && *gnupgHome ? std::string(gnupgHome)
+                                                                     : std::string(home ? home : ".") + "/.gnupg");
+  return IsKeybox(gnupg + "/pubring.kbx") ? gnupg : pgpDir;
+}
+
+// The last default-key of the home's gpg.conf, as MyName: a key ID or fingerprint becomes
+// the 0x form of its last 16 hex digits (what -u matches), a name stays as written.
+std::string DefaultKeyName(const std::string& home) {
+  std::ifstream conf(home + "/gpg.conf");
+  std::string line, found;
+  while (std::getline(conf, line)) {
+    line = Trim(line);
+    if (line.compare(0, 11, "default-key") != 0 || line.size() < 12 || (line[11] != ' ' && line[11] != '\t'))
+      continue;
+    if (std::string value = Trim(line.substr(12)); !value.empty()) found = value;
+  }
+  std::string hex = found.size() > 2 && found[0] == '0' && (found[1] == 'x' || found[1] == 'X')
+                        ? found.substr(2)
+                        : found;
+  if (!hex.empty() && hex.back() == '!') hex.pop_back();
+  std::erase(hex, ' ');
+  bool allHex = !hex.empty();
+  for (char ch : hex) allHex = allHex && std::isxdigit(static_cast<unsigned char>(ch));
+  if (!allHex || (hex.size() != 8 && hex.size() != 16 && hex.size() != 40 && hex.size() != 64))
+    return found;
+  std::string id = hex.size() > 16 ? hex.substr(hex.size() - 16) : hex;
+  for (char& ch : id) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return "0x" + id;
 }
 
 }  // namespace
@@ -63,8 +113,7 @@ PgpEnv LoadPgpEnv(const CommandLine& c) {
   if (path && *path) {
     env.Dir = path;
   } else {
-    const char* home = std::getenv("HOME");
-    env.Dir = std::string(home ? home : ".") + "/.pgp";
+    env.Dir = DefaultDirectory();
   }
   while (env.Dir.size() > 1 && env.Dir.back() == '/') env.Dir.pop_back();
   struct stat st;
@@ -88,6 +137,14 @@ PgpEnv LoadPgpEnv(const CommandLine& c) {
   if (c.Secring) secring = *c.Secring;
   env.Pubring = pubring.empty() ? FindInDir(env.Dir, "pubring.pgp") : InDir(env.Dir, pubring);
   env.Secring = secring.empty() ? FindInDir(env.Dir, "secring.pgp") : InDir(env.Dir, secring);
+  // A GnuPG 2 home itself (no PGP keyring, a keybox): its keybox is the public keyring.
+  if (pubring.empty() && !FileExists(env.Pubring) && IsKeybox(env.Dir + "/pubring.kbx"))
+    env.Pubring = env.Dir + "/pubring.kbx";
+  // Signing on a home takes gpg's default key, as gpg would.
+  if (env.Myname.empty() && IsKeybox(env.Pubring)) {
+    const std::string keybox = env.Pubring;
+    env.Myname = DefaultKeyName(keybox.substr(0, keybox.find_last_of('/')));
+  }
   return env;
 }
 

@@ -1,4 +1,6 @@
-// Where the user's PGP files are: PGPPATH, its config.txt, the two keyrings.
+// Where the user's PGP files are: PGPPATH (or, without one, ~/.pgp, else a GnuPG 2 home
+// with a keybox), its config.txt, the two keyrings; on a GnuPG 2 home the keybox and
+// gpg.conf's default-key.
 #pragma once
 
 #include <string>

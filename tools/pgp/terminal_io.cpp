@@ -25,8 +25,7 @@ void OnInterrupt(int) {
 bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, std::string* line,
                       Secret* secret) {
   const bool echo = secret == nullptr;
-  if (c.Batchmode)
-    throw PgpFailure{NoBatch, "A question must be answered, but +batchmode is set."};
+  if (c.Batchmode) throw PgpFailure{NoBatch, "A question must be answered, but +batchmode is set."};
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw PgpFailure{NoBatch, "No terminal to ask on."};
   std::cout << std::flush;
@@ -75,8 +74,22 @@ bool ReadTerminalLine(const CommandLine& c, const std::string& prompt, std::stri
 
 }  // namespace
 
+std::string Printable(const std::string& text) {
+  std::string out = text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const unsigned char u = static_cast<unsigned char>(out[i]);
+    const bool lineEnd = u == '\n' || (u == '\r' && i + 1 < out.size() && out[i + 1] == '\n');
+    if ((u < 0x20 && !lineEnd && u != '\t') || u == 0x7F) out[i] = '?';
+  }
+  return out;
+}
+
 void Say(const std::string& text) {
-  (g_talk_on_stderr ? std::cerr : std::cout) << text << std::flush;
+  (g_talk_on_stderr ? std::cerr : std::cout) << Printable(text) << std::flush;
+}
+
+void Beep() {
+  (g_talk_on_stderr ? std::cerr : std::cout) << '\a' << std::flush;
 }
 
 void TalkOnStderr() {
@@ -95,6 +108,22 @@ bool AskYesNo(const CommandLine& c, const std::string& question, bool defaultAns
 
 void AskPassPhrase(const CommandLine& c, const std::string& prompt, Secret& into) {
   ReadTerminalLine(c, prompt, nullptr, &into);
+}
+
+void AskNewPassPhrase(const CommandLine& c, Secret& into, bool replacing, ExitCode failure) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // The prompt is the terminal read's own: keys typed once it shows are kept.
+    AskPassPhrase(c, replacing ? "\nEnter the new pass phrase: " : "\nEnter pass phrase: ", into);
+    Secret second;
+    AskPassPhrase(
+        c,
+        replacing ? "Enter the new pass phrase again: " : "Enter same pass phrase again: ", second);
+    if (into == second) return;
+    into.Wipe();
+    Beep();
+    Say("\nError: Pass phrases were different.  Try again.\n");
+  }
+  throw PgpFailure{failure, "Pass phrase unchanged."};
 }
 
 std::string AskLine(const CommandLine& c, const std::string& prompt) {

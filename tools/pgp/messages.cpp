@@ -1,32 +1,27 @@
-// Signing, encrypting, checking and decrypting on GnuPG 2: OpenPGP messages as gpg makes
-// them, with PGP 2.6's dialogue, texts and exit codes around them.
-#include <fstream>
+// Signing, encrypting, checking and decrypting messages: PGP 2.6's dialogue, texts and
+// exit codes around the engine's work.
+#include <cstdlib>
 
 #include "armor.h"
+#include "engine.h"
 #include "exit_codes.h"
-#include "gpg2_engine.h"
 #include "message_io.h"
 #include "message_parts.h"
 #include "message_results.h"
 #include "mixed_keys.h"
 #include "packets.h"
 #include "terminal_io.h"
+#include "trust.h"
 
 namespace wx::pgp {
 namespace {
 
-// A copy in the scratch directory that gpg reads: a regular file this run made.
-std::string ScratchCopy(Session& s, const std::string& name, const std::string& data) {
-  std::string path = s.Engine().Scratch(name);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  if (!out.flush()) throw PgpFailure{InvalidFile, "Cannot write '" + path + "'."};
-  return path;
-}
-
 const Key* KeyById(const std::vector<Key>& keys, const std::string& id) {
   for (const Key& k : keys) {
     if (k.Keyid == id || (id.size() == 40 && k.Fingerprint == id)) return &k;
+    for (const Subkey& sub : k.Subkeys) {
+      if (sub.Keyid == id) return &k;  // a signing subkey's signature
+    }
   }
   return nullptr;
 }
@@ -51,15 +46,35 @@ std::string SignerName(const GpgResult& r, const std::string& keyword,
                        const std::vector<Key>& keys) {
   std::string words = r.Arg(keyword).value_or("");
   const Key* key = KeyById(keys, Field(words, 0));
-  std::string user =
-      key && !key->FirstUserId().empty() ? key->FirstUserId() : AfterFirstWord(words);
-  return Printable(user);
+  return key && !key->FirstUserId().empty() ? key->FirstUserId() : AfterFirstWord(words);
+}
+
+// Packets a message can begin with: encrypted session keys, signatures, compressed,
+// encrypted and literal data, markers.
+bool MessagePackets(const PacketWalk& walk) {
+  for (const Packet& p : walk.Packets) {
+    switch (p.Type) {
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 8:
+      case 9:
+      case 10:
+      case 11:
+      case 18:
+      case 20:
+        break;
+      default:
+        return false;
+    }
+  }
+  return !walk.Packets.empty();
 }
 
 }  // namespace
 
-int Gnupg2Message(Gnupg2Engine& e) {
-  Session& s = e.GetSession();
+int DoMessage(Engine& e) {
   const CommandLine& c = e.Cmd();
   bool sign = c.Operation != Operation::Encrypt;
   bool encrypt = c.Operation != Operation::Sign;
@@ -68,68 +83,44 @@ int Gnupg2Message(Gnupg2Engine& e) {
   if (sign && !encrypt && c.Args.size() > 1) {
     throw PgpFailure{BadArguments, "Unexpected argument: '" + c.Args[1] + "'."};
   }
-  std::string in = ScratchCopy(s, "input", ReadMessage(c, input));
+  MessageJob job;
+  job.Text = ReadMessage(c, input);
+  e.NeedKeyrings(encrypt, sign);
   std::vector<Key> publicKeys, secretKeys;
-  std::vector<const Key*> recipients;
   if (encrypt) {
     publicKeys = e.PublicKeys();
-    recipients = FindRecipients(s, publicKeys);
-    RefuseMixedRecipients(recipients);
+    job.Recipients = FindRecipients(e, publicKeys);
+    RefuseMixedRecipients(job.Recipients);
   }
-  const Key* signer = nullptr;
   if (sign) {
     secretKeys = e.SecretKeys();
-    signer = &FindSigner(s, secretKeys);
-    Say("\nA secret key is required to make a signature.\n" + Printable(KeyDescription(*signer)));
+    job.Signer = &FindSigner(e, secretKeys);
+    Say("\nA secret key is required to make a signature.\n" + KeyDescription(*job.Signer));
   }
-  bool clear = sign && !encrypt && c.Text && c.Clearsig && c.Armor;
-  bool armor = c.Armor || clear;
-  std::string outName = OutputName(c, input, armor ? ".asc" : ".pgp");
+  job.TextMode = c.Text;
+  job.Clear = sign && !encrypt && c.Text && c.Clearsig && c.Armor;
+  job.Armor = c.Armor || job.Clear;
+  job.LiteralName = LiteralName(c, input);
+  std::string outName = OutputName(c, input, job.Armor ? ".asc" : ".pgp");
   CheckOverwrite(c, outName);
   if (encrypt) {
     Say("\n\nRecipients' public key(s) will be used to encrypt. \n");
-    for (const Key* k : recipients) Say(Printable(KeyDescription(*k)));
+    for (const Key* k : job.Recipients) Say(KeyDescription(*k));
+    job.AcceptedNotValid = ConfirmRecipients(e, job.Recipients);
   }
-
-  std::string out = s.Engine().Scratch("output");
-  std::vector<std::string> args = {"--set-filename", LiteralName(c, input), "-o", out};
-  if (armor) args.push_back("--armor");
-  if (c.Text) args.push_back("--textmode");
-  if (sign) args.insert(args.end(), {"--local-user", signer->Fingerprint + "!"});
-  for (const Key* k : recipients) args.insert(args.end(), {"--recipient", k->Fingerprint});
-  if (clear) {
-    args.push_back("--clearsign");
-  } else {
-    if (sign) args.push_back("--sign");
-    if (encrypt) args.push_back("--encrypt");
-  }
-  args.push_back(in);
-  bool badPass = false;
-  GpgResult r = e.RunWithPassPhrase(args, badPass);
-  if (badPass) throw PgpFailure{SignatureError, "Error:  Bad pass phrase.\nSignature error"};
-  if (r.Has("INV_RECP")) {
-    throw PgpFailure{RsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
-  }
-  if (sign && (r.Has("INV_SGNR") || !r.Has("SIG_CREATED"))) {
-    throw PgpFailure{SignatureError, "Signature error"};
-  }
-  if (r.ExitCode != 0 || (encrypt && !r.Has("END_ENCRYPTION")) || !FileExists(out)) {
-    throw PgpFailure{encrypt ? EncryptionError : SignatureError,
-                     encrypt ? "Encryption error" : "Signature error"};
-  }
+  std::string payload = e.MakeMessage(job);
   if (sign) Say("Just a moment....\n");
-  WriteResult(outName, ReadFile(out));
-  SayResultFile(outName, clear, armor);
+  WriteResult(outName, payload);
+  SayResultFile(outName, job.Clear, job.Armor);
   return Ok;
 }
 
-int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
-  Session& s = e.GetSession();
+int DoCheckOrDecrypt(Engine& e) {
   const CommandLine& c = e.Cmd();
   const std::string& input = OnlyInputFile(c);
   std::string data = ReadMessage(c, input);
 
-  // A file of key blocks (armored or not) is offered for adding to the keybox.
+  // A file of key blocks (armored or not) is offered for adding to the keyring.
   std::string keyData;
   bool foundKeyBlock = false;
   std::optional<ArmoredBlock> message;
@@ -138,7 +129,7 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
     if (!b) break;
     if (b->Kind == "PUBLIC KEY BLOCK") {
       foundKeyBlock = true;
-      if (!b->CrcOk && b->Data.empty())
+      if (!b->CrcOk)
         throw PgpFailure{InvalidFile, "ERROR: Bad ASCII armor in key block of '" + input + "'."};
       keyData += b->Data;
     } else if (!message && (b->Kind == "MESSAGE" || b->Kind == "SIGNED MESSAGE")) {
@@ -146,30 +137,32 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
     }
     from = b->End;
   }
-  if (foundKeyBlock) return Gnupg2AddKeys(e, keyData, input);
+  if (foundKeyBlock) return AddKeys(e, keyData, input);
   std::string source;
   if (message) {
+    if (e.StrictArmor() && !message->CrcOk && message->Kind == "MESSAGE") {
+      throw PgpFailure{InvalidFile, "ERROR: Bad ASCII armor checksum in '" + input + "'."};
+    }
     source = data.substr(message->Begin, message->End - message->Begin);
   } else {
     PacketWalk walk = WalkPackets(data);
-    if (!data.empty() && walk.Error.empty() && HoldsKeys(walk)) {
-      return Gnupg2AddKeys(e, data, input);
-    }
-    if (data.empty() || !walk.Error.empty() || walk.Packets.empty()) {
+    if (!data.empty() && walk.Error.empty() && HoldsKeys(walk)) return AddKeys(e, data, input);
+    if (data.empty() || !walk.Error.empty() || !MessagePackets(walk)) {
       throw PgpFailure{UnknownFile,
                        "Error: '" + input + "' is not a ciphertext, signature, or key file."};
     }
     source = data;
   }
-  std::string in = ScratchCopy(s, "message", source);
+  std::string in = e.GetSession().Scratch("message");
+  WriteScratchFile(in, source);
   std::vector<Key> publicKeys = e.PublicKeys();
-  std::string plain = s.Engine().Scratch("plain");
+  std::string plain = e.GetSession().Scratch("plain");
   bool badPass = false;
-  GpgResult r = e.RunWithPassPhrase({"-o", plain, "--decrypt", in}, badPass);
+  GpgResult r = e.Decrypt(in, plain, badPass);
   bool encrypted = r.Has("ENC_TO") || r.Has("BEGIN_DECRYPTION");
   if (encrypted && !r.Has("DECRYPTION_OKAY")) {
     if (badPass) throw PgpFailure{RsaDecryptError, "Error:  Bad pass phrase."};
-    if (r.Has("NO_SECKEY") && !r.Has("DECRYPTION_KEY")) {
+    if (r.Has("NO_SECKEY") && !r.Has("GOOD_PASSPHRASE") && !r.Has("DECRYPTION_KEY")) {
       throw PgpFailure{RsaDecryptError,
                        "You do not have the secret key needed to decrypt this file."};
     }
@@ -186,7 +179,8 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
     const Key* key = KeyById(publicKeys, Field(r.Arg(good).value_or(""), 0));
     Say("File has signature.  Public key is required to check signature.\n\nGood signature from "
         "user \"" +
-        SignerName(r, good, publicKeys) + "\".\n" + Printable(SignatureDateLine(when, key)));
+        SignerName(r, good, publicKeys) + "\".\n" + SignatureDateLine(when, key));
+    if (key && !IsValid(e.Validity(*key))) Say(NotCertifiedWarning(key->FirstUserId()));
     if (std::string(good) == "EXPKEYSIG") Say("WARNING: the signer's key has expired.\n");
     if (std::string(good) == "EXPSIG") Say("WARNING: the signature has expired.\n");
     if (std::string(good) == "REVKEYSIG") {
@@ -197,14 +191,13 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
     Say("File has signature.  Public key is required to check signature.\n"
         "WARNING: Bad signature, doesn't match file contents!\n\nBad signature from user \"" +
         SignerName(r, "BADSIG", publicKeys) + "\".\n" +
-        Printable(SignatureDateLine(SignatureTimeFromStderr(r.Err), key)));
+        SignatureDateLine(SignatureTimeFromStderr(r.Err), key));
     result = SignatureCheckError;
   } else if (auto err = r.Arg("ERRSIG")) {
     std::string id = Field(*err, 0);
     Say("File has signature.  Public key is required to check signature.\n\nKey matching expected "
         "Key ID " +
-        Printable(id.substr(id.size() > 8 ? id.size() - 8 : 0)) + " not found in file '" +
-        s.Env().Pubring +
+        id.substr(id.size() > 8 ? id.size() - 8 : 0) + " not found in file '" + e.Env().Pubring +
         "'.\n\nWARNING: Can't find the right public key-- can't check signature integrity.\n");
   }
   if (!r.Has("PLAINTEXT") || !FileExists(plain)) {
@@ -214,8 +207,7 @@ int Gnupg2CheckOrDecrypt(Gnupg2Engine& e) {
   }
   std::string text = ReadFile(plain);
   if (r.Arg("PLAINTEXT").value_or("").find("_CONSOLE") != std::string::npos) {
-    Say("\n\nThis message is marked \"For your eyes only\".  Display now.\n\n" + Printable(text) +
-        "\n");
+    Say("\n\nThis message is marked \"For your eyes only\".  Display now.\n\n" + text + "\n");
     return result;
   }
   WritePlaintext(c, input, text);

@@ -1,4 +1,4 @@
-#include "pgprun/command_runners.h"
+#include "control/command_runners.h"
 
 #include <stdlib.h>
 

@@ -1,0 +1,299 @@
+#include "gpg1_engine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <set>
+
+#include "armor.h"
+#include "colon_listing.h"
+#include "exit_codes.h"
+#include "message_parts.h"
+#include "packets.h"
+#include "pgp_env.h"
+#include "terminal_io.h"
+
+namespace wx::pgp {
+namespace {
+
+bool AllVersion3(const std::vector<const Key*>& keys) {
+  for (const Key* k : keys) {
+    if (!k->IsVersion3()) return false;
+  }
+  return true;
+}
+
+// gpg1's PGP 2.x mode: version-3 signatures, MD5, IDEA, no MDC; only for version-3 keys.
+void AddPgp2Options(std::vector<std::string>& args, bool pgp2) {
+  if (pgp2) args.push_back("--pgp2");
+}
+
+// A keyring that is there but no regular file (a FIFO, a directory, a device) is an
+// error of its own, never an empty keyring.
+void RefuseSpecialFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    throw PgpFailure{InvalidFile, "Keyring '" + path + "' is not a regular file (" +
+                                      (S_ISDIR(st.st_mode)    ? "a directory"
+                                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+                                                              : "a device or socket") +
+                                      "); it is not read."};
+  }
+}
+
+}  // namespace
+
+Gpg1Engine::Gpg1Engine(Session& s) : Engine(s), gpg_(s.ScratchHome(), s.Cmd().Verbose) {}
+
+std::string Gpg1Engine::CopyRing(const std::string& path, const std::string& name, bool required) {
+  std::string copy = gpg_.Scratch(name);
+  std::string data;
+  RefuseSpecialFile(path);
+  if (FileExists(path)) {
+    data = ReadFile(path);
+    PacketWalk walk = WalkPackets(data);
+    if (!walk.Error.empty()) {
+      throw PgpFailure{InvalidFile, "Keyring '" + path + "' is damaged at byte " +
+                                        std::to_string(walk.ErrorOffset) + ": " + walk.Error + "."};
+    }
+  } else if (required) {
+    throw PgpFailure{FileNotFound, "Keyring file '" + path + "' does not exist."};
+  }
+  unlink(copy.c_str());  // an earlier copy of this run, made again from the named ring
+  WriteScratchFile(copy, data);
+  return copy;
+}
+
+const std::string& Gpg1Engine::PublicCopy() {
+  if (pubCopy_.empty()) pubCopy_ = CopyRing(Env().Pubring, "pubring.pgp", false);
+  return pubCopy_;
+}
+
+const std::string& Gpg1Engine::SecretCopy() {
+  if (secCopy_.empty()) secCopy_ = CopyRing(Env().Secring, "secring.pgp", false);
+  return secCopy_;
+}
+
+void Gpg1Engine::UseKeyring(const std::string& path) {
+  GetSession().MutableEnv().Pubring = path;
+  pubCopy_ = CopyRing(path, "pubring.pgp", true);
+  judged_ = false;
+}
+
+void Gpg1Engine::JudgeKeys() {
+  judged_ = true;
+  validity_.clear();
+  std::set<std::string> own;
+  for (const Key& k : SecretKeys()) own.insert(k.Keyid);
+  std::vector<Key> keys = List(KeyListing::Signatures);
+  // The legitimacy PGP 2.6 stored in the trust packet after each user ID (its low two
+  // bits; 3 is complete), per key in keyring order, as gpg1 lists the keys.
+  std::vector<int> legit;
+  const std::string ring = ReadFile(PublicCopy());
+  const PacketWalk walk = WalkPackets(ring);
+  for (size_t i = 0; i < walk.Packets.size(); ++i) {
+    const Packet& p = walk.Packets[i];
+    if (p.Type == PublicKeyPacket) legit.push_back(0);
+    if (p.Type != UserIdPacket || legit.empty() || i + 1 >= walk.Packets.size()) continue;
+    const Packet& next = walk.Packets[i + 1];
+    if (next.Type == TrustPacket && !next.Body.empty()) {
+      legit.back() = std::max(legit.back(), static_cast<unsigned char>(next.Body[0]) & 3);
+    }
+  }
+  const bool inOrder = legit.size() == keys.size();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const Key& k = keys[i];
+    char v = inOrder && legit[i] == 3 ? 'f' : inOrder && legit[i] == 2 ? 'm' : '-';
+    if (v != 'f' && CertifiedByOwnKey(k, own)) v = 'f';
+    if (own.count(k.Keyid)) v = 'u';
+    validity_[k.Keyid] = v;
+  }
+}
+
+bool Gpg1Engine::CertifiedByOwnKey(const Key& k, const std::set<std::string>& own) {
+  bool claimed = false;
+  for (const KeyUserId& u : k.UserIds) {
+    for (const KeySignature& sig : u.Signatures) claimed = claimed || own.count(sig.Keyid) > 0;
+  }
+  if (!claimed) return false;
+  // A signature packet can name any key ID: only one that verifies counts.
+  GpgRun run;
+  run.Pubring = PublicCopy();
+  run.Secring = SecretCopy();
+  run.Args = {"--with-colons", "--fixed-list-mode", "--fingerprint",
+              "--fingerprint", "--check-sigs",      k.Fingerprint};
+  GpgResult r = gpg_.Run(run);
+  for (const Key& checked : ParseColonListing(r.Out, false)) {
+    if (checked.Fingerprint != k.Fingerprint) continue;
+    for (const KeyUserId& u : checked.UserIds) {
+      for (const KeySignature& sig : u.Signatures) {
+        if (sig.Check == '!' && sig.Keyid != k.Keyid && own.count(sig.Keyid)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+char Gpg1Engine::Validity(const Key& k) {
+  if (std::string("erdi").find(k.Validity) != std::string::npos) return k.Validity;
+  if (!judged_) JudgeKeys();
+  auto it = validity_.find(k.Keyid);
+  return it == validity_.end() ? '-' : it->second;
+}
+
+std::vector<Key> Gpg1Engine::List(KeyListing what) {
+  return ListKeys(gpg_, PublicCopy(), SecretCopy(), what);
+}
+
+std::string Gpg1Engine::SecretKeysPlace() const {
+  return "file '" + Env().Secring + "'";
+}
+
+void Gpg1Engine::NeedKeyrings(bool publicRing, bool secretRing) {
+  for (const std::string* ring :
+       {publicRing ? &Env().Pubring : nullptr, secretRing ? &Env().Secring : nullptr}) {
+    if (ring) RefuseSpecialFile(*ring);
+    if (ring && !FileExists(*ring)) {
+      throw PgpFailure{FileNotFound, "Keyring file '" + *ring + "' does not exist."};
+    }
+  }
+}
+
+GpgResult Gpg1Engine::RunWithPassPhrase(GpgRun run, bool& badPassphrase) {
+  badPassphrase = false;
+  const Secret empty;
+  Secret pass;
+  Session& s = GetSession();
+  bool have = s.TakeGivenPassPhrase(pass);
+  for (int attempt = 0;; ++attempt) {
+    run.Passphrase = have ? &pass : &empty;
+    GpgResult r = gpg_.Run(run);
+    bool needed = r.Has("NEED_PASSPHRASE");
+    bool refused = r.Has("BAD_PASSPHRASE") || r.Has("MISSING_PASSPHRASE");
+    if (!needed || !refused || attempt >= 3 || (have && Cmd().Batchmode)) {
+      badPassphrase = needed && refused;
+      return r;
+    }
+    if (have) Say("\nError:  Bad pass phrase.\n");
+    std::string user = r.Arg("USERID_HINT").value_or("");
+    size_t blank = user.find(' ');
+    user = blank == std::string::npos ? "" : user.substr(blank + 1);
+    s.PassPhraseFor(user, SecretKeyWhat(SecretKeys(), r.Arg("NEED_PASSPHRASE").value_or("")), true,
+                    pass);
+    have = true;
+  }
+}
+
+void Gpg1Engine::InstallKeyring(const std::string& copy, const std::string& target) {
+  std::string data = ReadFile(copy);
+  if (!WalkPackets(data).Error.empty()) {
+    throw PgpFailure{InvalidFile,
+                     "The new keyring came out damaged; '" + target + "' is unchanged."};
+  }
+  if (FileExists(target)) {
+    std::string bak = target;
+    size_t dot = bak.rfind('.');
+    if (dot != std::string::npos && bak.find('/', dot) == std::string::npos) bak.erase(dot);
+    bak += ".bak";
+    std::string old = ReadFile(target);
+    WriteFileAtomically(bak, old);
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0) chmod(bak.c_str(), st.st_mode & 07777);
+  }
+  if (!FileExists(target)) {
+    // A keyring made here is private until the user says otherwise.
+    int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+  }
+  WriteFileAtomically(target, data);
+}
+
+std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
+  const bool sign = job.Signer != nullptr, encrypt = !job.Recipients.empty();
+  std::string in = gpg_.Scratch("input");
+  WriteScratchFile(in, job.TextMode ? Canonical(job.Text) : job.Text);
+  std::string payload;  // what goes to the output file
+  if (sign) {
+    GpgRun run;
+    run.Pubring = PublicCopy();
+    run.Secring = SecretCopy();
+    AddPgp2Options(run.Args, job.Signer->IsVersion3());
+    run.Args.insert(run.Args.end(), {"--local-user", job.Signer->Keyid + "!"});
+    std::string sigFile = gpg_.Scratch(job.Clear ? "clear.asc" : "signature.sig");
+    if (job.Clear) {
+      run.Args.insert(run.Args.end(), {"--clearsign", "-o", sigFile, in});
+    } else {
+      if (job.TextMode) run.Args.push_back("--textmode");
+      run.Args.insert(run.Args.end(), {"--detach-sign", "-o", sigFile, in});
+    }
+    bool badPass = false;
+    GpgResult r = RunWithPassPhrase(run, badPass);
+    if (badPass) throw PgpFailure{SignatureError, "Error:  Bad pass phrase.\nSignature error"};
+    if (r.ExitCode != 0 || !r.Has("SIG_CREATED") || !FileExists(sigFile)) {
+      throw PgpFailure{SignatureError, "Signature error"};
+    }
+    std::string sig = ReadFile(sigFile);
+    if (job.Clear) {
+      const std::string begin = "-----BEGIN PGP SIGNATURE-----\n";
+      size_t at = sig.find(begin);
+      if (at != std::string::npos && sig.compare(at + begin.size(), 9, "Version: ") != 0) {
+        sig.insert(at + begin.size(), "Version: " + ArmorVersion() + "\n");
+      }
+      return sig;
+    }
+    // PGP 2.x order: the signature packet, then the literal packet it covers.
+    uint32_t now = static_cast<uint32_t>(std::time(nullptr));
+    payload = sig + LiteralPacket(job.TextMode ? 't' : 'b', job.LiteralName, now,
+                                  job.TextMode ? Canonical(job.Text) : job.Text);
+  }
+  if (encrypt) {
+    std::string source = in;
+    GpgRun run;
+    run.Pubring = PublicCopy();
+    run.Secring = SecretCopy();
+    AddPgp2Options(run.Args, AllVersion3(job.Recipients) && (!sign || job.Signer->IsVersion3()));
+    if (sign) {
+      source = gpg_.Scratch("signed");
+      WriteScratchFile(source, payload);
+      run.Args.push_back("--no-literal");
+    } else {
+      if (job.TextMode) run.Args.push_back("--textmode");
+      run.Args.insert(run.Args.end(), {"--set-filename", job.LiteralName});
+    }
+    // The recipients have been judged (and, where not valid, accepted by the user): gpg1
+    // is told so, on a keyring copy of this run only, as its trust check rewrites it.
+    run.Pubring = gpg_.Scratch("encrypt-pubring.pgp");
+    unlink(run.Pubring.c_str());
+    WriteScratchFile(run.Pubring, ReadFile(PublicCopy()));
+    run.Args.insert(run.Args.end(), {"--trust-model", "pgp", "--auto-check-trustdb",
+                                     "--trustdb-name", gpg_.Scratch("encrypt-trustdb.gpg")});
+    for (const Key* k : job.Recipients) {
+      run.Args.insert(run.Args.end(), {"--trusted-key", k->Keyid, "--recipient", k->Fingerprint});
+    }
+    std::string enc = gpg_.Scratch("encrypted.pgp");
+    run.Args.insert(run.Args.end(), {"--encrypt", "-o", enc, source});
+    GpgResult r = gpg_.Run(run);
+    if (r.Has("INV_RECP")) {
+      throw PgpFailure{RsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
+    }
+    if (r.ExitCode != 0 || !r.Has("END_ENCRYPTION") || !FileExists(enc)) {
+      throw PgpFailure{EncryptionError, "Encryption error"};
+    }
+    payload = ReadFile(enc);
+  }
+  return job.Armor ? Armor("MESSAGE", payload) : payload;
+}
+
+GpgResult Gpg1Engine::Decrypt(const std::string& in, const std::string& plain,
+                              bool& badPassphrase) {
+  GpgRun run;
+  run.Pubring = PublicCopy();
+  run.Secring = SecretCopy();
+  run.Args = {"--decrypt", "-o", plain, in};
+  return RunWithPassPhrase(run, badPassphrase);
+}
+
+}  // namespace wx::pgp

@@ -1,0 +1,85 @@
+// The engine on gpg1 and PGP 2.x keyrings. gpg1 only ever sees copies of the keyrings in
+// the scratch home; a change is checked for lost keys on the copies and only then put in
+// place, the old keyring kept as .bak.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "gpg.h"
+
+namespace wx::pgp {
+
+class Gpg1Engine : public Engine {
+ public:
+  explicit Gpg1Engine(Session& s);
+
+  Gpg& Runner() { return gpg_; }
+
+  std::vector<Key> List(KeyListing what) override;
+  // As PGP 2.6 judged it: the user's own keys (those of the secret ring) are valid; so is
+  // a key with a user ID whose trust packet says its legitimacy is complete, or that one
+  // of the user's own keys has certified.
+  char Validity(const Key& k) override;
+  std::string SecretKeysPlace() const override;
+  void NeedKeyrings(bool publicRing, bool secretRing) override;
+  void UseKeyring(const std::string& path) override;
+  bool StrictArmor() const override { return true; }  // PGP 2.x always wrote the CRC
+
+  // PGP 2.x messages: a detached version-3 signature and our own packet order, which
+  // gpg1 cannot make by itself.
+  std::string MakeMessage(const MessageJob& job) override;
+  GpgResult Decrypt(const std::string& in, const std::string& plain, bool& badPassphrase) override;
+
+  // Key work on the copies, over gpg1's command channel (version-3 signatures and IDEA
+  // protection for version-3 keys); Commit installs the copies that changed.
+  bool KeepsPublicWithoutSecret() const override { return true; }
+  GpgResult DeleteKey(const Key& key, bool withSecret) override;
+  // RSA keys of version 4 (gpg1 makes no version-3 keys), from a parameter file.
+  std::vector<std::string> KeyTypes() override;
+  std::string KeyTypesNote() const override;
+  std::string MakeKey(size_t type, const std::string& userId, const Secret& pass) override;
+  GpgResult CertifyKey(const Key& key, const Key& signer, bool& badPassphrase) override;
+  GpgResult AddUserId(const Key& key, const std::string& userId, bool& badPassphrase) override;
+  // gpg1 says which pass phrase it wants (current or new) only on its status channel.
+  bool ChangePassPhrase(const Key& key, const std::function<void(Secret&)>& askNew) override;
+  GpgResult EditKey(const Key& key, const Converser& dialogue) override;
+  // Imported into a keyring of their own first, and listed from there.
+  std::vector<Key> KeysOffered(const std::string& keyData) override;
+  GpgResult ImportKeys(const std::vector<std::string>& fingerprints) override;
+  void Commit() override;
+
+  // Checks a keyring (a missing one counts as empty) and copies it into the scratch home.
+  const std::string& PublicCopy();
+  const std::string& SecretCopy();
+
+  // Runs gpg1, giving the pass phrase (-z, PGPPASS, or asked) when a secret key needs
+  // one, up to three tries. Sets badPassphrase when it was wrong every time.
+  GpgResult RunWithPassPhrase(GpgRun run, bool& badPassphrase);
+
+  // Puts a checked copy in place of a keyring: the old one becomes name.bak, the new one
+  // is renamed over it, so there is never a moment without a whole keyring.
+  void InstallKeyring(const std::string& copy, const std::string& target);
+
+ private:
+  std::string CopyRing(const std::string& path, const std::string& name, bool required);
+
+  void JudgeKeys();
+  // Whether a signature of one of the own keys (IDs in own) that verifies certifies k.
+  bool CertifiedByOwnKey(const Key& k, const std::set<std::string>& own);
+  // gpg1 on the copies with its questions answered by answer.
+  GpgResult Converse(std::vector<std::string> args, const Converser& answer);
+  // An empty secret ring: what gpg1 is shown when it must not see the secret keys.
+  std::string EmptySecretRing();
+
+  Gpg gpg_;
+  std::string pubCopy_, secCopy_;
+  std::string staging_;  // the keys -ka offers, as gpg1 imported them
+  bool judged_ = false;
+  std::map<std::string, char> validity_;  // by key ID, for the keys JudgeKeys could judge
+};
+
+}  // namespace wx::pgp
