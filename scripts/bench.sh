@@ -17,7 +17,7 @@ rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 started=$(date -u '+%Y-%m-%d %H:%M')
 load=$(cut -d' ' -f1 /proc/loadavg)
-for b in render idle keyring startup viewer viewer-charsets sign editor message child ops; do
+for b in render idle keyring startup viewer viewer-charsets sign signature editor message child ops; do
   echo "bench: $b" >&2
   # A benchmark that fails is a row of its own; the others still run.
   "scripts/bench-$b.sh" "$build" >> "$rows" \

@@ -13,6 +13,7 @@
 #include "pgp_env.h"
 #include "scratch_dir.h"
 #include "secret.h"
+#include "signature_status.h"
 #include "session.h"
 #include "terminal_io.h"
 
@@ -54,6 +55,13 @@ int main(int argc, char** argv) {
       PrintVersion();
       return Ok;
     }
+    if (c.Operation == Operation::SignatureStatus) {
+      if (c.Args.empty()) {
+        std::cout << SignatureStatusFormat << "\n";
+        return Ok;
+      }
+      TalkOnStderr();  // stdout carries the one line
+    }
     if (OutputToStdout(c)) TalkOnStderr();
     if (c.Verbose > 0) {
       Say(std::string("wendax-pgp - PGP 2.6 command line, cryptography by ") + EngineName(c) +
@@ -76,6 +84,9 @@ int main(int argc, char** argv) {
       case Operation::Encrypt:
       case Operation::SignEncrypt:
         code = DoMessage(*engine);
+        break;
+      case Operation::SignatureStatus:
+        code = DoSignatureStatus(*engine);
         break;
       default:
         code = DoKeyCommand(*engine);
