@@ -97,19 +97,35 @@ class RingReader {
   // The packets from start to end: a whole keyring, or one keyblock of a keybox, in which
   // nothing is read past its end and a packet that does not fit ends it.
   void ReadPackets(uint64_t start, uint64_t end, bool keyblock) {
+    Begin(start, end, keyblock);
+    Step(UINT32_MAX);
+  }
+
+  // The same in steps: Begin, then Step until it says the packets are all read.
+  void Begin(uint64_t start, uint64_t end, bool keyblock) {
     file_.Seek(start);
     limit_ = end;
     blockEnd_ = keyblock ? end : 0;
-    while (!stop_ && file_.Position() < end) {
-      if (keyblock && !HeaderWithin(file_, end)) break;
+  }
+  // Reads on until wanted keys are whole in the list (a key is whole once the packet of
+  // the next one starts) or the packets end; true for the end. Between steps nothing
+  // else moves the file's position.
+  bool Step(KeyNumber wanted) {
+    const bool keyblock = blockEnd_ != 0;
+    while (!stop_ && file_.Position() < limit_) {
+      if (Whole() >= wanted) return false;
+      if (keyblock && !HeaderWithin(file_, limit_)) break;
       const PacketHeader h = ReadPacketHeader(file_);
-      if (keyblock && (h.Partial || h.Next > end)) break;
+      if (keyblock && (h.Partial || h.Next > limit_)) break;
       Packet(h);
       file_.Seek(h.Next);
     }
     FinishKey();
+    return true;
   }
 
+  // The keys whose packets are all read: the one being read is not yet.
+  KeyNumber Whole() const { return entry_ ? n_ - 1 : n_; }
   KeyNumber Count() const { return n_; }
   bool Stopped() const { return stop_; }
 
@@ -376,33 +392,89 @@ std::string DirectoryOf(const std::string& fileName) {
 
 }  // namespace
 
-KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
-                      KeySelection which, uint32_t now) {
-  if (now == 0) now = static_cast<uint32_t>(std::time(nullptr));
-  if (list.IsOccupied(1)) return list.Count();
+struct KeyringStream::State {
+  explicit State(KeyList& l) : list(l) {}
+  KeyList& list;
   ByteReader file;
-  if (!file.Open(fileName)) return 0;
+  TrustDb trust;
+  std::unique_ptr<RingReader> reader;
+  bool keybox = false;
+  KeyboxScan scan;
+  uint64_t scanPos = 0;  // the next blob to scan
+  size_t block = 0;      // the next keyblock to read
+  bool scanned = false;
+  bool done = true;
+  KeyNumber count = 0;
+};
+
+KeyringStream::KeyringStream(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
+                             KeySelection which, uint32_t now)
+    : s_(std::make_unique<State>(list)) {
+  if (now == 0) now = static_cast<uint32_t>(std::time(nullptr));
+  State& s = *s_;
+  if (list.IsOccupied(1)) {
+    s.count = list.Count();
+    return;
+  }
+  if (!s.file.Open(fileName)) return;
   list.SetNotice({});
+  s.done = false;
   const bool shortKeyIds = pgpVersion == "2.3";
-  if (!IsKeybox(file)) {
-    RingReader reader(file, list, shortKeyIds, {}, now);
-    reader.ReadPackets(0, file.Size(), false);
-    return reader.Count();
+  s.keybox = IsKeybox(s.file);
+  if (!s.keybox) {
+    s.reader = std::make_unique<RingReader>(s.file, list, shortKeyIds, std::string(), now);
+    s.reader->Begin(0, s.file.Size(), false);
+    return;
   }
   const std::string secretDir = which == KeySelection::SecretInHome
                                     ? JoinPath(DirectoryOf(fileName), "private-keys-v1.d")
                                     : std::string();
-  // Read whole before the keys: a few records a key, far less than the keybox.
-  TrustDb trust;
-  trust.Load(JoinPath(DirectoryOf(fileName), "trustdb.gpg"));
-  RingReader reader(file, list, shortKeyIds, secretDir, now, &trust);
-  const KeyboxScan scan = ScanKeybox(file);
-  for (const KeyblockSpan& block : scan.Keyblocks) {
-    reader.ReadPackets(block.Start, block.End, true);
-    if (reader.Stopped()) break;
+  // Read whole before the keys, as the first rows show what it says of them: a few
+  // records a key, far less than the keybox.
+  s.trust.Load(JoinPath(DirectoryOf(fileName), "trustdb.gpg"));
+  s.reader = std::make_unique<RingReader>(s.file, list, shortKeyIds, secretDir, now, &s.trust);
+}
+
+KeyringStream::~KeyringStream() = default;
+
+bool KeyringStream::Done() const { return s_->done; }
+KeyNumber KeyringStream::Count() const { return s_->count; }
+
+bool KeyringStream::ReadUntil(KeyNumber keys) {
+  State& s = *s_;
+  if (s.done) return true;
+  if (!s.keybox) {
+    s.done = s.reader->Step(keys);
+    s.count = s.reader->Whole();
+    return s.done;
   }
-  if (scan.Damaged) list.SetNotice(reader.Count() > 0 ? DamagedText : UnusableText);
-  return reader.Count();
+  // Blob by blob: the scan a few blobs ahead of the keys, each keyblock read whole.
+  constexpr size_t ScanAhead = 256;
+  while (s.reader->Count() < keys && !s.reader->Stopped()) {
+    if (s.block == s.scan.Keyblocks.size()) {
+      if (s.scanned) break;
+      s.scanned = ScanKeyboxSome(s.file, s.scan, s.scanPos, ScanAhead);
+      continue;
+    }
+    const KeyblockSpan& b = s.scan.Keyblocks[s.block++];
+    s.reader->ReadPackets(b.Start, b.End, true);
+  }
+  s.count = s.reader->Count();
+  if (s.reader->Count() < keys || s.reader->Stopped()) {
+    s.done = true;
+    if (s.scan.Damaged) s.list.SetNotice(s.count > 0 ? DamagedText : UnusableText);
+  }
+  return s.done;
+}
+
+KeyNumber KeyringStream::ReadAll() {
+  ReadUntil(UINT32_MAX);
+  return Count();
+}
+
+KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
+                      KeySelection which, uint32_t now) {
+  return KeyringStream(fileName, list, pgpVersion, which, now).ReadAll();
 }
 
 bool HasSecretInHome(const std::string& keybox, const KeyEntry& entry) {

@@ -9,14 +9,14 @@ namespace wx {
 
 void ViewKeyring(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
                  const ViewKeyringRequest& request) {
-  const KeyNumber count =
-      ReadKeyring(request.KeyringName, keys.List, settings.PgpVersion,
-                  request.IsSecretRing ? KeySelection::SecretInHome : KeySelection::All);
+  KeyringStream stream(request.KeyringName, keys.List, settings.PgpVersion,
+                       request.IsSecretRing ? KeySelection::SecretInHome : KeySelection::All);
   BrowserRun run;
   run.Kind = BrowserKind::Viewer;
   run.KeyringName = request.KeyringName;
-  run.Rows = std::min<KeyNumber>(request.Rows, count);
-  run.Count = count;
+  run.Rows = request.Rows;  // fewer when the ring holds fewer keys
+  run.Count = UINT32_MAX;
+  run.Stream = &stream;
   run.Start = 1;
   run.Colors = request.Colors;
   run.X1 = request.X1;
@@ -26,7 +26,8 @@ void ViewKeyring(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringS
   run.SpaceTags = !request.IsSecretRing;
   run.Extracts = !request.IsSecretRing;
   RunKeyBrowser(ui, settings, env, keys, run);
-  ClearKeyList(keys.List, count);
+  // Closed while the ring was read, the list may hold the key being read after them.
+  ClearKeyList(keys.List, stream.Count() + 1);
 }
 
 void ViewKeyringFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env,
