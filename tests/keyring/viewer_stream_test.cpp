@@ -126,24 +126,30 @@ TEST_P(ViewerStreamTest, FirstScreenIsTheWholeListsFirstScreen) {
 }
 
 // Keys typed while the ring is read take effect in order: those within the rows read at
-// once, those that need the whole ring (past the last key read, a sort, a search, End)
-// once it is in, and nothing typed after them is lost or put first.
+// once at once, one that needs the whole ring (a sort, a search, End, PgDn, tagging all,
+// a step past the last key read) once it is in, and those typed after it after it.
 TEST_P(ViewerStreamTest, KeysTypedWhileReadingTakeEffectInOrder) {
   const uint16_t space = key::Char(' ');
-  std::vector<InputEvent> keys = {K(key::Down), K(key::Down), K(space)};
-  for (int i = 0; i < 25; ++i) keys.push_back(K(key::Down));  // past the first rows
-  for (uint16_t k : {space, key::Alt('S'), key::Down, space, key::Char('K'), key::Char('E'),
-                     key::Char('Y'), key::Down, key::End, key::Up, space, key::Alt('S'),
-                     key::Alt('S'), key::Home, key::Down, key::Char('K'), key::Char('E')})
-    keys.push_back(K(k));
-  const Outcome whole = Run(false, keys);
-  const Outcome streamed = Run(true, keys);
-  ASSERT_FALSE(whole.frames.empty());
-  ASSERT_FALSE(streamed.frames.empty());
-  EXPECT_EQ(streamed.frames.back(), whole.frames.back());
-  EXPECT_EQ(streamed.tagged, whole.tagged);
-  EXPECT_GE(streamed.tagged.size(), 2u);
-  EXPECT_EQ(keyring.List.Count(), 0u);
+  const std::vector<uint16_t> down20(20, key::Down);
+  const std::vector<std::vector<uint16_t>> waiting = {
+      {key::Alt('S')}, {key::Alt('S'), key::Alt('S')}, {key::Char('K'), key::Char('E')},
+      {key::End},      {key::PgDn},                    {key::Char('+')},
+      {key::Char('*')}, down20};
+  for (const auto& middle : waiting) {
+    std::vector<InputEvent> keys = {K(key::Down), K(key::Down), K(space)};
+    for (uint16_t k : middle) keys.push_back(K(k));
+    for (uint16_t k : {key::Down, space, key::Up, key::Up, space, key::Char('K'), key::Char('E'),
+                       key::Char('Y'), key::Down, space})
+      keys.push_back(K(k));
+    const Outcome whole = Run(false, keys);
+    const Outcome streamed = Run(true, keys);
+    ASSERT_FALSE(whole.frames.empty());
+    ASSERT_FALSE(streamed.frames.empty());
+    EXPECT_TRUE(streamed.frames.back() == whole.frames.back()) << middle.front();
+    EXPECT_EQ(streamed.tagged, whole.tagged) << middle.front();
+    EXPECT_FALSE(streamed.tagged.empty());
+    EXPECT_EQ(keyring.List.Count(), 0u);
+  }
 }
 
 // Closed before the ring is read, the viewer leaves the list empty.
