@@ -74,6 +74,13 @@ class Browser {
   }
 
   int32_t Run() {
+    if (run_.Stream) {
+      // The first screen only, before the window opens (a fatal read error in it leaves
+      // the screen as it was): the list opens in file order at its first key. One key
+      // more tells whether the scroll marks belong there.
+      run_.Stream->ReadUntil(run_.Rows + 1);
+      Grow();
+    }
     ui_.Con.CursorOff();
     const bool pick = run_.Kind == BrowserKind::Pick;
     if (!ui_.Windows.OpenWindow(run_.X1, run_.Y1, run_.X2, run_.Y2, c_.Title, c_.Border,
@@ -87,12 +94,6 @@ class Browser {
     const int cx = ui_.Con.WhereX(), cy = ui_.Con.WhereY();
     const uint8_t attr = ui_.Con.TextAttr();
 
-    if (run_.Stream) {
-      // The first screen only: the list opens in file order at its first key. One key
-      // more tells whether the scroll marks belong there.
-      run_.Stream->ReadUntil(run_.Rows + 1);
-      Grow();
-    }
     for (int i = 1; i <= count_; ++i) tagged_ += keys_.Tags.IsTagged(static_cast<KeyNumber>(i));
     cursor_ = std::clamp<int>(run_.Start, 1, std::max(count_, 1));
     top_ = cursor_ + rows_ > count_ ? std::max(count_ - rows_ + 1, 1) : cursor_;
