@@ -282,8 +282,7 @@ LoadedText TextStore::Continue(size_t bytes) {
       size_ = std::min({size_ + Step, stop, map_->Size()});
       l.Line = Scan(l.Line, l.Scanned, size_ - 1, size_);
       l.Scanned = size_ - 1;
-      map_->Release(l.Released, l.Line);
-      l.Released = l.Line;
+      l.Released = map_->Release(l.Released, l.Line);
     }
     result.Ok = true;
     if (size_ == map_->Size()) Finish();

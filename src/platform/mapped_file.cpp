@@ -107,12 +107,13 @@ bool MappedFile::Damaged() const {
   return data_ && g_slots[slot_].Damaged.load();
 }
 
-void MappedFile::Release(size_t from, size_t to) const {
+size_t MappedFile::Release(size_t from, size_t to) const {
   const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
   from = (from + page - 1) & ~(page - 1);
   to = std::min(to, size_) & ~(page - 1);
-  if (!data_ || from >= to) return;
+  if (!data_ || from >= to) return std::max(from, to);
   (void)::madvise(data_ + from, to - from, MADV_DONTNEED);
+  return to;
 }
 
 }  // namespace wx

@@ -25,8 +25,9 @@ class MappedFile {
   // Whether a page of it was found gone since it was mapped.
   bool Damaged() const;
   // Gives the pages wholly within [from, to) back: they stay in the page cache, and
-  // come back as they are when they are read again.
-  void Release(size_t from, size_t to) const;
+  // come back as they are when they are read again. Returns where the pages given back
+  // end (to, down to a page's start), for the next call's from.
+  size_t Release(size_t from, size_t to) const;
 
  private:
   char* data_ = nullptr;
