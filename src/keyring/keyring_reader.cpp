@@ -393,18 +393,18 @@ std::string DirectoryOf(const std::string& fileName) {
 }  // namespace
 
 struct KeyringStream::State {
-  explicit State(KeyList& l) : list(l) {}
-  KeyList& list;
-  ByteReader file;
-  TrustDb trust;
-  std::unique_ptr<RingReader> reader;
-  bool keybox = false;
-  KeyboxScan scan;
-  uint64_t scanPos = 0;  // the next blob to scan
-  size_t block = 0;      // the next keyblock to read
-  bool scanned = false;
-  bool done = true;
-  KeyNumber count = 0;
+  explicit State(KeyList& l) : List(l) {}
+  KeyList& List;
+  ByteReader File;
+  TrustDb Trust;
+  std::unique_ptr<RingReader> Reader;
+  bool Keybox = false;
+  KeyboxScan Scan;
+  uint64_t ScanPos = 0;  // the next blob to scan
+  size_t Block = 0;      // the next keyblock to read
+  bool Scanned = false;
+  bool Done = true;
+  KeyNumber Count = 0;
 };
 
 KeyringStream::KeyringStream(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
@@ -413,17 +413,17 @@ KeyringStream::KeyringStream(const std::string& fileName, KeyList& list, std::st
   if (now == 0) now = static_cast<uint32_t>(std::time(nullptr));
   State& s = *s_;
   if (list.IsOccupied(1)) {
-    s.count = list.Count();
+    s.Count = list.Count();
     return;
   }
-  if (!s.file.Open(fileName)) return;
+  if (!s.File.Open(fileName)) return;
   list.SetNotice({});
-  s.done = false;
+  s.Done = false;
   const bool shortKeyIds = pgpVersion == "2.3";
-  s.keybox = IsKeybox(s.file);
-  if (!s.keybox) {
-    s.reader = std::make_unique<RingReader>(s.file, list, shortKeyIds, std::string(), now);
-    s.reader->Begin(0, s.file.Size(), false);
+  s.Keybox = IsKeybox(s.File);
+  if (!s.Keybox) {
+    s.Reader = std::make_unique<RingReader>(s.File, list, shortKeyIds, std::string(), now);
+    s.Reader->Begin(0, s.File.Size(), false);
     return;
   }
   const std::string secretDir = which == KeySelection::SecretInHome
@@ -431,40 +431,40 @@ KeyringStream::KeyringStream(const std::string& fileName, KeyList& list, std::st
                                     : std::string();
   // Read whole before the keys, as the first rows show what it says of them: a few
   // records a key, far less than the keybox.
-  s.trust.Load(JoinPath(DirectoryOf(fileName), "trustdb.gpg"));
-  s.reader = std::make_unique<RingReader>(s.file, list, shortKeyIds, secretDir, now, &s.trust);
+  s.Trust.Load(JoinPath(DirectoryOf(fileName), "trustdb.gpg"));
+  s.Reader = std::make_unique<RingReader>(s.File, list, shortKeyIds, secretDir, now, &s.Trust);
 }
 
 KeyringStream::~KeyringStream() = default;
 
-bool KeyringStream::Done() const { return s_->done; }
-KeyNumber KeyringStream::Count() const { return s_->count; }
+bool KeyringStream::Done() const { return s_->Done; }
+KeyNumber KeyringStream::Count() const { return s_->Count; }
 
 bool KeyringStream::ReadUntil(KeyNumber keys) {
   State& s = *s_;
-  if (s.done) return true;
-  if (!s.keybox) {
-    s.done = s.reader->Step(keys);
-    s.count = s.reader->Whole();
-    return s.done;
+  if (s.Done) return true;
+  if (!s.Keybox) {
+    s.Done = s.Reader->Step(keys);
+    s.Count = s.Reader->Whole();
+    return s.Done;
   }
   // Blob by blob: the scan a few blobs ahead of the keys, each keyblock read whole.
   constexpr size_t ScanAhead = 256;
-  while (s.reader->Count() < keys && !s.reader->Stopped()) {
-    if (s.block == s.scan.Keyblocks.size()) {
-      if (s.scanned) break;
-      s.scanned = ScanKeyboxSome(s.file, s.scan, s.scanPos, ScanAhead);
+  while (s.Reader->Count() < keys && !s.Reader->Stopped()) {
+    if (s.Block == s.Scan.Keyblocks.size()) {
+      if (s.Scanned) break;
+      s.Scanned = ScanKeyboxSome(s.File, s.Scan, s.ScanPos, ScanAhead);
       continue;
     }
-    const KeyblockSpan& b = s.scan.Keyblocks[s.block++];
-    s.reader->ReadPackets(b.Start, b.End, true);
+    const KeyblockSpan& b = s.Scan.Keyblocks[s.Block++];
+    s.Reader->ReadPackets(b.Start, b.End, true);
   }
-  s.count = s.reader->Count();
-  if (s.reader->Count() < keys || s.reader->Stopped()) {
-    s.done = true;
-    if (s.scan.Damaged) s.list.SetNotice(s.count > 0 ? DamagedText : UnusableText);
+  s.Count = s.Reader->Count();
+  if (s.Reader->Count() < keys || s.Reader->Stopped()) {
+    s.Done = true;
+    if (s.Scan.Damaged) s.List.SetNotice(s.Count > 0 ? DamagedText : UnusableText);
   }
-  return s.done;
+  return s.Done;
 }
 
 KeyNumber KeyringStream::ReadAll() {
