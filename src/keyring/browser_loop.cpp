@@ -262,13 +262,20 @@ class Browser {
 
   uint16_t NextEvent() {
     for (;;) {
-      if (ui_.Kbd.KeyWaiting()) return ui_.Kbd.GetKey(true);
       if (Reading()) {
-        ReadMore(0);
-        Draw();
-        ui_.Con.Flush();  // rows a poll of the keyboard would not show
-        continue;
+        // The input there is, taken in without waiting for more (KeyWaiting sleeps when
+        // it finds none), so that the ring is read on between keys.
+        InputPump& input = ui_.Kbd.Pump();
+        while (input.PumpOne(0)) {
+        }
+        if (input.Keys().empty()) {
+          ReadMore(0);
+          Draw();
+          ui_.Con.Flush();  // rows a poll of the keyboard would not show
+          continue;
+        }
       }
+      if (ui_.Kbd.KeyWaiting()) return ui_.Kbd.GetKey(true);
       // The box empties the keyboard: it waits until the keys typed while the ring was
       // read have all taken effect.
       if (noticePending_) {
