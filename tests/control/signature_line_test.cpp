@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "common/ui_services_fixture.h"
+#include "platform/cp437.h"
 #include "doubles/pgp_double_script.h"
 #include "testutil/temp_dir.h"
 
@@ -62,14 +63,14 @@ TEST_F(SignatureLineTest, TheLineComesWhileTheMenuWaits) {
   EXPECT_EQ(shown, "\xFE Good signature: Barth (not certified)");
   EXPECT_EQ(Row(6, 40, 80), right);  // the menu's side untouched
   EXPECT_EQ(Attr(1, 6), con.TextAttr());
-  EXPECT_EQ(line.Words(60), "Good signature: Bartholomew Fitzgerald-Hunti (not certified)");
+  EXPECT_EQ(Utf8(line.Words(60)), "Good signature: Bartholomew Fitzgerald-Hunti (not certified)");
 
   // The message changes (an operation rewrote it): the old line goes, the new one comes.
   Verdict("SIGSTATUS BAD 0123456789ABCDEF - Bart");
   testutil::WriteBytes(env_.MessageFile, Signed + "changed\r\n");
   line.AfterChoice();
   EXPECT_EQ(Row(6, 1, 39), sky_);
-  EXPECT_EQ(line.Words(60), "");
+  EXPECT_TRUE(line.Words(60).empty());
   EXPECT_EQ(WaitForRow(sky_).substr(0, 15), "\xFE BAD signature");
 }
 
