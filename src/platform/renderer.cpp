@@ -371,7 +371,9 @@ std::string Renderer::Render(const ScreenBuffer& given) {
     fgUnknown_.fill(false);
   } else {
     shown_ = *last_;
-    auto scroll = scrollRows_ ? FindRowScroll(shown_, next, margins_) : std::nullopt;
+    auto scroll = scrollRows_ ? FindRowScroll(shown_, next, margins_,
+                                              scrollCounts_ ? ScrollCostByCounts : ScrollCostByLines)
+                              : std::nullopt;
     if (scroll && scroll->Top < place_.FirstRow) scroll.reset();  // a band through rows not shown
     if (scroll) {
       if (scroll->Left != 1 || scroll->Right != ScreenCols) {
