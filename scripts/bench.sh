@@ -4,9 +4,9 @@
 # the goal, the verdict and the peer it was measured against. Rows marked "in-process"
 # time library calls inside a benchmark program and are set only against figures of the
 # same kind; every other row is the real program on a pseudo-terminal. Ratios come from
-# repeated runs in random turns, with their medians and spreads. Each benchmark leaves no process and no file behind
-# (the generated keyrings and homes of distinct keys stay in BUILD_DIR for the next run:
-# the first run makes them, in about 15 minutes).
+# repeated runs in random turns, with their medians and spreads. Each benchmark leaves no
+# process and no file behind (the generated keyrings and homes of distinct keys stay in
+# BUILD_DIR for the next run: the first run makes them, in about 15 minutes).
 # Usage: scripts/bench.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."

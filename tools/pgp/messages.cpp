@@ -9,7 +9,7 @@
 #include "message_parts.h"
 #include "message_results.h"
 #include "mixed_keys.h"
-#include "packets.h"
+#include "openpgp/packet_walk.h"
 #include "terminal_io.h"
 #include "trust.h"
 

@@ -13,7 +13,7 @@
 #include "gpg2_engine.h"
 #include "message_io.h"
 #include "message_results.h"
-#include "packets.h"
+#include "openpgp/packet_walk.h"
 #include "pgp_env.h"
 #include "session.h"
 #include "trust.h"
