@@ -191,8 +191,8 @@ class Browser {
     std::string rest;
     const std::u32string chars = UserIdChars(e);
     // A UTF-8 user ID is drawn in its own characters over the blanks of its column.
-    static const std::string None;
-    const std::string& uid = chars.empty() ? e.UserId : None;
+    static const std::string noText;
+    const std::string& uid = chars.empty() ? e.UserId : noText;
     size_t uidCells = 0;
     if (pick) {
       rest = RightAligned(IntToStr(e.Bits), 4) + " " + key;
