@@ -285,6 +285,32 @@ class BothKindsKeyTest(BothKindsCase):
         self.assertIn("Unknown kind of key '3'.", out)
 
 
+class BothKindsDemoTest(unittest.TestCase):
+    def test_the_user_of_today_checks_the_old_timers_signed_message(self):
+        out = tempfile.mkdtemp(prefix="wx-both-demo-")
+        self.addCleanup(shutil.rmtree, out, ignore_errors=True)
+        run = os.path.join(out, "run")
+        builder = os.path.join(os.path.dirname(pgp_test.KEYGEN), "..", "..", "demo", "build_demo.py")
+        subprocess.run([sys.executable, builder, "--pgp", pgp_test.PGP, "--out", run, "--modern"],
+                       check=True)
+        self.addCleanup(kill_agent, os.path.join(run, "gnupg"))
+        with open(os.path.join(run, "SIGNED.MSG"), "rb") as f:
+            lines = f.read().split(b"\r\n")
+        begin = [i for i, l in enumerate(lines) if l.startswith(b"-----BEGIN PGP")][0]
+        end = [i for i, l in enumerate(lines) if l.startswith(b"-----END PGP")][0]
+        work = os.path.join(out, "work")
+        os.mkdir(work)
+        with open(os.path.join(work, "WENDAX.TMP"), "wb") as f:
+            f.write(b"\r\n".join(lines[begin:end + 1]) + b"\r\n")
+        env = dict(os.environ, PGPPATH=os.path.join(run, "modern"))
+        env.pop("PGPPASS", None)
+        r = subprocess.run([pgp_test.PGP, "WENDAX.TMP", "-o", "out", "+force", "+batchmode"],
+                           cwd=work, env=env, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+        said = (r.stdout + r.stderr).decode("latin-1")
+        self.assertEqual(r.returncode, 0, said)
+        self.assertIn('Good signature from user "Sysop Joe <joe@fido.example>".', said)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--pgp", required=True)

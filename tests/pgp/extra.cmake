@@ -21,7 +21,7 @@ if(TARGET wendax-pgp)
     set_tests_properties(pgp.${suite} PROPERTIES TIMEOUT 180)
   endforeach()
   # PGP 2.x rings and a GnuPG 2 keybox in one setup.
-  foreach(suite BothKindsMessageTest BothKindsKeyTest)
+  foreach(suite BothKindsMessageTest BothKindsKeyTest BothKindsDemoTest)
     add_test(NAME pgp.${suite}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pgp/both_kinds_test.py
               --pgp $<TARGET_FILE:wendax-pgp>

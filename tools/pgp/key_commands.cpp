@@ -48,23 +48,35 @@ void RingArgument(Engine& e, size_t index) {
   }
 }
 
-int View(Engine& e, bool check) {
+// The keys of e's public ring that the user ID (if any) matches, with their count.
+void ListKeysOf(Engine& e, bool check, Pager& out, int& count, int& bad) {
   const CommandLine& c = e.Cmd();
-  RingArgument(e, 1);
   std::vector<Key> keys = e.List(check ? KeyListing::CheckSignatures : KeyListing::Public);
   std::string filter = c.Args.empty() ? "" : c.Args[0];
-  Pager out(c);
   out.Say("\nKey ring: '" + e.Env().Pubring + "'\n" + ListHeader);
-  int count = 0, bad = 0;
+  int here = 0, badHere = 0;
   for (const Key& k : keys) {
     if (!filter.empty() && !KeyMatches(k, filter)) continue;
-    ++count;
-    out.Say(check ? CheckedKeyEntry(k, bad) : KeyListingEntry(k, c.Fingerprints));
+    ++here;
+    out.Say(check ? CheckedKeyEntry(k, badHere) : KeyListingEntry(k, c.Fingerprints));
   }
-  out.Say(MatchSummary(count, bad));
-  out.Finish();
+  out.Say(MatchSummary(here, badHere));
+  count += here;
+  bad += badHere;
+}
+
+int ViewCode(const CommandLine& c, int count, int bad) {
   if (bad) return KeyCheckError;
-  return !filter.empty() && count == 0 ? KeyDoesNotExist : Ok;
+  return !c.Args.empty() && count == 0 ? KeyDoesNotExist : Ok;
+}
+
+int View(Engine& e, bool check) {
+  RingArgument(e, 1);
+  Pager out(e.Cmd());
+  int count = 0, bad = 0;
+  ListKeysOf(e, check, out, count, bad);
+  out.Finish();
+  return ViewCode(e.Cmd(), count, bad);
 }
 
 int Remove(Engine& e) {
@@ -365,12 +377,11 @@ int ViewBoth(EngineSet& set, bool check) {
     if (holds) sides.push_back(e);
   }
   if (sides.empty()) sides.push_back(&set.Modern());
-  int code = Ok;
-  for (Engine* e : sides) {
-    int one = View(*e, check);
-    if (code == Ok) code = one;
-  }
-  return code;
+  Pager out(c);
+  int count = 0, bad = 0;
+  for (Engine* e : sides) ListKeysOf(*e, check, out, count, bad);
+  out.Finish();
+  return ViewCode(c, count, bad);
 }
 
 // The engine of a key command: the one of the keyring it names, else the one that holds
