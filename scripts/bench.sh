@@ -16,7 +16,7 @@ rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 started=$(date -u '+%Y-%m-%d %H:%M')
 load=$(cut -d' ' -f1 /proc/loadavg)
-for b in render idle keyring startup viewer viewer-charsets sign editor message child; do
+for b in render idle keyring startup viewer viewer-charsets sign signature editor message child; do
   echo "bench: $b" >&2
   "scripts/bench-$b.sh" "$build" >> "$rows"
 done

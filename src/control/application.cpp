@@ -16,6 +16,7 @@
 #include "control/reload_config.h"
 #include "control/run_guard.h"
 #include "control/session.h"
+#include "control/signature_line.h"
 #include "control/start_screen.h"
 #include "control/startup.h"
 #include "control/startup_gate.h"
@@ -87,7 +88,12 @@ void RunSession(Session& s, const std::vector<std::string>& startLines) {
   ShowMessageCharset(sv.Ui, sv.Env.MessageFile, sv.Settings.DefaultChrs);
   ExpandKeyMacro(sv.Env.MessageFile, sv.Ui, sv.Settings, sv.Env, s.Keyring);
   if (sv.Settings.AddresseeKey) WriteAddresseeLine(con, sv.Env.MessageFile);
+  // The signature's line comes when its check is done; the menu does not wait for it.
+  SignatureLine signatureLine(sv);
+  signatureLine.Start();
+  s.Signature = &signatureLine;
   RunSessionMenu(s);
+  s.Signature = nullptr;
 }
 
 // The run itself; the terminal it takes is given back whichever way it ends, before the

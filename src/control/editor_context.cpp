@@ -1,6 +1,7 @@
 #include "control/editor_context.h"
 
 #include "control/command_runners.h"
+#include "control/signature_line.h"
 #include "editor/online_help.h"
 #include "message/collar.h"
 #include "message/key_macro.h"
@@ -21,7 +22,7 @@ void AfterEditorRun(Session& s, const std::string& file) {
 
 EditorContext MakeEditorContext(Session& s) {
   Services& sv = s.Services;
-  EditorContext ctx{sv.Ui, sv.Settings, sv.Env, s.Keyring, {}, {}};
+  EditorContext ctx{sv.Ui, sv.Settings, sv.Env, s.Keyring, {}, {}, {}, {}};
   ctx.RunExternalEditor = [&s](const std::string& file) {
     RunEditor(s.Services.Ui, s.Services.Settings, file);
     AfterEditorRun(s, file);
@@ -32,6 +33,10 @@ EditorContext MakeEditorContext(Session& s) {
 
 void OpenMessageEditor(Session& s) {
   EditorContext ctx = MakeEditorContext(s);
+  if (SignatureLine* line = s.Signature) {
+    ctx.SignatureWords = [line](size_t room) { return line->Words(room); };
+    ctx.OnSignatureWords = [line](std::function<void()> redraw) { line->OnWords(std::move(redraw)); };
+  }
   const std::string& message = s.Services.Env.MessageFile;
   EditFile(ctx, EditRequest::FullScreen(message, 1, s.Services.Ui.Colors, SystemTextToCp437(message)));
 }

@@ -77,6 +77,7 @@ void Apply(Settings& s, ColorSet& colors, const std::string& key, const std::str
       {"TAGLINEINSIGNATURE", &s.TaglineInSignature, "YES", "NO"},
       {"ENCRYPTTOSELF", &s.EncryptToSelf, "YES", "NO"},
       {"ADDRESSEEKEY", &s.AddresseeKey, "YES", "NO"},
+      {"SIGNATURESTATUS", &s.SignatureStatus, "YES", "NO"},
   };
   for (const Flag& f : flags) {
     if (key != f.Name) continue;

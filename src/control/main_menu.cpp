@@ -113,11 +113,14 @@ OperationResult DispatchChoice(Ui& ui, const Settings& settings, const MenuRunne
   return result;
 }
 
-void RunMainLoop(Ui& ui, const Settings& settings, const MenuRunner& run) {
+void RunMainLoop(Ui& ui, const Settings& settings, const MenuRunner& run,
+                 const MenuLoopHooks& hooks) {
   bool quit = false;
   while (!quit) {
     OperationResult result = OperationResult::Ok();
+    if (hooks.StartScreenShown) hooks.StartScreenShown(true);
     const uint16_t choice = ShowMainMenu(ui);
+    if (hooks.StartScreenShown) hooks.StartScreenShown(false);
     const MainMenuItem* item = RowFor(choice);
     if (choice == QuitKey || choice == Esc || (item != nullptr && item->Run == nullptr)) {
       quit = true;
@@ -130,6 +133,7 @@ void RunMainLoop(Ui& ui, const Settings& settings, const MenuRunner& run) {
       const std::string message = ResultMessage(result);
       if (!message.empty()) MessageBox(ui, message, 500);
     }
+    if (!quit && hooks.AfterChoice) hooks.AfterChoice();
   }
 }
 

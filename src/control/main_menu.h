@@ -66,7 +66,15 @@ using MenuRunner = std::function<OperationResult(MenuFunction run, uint16_t choi
 OperationResult DispatchChoice(Ui& ui, const Settings& settings, const MenuRunner& run,
                                uint16_t choice);
 
+// What the loop tells around the menu: the start screen under it is shown (true) and
+// left (false); after every choice, once its result has been shown.
+struct MenuLoopHooks {
+  std::function<void(bool shown)> StartScreenShown;
+  std::function<void()> AfterChoice;
+};
+
 // Shows the menu until Quit, Q or Esc; after each choice the result's message.
-void RunMainLoop(Ui& ui, const Settings& settings, const MenuRunner& run);
+void RunMainLoop(Ui& ui, const Settings& settings, const MenuRunner& run,
+                 const MenuLoopHooks& hooks = {});
 
 }  // namespace wx

@@ -3,6 +3,7 @@
 #include "control/command_runners.h"
 #include "control/editor_context.h"
 #include "control/reload_config.h"
+#include "control/signature_line.h"
 #include "groups/group_menu.h"
 #include "keymgmt/key_management.h"
 #include "keyring/key_browser.h"
@@ -152,7 +153,12 @@ OperationResult RunKeyManagement(Session& s) {
 }
 
 void RunSessionMenu(Session& s) {
-  RunMainLoop(s.Services.Ui, s.Services.Settings, RunOn(s));
+  MenuLoopHooks hooks;
+  if (SignatureLine* line = s.Signature) {
+    hooks.StartScreenShown = [line](bool shown) { line->StartScreenShown(shown); };
+    hooks.AfterChoice = [line] { line->AfterChoice(); };
+  }
+  RunMainLoop(s.Services.Ui, s.Services.Settings, RunOn(s), hooks);
 }
 
 }  // namespace wx

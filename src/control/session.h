@@ -15,6 +15,8 @@
 
 namespace wx {
 
+class SignatureLine;
+
 struct Session {
   Session(Ui& ui, Settings& settings, std::vector<std::string> commandArgs)
       : Services{ui, settings, Env}, Args(std::move(commandArgs)) {}
@@ -26,6 +28,7 @@ struct Session {
   KeyringState Keyring;
   BadSignatureSearch BadSignature;
   std::vector<std::string> Args;
+  SignatureLine* Signature = nullptr;  // the start screen's signature line, while there is one
 };
 
 }  // namespace wx

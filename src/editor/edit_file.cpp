@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "editor/editor_help.h"
 #include "editor/editor_lines.h"
@@ -61,6 +62,8 @@ constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 
 constexpr uint16_t AltA = 0x1E, AltF = 0x21, AltE = 0x12;
 // What is read of a file before its first page is shown.
 constexpr size_t FirstBytes = 256 * 1024;
+// The longest window title the frame shows.
+constexpr size_t MaxTitleShown = 63;
 constexpr uint16_t KeyE = 0x4500, KeyA = 0x4100, KeyQ = 0x5100, KeyY = 0x5900;
 constexpr uint16_t KeyN = 0x4E00, KeyS = 0x5300, Slash = 0x2F00, ShiftTab = 0x0F;
 
@@ -109,6 +112,9 @@ class Editor {
     }
     ui_.Windows.FrameWindow(OpenLeftFrame, r_.WindowTitle, r_.Title, r_.Border);
     ui_.Mouse.ShowMouse();
+    // The signature's words stand in the top edge, and come there when they are ready.
+    DrawSignatureWords();
+    const WordsWatch watch(ctx_, [this] { DrawSignatureWords(); });
 
     cur_ = N() == 0 ? 0 : std::clamp<int>(r_.StartLine, 1, N());
     p_ = std::min(pageCap_, N());
@@ -167,6 +173,34 @@ class Editor {
   }
   void Fill(int x, int y, int n, uint8_t ch, uint8_t attr) {
     ui_.Windows.FillCharsAt(x, y, n, ch, attr);
+  }
+
+  // Hands the redraw of the signature's words over while the window is open.
+  class WordsWatch {
+   public:
+    WordsWatch(EditorContext& ctx, std::function<void()> redraw) : ctx_(ctx) {
+      if (ctx_.OnSignatureWords) ctx_.OnSignatureWords(std::move(redraw));
+    }
+    ~WordsWatch() {
+      if (ctx_.OnSignatureWords) ctx_.OnSignatureWords(nullptr);
+    }
+    WordsWatch(const WordsWatch&) = delete;
+    WordsWatch& operator=(const WordsWatch&) = delete;
+
+   private:
+    EditorContext& ctx_;
+  };
+
+  // Right of the title in the top edge, one frame character after it, between blanks.
+  void DrawSignatureWords() {
+    if (!ctx_.SignatureWords) return;
+    const int title = static_cast<int>(std::min<size_t>(r_.WindowTitle.size(), MaxTitleShown));
+    const int shown = std::min(title, std::max(w_ - 2, 0));
+    const int from = 1 + (w_ - shown) / 2 + shown + 1;
+    const int room = w_ - from - 2;  // up to the corner, less the two blanks
+    if (room < 1) return;
+    const std::string words = ctx_.SignatureWords(static_cast<size_t>(room));
+    if (!words.empty()) Put(from, 1, " " + words + " ", r_.Title);
   }
 
   void DrawStatus() {

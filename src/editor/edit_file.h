@@ -30,6 +30,11 @@ struct EditorContext {
   std::function<void(const std::string& file)> RunExternalEditor;
   // Whether the file as stored is clear-signed or collared: Alt-A refuses such a file.
   std::function<bool(const std::string& file)> IsSignedFile;
+  // The message's signature in a few words for the frame's top edge (at most room
+  // characters; empty while there are none), and where the editor hands the redraw that
+  // runs when they come (null when it closes). Both empty: no words.
+  std::function<std::string(size_t room)> SignatureWords;
+  std::function<void(std::function<void()>)> OnSignatureWords;
 };
 
 struct EditRequest {

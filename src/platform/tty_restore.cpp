@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/background_child.h"
 #include "platform/child_launcher.h"
 #include "platform/partial_files.h"
 
@@ -72,6 +73,7 @@ void OnSignal(int sig) {
   // behind. PGP is ended first, so that it writes nothing after them.
   if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT) {
     EndRunningChild();
+    EndBackgroundChild();
     partial_files::RemoveNow();
   }
   RestoreNow();
@@ -88,6 +90,7 @@ void OnCrash(int sig) {
   // A crash leaves no plain text behind either. The slots are plain static memory, and
   // a file known by its inode is removed only while it is still that file.
   EndRunningChild();
+  EndBackgroundChild();
   partial_files::RemoveNow();
   RestoreNow();
   if (note) WriteAll(STDERR_FILENO, note, std::strlen(note));  // after the terminal is back

@@ -19,6 +19,7 @@ struct Settings {
   std::string PgpOptions = " ";     // " " or " value ", pasted between two arguments
   bool EncryptToSelf = false;
   bool AddresseeKey = true;         // Encrypt opens on the addressee's key and tags it
+  bool SignatureStatus = true;      // the start screen and the viewer tell the signature's state
   // The character set of a message without a CHRS kludge (an identifier of that kludge).
   std::string DefaultChrs = "CP437";
 };

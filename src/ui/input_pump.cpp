@@ -1,6 +1,11 @@
 #include "ui/input_pump.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <vector>
+
+#include "platform/late_close.h"
 
 namespace wx {
 
@@ -30,7 +35,13 @@ bool InputPump::PumpOne(int waitMs) {
     const bool idle = waitMs == Idle;
     if (idle) waitMs = IdleWaitMs();
     con_.Flush();
-    if (waitMs == 0 || !con_.Term().ReadEvent(e, waitMs)) {
+    if (whenWaiting_) {
+      const std::function<void()> once = std::move(whenWaiting_);
+      whenWaiting_ = nullptr;
+      once();
+    }
+    const bool came = watchFd_ >= 0 ? WaitWatching(e, waitMs) : con_.Term().ReadEvent(e, waitMs);
+    if (waitMs == 0 || !came) {
       if (idle) nothingCame_ = true;
       return false;
     }
@@ -61,6 +72,32 @@ bool InputPump::PumpOne(int waitMs) {
       break;
   }
   return true;
+}
+
+void InputPump::Watch(int fd, std::function<void()> ready) {
+  watchFd_ = fd;
+  watchReady_ = fd >= 0 ? std::move(ready) : nullptr;
+}
+
+bool InputPump::WaitWatching(InputEvent& e, int waitMs) {
+  if (waitMs == 0) return false;
+  Terminal& term = con_.Term();
+  std::vector<pollfd> fds = {{watchFd_, POLLIN, 0}};
+  const std::vector<int> inputFds = term.InputFds();
+  for (const int fd : inputFds) fds.push_back({fd, POLLIN, 0});
+  int wait = waitMs;
+  const int due = term.InputDueMs();
+  if (due != Terminal::Forever) wait = wait < 0 ? due : std::min(wait, due);
+  // A terminal that cannot be waited on is asked every few milliseconds.
+  if (inputFds.empty() && (wait < 0 || wait > PollMs)) wait = PollMs;
+  // Waiting for the user, as the terminal's own wait does: the files freed late go now.
+  if (wait != 0) late_close::CloseHeld();
+  if (poll(fds.data(), static_cast<nfds_t>(fds.size()), wait) > 0 &&
+      (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    const std::function<void()> ready = watchReady_;  // it may end the watch
+    if (ready) ready();
+  }
+  return term.ReadEvent(e, 0);
 }
 
 void InputPump::Flush() {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "platform/input_event.h"
@@ -39,6 +40,14 @@ class InputPump {
   void WakeAt(uint64_t atMs);
   // Drops every key and every pending event, and forgets latched presses.
   void Flush();
+  // A descriptor that the waits watch beside the terminal (a background child's pipe):
+  // when it becomes readable, ready runs (and may draw, or end the watch). One at a
+  // time; fd -1 ends it.
+  void Watch(int fd, std::function<void()> ready);
+  int Watched() const { return watchFd_; }
+  // Runs once, the first time a wait finds nothing to read: the screen is then shown
+  // (work that can wait until the user sees the menu).
+  void WhenWaiting(std::function<void()> once) { whenWaiting_ = std::move(once); }
 
   std::deque<InputEvent>& Keys() { return keys_; }
   MouseState& Mouse() { return mouse_; }
@@ -49,12 +58,18 @@ class InputPump {
 
  private:
   int IdleWaitMs();
+  // Waits up to waitMs for the terminal or the watched descriptor; reads an event that
+  // came into e.
+  bool WaitWatching(InputEvent& e, int waitMs);
 
   Console& con_;
   std::deque<InputEvent> keys_;
   MouseState mouse_;
   bool nothingCame_ = false;  // the last idle pass found nothing
   std::optional<uint64_t> wakeAt_;
+  int watchFd_ = -1;
+  std::function<void()> watchReady_;
+  std::function<void()> whenWaiting_;
 };
 
 }  // namespace wx

@@ -23,6 +23,9 @@ class Keyboard {
   bool CtrlDown();
   bool AltDown();
   void FlushKeyboard();
+  // The input the keys come from (a watch on a child's pipe is set there).
+  InputPump& Pump() { return pump_; }
+
   // The next wait for a key ends by this time of the clock at the latest (InputPump).
   void WakeAt(uint64_t atMs) { pump_.WakeAt(atMs); }
 

@@ -23,6 +23,7 @@ TEST(SampleConfig, SetsEveryKeyToItsBuiltInValue) {
   s.PgpOptions = " +force ";
   s.EncryptToSelf = true;
   s.AddresseeKey = false;
+  s.SignatureStatus = false;
   ColorSet colors{1, 2, 3, 4, 5, 6};
   std::vector<std::string> lines;
   LoadSettings(s, colors, std::string(WX_SOURCE_DIR) + "/data",
@@ -42,6 +43,7 @@ TEST(SampleConfig, SetsEveryKeyToItsBuiltInValue) {
   EXPECT_EQ(s.PgpOptions, d.PgpOptions);
   EXPECT_EQ(s.EncryptToSelf, d.EncryptToSelf);
   EXPECT_EQ(s.AddresseeKey, d.AddresseeKey);
+  EXPECT_EQ(s.SignatureStatus, d.SignatureStatus);
   const uint8_t got[] = {colors.NormalColor, colors.BarColor,       colors.BorderColor,
                          colors.TitleColor,  colors.HighlightColor, colors.TmNiceColor};
   const uint8_t want[] = {dc.NormalColor, dc.BarColor,       dc.BorderColor,

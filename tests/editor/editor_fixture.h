@@ -58,7 +58,7 @@ class EditorFixture : public BrowserFixture {
       "Delete ";
 
   std::string message = dir.File("TEST.MSG");
-  EditorContext ctx{ui, settings, env, keyring, {}, {}};
+  EditorContext ctx{ui, settings, env, keyring, {}, {}, {}, {}};
 };
 
 }  // namespace wx::test

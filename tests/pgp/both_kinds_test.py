@@ -169,6 +169,23 @@ class BothKindsMessageTest(BothKindsCase):
                     self.assertEqual(code, 30, out)
                     self.assertIn('Bad signature from user "%s".' % signer, out)
 
+    def test_the_signature_status_line_takes_the_same_engine_as_the_check(self):
+        signers = {pgp_test.ALICE: self.info["alice"]["keyid64"], ANN: self.ann[-16:]}
+        # The status line tells no validity of a trustdb due for a check.
+        gpg(self.home, "--check-trustdb", "--trust-model", "pgp")
+        for name, data, signer, bad_name, bad in self.messages():
+            if not name.endswith(".asc"):
+                continue  # the line is for armored blocks
+            with self.subTest(message=name):
+                self.write(name, data)
+                code, out = self.pgp("--signature-status", name)
+                self.assertEqual(code, 0, out)
+                self.assertRegex(out, "^SIGSTATUS GOODSIG %s [uf] %s\n$" % (signers[signer], signer))
+                if bad_name.endswith(".asc"):
+                    self.write(bad_name, bad)
+                    code, out = self.pgp("--signature-status", bad_name)
+                    self.assertIn("SIGSTATUS BAD %s " % signers[signer], out)
+
     def test_a_pgp2_signer_that_neither_side_holds_is_looked_for_in_the_pgp2_rings(self):
         eve_alone = os.path.join(self.dir, "eve")
         shutil.copytree(self.eve_rings, eve_alone)

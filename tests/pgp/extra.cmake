@@ -29,3 +29,15 @@ if(TARGET wendax-pgp)
     set_tests_properties(pgp.${suite} PROPERTIES TIMEOUT 180)
   endforeach()
 endif()
+
+# The signature's state at a glance (--signature-status), against gpg's and gpg1's own
+# status on the same blocks.
+if(TARGET wendax-pgp)
+  foreach(suite Pgp2StatusTest Gnupg2StatusTest)
+    add_test(NAME pgp.${suite}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pgp/signature_status_test.py
+              --pgp $<TARGET_FILE:wendax-pgp>
+              --keygen ${CMAKE_SOURCE_DIR}/tools/keygen/make_keyring.py ${suite})
+    set_tests_properties(pgp.${suite} PROPERTIES TIMEOUT 180)
+  endforeach()
+endif()

@@ -115,6 +115,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   bool sign = false, encrypt = false, keyOp = false;
   bool userIdNext = false;  // the argument after -kr, -ks, ... is the user ID
   bool recipients = false;  // from the first recipient of -e on, every argument is one
+  bool status = false;      // --signature-status
   for (size_t i = 0; i < argv.size(); ++i) {
     const std::string& a = argv[i];
     auto next = [&](const char* what) -> std::string {
@@ -147,6 +148,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
     if (a == "--version") {
       c.Operation = Operation::Version;
       return c;
+    }
+    if (a == "--signature-status") {
+      status = true;
+      continue;
     }
     if (a.size() > 1 && a[0] == '+') {
       ParseKeyword(c, a.substr(1));
@@ -215,6 +220,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
     c.Operation = Operation::Encrypt;
   }
   if (!c.RecipientFiles.empty() && !encrypt) Bad("-@ is only used with -e.");
+  if (status) {
+    if (keyOp || sign || encrypt || c.Filter) Bad("--signature-status checks a file, nothing else.");
+    // It runs unseen: no question, no talk.
+    c.Operation = Operation::SignatureStatus;
+    c.Batchmode = true;
+    c.Verbose = 0;
+  }
   if (c.Filter) {
     if (keyOp) Bad("-f is not used with key options.");
     if (c.Output) Bad("-f writes to standard output: -o is not used with it.");
@@ -242,6 +254,7 @@ const char HelpText[] =
     "  wendax-pgp -ke userid                            edit user ID or pass phrase\n"
     "  wendax-pgp -f[s][e][a][t] [userid...] < in > out  filter: stdin to stdout\n"
     "  wendax-pgp --version                     versions of wendax-pgp, gpg1, gpg\n"
+    "  wendax-pgp --signature-status file       the first signed block's state, one line\n"
     "\n"
     "-o - writes the result to stdout. User IDs are taken by their place: the\n"
     "argument after -kr, -krs, -ks, -ke, -kv, -kc, -u is one, and with -e every\n"

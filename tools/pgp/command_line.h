@@ -21,7 +21,8 @@ enum class Operation {
   KeySign,             // -ks
   KeyEdit,             // -ke
   Help,
-  Version,  // --version
+  Version,          // --version
+  SignatureStatus,  // --signature-status [file]: one machine-readable line
 };
 
 struct CommandLine {

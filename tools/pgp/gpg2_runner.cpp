@@ -91,6 +91,7 @@ GpgResult Gnupg2::Run(std::vector<std::string> extra, const Converser& converse,
   // Without --batch gpg asks its questions (a key that is not valid among them) on the
   // command channel, where the converser answers them.
   if (batch) child.Args.push_back("--batch");
+  child.Args.insert(child.Args.end(), always_.begin(), always_.end());
   child.Args.insert(child.Args.end(), extra.begin(), extra.end());
   // Where gpg-agent refuses loopback (no-allow-loopback-pinentry), its own pinentry asks
   // instead: on our terminal, which gpg can only name through GPG_TTY (its stdin is

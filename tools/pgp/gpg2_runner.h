@@ -29,11 +29,17 @@ class Gnupg2 {
   // finish: a Ctrl-C lets gpg finish (ChildRun::FinishOnInterrupt).
   GpgResult Run(std::vector<std::string> args, const Converser& converse = nullptr,
                 bool batch = true, bool finish = false);
+  // Options every later run gets as well (a check in the background keeps gpg from
+  // rebuilding the trustdb).
+  void PassAlways(const std::vector<std::string>& args) {
+    always_.insert(always_.end(), args.begin(), args.end());
+  }
 
  private:
   std::string home_;
   std::string keybox_;
   int verbose_;
+  std::vector<std::string> always_;
   bool loopback_ = true;  // false once gpg-agent has refused --pinentry-mode loopback
 };
 

@@ -14,6 +14,7 @@
 #include "pgp_env.h"
 #include "scratch_dir.h"
 #include "secret.h"
+#include "signature_status.h"
 #include "session.h"
 #include "terminal_io.h"
 
@@ -55,6 +56,13 @@ int main(int argc, char** argv) {
       PrintVersion();
       return Ok;
     }
+    if (c.Operation == Operation::SignatureStatus) {
+      if (c.Args.empty()) {
+        std::cout << SignatureStatusFormat << "\n";
+        return Ok;
+      }
+      TalkOnStderr();  // stdout carries the one line
+    }
     if (OutputToStdout(c)) TalkOnStderr();
     if (c.Verbose > 0) {
       Say(std::string("wendax-pgp - PGP 2.6 command line, cryptography by ") + EngineName(c) +
@@ -77,6 +85,9 @@ int main(int argc, char** argv) {
       case Operation::Encrypt:
       case Operation::SignEncrypt:
         code = DoMessage(engines);
+        break;
+      case Operation::SignatureStatus:
+        code = DoSignatureStatus(engines);
         break;
       default:
         code = DoKeyCommand(engines);
