@@ -2,7 +2,8 @@
 # The signature's line of the start screen: the real wendax on a pseudo-terminal with a
 # clear-signed 10 KB message, start-up to the main menu with SIGNATURESTATUS YES and NO,
 # and start-up to the line on the screen on a PGP 2.x ring of 1,000 genuine keys and on a
-# GnuPG 2 home of 1,000 keys. The rings are made once and kept in BUILD_DIR.
+# GnuPG 2 home of 1,000 distinct keys (scripts/make_bench_homes.py). The rings are made
+# once and kept in BUILD_DIR.
 # Usage: scripts/bench-signature.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,11 +15,11 @@ for tool in gpg gpg1 gpgconf; do
 done
 bench_build "$build" wendax wendax-pgp
 ring=$(bench_ring "$build")
-rings="$build/bench-rings"
-scripts/make_bench_rings.sh "$rings"
+homes="$build/bench-homes"
+python3 scripts/make_bench_homes.py "$homes" --sizes 1000,10000,100000
 work=$(mktemp -d "$PWD/$build/bench-signature-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 bench_demo "$work" "$build"
 mkdir "$work/scratch"
 python3 scripts/bench_signature.py --build "$build" --demo "$work/run" --pgp2-ring "$(realpath "$ring")" \
-  --kbx "$(realpath "$rings/gpg2-1000.kbx")" --scratch "$work/scratch" --runs "$runs"
+  --kbx "$(realpath "$homes/gpg2-1000.kbx")" --scratch "$work/scratch" --runs "$runs"

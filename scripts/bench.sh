@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Every benchmark in one run, on an optimised build (RelWithDebInfo with the benchmarks, in
 # BUILD_DIR, default build-bench), printed as one table: what is measured, the figure,
-# the goal and the verdict. Rows marked "in-process" time library calls inside a
-# benchmark program and are set only against figures of the same kind; every other row
-# is the real program on a pseudo-terminal. Ratios come from repeated runs in random turns,
-# with their medians and spreads. Each benchmark leaves no process and no file behind
-# (the generated 1,000-key keyring stays in BUILD_DIR for the next run).
+# the goal, the verdict and the peer it was measured against. Rows marked "in-process"
+# time library calls inside a benchmark program and are set only against figures of the
+# same kind; every other row is the real program on a pseudo-terminal. Ratios come from
+# repeated runs in random turns, with their medians and spreads. Each benchmark leaves no
+# process and no file behind (the generated keyrings and homes of distinct keys stay in
+# BUILD_DIR for the next run: the first run makes them, in about 15 minutes).
 # Usage: scripts/bench.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,9 +17,11 @@ rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 started=$(date -u '+%Y-%m-%d %H:%M')
 load=$(cut -d' ' -f1 /proc/loadavg)
-for b in render idle keyring startup viewer viewer-charsets sign signature editor message child; do
+for b in render idle keyring startup viewer viewer-charsets sign signature editor message child ops; do
   echo "bench: $b" >&2
-  "scripts/bench-$b.sh" "$build" >> "$rows"
+  # A benchmark that fails is a row of its own; the others still run.
+  "scripts/bench-$b.sh" "$build" >> "$rows" \
+    || printf 'scripts/bench-%s.sh\tfailed\tto run\tMISSED\tits error is above\n' "$b" >> "$rows"
 done
 echo "One run of scripts/bench.sh from $started to $(date -u '+%H:%M') UTC on $(nproc) cores" \
   "(load average $load when it started)."

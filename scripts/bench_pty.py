@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The real wendax on an 80 x 25 pseudo-terminal, for the benchmarks: the bytes it writes
 for a key, the CPU time and wake-ups while it waits for one, and the wall time of whole
-runs beside gpg1 and pgpdump. Every process it starts is ended and waited for.
+runs beside less and cp. Every process it starts is ended and waited for.
 
-Usage: bench_pty.py bytes|idle|rings|startup|viewer|sign --build BUILD --demo RUN_DIR
-       [--ring PUBRING] [--rings DIR] [--runs N]
+Usage: bench_pty.py bytes|idle|startup|viewer|sign --build BUILD --demo RUN_DIR
+       [--ring PUBRING] [--runs N]
 Prints one row per figure: WHAT<TAB>FIGURE<TAB>GOAL<TAB>VERDICT<TAB>BESIDE IT
 """
 
@@ -21,6 +21,8 @@ import subprocess
 import sys
 import termios
 import time
+
+from screen_floor import Screen, floor_bytes
 
 DOWN, UP, ESC, F1 = b"\x1b[B", b"\x1b[A", b"\x1b", b"\x1bOP"
 VIEWER_SHOWN = "F1\u00b7Help"  # the viewer's bottom edge
@@ -153,12 +155,23 @@ def line(name, figure, goal, ok, note=""):
     print(f"{name}\t{figure}\t{goal}\t{verdict}\t{note}", flush=True)
 
 
-def per_key(w, key, count):
-    sizes = []
+def per_key(w, key, count, screen):
+    """Sends key count times; for each, the bytes written in answer and the floor for the
+    same change of the screen (screen_floor.py), the screen as libvterm shows it."""
+    sizes, floors = [], []
+    margins = os.environ.get("WX_BENCH_TERMINAL", "xterm") != "tmux"
     for _ in range(count):
+        before, cursor, pen = screen.cells(), screen.cursor(), screen.pen()
         w.send(key)
-        sizes.append(len(w.read(quiet_ms=120)))
-    return sizes
+        out = w.read(quiet_ms=120)
+        screen.feed(out)
+        sizes.append(len(out))
+        floors.append(floor_bytes(before, screen.cells(), cursor, pen, margins))
+    return sizes, floors
+
+
+def joined(*runs):
+    return [x for r in runs for x in r[0]], [x for r in runs for x in r[1]]
 
 
 def use_ring(a):
@@ -185,77 +198,66 @@ def write_long_message(path, lines=200):
 
 def bench_bytes(a):
     use_ring(a)
+    where = os.environ.get("WX_BENCH_TERMINAL", "xterm")
+    screen = Screen()
     w = Wendax(a.build, a.demo, ["NETMAIL.MSG", "FORCEMENU"])
     try:
         first = w.read("Wendax Menu", quiet_ms=300)
-        menu = per_key(w, DOWN, 6) + per_key(w, UP, 6)
+        screen.feed(first)
+        menu = joined(per_key(w, DOWN, 6, screen), per_key(w, UP, 6, screen))
         w.send(b"v")
-        w.read(VIEWER_SHOWN, quiet_ms=300)
-        within = per_key(w, DOWN, 17)  # the bar from the first row to the last
-        scroll = per_key(w, DOWN, 40)  # on the last row the list scrolls
-        scroll_up = per_key(w, UP, 17) + per_key(w, UP, 20)
+        screen.feed(w.read(VIEWER_SHOWN, quiet_ms=300))
+        within = per_key(w, DOWN, 17, screen)  # the bar from the first row to the last
+        scroll = per_key(w, DOWN, 40, screen)  # on the last row the list scrolls
+        per_key(w, UP, 17, screen)
+        scroll_up = per_key(w, UP, 20, screen)
     finally:
         w.close()
-    where = os.environ.get("WX_BENCH_TERMINAL", "xterm")
+        screen.close()
     line(f"[{where}] first paint of the main menu screen", f"{len(first)} bytes", "-", True)
-    line(f"[{where}] main menu bar move", f"{max(menu)} bytes (most)", "at most 130",
-         max(menu) <= 130, f"median {statistics.median(menu):.0f}")
+    line(f"[{where}] main menu bar move", f"{max(menu[0])} bytes (most)", "at most 130",
+         max(menu[0]) <= 130, f"median {statistics.median(menu[0]):.0f}; {floor_note(menu)}")
     # Every Down is counted, the first (which also shows the up marks) included.
-    for name, sizes in (("keyring viewer Down that moves the bar within the page", within),
-                        ("keyring viewer Down that scrolls the list", scroll),
-                        ("keyring viewer Up that scrolls the list back", scroll_up[17:])):
+    for name, (sizes, floors) in (("keyring viewer Down that moves the bar within the page", within),
+                                  ("keyring viewer Down that scrolls the list", scroll),
+                                  ("keyring viewer Up that scrolls the list back", scroll_up)):
         mean = statistics.mean(sizes)
         line(f"[{where}] {name}", f"{mean:.0f} bytes (mean of {len(sizes)})", "under 300",
-             mean < 300, f"most {max(sizes)}")
+             mean < 300, f"most {max(sizes)}; {floor_note((sizes, floors))}")
     # The message viewer on a message of 200 lines: the bar within the page, then Down on
-    # the last text row, where the text scrolls.
+    # the last text row, where the text scrolls, and back up.
     write_long_message(os.path.join(a.demo, "LONG.MSG"))
+    screen = Screen()
     w = Wendax(a.build, a.demo, ["LONG.MSG", "FORCEMENU"])
     try:
-        w.read("Wendax Menu", quiet_ms=300)
+        screen.feed(w.read("Wendax Menu", quiet_ms=300))
         w.send(b"m")
-        w.read("1/200", quiet_ms=300)
-        within = per_key(w, DOWN, 22)
-        scroll = per_key(w, DOWN, 40)
-        back = per_key(w, UP, 22) + per_key(w, UP, 20)
+        screen.feed(w.read("1/200", quiet_ms=300))
+        within = per_key(w, DOWN, 22, screen)
+        scroll = per_key(w, DOWN, 40, screen)
+        per_key(w, UP, 22, screen)
+        back = per_key(w, UP, 20, screen)
     finally:
         w.close()
-    floors = viewer_floors(os.path.join(a.demo, "LONG.MSG"))
-    for name, sizes, goal, floor in (
-            ("message viewer Down within the page", within, 60, floors["within"]),
-            ("message viewer Down that scrolls the text", scroll, 100, floors["scroll"]),
-            ("message viewer Up that scrolls the text back", back[22:], 100, floors["back"])):
-        line(f"[{where}] {name} (200-line netmail)", f"{max(sizes)} bytes (most of {len(sizes)})",
-             f"at most {goal}", max(sizes) <= goal,
-             f"median {statistics.median(sizes):.0f}; the least any renderer can send for these "
-             f"keys (the characters of the cells that change): most {max(floor)}, median "
-             f"{statistics.median(floor):.0f}")
+        screen.close()
+    for name, (sizes, floors) in (("message viewer Down within the page", within),
+                                  ("message viewer Down that scrolls the text", scroll),
+                                  ("message viewer Up that scrolls the text back", back)):
+        ratio = sum(sizes) / max(1, sum(floors))
+        line(f"[{where}] {name} (200-line netmail)",
+             f"{statistics.mean(sizes):.0f} bytes a key (mean of {len(sizes)}), {ratio:.2f} x the floor",
+             "at most 1.3 x the floor", ratio <= 1.3,
+             f"most {max(sizes)}; {floor_note((sizes, floors))}")
 
 
-def viewer_floors(path):
-    """For the keys bench_bytes presses in the message viewer, the bytes no renderer can do
-    without: a cell that changes colour or character is sent again, at least one byte for
-    each (blanks left out, as they might be erased), plus a byte of the line counter. A
-    Down within the page recolours two lines; a Down that scrolls recolours the line that
-    leaves the bar (on the row above it) and changes the bar's characters that differ;
-    an Up that scrolls back does the same at the top."""
-    with open(path, "rb") as f:
-        lines = f.read().split(b"\r\n")[:-1]  # every line ends with CR LF
-    # A kludge's ^A is shown as the smiley, three bytes of UTF-8.
-    lines = [l.replace(b"\x01", "\u263a".encode()) for l in lines]
-    text = lambda n: len(lines[n - 1].rstrip(b" "))  # the n-th line, 1-based
-
-    def diff(m, n):
-        a, b = lines[m - 1].decode("latin-1"), lines[n - 1].decode("latin-1")
-        width = max(len(a), len(b))
-        a, b = a.ljust(width), b.ljust(width)
-        return sum(1 for x, y in zip(a, b) if x != y and not (x == " " and y == " "))
-
-    within = [text(k) + text(k + 1) + 1 for k in range(1, 23)]  # bar from line 1 to 23
-    scroll = [text(j) + diff(j, j + 1) + 1 for j in range(23, 63)]  # bar on the last row
-    top = 63 - 22  # after 22 Ups the bar is on the first row, on line 41
-    back = [text(j) + diff(j, j - 1) + 1 for j in range(top, top - 20, -1)]
-    return {"within": within, "scroll": scroll, "back": back}
+def floor_note(run):
+    """The floor beside a figure: the least bytes for the same screens."""
+    sizes, floors = run
+    ratios = sorted(s / f for s, f in zip(sizes, floors) if f)
+    worst = f", the key furthest from it {ratios[-1]:.2f} x" if ratios else ""
+    return (f"the floor for the same screens (cells that change, least cursor moves and SGR, the "
+            f"terminal's scroll region{' and margins' if os.environ.get('WX_BENCH_TERMINAL', 'xterm') != 'tmux' else ''}): "
+            f"mean {statistics.mean(floors):.0f}, most {max(floors)} bytes{worst}")
 
 
 def idle_over(w, seconds):
@@ -330,122 +332,10 @@ def set_pubring(demo, ring):
         f.write("\r\n".join(lines) + "\r\n")
 
 
-def viewer_open_ms(a, ring):
-    """A whole wendax on a pty: from the key that opens the viewer to its first screen."""
-    set_pubring(a.demo, ring)
-    w = Wendax(a.build, a.demo, ["NETMAIL.MSG", "FORCEMENU"])
-    try:
-        w.wait_for("Wendax Menu")
-        t0 = time.monotonic()
-        w.send(b"v")
-        w.wait_for(VIEWER_SHOWN, timeout=120)
-        ms = (time.monotonic() - t0) * 1000
-        w.send(ESC)
-        w.wait_for("Wendax Menu", timeout=60)
-        w.send(QUIT_CLICK)
-        if w.wait_exit() != 0:
-            raise RuntimeError("wendax did not end with exit code 0")
-        return ms
-    finally:
-        w.close()
-
-
 def process_ms(cmd):
     t = time.monotonic()
     subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     return (time.monotonic() - t) * 1000
-
-
-def bench_rings(a):
-    """The viewer on rings made by gpg1 (pubring.gpg) and by gpg 2 (pubring.kbx) of 1,000,
-    10,000 and 100,000 keys, beside gpg --list-keys, gpg1 --list-keys and pgpdump on the
-    same file (gpg1 and pgpdump read no keybox). Every run of every program is a whole
-    process; the runs of one size go in random turns."""
-    scratch = a.scratch
-    homes = []
-    gpg1_home = os.path.join(scratch, "gpg1-home")
-    os.makedirs(gpg1_home, mode=0o700)
-    homes.append(gpg1_home)
-    rnd = random.Random(20261221)
-    results = {}
-    sizes = tuple(int(n) for n in a.sizes.split(","))
-    try:
-        for n in sizes:
-            tasks = []
-            for kind in ("gpg1", "gpg2"):
-                ring = os.path.abspath(os.path.join(a.rings, f"{kind}-{n}.{'gpg' if kind == 'gpg1' else 'kbx'}"))
-                with open(ring, "rb") as f:  # from the page cache for every program alike
-                    while f.read(1 << 20):
-                        pass
-                if kind == "gpg1":
-                    progs = {
-                        "gpg": ["gpg", "--homedir", gpg1_home, "--batch", "--no-default-keyring",
-                                "--keyring", ring, "--list-keys"],
-                        "gpg1": ["gpg1", "--homedir", gpg1_home, "--batch", "--no-options",
-                                 "--no-default-keyring", "--keyring", ring, "--list-keys"],
-                        "pgpdump": ["pgpdump", ring]}
-                else:
-                    home = os.path.join(scratch, f"gpg2-home-{n}")
-                    os.makedirs(home, mode=0o700)
-                    homes.append(home)
-                    # The home's trust database made before, its keybox the ring itself.
-                    subprocess.run(["gpg", "--homedir", home, "--batch", "--list-keys"],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                    box = os.path.join(home, "pubring.kbx")
-                    if os.path.exists(box):
-                        os.remove(box)
-                    shutil.copyfile(ring, box)
-                    progs = {"gpg": ["gpg", "--homedir", home, "--batch", "--list-keys"]}
-                # The peers' runs of 100,000 keys take minutes (gpg's of a keybox over two),
-                # wendax's well under a second: it runs twice as often, and the peers
-                # fewer times at that size.
-                runs = a.runs if n < 100000 else max(2, (a.runs + 1) // 2)
-                for _ in range(2 * a.runs + 1):
-                    tasks.append((kind, n, "wendax", ring))
-                for _ in range(runs):
-                    for name, cmd in progs.items():
-                        tasks.append((kind, n, name, cmd))
-            if n == sizes[0]:  # gpg1's home gets its trust database before anything is timed
-                process_ms(["gpg", "--homedir", gpg1_home, "--batch", "--list-keys"])
-            rnd.shuffle(tasks)
-            for kind, size, name, what in tasks:
-                ms = viewer_open_ms(a, what) if name == "wendax" else process_ms(what)
-                results.setdefault((kind, size, name), []).append(ms)
-                if name == "wendax":
-                    results[(kind, size, "bytes")] = [os.path.getsize(what)]
-    finally:
-        for home in homes:
-            subprocess.run(["gpgconf", "--homedir", home, "--kill", "all"],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    def stat(key):
-        v = results[key]
-        return statistics.median(v), min(v), max(v), len(v)
-    for kind, what in (("gpg1", "gpg1-made pubring.gpg"), ("gpg2", "gpg 2-made pubring.kbx")):
-        per_mb = {}
-        for n in sizes:
-            med, lo, hi, runs = stat((kind, n, "wendax"))
-            mb = results[(kind, n, "bytes")][0] / 1e6
-            per_mb[n] = (med, mb)
-            gpg = stat((kind, n, "gpg"))[0]
-            beside = [f"gpg --list-keys {gpg:.0f} ms ({gpg / med:.0f} x)"]
-            if kind == "gpg1":
-                g1 = stat((kind, n, "gpg1"))[0]
-                dump = stat((kind, n, "pgpdump"))[0]
-                beside += [f"gpg1 --list-keys {g1:.0f} ms ({g1 / med:.0f} x)",
-                           f"pgpdump {dump:.0f} ms ({dump / med:.0f} x)"]
-            else:
-                beside.append("gpg1 and pgpdump read no keybox")
-            line(f"[{what}, {n:,} keys, {mb:.1f} MB] the viewer opened on a pty: key to first screen",
-                 f"{med:.1f} ms (median of {runs}, {lo:.1f}-{hi:.1f})",
-                 "at least 100 x faster than gpg --list-keys", gpg >= 100 * med,
-                 ", ".join(beside) + " (whole processes, medians)")
-        if len(sizes) < 2:
-            continue
-        (t1, m1), (t2, m2) = per_mb[sizes[-2]], per_mb[sizes[-1]]
-        line(f"[{what}] the viewer's cost against the file, {sizes[-2]:,} to {sizes[-1]:,} keys",
-             f"{t2 / t1:.1f} x the time for {m2 / m1:.1f} x the file",
-             "linear: at most 1.25 x the file's ratio", t2 / t1 <= 1.25 * m2 / m1,
-             f"{t1 / m1:.1f} and {t2 / m2:.1f} ms per MB")
 
 
 def bench_startup(a):
@@ -605,6 +495,9 @@ def bench_viewer(a):
             less_kb.append(l.hwm_kb)
             l.close()
             continue
+        with open(big, "rb") as f:  # in the page cache
+            while f.read(1 << 20):
+                pass
         w = Wendax(a.build, a.demo, ["BIG.MSG", "FORCEMENU"])
         try:
             w.wait_for("Wendax Menu")
@@ -673,8 +566,9 @@ def bench_viewer(a):
          "whole process on a pty; the page is shown while the rest of the file is read")
     cm, cmin, cmax = spread(counted)
     line(f"message viewer, {mb} MB netmail: key m to the line counter shown (the whole file read)",
-         f"{cm:.1f} ms (median of {n}, {cmin:.1f}-{cmax:.1f})", "-", True,
-         "whole process on a pty; less reads no further than its first screen needs")
+         f"{cm:.1f} ms (median of {n}, {cmin:.1f}-{cmax:.1f})", "at most 30 ms", cm <= 30,
+         "whole process on a pty, the file in the page cache (read before each run); "
+         "less reads no further than its first screen needs")
     ratios = [x / y for x, y in zip(sorted(whole), sorted(less_ms))]
     line(f"message viewer, {mb} MB netmail: wendax started, main menu, m, first page; against less",
          f"{ratio:.1f} x (medians of {n}; {min(ratios):.1f}-{max(ratios):.1f} rank by rank)",
@@ -682,9 +576,9 @@ def bench_viewer(a):
          f"wendax {wm:.1f} ms ({wmin:.1f}-{wmax:.1f}), less started to its first screen "
          f"{lm:.1f} ms ({lmin:.1f}-{lmax:.1f}); whole processes on ptys in random turns")
     peak = statistics.median(hwm) / 1024
-    goal_mb = 1.2 * size / 1e6 * 1e6 / 1048576 + 8
+    goal_mb = size / 1048576 + 8
     line(f"message viewer, {mb} MB netmail: peak memory of the whole process (VmHWM)",
-         f"{peak:.1f} MiB (median of {n})", f"at most 1.2 x file + 8 MiB = {goal_mb:.1f} MiB",
+         f"{peak:.1f} MiB (median of {n})", f"at most the file + 8 MiB = {goal_mb:.1f} MiB",
          peak <= goal_mb,
          f"file {size / 1048576:.1f} MiB; on a 200-line netmail {statistics.median(small_kb) / 1024:.1f}"
          f" MiB; less {statistics.median(less_kb) / 1024:.1f} MiB")
@@ -818,20 +712,15 @@ def bench_viewer_charsets(a):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("what", choices=["bytes", "idle", "rings", "startup", "viewer", "charsets",
-                                    "sign"])
+    p.add_argument("what", choices=["bytes", "idle", "startup", "viewer", "charsets", "sign"])
     p.add_argument("--build", required=True)
     p.add_argument("--demo", required=True)
     p.add_argument("--ring")
-    p.add_argument("--rings", help="the rings of scripts/make_bench_rings.sh")
-    p.add_argument("--scratch", help="an empty directory for the gpg homes of the rings")
-    p.add_argument("--sizes", default="1000,10000,100000", help="ring sizes, in keys")
     p.add_argument("--seconds", type=float, default=10)
     p.add_argument("--runs", type=int, default=5)
     a = p.parse_args()
-    {"bytes": bench_bytes, "idle": bench_idle, "rings": bench_rings,
-     "startup": bench_startup, "viewer": bench_viewer, "charsets": bench_viewer_charsets,
-     "sign": bench_sign}[a.what](a)
+    {"bytes": bench_bytes, "idle": bench_idle, "startup": bench_startup, "viewer": bench_viewer,
+     "charsets": bench_viewer_charsets, "sign": bench_sign}[a.what](a)
 
 
 if __name__ == "__main__":

@@ -5,8 +5,8 @@ packages=(build-essential cmake pkg-config libtermkey-dev libunibilium-dev libvt
           libgmock-dev libbenchmark-dev googletest tmux gnupg1 pgpdump python3 clang clang-16
           libclang-rt-16-dev dpkg-dev debhelper groff-base libgcrypt20-dev lintian locales clang-tidy
           gnupg sq  # GnuPG 2 for keyboxes; sq judges what it makes in the tests
-          debian-keyring  # real keys no one here made, for the tests
-          nano)  # nano: the demo's EDITOR
+          nano  # nano: the demo's EDITOR
+          debian-keyring)  # real keys no one here made, for the tests and the keyring benchmark
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -76,11 +76,20 @@ seeds.update({
     "v4-odd": new(6, v4(1, mpi(2048) + mpi(17), 5)) + packet(13, b"Five") + packet(6, v4(99, bytes(40))) + packet(13, b"Odd") + packet(14, rsa) + packet(6, rsa),
     "mixed": key(1024) + packet(12, b"\x05") + packet(13, b"Old") + packet(6, rsa) + packet(13, b"New"),
 })
+# Version 6 keys (RFC 9580): Ed25519 with a user ID signed primary and an X25519 subkey.
+def v6(alg, native):
+    return bytes([6]) + struct.pack(">IBI", 1700000000, alg, len(native)) + native
+def sig6(kind, hashed):
+    hashed = b"\x05\x02" + struct.pack(">I", 1700000100) + b"\x22\x21\x06" + bytes(32) + hashed
+    return bytes([6, kind, 27, 10]) + struct.pack(">I", len(hashed)) + hashed + struct.pack(">I", 0) + b"\x00\x00\x10" + bytes(16) + bytes(64)
+seeds["v6-ed25519"] = (new(6, v6(27, bytes(32))) + new(13, b"Six <six@example.org>") + new(2, sig6(0x13, b"\x02\x19\x01\x02\x1b\x03"))
+                       + new(14, v6(25, bytes(32))) + new(2, sig6(0x18, b"\x02\x1b\x0c")))
 for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:
         f.write(data)
 PY
-  # GnuPG 2 keyboxes made by gpg 2 (one with an X.509 blob, one cut short).
+  # GnuPG 2 keyboxes made by gpg 2 (one with an X.509 blob, one cut short), and keys of
+  # the Debian keyring (a revoked user ID, UTF-8, a long user ID).
   cp tests/keyring/fuzz_seeds/* "$1"/
 }
 

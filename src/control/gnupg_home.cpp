@@ -9,6 +9,7 @@
 
 #include "keyring/key_list.h"
 #include "keyring/keyring_reader.h"
+#include "openpgp/keybox.h"
 #include "platform/file_lookup.h"
 #include "support/strings.h"
 #include "support/text_file.h"

@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "control/gnupg_home.h"
-#include "keyring/keyring_reader.h"
+#include "openpgp/keybox.h"
 #include "platform/file_lookup.h"
 #include "platform/locale_text.h"
 #include "platform/program_directory.h"

@@ -1,11 +1,13 @@
 #include "keyring/browser_loop.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "keyring/browser_boxes.h"
 #include "keyring/key_extract.h"
 #include "keyring/key_format.h"
 #include "keyring/key_info.h"
+#include "keyring/key_judgement.h"
 #include "keyring/key_sort.h"
 #include "platform/input_event.h"
 #include "support/strings.h"
@@ -171,13 +173,21 @@ class Browser {
     const bool tagged = keys_.Tags.IsTagged(static_cast<KeyNumber>(i));
     const std::string key = HexLong(e.KeyId) + " " + FormatKeyDate(e.Created) + " ";
     const bool pick = run_.Kind == BrowserKind::Pick;
-    const std::string mark = pick ? (tagged ? "\xFE " : "  ") : (tagged ? "\xFE" : " ");
+    std::string mark = pick ? (tagged ? "\xFE " : "  ") : (tagged ? "\xFE" : " ");
+    if (pick && run_.MarkUnencryptable) {
+      KeyEntry& judged = Entry(i);
+      JudgeEncryption(run_.KeyringName, judged, now_);
+      if (!EncryptRefusal(judged, now_).empty()) mark[1] = '!';
+    }
     std::string rest;
     if (pick) {
       rest = RightAligned(IntToStr(e.Bits), 4) + " " + key + Fitted(e.UserId, w_ - 29);
     } else {
-      rest = std::string(e.IsSecret ? "sec" : "pub") + RightAligned(IntToStr(e.Bits), 6) + " " +
-             key + Fitted(e.UserId, BottomText);
+      // A revoked or expired OpenPGP key says so in the type column, of the same width.
+      const char* type = e.IsSecret ? "sec" : "pub";
+      if (KeyIsDead(e, now_)) type = e.Revoked ? "rev" : "exp";
+      rest = std::string(type) + RightAligned(IntToStr(e.Bits), 6) + " " + key +
+             Fitted(e.UserId, BottomText);
     }
     const int width = w_ - 2;  // a 5-digit size must not push the row into the frame
     rest = Fitted(rest, static_cast<size_t>(width) - mark.size());
@@ -442,6 +452,7 @@ class Browser {
   KeyringState& keys_;
   Ui& ui_;
   const BrowserRun& run_;
+  const uint32_t now_ = static_cast<uint32_t>(std::time(nullptr));  // when keys are judged
   const Layout& lay_;
   BrowserColors c_;
   int w_, h_;

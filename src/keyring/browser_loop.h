@@ -19,6 +19,7 @@ struct BrowserRun {
   int X1 = 1, Y1 = 8, X2 = 80, Y2 = 22;
   std::string Title;      // the pick list's title; the viewer frames the keyring name
   bool SpaceTags = true;  // false with NoTagging and in the secret keyring's viewer
+  bool MarkUnencryptable = false;  // choosing recipients (PickKeyRequest)
   bool Extracts = true;   // Alt-E; the secret keyring's viewer has none
 };
 

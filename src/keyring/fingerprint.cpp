@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "keyring/byte_file.h"
 #include "keyring/key_format.h"
 #include "keyring/keyring_reader.h"
-#include "keyring/packet_header.h"
+#include "openpgp/byte_file.h"
+#include "openpgp/packet_header.h"
 
 namespace wx {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "keyring/key_list.h"
-#include "keyring/md5.h"
-#include "keyring/openpgp_key.h"
+#include "openpgp/md5.h"
+#include "openpgp/openpgp_key.h"
 
 namespace wx {
 

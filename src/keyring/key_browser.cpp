@@ -1,6 +1,7 @@
 #include "keyring/key_browser.h"
 
 #include "keyring/browser_loop.h"
+#include "keyring/key_judgement.h"
 #include "keyring/keyring_reader.h"
 
 namespace wx {
@@ -20,6 +21,7 @@ int32_t PickKey(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringSt
   run.Y2 = request.Y2;
   run.Title = request.Title;
   run.SpaceTags = !request.NoTagging;
+  run.MarkUnencryptable = request.MarkUnencryptable;
   run.Extracts = true;
   return RunKeyBrowser(ui, settings, env, keys, run);
 }
@@ -37,7 +39,7 @@ void SelectUserId(Ui& ui, const Settings& settings, PgpEnvironment& env, Keyring
   request.Title = "Select User-ID";
   request.NoTagging = true;
   const int32_t picked = PickKey(ui, settings, env, keys, request);
-  if (picked > 0) env.MyName = list[static_cast<KeyNumber>(picked)].UserId;
+  if (picked > 0) env.MyName = PgpUserId(list[static_cast<KeyNumber>(picked)]);
   ClearKeyList(list, count);
   if (ui.Mouse.MouseStatus().Left) ui.Mouse.MouseClicked();
 }

@@ -31,6 +31,9 @@ struct PickKeyRequest {
   int X1 = 1, Y1 = 8, X2 = 80, Y2 = 22;  // 80 x 15; the message editor's list one row higher
   std::string Title;
   bool NoTagging = false;
+  // Choosing recipients: a key that cannot encrypt (revoked, expired, no encryption
+  // subkey) is marked "!" beside its tag mark.
+  bool MarkUnencryptable = false;
 };
 
 // Rows a caller passes for a list of count keys.

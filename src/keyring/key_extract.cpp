@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "keyring/armor.h"
 #include "keyring/keyring_reader.h"
-#include "keyring/packet_header.h"
+#include "openpgp/armor.h"
+#include "openpgp/packet_header.h"
 #include "platform/file_lookup.h"
 #include "support/run_time_error.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "keyring/byte_file.h"
 #include "keyring/key_list.h"
 #include "keyring/key_tags.h"
+#include "openpgp/byte_file.h"
 
 namespace wx {
 

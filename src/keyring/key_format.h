@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "keyring/md5.h"
+#include "openpgp/md5.h"
 
 namespace wx {
 

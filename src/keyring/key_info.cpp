@@ -1,11 +1,17 @@
 #include "keyring/key_info.h"
 
+#include <algorithm>
 #include <ctime>
+#include <optional>
+#include <vector>
 
 #include "keyring/fingerprint.h"
+#include "keyring/key_certificate.h"
 #include "keyring/key_format.h"
-#include "keyring/curves.h"
-#include "keyring/openpgp_key.h"
+#include "openpgp/curves.h"
+#include "openpgp/openpgp_key.h"
+#include "openpgp/trust_db.h"
+#include "openpgp/user_id_text.h"
 #include "support/strings.h"
 
 namespace wx {
@@ -39,11 +45,66 @@ std::string KeyStatusText(const KeyEntry& entry, uint32_t now) {
   return {};
 }
 
+namespace {
+
+// A line that runs past the window's right frame is filled with blanks to the region's
+// edge, so that the list behind shows through the shadow beside it no more.
+void PutLine(Ui& ui, int row, const std::string& text, uint8_t attr, int inner) {
+  ui.Windows.WriteStrAt(2, row, text, attr);
+  const int end = 2 + static_cast<int>(text.size());
+  if (end > inner + 2) ui.Windows.FillCharsAt(end, row, 80, ' ', attr);
+}
+
+void WaitAndClose(Ui& ui) {
+  while (!ui.Kbd.KeyWaiting() && !ui.Mouse.MouseStatus().Right) {
+  }
+  ui.Windows.CloseWindow();
+}
+
+// A text cut to width, ending in the more mark when cut.
+std::string Cut(const std::string& text, size_t width) {
+  if (text.size() <= width) return text;
+  return text.substr(0, width - 1) + char(MoreMark);
+}
+
+}  // namespace
+
+std::string ValidityText(const KeyEntry& e, uint32_t now) {
+  if (e.Revoked) return "revoked";
+  if (e.Expires != 0 && e.Expires <= now) return "expired";
+  return TrustValueWord(e.Validity);
+}
+
+std::string SubkeyText(const SubkeyBinding& k, uint32_t now) {
+  const bool curve = k.Algorithm == algorithm::Ecdh || k.Algorithm == algorithm::Ecdsa ||
+                     k.Algorithm == algorithm::EdDsa;
+  std::string what =
+      curve ? CurveName(k.Curve) : AlgorithmName(k.Algorithm) + " " + IntToStr(k.Bits);
+  if (!curve && k.Bits == 0) what = AlgorithmName(k.Algorithm);
+  std::string text = HexLong(static_cast<uint32_t>(k.KeyId)) + " " + what + " " +
+                     (k.Usage ? UsageLetters(k.Usage) : "-") + " " + FormatKeyDate(k.Created);
+  if (k.Revoked)
+    text += " revoked";
+  else if (!k.Valid)
+    text += " not bound";
+  else if (k.Expires != 0 && k.Expires <= now)
+    text += " expired " + FormatKeyDate(k.Expires);
+  else if (k.Expires != 0)
+    text += " expires " + FormatKeyDate(k.Expires);
+  return text;
+}
+
 void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1, int y1, int x2,
                  int y2, uint8_t titleAttr, uint8_t frameAttr, uint8_t textAttr) {
   ComputeFingerprint(keyringFile, entry);
+  const uint32_t now = static_cast<uint32_t>(std::time(nullptr));
+  if (entry.Version >= 4) {
+    ShowCertificateInfo(ui, keyringFile, entry, now,
+                        {x1, y1, x2, y2, titleAttr, frameAttr, textAttr});
+    return;
+  }
   const int n = entry.ExtraCount;
-  const std::string status = KeyStatusText(entry, static_cast<uint32_t>(std::time(nullptr)));
+  const std::string status = KeyStatusText(entry, now);
   // A 64-digit fingerprint takes two rows of eight groups.
   const bool longPrint = entry.Fingerprint.size() > 2 * FingerprintRow - 16;
   const int more = (status.empty() ? 0 : 1) + (longPrint ? 1 : 0);
@@ -53,12 +114,11 @@ void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1
     return;
   ui.Windows.FrameWindow(FrameSetFor(4), "Key info", titleAttr, frameAttr);
   ui.Con.SetTextAttr(textAttr);
+  const int inner = (wide ? 79 : x2) - (wide ? 1 : x1) - 1;
 
   std::string userId = entry.UserId;
   if (userId.size() > CutUserId) userId = userId.substr(0, CutUserId - 1) + char(MoreMark);
-  auto line = [&](int row, const std::string& text) {
-    ui.Windows.WriteStrAt(2, row, text, textAttr);
-  };
+  auto line = [&](int row, const std::string& text) { PutLine(ui, row, text, textAttr, inner); };
   line(2, " UserID:      " + userId);
   for (int i = 0; i < n; ++i) line(3 + i, std::string(14, ' ') + entry.ExtraUserIds[i]);
   line(n + 3, " Created on:  " + FormatKeyDate(entry.Created) + " " + FormatKeyTime(entry.Created));
@@ -72,10 +132,93 @@ void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1
     line(n + 7, " Fingerprint:" + entry.Fingerprint);
   }
   if (!status.empty()) line(n + 7 + more, status);
+  WaitAndClose(ui);
+}
 
-  while (!ui.Kbd.KeyWaiting() && !ui.Mouse.MouseStatus().Right) {
+void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry& entry,
+                         uint32_t now, const InfoWindow& at) {
+  const std::optional<Certificate> cert = ReadCertificate(keyringFile, entry, now);
+  // The user IDs as the list has them (the primary first), and the subkeys.
+  std::vector<std::string> uids = {entry.UserId};
+  std::vector<bool> revoked = {(entry.RevokedUserIds & 1) != 0};
+  size_t allUids = 1 + entry.ExtraCount;
+  if (cert && cert->Primary != Certificate::NoUserId) {
+    allUids = cert->UserIds.size();
+    uids.clear();
+    revoked.clear();
+    auto add = [&](const UserIdBinding& u) {
+      std::string text = UserIdCp437(u.Text, entry.Version);
+      uids.push_back(text);
+      revoked.push_back(u.Revoked);
+    };
+    add(cert->UserIds[cert->Primary]);
+    for (size_t i = 0; i < cert->UserIds.size(); ++i)
+      if (i != cert->Primary) add(cert->UserIds[i]);
+  } else {
+    for (int i = 0; i < entry.ExtraCount; ++i) {
+      uids.push_back(entry.ExtraUserIds[i]);
+      revoked.push_back((entry.RevokedUserIds >> (i + 1)) & 1);
+    }
   }
-  ui.Windows.CloseWindow();
+  std::vector<std::string> subkeys;
+  if (cert)
+    for (const SubkeyBinding& k : cert->Subkeys) subkeys.push_back(SubkeyText(k, now));
+
+  const std::string status = KeyStatusText(entry, now);
+  const bool longPrint = entry.Fingerprint.size() > 2 * FingerprintRow - 16;
+  std::vector<std::string> facts = {
+      " Created on:  " + FormatKeyDate(entry.Created) + " " + FormatKeyTime(entry.Created),
+      " KeyID:       " + HexLong(entry.KeyId), " Size:        " + KeySizeText(entry),
+      " Key trust:   " + TrustWord(entry.Trust)};
+  if (entry.Validity != KeyEntry::NoValidity)
+    facts.push_back(" Validity:    " + ValidityText(entry, now));
+  if (longPrint) {
+    facts.push_back(" Fingerprint:" + entry.Fingerprint.substr(0, FingerprintRow));
+    facts.push_back(std::string(13, ' ') + entry.Fingerprint.substr(FingerprintRow));
+  } else {
+    facts.push_back(" Fingerprint:" + entry.Fingerprint);
+  }
+  if (!status.empty()) facts.push_back(status);
+
+  // The window may grow up to row 24 and over columns 1 to 79; what does not fit is
+  // counted on its last row.
+  constexpr int LastRow = 24, MostLines = LastRow - 2;
+  size_t shownUids = uids.size(), shownSubs = subkeys.size();
+  const size_t fixed = facts.size();
+  auto lines = [&] {
+    const bool cut = shownUids < uids.size() || shownSubs < subkeys.size() || allUids > uids.size();
+    return shownUids + fixed + shownSubs + (cut ? 1 : 0);
+  };
+  while (static_cast<int>(lines()) > MostLines && shownSubs > 0) --shownSubs;
+  while (static_cast<int>(lines()) > MostLines && shownUids > 1) --shownUids;
+  const int height = static_cast<int>(lines()) + 2;
+  const int y2 = std::max(at.Y2, std::min(LastRow, at.Y1 + height - 1));
+  const int y1 = y2 - height + 1;
+  bool wide = false;
+  for (size_t i = 0; i < shownUids; ++i) wide = wide || uids[i].size() > WideUserId;
+  const int x1 = wide ? 1 : at.X1, x2 = wide ? 79 : at.X2;
+  if (!ui.Windows.OpenWindow(x1, y1, x2, y2, at.TitleAttr, at.FrameAttr, "Key info")) return;
+  ui.Windows.FrameWindow(FrameSetFor(4), "Key info", at.TitleAttr, at.FrameAttr);
+  ui.Con.SetTextAttr(at.TextAttr);
+  const int inner = x2 - x1 - 1;
+  int row = 2;
+  auto line = [&](const std::string& text) {
+    PutLine(ui, row++, Cut(text, static_cast<size_t>(inner)), at.TextAttr, inner);
+  };
+  for (size_t i = 0; i < shownUids; ++i) {
+    const std::string label = i == 0 ? " UserID:      " : std::string(14, ' ');
+    const std::string mark = revoked[i] ? " [revoked]" : "";
+    const size_t room = static_cast<size_t>(inner) - label.size() - mark.size();
+    line(label + Cut(uids[i], room) + mark);
+  }
+  for (const std::string& f : facts) line(f);
+  for (size_t i = 0; i < shownSubs; ++i)
+    line((i == 0 ? " Subkeys:     " : std::string(14, ' ')) + subkeys[i]);
+  const size_t moreUids = allUids - shownUids, moreSubs = subkeys.size() - shownSubs;
+  if (moreUids > 0 || moreSubs > 0)
+    line(" +" + IntToStr(static_cast<int>(moreUids)) + " more user IDs, " +
+         IntToStr(static_cast<int>(moreSubs)) + " subkeys");
+  WaitAndClose(ui);
 }
 
 }  // namespace wx

@@ -3,7 +3,6 @@
 // the list is how the browser, the tags and the extraction name it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,7 +29,8 @@ struct KeyEntry {
   std::string UserId;    // the first user ID after the key packet (of an OpenPGP key the
                          // primary one), empty when none
   uint8_t ExtraCount = 0;
-  std::array<std::string, MaxExtraUserIds> ExtraUserIds;  // the next five, in file order
+  std::vector<std::string> ExtraUserIds;  // the next ones, five at most, in file order
+                                          // (ExtraCount of them)
   std::string Fingerprint;  // empty until asked for; then kept until the list is cleared
   uint8_t Trust = 0;        // 7 for a secret key, 0 for a public one, or the first trust byte
   uint8_t Version = 3;      // 3 for PGP 2.x keys (versions 2 and 3), else 4, 5 or 6
@@ -38,6 +38,18 @@ struct KeyEntry {
   uint8_t Curve = 0;        // of an elliptic-curve key (curves.h); 0 for an unknown curve
   bool Revoked = false;     // a revocation signature of its own on the key
   uint32_t Expires = 0;     // when the key expires (seconds since 1970); 0: never
+  // Of an OpenPGP key, as its certificate is judged (key_judgement.h):
+  std::string RawUserId;       // the primary user ID's bytes where UserId shows them otherwise
+                               // (decoded from UTF-8, or cut): what PGP is given
+  uint8_t RevokedUserIds = 0;  // bit 0: UserId is revoked; bit i + 1: ExtraUserIds[i] is
+  uint8_t Usage = 0;           // of the primary key (openpgp/certificate.h usage bits)
+  uint8_t SubkeyCount = 0;     // up to 255
+  uint32_t EncryptUntil = UINT32_MAX;  // till when a key of it (not revoked) may encrypt:
+                                       // 0 none may, UINT32_MAX no expiry
+  bool EncryptJudged = true;           // EncryptUntil is known (key_judgement.h JudgeEncryption)
+  uint8_t Validity = NoValidity;       // of a keybox's key: gpg's validity from the home's
+                                       // trust database (openpgp/trust_db.h)
+  static constexpr uint8_t NoValidity = 0xFF;
 };
 
 class KeyList {

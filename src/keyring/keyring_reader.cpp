@@ -3,38 +3,30 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <new>
 #include <span>
 #include <vector>
 
-#include "keyring/keybox.h"
-#include "keyring/keygrip.h"
-#include "keyring/openpgp_key.h"
-#include "keyring/packet_header.h"
-#include "keyring/signature_info.h"
+#include "keyring/key_judgement.h"
+#include "openpgp/certificate.h"
+#include "openpgp/keybox.h"
+#include "openpgp/keygrip.h"
+#include "openpgp/openpgp_key.h"
+#include "openpgp/packet_header.h"
+#include "openpgp/signature_info.h"
+#include "openpgp/trust_db.h"
 #include "platform/file_lookup.h"
 #include "support/pgp_environment.h"
 #include "support/strings.h"
 
 namespace wx {
 
-uint32_t ReadPacketLength(ByteReader& file, uint8_t ctb) {
-  static constexpr int LengthBytes[4] = {1, 2, 4, 0};
-  uint32_t result = 0;
-  for (int i = 0; i < LengthBytes[ctb & 3]; ++i) result = (result << 8) | file.ReadByte();
-  return result;
-}
-
-uint32_t ReadBE32(ByteReader& file) {
-  uint8_t b[4];
-  file.Read(b, 4);
-  return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-}
-
 namespace {
 
 constexpr uint64_t MaxSignatureBody = 16384;  // far more than any self-signature
 constexpr size_t MaxUserIdsWeighed = 256;     // user IDs a primary one is chosen among
+constexpr size_t MaxUserIdBytes = 1024;       // of each, the bytes compared
 constexpr char DamagedText[] = "The keybox is damaged: only the keys before the damage are listed";
 constexpr char UnusableText[] = "The keybox is damaged and holds no key that can be read";
 
@@ -71,7 +63,10 @@ std::string ReadUserId(ByteReader& file, uint32_t length) {
 std::span<const uint8_t> ReadBody(ByteReader& file, const PacketHeader& h, uint64_t limit,
                                   uint64_t want, std::vector<uint8_t>& body) {
   const uint64_t available = h.BodyPos < limit ? limit - h.BodyPos : 0;
-  body.resize(static_cast<size_t>(std::min<uint64_t>({h.Length, available, want})));
+  const auto count = static_cast<size_t>(std::min<uint64_t>({h.Length, available, want}));
+  // Most bodies lie in the reader's block: they are looked at where they stand.
+  if (const auto view = file.View(h.BodyPos, count); view.size() == count) return view;
+  body.resize(count);
   file.Seek(h.BodyPos);
   return {body.data(), file.ReadSome(body.data(), body.size())};
 }
@@ -88,19 +83,16 @@ struct KeyFields {
   std::optional<OpenPgpKey> Key;
 };
 
-struct UserIdState {
-  std::string Text;
-  uint32_t SelfSigned = 0;  // creation time of its latest self-signature
-  bool HasSelfSig = false;
-  bool Primary = false;     // that self-signature's primary-user-ID flag
-  bool HasKeyExpiry = false;
-  uint32_t KeyExpiry = 0;
-};
-
 class RingReader {
  public:
-  RingReader(ByteReader& file, KeyList& list, bool shortKeyIds, std::string secretDir)
-      : file_(file), list_(list), shortKeyIds_(shortKeyIds), secretDir_(std::move(secretDir)) {}
+  RingReader(ByteReader& file, KeyList& list, bool shortKeyIds, std::string secretDir, uint32_t now,
+             const TrustDb* trust = nullptr)
+      : file_(file),
+        list_(list),
+        shortKeyIds_(shortKeyIds),
+        secretDir_(std::move(secretDir)),
+        builder_(now, false),
+        trust_(trust) {}
 
   // The packets from start to end: a whole keyring, or one keyblock of a keybox, in which
   // nothing is read past its end and a packet that does not fit ends it.
@@ -133,18 +125,14 @@ class RingReader {
       // trust byte, so the next trust packet is still taken.
       entry_->Trust = file_.ReadByte();
       expectTrust_ = false;
-    } else if (h.Tag == tag::Signature && entry_ && !h.Partial && !afterSubkey_ &&
-               (current_ != NoUserId || !inUserIds_)) {
-      SignaturePacket(h);  // only the key's own and its user IDs' signatures tell anything
+    } else if (h.Tag == tag::Signature && entry_ && !h.Partial) {
+      SignaturePacket(h);
     } else if (entry_ && (h.Tag == tag::PublicSubkey || h.Tag == tag::SecretSubkey) &&
                entry_->Version >= 4) {
-      inUserIds_ = false;
-      afterSubkey_ = true;
-      current_ = NoUserId;
+      SubkeyPacket(h);
       if (!secretDir_.empty() && !hasSecret_) hasSecret_ = HasSecretPart(h);
     } else if (entry_ && h.Tag == tag::UserAttribute) {
-      current_ = NoUserId;  // its signatures are not a user ID's
-      inUserIds_ = true;
+      builder_.UserAttribute();  // its signatures are not a user ID's
     }
     // GnuPG keeps owner trust in its trust database: a trust packet after an OpenPGP
     // key's user IDs or signatures caches a signature's check, not the key's trust.
@@ -154,13 +142,8 @@ class RingReader {
 
   void StartKey(const PacketHeader& h) {
     const bool secret = h.Tag == tag::SecretKey;
-    expectUserId_ = expectTrust_ = inUserIds_ = afterSubkey_ = false;
-    current_ = NoUserId;
-    uids_.clear();
+    expectUserId_ = expectTrust_ = inUserIds_ = false;
     revoked_ = hasSecret_ = false;
-    directExpiry_ = false;
-    directExpiryValue_ = 0;
-    directSigned_ = 0;
     KeyFields f = ReadKeyFields(h, secret);
     if (!f.Ok) return;
     std::unique_ptr<KeyEntry> fresh;
@@ -185,11 +168,10 @@ class RingReader {
     if (f.Key) {
       entry_->Algorithm = f.Key->Algorithm;
       entry_->Curve = f.Key->Curve;
-      keyId64_ = f.Key->KeyId64();
+      builder_.Key(*f.Key);
       fingerprint_ = f.Key->Fingerprint;
     } else {
       keyId64_ = f.KeyId;  // of a PGP 2.x key only the low 32 bits are compared
-      fingerprint_ = {};
       if (f.ValidDays) entry_->Expires = f.Created + uint32_t{f.ValidDays} * 86400;
     }
     expectUserId_ = true;
@@ -241,13 +223,12 @@ class RingReader {
   void UserIdPacket(const PacketHeader& h) {
     if (entry_->Version >= 4) {
       // The primary user ID is chosen when the key ends.
-      if (uids_.size() < MaxUserIdsWeighed) {
-        uids_.push_back({ReadUserId(file_, h.Length)});
-        current_ = uids_.size() - 1;
+      if (builder_.Started() && userIds_ < MaxUserIdsWeighed) {
+        ++userIds_;
+        builder_.UserId(ReadWholeUserId(h.Length));
       } else {
-        current_ = NoUserId;
+        builder_.UserAttribute();  // past the limit: its signatures count for none
       }
-      inUserIds_ = true;
       return;
     }
     if (expectUserId_) {
@@ -255,69 +236,68 @@ class RingReader {
       expectUserId_ = false;
       inUserIds_ = true;
     } else if (inUserIds_ && entry_->ExtraCount < MaxExtraUserIds) {
-      entry_->ExtraUserIds[entry_->ExtraCount++] = ReadUserId(file_, h.Length);
+      entry_->ExtraUserIds.push_back(ReadUserId(file_, h.Length));
+      ++entry_->ExtraCount;
     }
+  }
+
+  // An OpenPGP user ID up to MaxUserIdBytes: the primary one is chosen on whole texts.
+  std::string ReadWholeUserId(uint32_t length) {
+    std::string text(std::min<size_t>(length, MaxUserIdBytes), '\0');
+    file_.Read(text.data(), text.size());
+    return text;
+  }
+
+  // Of a subkey only its creation time and algorithm are needed here (the details
+  // window reads the rest when it shows the key).
+  void SubkeyPacket(const PacketHeader& h) {
+    constexpr size_t Head = 6;  // version, creation time, algorithm
+    const auto head = h.Partial || h.Length < Head || h.BodyPos + Head > Limit()
+                          ? std::span<const uint8_t>()
+                          : file_.View(h.BodyPos, Head);
+    if (head.size() != Head) {
+      builder_.UserAttribute();  // an unreadable subkey: nothing after it is bound to it
+      return;
+    }
+    builder_.Subkey(head[5], uint32_t{head[1]} << 24 | uint32_t{head[2]} << 16 |
+                                 uint32_t{head[3]} << 8 | head[4]);
   }
 
   void SignaturePacket(const PacketHeader& h) {
+    if (entry_->Version >= 4) {
+      // The type is looked at first: most signatures are other people's certifications
+      // of user IDs, and a subkey's only its binding and revocation count.
+      if (!builder_.WantsAny() || h.Length < 3 || h.BodyPos + 3 > Limit()) return;
+      const auto head = file_.View(h.BodyPos, 3);
+      if (head.size() != 3 || !builder_.Wants(head[0] == 3 || head[0] == 2 ? head[2] : head[1]))
+        return;
+      const auto body = ReadBody(file_, h, Limit(), MaxSignatureBody, buffer_);
+      if (body.size() != h.Length) return;
+      if (const auto sig = ParseSignature(body)) builder_.Signature(*sig);
+      return;
+    }
+    if (inUserIds_) return;  // of a PGP 2.x key only its own revocation tells anything
     const auto body = ReadBody(file_, h, Limit(), MaxSignatureBody, buffer_);
     if (body.size() != h.Length) return;
     const auto sig = ParseSignature(body);
-    if (!sig) return;
-    const bool own = entry_->Version >= 4
-                         ? sig->IssuedBy(keyId64_, fingerprint_)
-                         : sig->HasIssuer && static_cast<uint32_t>(sig->Issuer) == uint32_t(keyId64_);
-    if (!own) return;
-    const bool keyArea = !inUserIds_ && !afterSubkey_ && current_ == NoUserId;
-    if (sig->Type == sigtype::KeyRevocation && keyArea) {
+    if (sig && sig->HasIssuer && static_cast<uint32_t>(sig->Issuer) == uint32_t(keyId64_) &&
+        sig->Type == sigtype::KeyRevocation)
       revoked_ = true;
-    } else if (sig->Type == sigtype::DirectKey && keyArea) {
-      if (sig->HasKeyExpiry && sig->Created >= directSigned_) {
-        directSigned_ = sig->Created;
-        directExpiry_ = true;
-        directExpiryValue_ = sig->KeyExpiry;
-      }
-    } else if (sig->Type >= sigtype::CertFirst && sig->Type <= sigtype::CertLast &&
-               current_ != NoUserId && entry_->Version >= 4) {
-      // The latest self-signature of a user ID is the one that counts.
-      UserIdState& u = uids_[current_];
-      if (!u.HasSelfSig || sig->Created >= u.SelfSigned) {
-        u.HasSelfSig = true;
-        u.SelfSigned = sig->Created;
-        u.Primary = sig->PrimaryUserId;
-        u.HasKeyExpiry = sig->HasKeyExpiry;
-        u.KeyExpiry = sig->KeyExpiry;
-      }
-    }
   }
 
-  // The primary user ID (the one whose latest self-signature says so, the most recent of
-  // several; else the first) first, the others in file order; revocation and expiry.
+  // Of an OpenPGP key the certificate's judgement: the primary user ID first, the others
+  // in file order; revocation, expiry and what the key can do.
   void FinishKey() {
     if (!entry_) return;
     KeyEntry& e = *entry_;
     e.Revoked = revoked_;
-    if (e.Version >= 4) {
-      size_t primary = 0;
-      bool found = false;
-      for (size_t i = 0; i < uids_.size(); ++i) {
-        if (!uids_[i].Primary) continue;
-        if (!found || uids_[i].SelfSigned > uids_[primary].SelfSigned) primary = i;
-        found = true;
-      }
-      if (!uids_.empty()) {
-        e.UserId = uids_[primary].Text;
-        e.ExtraCount = 0;
-        for (size_t i = 0; i < uids_.size() && e.ExtraCount < MaxExtraUserIds; ++i)
-          if (i != primary) e.ExtraUserIds[e.ExtraCount++] = uids_[i].Text;
-        const UserIdState& p = uids_[primary];
-        if (p.HasKeyExpiry)
-          e.Expires = p.KeyExpiry ? e.Created + p.KeyExpiry : 0;
-        else if (directExpiry_)
-          e.Expires = directExpiryValue_ ? e.Created + directExpiryValue_ : 0;
-      } else if (directExpiry_ && directExpiryValue_) {
-        e.Expires = e.Created + directExpiryValue_;
-      }
+    if (e.Version >= 4 && builder_.Started()) ApplyCertificate(e, builder_.Finish(), false);
+    // A GnuPG 2 home keeps owner trust and validity in its trust database; a key it does
+    // not hold is of unknown validity there.
+    if (trust_ && e.Version >= 4) {
+      const TrustEntry* t = trust_->Find(fingerprint_);
+      e.Validity = t ? t->Validity : trust::Unknown;
+      if (t && !e.IsSecret) e.Trust = OwnerTrustByte(t->OwnerTrust);
     }
     if (!secretDir_.empty()) {
       if (hasSecret_ || hasSecretNow_) {
@@ -329,7 +309,7 @@ class RingReader {
     }
     entry_ = nullptr;
     hasSecretNow_ = false;
-    uids_.clear();
+    userIds_ = 0;
   }
 
   bool HasSecretPart(const PacketHeader& h) {
@@ -348,8 +328,6 @@ class RingReader {
 
   uint64_t Limit() const { return std::min(limit_, file_.Size()); }
 
-  static constexpr size_t NoUserId = static_cast<size_t>(-1);
-
   ByteReader& file_;
   KeyList& list_;
   const bool shortKeyIds_;
@@ -360,15 +338,35 @@ class RingReader {
   bool stop_ = false;
 
   KeyEntry* entry_ = nullptr;  // the key being read; nullptr for a key that is not listed
-  bool expectUserId_ = false, expectTrust_ = false, inUserIds_ = false, afterSubkey_ = false;
-  size_t current_ = NoUserId;  // the user ID whose signatures follow
-  std::vector<UserIdState> uids_;
-  uint64_t keyId64_ = 0;
-  KeyDigest fingerprint_;
+  bool expectUserId_ = false, expectTrust_ = false, inUserIds_ = false;
+  uint64_t keyId64_ = 0;  // of a PGP 2.x key
   bool revoked_ = false, hasSecret_ = false, hasSecretNow_ = false;
-  bool directExpiry_ = false;
-  uint32_t directExpiryValue_ = 0, directSigned_ = 0;
+  CertificateBuilder builder_;  // of an OpenPGP key
+  KeyDigest fingerprint_;
+  const TrustDb* trust_;  // of a keybox's home; nullptr for a keyring
+  size_t userIds_ = 0;
 };
+
+std::string DirectoryOf(const std::string& fileName);
+
+}  // namespace
+
+uint8_t OwnerTrustByte(uint8_t ownerTrust) {
+  switch (ownerTrust) {
+    case trust::Ultimate:
+      return 7;
+    case trust::Full:
+      return 6;
+    case trust::Marginal:
+      return 5;
+    case trust::Never:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+namespace {
 
 std::string DirectoryOf(const std::string& fileName) {
   const size_t slash = fileName.rfind('/');
@@ -378,27 +376,26 @@ std::string DirectoryOf(const std::string& fileName) {
 
 }  // namespace
 
-bool IsKeyboxFile(const std::string& fileName) {
-  ByteReader file;
-  return file.Open(fileName) && IsKeybox(file);
-}
-
 KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
-                      KeySelection which) {
+                      KeySelection which, uint32_t now) {
+  if (now == 0) now = static_cast<uint32_t>(std::time(nullptr));
   if (list.IsOccupied(1)) return list.Count();
   ByteReader file;
   if (!file.Open(fileName)) return 0;
   list.SetNotice({});
   const bool shortKeyIds = pgpVersion == "2.3";
   if (!IsKeybox(file)) {
-    RingReader reader(file, list, shortKeyIds, {});
+    RingReader reader(file, list, shortKeyIds, {}, now);
     reader.ReadPackets(0, file.Size(), false);
     return reader.Count();
   }
   const std::string secretDir = which == KeySelection::SecretInHome
                                     ? JoinPath(DirectoryOf(fileName), "private-keys-v1.d")
                                     : std::string();
-  RingReader reader(file, list, shortKeyIds, secretDir);
+  // Read whole before the keys: a few records a key, far less than the keybox.
+  TrustDb trust;
+  trust.Load(JoinPath(DirectoryOf(fileName), "trustdb.gpg"));
+  RingReader reader(file, list, shortKeyIds, secretDir, now, &trust);
   const KeyboxScan scan = ScanKeybox(file);
   for (const KeyblockSpan& block : scan.Keyblocks) {
     reader.ReadPackets(block.Start, block.End, true);
@@ -415,7 +412,8 @@ bool HasSecretInHome(const std::string& keybox, const KeyEntry& entry) {
   const auto end = static_cast<uint64_t>(entry.BlockEnd);
   if (end > file.Size()) return false;
   KeyList one;
-  RingReader reader(file, one, false, JoinPath(DirectoryOf(keybox), "private-keys-v1.d"));
+  RingReader reader(file, one, false, JoinPath(DirectoryOf(keybox), "private-keys-v1.d"),
+                    static_cast<uint32_t>(std::time(nullptr)));
   reader.ReadPackets(static_cast<uint64_t>(entry.FilePos), end, true);
   return reader.Count() == 1;
 }

@@ -13,28 +13,14 @@
 #include <string>
 #include <string_view>
 
-#include "keyring/byte_file.h"
 #include "keyring/key_list.h"
 #include "keyring/key_tags.h"
+#include "openpgp/byte_file.h"
+#include "openpgp/packet_header.h"
 
 namespace wx {
 
 struct PgpEnvironment;
-
-// Old-format packet types, as CTB AND 0x3C.
-namespace packet {
-constexpr uint8_t TypeMask = 0x3C;
-constexpr uint8_t Signature = 0x08;
-constexpr uint8_t SecretKey = 0x14;
-constexpr uint8_t PublicKey = 0x18;
-constexpr uint8_t Trust = 0x30;
-constexpr uint8_t UserId = 0x34;
-}  // namespace packet
-
-// Reads the length bytes after a CTB: 1, 2 or 4 of them big-endian by its length type,
-// none for type 3 (length 0).
-uint32_t ReadPacketLength(ByteReader& file, uint8_t ctb);
-uint32_t ReadBE32(ByteReader& file);
 
 // The most of an OpenPGP key body that is read: far more than any key's public part.
 constexpr uint64_t MaxV4KeyBody = 65536;
@@ -51,11 +37,10 @@ enum class KeySelection { All, SecretInHome };
 // them. A keyring file that ends inside what has to be read is a fatal read error; a
 // keybox is read blob by blob within each blob's length, and a damaged one lists the
 // keys before the damage and leaves a notice in the list.
+// OpenPGP keys are judged at now (seconds since 1970; 0: the system's time), which decides
+// only which signatures have expired by their own expiry.
 KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
-                      KeySelection which = KeySelection::All);
-
-// Whether the file is a GnuPG 2 keybox (by its first blob); false when it does not open.
-bool IsKeyboxFile(const std::string& fileName);
+                      KeySelection which = KeySelection::All, uint32_t now = 0);
 
 // The secret keyring: the public keyring itself when it is a GnuPG 2 keybox (read with
 // KeySelection::SecretInHome), else SECRING.PGP of the PGP directory.
@@ -64,6 +49,10 @@ std::string SecretKeyring(PgpEnvironment& env);
 // Whether the home of the keybox an entry was read from holds the secret part of its key
 // or of one of its subkeys (false for an entry of a keyring file).
 bool HasSecretInHome(const std::string& keybox, const KeyEntry& entry);
+
+// gpg's owner trust (openpgp/trust_db.h) as the trust byte the details show: ultimate 7,
+// full 6 ("complete"), marginal 5, never 2 ("untrusted"), anything else 0 ("undefined").
+uint8_t OwnerTrustByte(uint8_t ownerTrust);
 
 // Releases entries 1..count.
 void ClearKeyList(KeyList& list, KeyNumber count);

@@ -3,15 +3,16 @@
 #include <ctime>
 #include <vector>
 
+#include "keyring/key_judgement.h"
 #include "keyring/keyring_reader.h"
 #include "message/addressee_keys.h"
 #include "message/merge_back.h"
 #include "message/message_files.h"
 #include "message/message_rewrite.h"
+#include "message/work_file.h"
 #include "pgprun/recipients.h"
 #include "pgprun/screen_operation_ui.h"
 #include "pgprun/user_id_argument.h"
-#include "message/work_file.h"
 #include "support/scratch_file.h"
 
 namespace wx {
@@ -56,6 +57,7 @@ OperationResult EncryptWith(bool sign, const std::string& messageFile, Ui& ui,
     }
     request.Colors = BrowserColors::From(ui.Colors);
     request.Title = "Choose recipient(s) [" + ring + "]";
+    request.MarkUnencryptable = true;
     const int32_t picked = PickKey(ui, settings, env, keys, request);
     // The addressee's tag, like those of one's own keys, leaves the key under the bar a
     // recipient while the user has tagged nothing else.
@@ -71,12 +73,23 @@ OperationResult EncryptWith(bool sign, const std::string& messageFile, Ui& ui,
       rules.MyName = myName;
       rules.KeyringFile = ring;
       const Recipients recipients = BuildRecipients(keys.List, keys.Tags, count, rules);
-      if (recipients.LimitStoppedAt != 0)
+      // A key that cannot encrypt is refused here, by name, before PGP runs.
+      std::string refused;
+      const auto now = static_cast<uint32_t>(std::time(nullptr));
+      for (KeyNumber n : recipients.Keys)
+        if (refused.empty()) {
+          JudgeEncryption(ring, keys.List[n], now);
+          refused = EncryptRefusalText(keys.List[n], now);
+        }
+      if (recipients.LimitStoppedAt != 0 && refused.empty())
         screen.MessageBox(TooManyUsersText(recipients.LimitStoppedAt));
       // The files of this operation are its own until it is done with them.
       DirectoryLock lock = OperationLock(env.WorkDir, messageFile);
       RecipientFile listFile(env.WorkDir);
-      if (!screen.HoldDirectories(lock)) {
+      if (!refused.empty()) {
+        screen.MessageBox(refused);
+        pgpResult = OperationResult::Reported();
+      } else if (!screen.HoldDirectories(lock)) {
         pgpResult = OperationResult::Cancelled();
       } else if (recipients.UsesListFile() && !listFile.Write(recipients.FileLines)) {
         screen.MessageBox(listFile.FailureText());

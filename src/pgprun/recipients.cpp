@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "keyring/fingerprint.h"
+#include "keyring/key_judgement.h"
 #include "pgprun/user_id_argument.h"
 #include "platform/partial_files.h"
 #include "support/open_file.h"
@@ -32,7 +33,7 @@ bool IsOwnKey(const KeyEntry& key, std::string_view myName) {
         myName.find_first_not_of("0123456789ABCDEFabcdef", 2) == std::string_view::npos)
       return UpperCase(myName.substr(myName.size() - 8)) == HexLong(key.KeyId);
   }
-  return !myName.empty() && key.UserId.find(myName) != std::string::npos;
+  return !myName.empty() && PgpUserId(key).find(myName) != std::string::npos;
 }
 
 void TagOwnKeys(const KeyList& list, KeyTags& tags, uint16_t count, std::string_view myName) {
@@ -67,21 +68,22 @@ std::string ListFileLine(const KeyEntry& key, const std::string& ring) {
 // recipient is a version-3 key.
 std::optional<Recipients> ModernRecipients(const KeyList& list, const KeyTags& tags,
                                            KeyNumber count, const RecipientRequest& request) {
-  std::vector<const KeyEntry*> keys;
+  std::vector<KeyNumber> keys;
   bool allOwn = true;
   for (KeyNumber n = 1; n <= count; ++n) {
     if (!tags.IsTagged(n) || !list.IsOccupied(n)) continue;
-    keys.push_back(&list[n]);
+    keys.push_back(n);
     if (!IsOwnKey(list[n], request.MyName)) allOwn = false;
   }
   if (allOwn && request.CursorKey != 0 && list.IsOccupied(request.CursorKey))
-    keys.push_back(&list[request.CursorKey]);
+    keys.push_back(request.CursorKey);
   bool modern = false;
-  for (const KeyEntry* k : keys) modern = modern || k->Version >= 4;
+  for (KeyNumber n : keys) modern = modern || list[n].Version >= 4;
   if (!modern) return std::nullopt;
   Recipients r;
   r.Form = RecipientForm::ListFile;
-  for (const KeyEntry* k : keys) r.FileLines.push_back(ListFileLine(*k, request.KeyringFile));
+  for (KeyNumber n : keys) r.FileLines.push_back(ListFileLine(list[n], request.KeyringFile));
+  r.Keys = std::move(keys);
   return r;
 }
 
@@ -103,6 +105,7 @@ Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber c
     anyTagged = true;
     if (!IsOwnKey(key, request.MyName)) allOwn = false;
     if (!firstOwn) firstOwn = &key;
+    r.Keys.push_back(n);
     if (r.UsesListFile()) {
       r.FileLines.push_back(EntryId(key, r.Form));
       continue;
@@ -117,6 +120,7 @@ Recipients BuildRecipients(const KeyList& list, const KeyTags& tags, KeyNumber c
   const bool haveCursor = request.CursorKey != 0 && list.IsOccupied(request.CursorKey);
   if (!haveCursor || !allOwn) return r;
   const KeyEntry& cursor = list[request.CursorKey];
+  r.Keys.insert(r.Keys.begin(), request.CursorKey);
   if (r.UsesListFile()) {
     r.FileLines.push_back(EntryId(cursor, r.Form));
     return r;

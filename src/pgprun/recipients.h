@@ -60,6 +60,7 @@ struct Recipients {
   // The number of keys taken when the limit stopped the list (that key included); 0
   // when it did not.
   KeyNumber LimitStoppedAt = 0;
+  std::vector<KeyNumber> Keys;  // the keys taken, in list order (own keys named by MyName too)
 
   bool UsesListFile() const { return Form == RecipientForm::ListFile; }
   // What the Encrypt command lines take: null for the list file form.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "keyring/key_judgement.h"
 #include "keyring/keyring_reader.h"
 #include "support/strings.h"
 
@@ -17,7 +18,8 @@ std::string KeyIdArgument(const KeyEntry& key, std::string_view pgpVersion) {
 }
 
 std::string UserIdArgument(const KeyEntry& key, std::string_view pgpVersion) {
-  return LooksLikeOption(key.UserId) ? KeyIdArgument(key, pgpVersion) : key.UserId;
+  const std::string& userId = PgpUserId(key);
+  return LooksLikeOption(userId) ? KeyIdArgument(key, pgpVersion) : userId;
 }
 
 std::string MyNameArgument(const PgpEnvironment& env, std::string_view pgpVersion) {
@@ -27,10 +29,10 @@ std::string MyNameArgument(const PgpEnvironment& env, std::string_view pgpVersio
   const uint16_t count = ReadKeyring(env.SecretRing(), *list, pgpVersion);
   std::string found;
   for (uint16_t n = 1; n <= count && found.empty(); ++n)
-    if (list->IsOccupied(n) && (*list)[n].UserId == env.MyName)
+    if (list->IsOccupied(n) && PgpUserId((*list)[n]) == env.MyName)
       found = KeyIdArgument((*list)[n], pgpVersion);
   for (uint16_t n = 1; n <= count && found.empty(); ++n)
-    if (list->IsOccupied(n) && (*list)[n].UserId.find(env.MyName) != std::string::npos)
+    if (list->IsOccupied(n) && PgpUserId((*list)[n]).find(env.MyName) != std::string::npos)
       found = KeyIdArgument((*list)[n], pgpVersion);
   ClearKeyList(*list, count);
   return found.empty() ? env.MyName : found;

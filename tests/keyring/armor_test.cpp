@@ -1,4 +1,4 @@
-#include "keyring/armor.h"
+#include "openpgp/armor.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

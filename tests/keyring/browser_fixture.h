@@ -10,11 +10,11 @@
 
 #include "platform/cp437.h"
 #include "common/ui_services_fixture.h"
+#include "doubles/test_terminal.h"
 #include "keyring/key_browser.h"
 #include "keyring/key_format.h"
 #include "keyring/keyring_reader.h"
 #include "packet_fixtures.h"
-#include "doubles/test_terminal.h"
 #include "support/strings.h"
 
 namespace wx::test {

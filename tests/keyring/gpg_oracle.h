@@ -2,6 +2,7 @@
 // against. Works on any keyring file: the hand-built ones here and generated ones.
 #pragma once
 
+#include <algorithm>
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -95,10 +96,21 @@ inline void ExpectSameKey(const KeyEntry& got, const OracleKey& want, const std:
   EXPECT_EQ(got.Created, want.created);
   EXPECT_EQ(got.IsSecret, secret);
   ASSERT_FALSE(want.userIds.empty());
-  EXPECT_EQ(got.UserId, want.userIds[0].substr(0, MaxKeyText));
-  ASSERT_EQ(got.ExtraCount + 1u, std::min<size_t>(want.userIds.size(), 6));
+  // gpg1 lists the user IDs in file order. Of a PGP 2.x key the first is its name; of an
+  // OpenPGP key the primary one is gpg 2's choice (held against gpg 2 in
+  // certificate_test.cpp), shown first, the others after it in file order.
+  std::vector<std::string> order = want.userIds;
+  if (got.Version >= 4)
+    for (size_t j = 0; j < order.size(); ++j)
+      if (order[j].substr(0, MaxKeyText) == got.UserId) {
+        std::rotate(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(j),
+                    order.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+        break;
+      }
+  EXPECT_EQ(got.UserId, order[0].substr(0, MaxKeyText));
+  ASSERT_EQ(got.ExtraCount + 1u, std::min<size_t>(order.size(), 6));
   for (uint8_t j = 0; j < got.ExtraCount; ++j)
-    EXPECT_EQ(got.ExtraUserIds[j], want.userIds[j + 1].substr(0, MaxKeyText));
+    EXPECT_EQ(got.ExtraUserIds[j], order[j + 1].substr(0, MaxKeyText));
 }
 
 // Every key's ID, size, creation time, user IDs (as far as we keep them: six, of 80

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "gpg_oracle.h"
-#include "keyring/armor.h"
 #include "keyring/keyring_reader.h"
+#include "openpgp/armor.h"
 #include "packet_fixtures.h"
 #include "support/run_time_error.h"
 #include "testutil/file_size_limit.h"

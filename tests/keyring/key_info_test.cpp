@@ -140,3 +140,59 @@ TEST_F(KeyInfoTest, RightButtonClosesAndAKeyringThatDoesNotOpenShowsNoFingerprin
 
 }  // namespace
 }  // namespace wx
+
+namespace wx {
+namespace {
+
+// A key of the Debian keyring (five user IDs, expired): the window grows upwards to hold
+// its user IDs, status and subkeys; the long user IDs leave nothing of the list beside
+// them.
+TEST_F(KeyInfoTest, OpenPgpKeyWithItsSubkeys) {
+  const std::string seed =
+      std::string(WX_SOURCE_DIR) + "/tests/keyring/fuzz_seeds/debian-long-uid.gpg";
+  fixtures::WriteFile(ring, fixtures::ReadFile(seed));
+  // The list behind the window: a screen full of x.
+  for (int y = 1; y <= ScreenRows; ++y) windows.FillCharsAt(1, y, ScreenCols, 'x', 7);
+  ASSERT_EQ(ReadKeyring(ring, list, settings.PgpVersion), 1u);
+  KeyEntry& e = list[1];
+  EXPECT_EQ(e.UserId, "Thadeu Lima de Souza Cascardo (Debian) <cascardo@debian.org>");
+  Show(e, ring);
+  EXPECT_EQ(windows.Count(), 0);
+  int top = 0;
+  for (int y = 1; y <= ScreenRows && !top; ++y)
+    if (Shown(y).find("Key info") != std::string::npos) top = y;
+  ASSERT_GT(top, 0);
+  const std::vector<std::string> rows = {
+      " UserID:      Thadeu Lima de Souza Cascardo (Debian) <cascardo@debian.org>",
+      "              Thadeu Lima de Souza Cascardo <cascardo@cascardo.info>",
+      "              Thadeu Lima de Souza Cascardo <cascardo@holoscopio.com>",
+      "              Thadeu Lima de Souza Cascardo <cascardo@minaslivre.org>",
+      "              Thadeu Lima de Souza Cascardo <cascardo@cascardo.eti.br>",
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int y = top + 1 + static_cast<int>(i);
+    // Widened to columns 1-79: the text from column 2, blanks after it up to the frame.
+    EXPECT_EQ(Shown(y, 2, 1 + static_cast<int>(rows[i].size())), rows[i]) << i;
+    EXPECT_EQ(Shown(y, 2 + static_cast<int>(rows[i].size()), 78).find('x'), std::string::npos) << i;
+  }
+  EXPECT_TRUE(ShownSomewhere(" Status:      EXPIRED on 2023/03/26"));
+}
+
+// Another: three user IDs signed in the same second (the longest names the key), one
+// revoked, and its subkey with its usage and expiry.
+TEST_F(KeyInfoTest, RevokedUserIdsAndSubkeysMarked) {
+  const std::string seed =
+      std::string(WX_SOURCE_DIR) + "/tests/keyring/fuzz_seeds/debian-revoked-uid.gpg";
+  fixtures::WriteFile(ring, fixtures::ReadFile(seed));
+  ASSERT_EQ(ReadKeyring(ring, list, settings.PgpVersion), 1u);
+  KeyEntry& e = list[1];
+  EXPECT_EQ(e.UserId, "Martin Gerhard Loschwitz <m.loschwitz@openstack-dach.org>");
+  Show(e, ring);
+  EXPECT_TRUE(ShownSomewhere(
+      "              Martin Gerhard Loschwitz <m.loschwitz@syseleven.de> [revoked]"));
+  EXPECT_TRUE(ShownSomewhere(" Subkeys:     A96D7D63 RSA 4096 e 2014/09/15 expired 2022/03/19"));
+  EXPECT_TRUE(ShownSomewhere(" Status:      EXPIRED on 2022/03/19"));
+}
+
+}  // namespace
+}  // namespace wx

@@ -3,18 +3,20 @@
 // held against gpg --with-colons; the extract against an empty gpg home and sq; the
 // secret keys against gpg --list-secret-keys. Then damaged keyboxes built from the real
 // one.
+#include "openpgp/keybox.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <memory>
 
 #include "gnupg_home.h"
-#include "keyring/curves.h"
 #include "keyring/fingerprint.h"
 #include "keyring/key_extract.h"
 #include "keyring/key_info.h"
-#include "keyring/keybox.h"
 #include "keyring/keyring_reader.h"
+#include "openpgp/curves.h"
 #include "support/pgp_environment.h"
 #include "support/strings.h"
 
@@ -294,6 +296,14 @@ TEST_F(KeyboxTest, ToldByContent) {
   EXPECT_FALSE(IsKeyboxFile(dir.File("pubring.kbx")));
   EXPECT_EQ(ReadKeyring(dir.File("pubring.kbx"), list, "2.6.2"), 1u);
   ClearKeyList(list, 1);
+  // A header blob whose length is too short for its own magic is no keybox, for either
+  // program (both ask IsKeyboxFile); nor is a FIFO.
+  Bytes shortHeader = ReadFile(Home().Keybox());
+  shortHeader[3] = 8;
+  WriteFile(dir.File("short.kbx"), shortHeader);
+  EXPECT_FALSE(IsKeyboxFile(dir.File("short.kbx")));
+  ASSERT_EQ(mkfifo(dir.File("fifo.kbx").c_str(), 0600), 0);
+  EXPECT_FALSE(IsKeyboxFile(dir.File("fifo.kbx")));
 }
 
 }  // namespace

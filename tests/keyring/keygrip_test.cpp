@@ -1,13 +1,13 @@
 // Keygrips of elliptic-curve keys go through libgcrypt, which ends the whole process on a
 // point it cannot print: a key whose point does not have its curve's size gets no keygrip
 // (and so never counts as one of the home's own keys) instead of ending the program.
-#include "keyring/keygrip.h"
+#include "openpgp/keygrip.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "keyring/curves.h"
+#include "openpgp/curves.h"
 
 namespace wx {
 namespace {

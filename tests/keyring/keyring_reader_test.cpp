@@ -235,8 +235,7 @@ TEST(ReadKeyring, PacketSequences) {
       ASSERT_EQ(got.ExtraCount, want.extras.size());
       for (size_t j = 0; j < want.extras.size(); ++j)
         EXPECT_EQ(got.ExtraUserIds[j], want.extras[j]);
-      for (size_t j = want.extras.size(); j < MaxExtraUserIds; ++j)
-        EXPECT_EQ(got.ExtraUserIds[j], "");
+      EXPECT_EQ(got.ExtraUserIds.size(), want.extras.size());
       EXPECT_EQ(got.Trust, want.trust);
       EXPECT_EQ(got.Fingerprint, "");
       if (want.filePos >= 0) {

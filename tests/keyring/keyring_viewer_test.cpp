@@ -289,3 +289,23 @@ TEST_F(ViewKeyringTest, DamagedKeyboxIsNoted) {
 
 }  // namespace
 }  // namespace wx
+
+namespace wx {
+namespace {
+
+// An expired OpenPGP key says so in the type column, of the same width; a PGP 2.x key
+// beside it keeps its row exactly.
+TEST_F(ViewKeyringTest, DeadKeysMarkedInTheTypeColumn) {
+  const std::string seed =
+      std::string(WX_SOURCE_DIR) + "/tests/keyring/fuzz_seeds/debian-revoked-uid.gpg";
+  const std::vector<test::TestKey> old = {{"Old <o@x>"}};
+  fixtures::WriteFile(ring, fixtures::ReadFile(seed) + test::RingBytes(old));
+  const auto ids = KeyIds(ring);
+  StopWaiting([&] { View(); });
+  EXPECT_EQ(Shown(ListTop, 2, 79), std::string(" exp  4096 0CB9A31A 2014/09/15 ") +
+                                       "Martin Gerhard Loschwitz <m.loschwitz@openstack");
+  EXPECT_EQ(Shown(ListTop + 1, 2, 79), ViewerRow(old[0], ids[1]));
+}
+
+}  // namespace
+}  // namespace wx

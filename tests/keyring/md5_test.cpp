@@ -1,4 +1,4 @@
-#include "keyring/md5.h"
+#include "openpgp/md5.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "browser_fixture.h"
-#include "keyring/curves.h"
 #include "keyring/fingerprint.h"
 #include "keyring/key_info.h"
 #include "keyring/keyring_reader.h"
+#include "openpgp/curves.h"
 #include "v4_fixtures.h"
 
 namespace wx {

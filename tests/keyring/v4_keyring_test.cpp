@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -106,7 +107,9 @@ TEST_F(Gpg1KeyringTest, ReaderAndFingerprintsAgreeWithGpg1AndPgpdump) {
       EXPECT_EQ(e.Version, 4);
       EXPECT_EQ(e.Created, dumped[i - 1].created);
       EXPECT_EQ(e.Bits, dumped[i - 1].bits);
-      EXPECT_EQ(e.UserId, dumped[i - 1].userIds.at(0));
+      // The primary user ID is gpg 2's choice: "Second Name", signed after "Old Expired".
+      const auto& uids = dumped[i - 1].userIds;
+      EXPECT_NE(std::find(uids.begin(), uids.end(), e.UserId), uids.end()) << e.UserId;
       EXPECT_EQ(e.ExtraCount + 1u, dumped[i - 1].userIds.size());  // the photo ID is none
       bool found = false;
       for (const auto& [id, alg] : algorithms)
@@ -226,7 +229,12 @@ TEST_F(Gpg1KeyringTest, TruncatedAndBitFlippedRings) {
         EXPECT_EQ(e.KeyId, full[i].KeyId);
         EXPECT_EQ(e.Created, full[i].Created);
         EXPECT_EQ(e.Bits, full[i].Bits);
-        EXPECT_TRUE(e.UserId.empty() || e.UserId == full[i].UserId);
+        // A cut key names the best of the user IDs it still holds.
+        const KeyEntry& f = full[i];
+        const auto* extras = f.ExtraUserIds.data();
+        EXPECT_TRUE(e.UserId.empty() || e.UserId == f.UserId ||
+                    std::find(extras, extras + f.ExtraCount, e.UserId) != extras + f.ExtraCount)
+            << e.UserId;
       } else if (e.Version == 4) {
         const auto digest = OpenPgpKeyFingerprint(damaged, e);
         ASSERT_TRUE(digest.has_value());

@@ -11,6 +11,7 @@
 #include "keyring/gnupg_home.h"
 #include "message/encrypt.h"
 #include "message/message_fixture.h"
+#include "openpgp/keybox.h"
 #include "support/strings.h"
 #include "testutil/temp_dir.h"
 
@@ -244,7 +245,9 @@ TEST_F(AddresseePickTest, OpensOnTheAddresseesKeyInAKeybox) {
   home.Gpg("--import '" + home.File("rev.asc") + "'");
   home.MakeKey("Joe Sysop <joe@f5.n999.z2.fidonet.org>", "future-default", "1d",
                "--faked-system-time 20200101T000000!");
+  // gpg makes an RSA key of its own choosing for signing only: its encryption subkey apart.
   const std::string today = home.MakeKey("Joe Sysop, 2:999/5 (today)", "rsa3072");
+  home.Gpg("--quick-add-key " + today + " rsa3072 encr");
   env.PubringPath = home.Keybox();
   ASSERT_TRUE(IsKeyboxFile(env.PubringPath));
 

@@ -11,6 +11,7 @@
 #include "keyring/gpg_oracle.h"
 #include "keyring/keyring_reader.h"
 #include "message/addressee_keys.h"
+#include "openpgp/user_id_text.h"
 
 namespace wx {
 namespace {
@@ -53,7 +54,9 @@ TEST(AddresseeRealKeys, NeverAKeyGpgCallsExpiredOrRevoked) {
   for (size_t i = 0; i < order.size(); i += 7) {
     const GpgKey& key = gpg[order[i]];
     // The name as a FidoNet To: line would give it: the user ID before its comment or mail.
-    std::string name = key.firstUserId.substr(0, key.firstUserId.find_first_of("<("));
+    // A FidoNet To: line is written in code page 437, as the list shows a UTF-8 user ID.
+    std::string name = UserIdCp437(key.firstUserId, 4);
+    name = name.substr(0, name.find_first_of("<("));
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (name.empty()) continue;
     const AddresseeKeys got = FindAddresseeKeys(list, count, Addressee{name, std::nullopt, {}, {}}, now);

@@ -144,7 +144,10 @@ AddresseeKeys Match(const std::vector<K>& keys, const Addressee& who) {
   for (const K& k : keys) {
     auto e = std::make_unique<KeyEntry>();
     e->UserId = k.userId;
-    for (const std::string& x : k.extra) e->ExtraUserIds[e->ExtraCount++] = x;
+    for (const std::string& x : k.extra) {
+      e->ExtraUserIds.push_back(x);
+      ++e->ExtraCount;
+    }
     e->Revoked = k.revoked;
     e->Expires = k.expires;
     e->Created = k.created;

@@ -7,18 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "common/pgp_double_fixture.h"
 #include "keyring/browser_fixture.h"
 #include "message/message_fixture.h"
 #include "platform/cp437.h"
+#include "platform/tty_restore.h"
 #include "support/run_time_error.h"
 #include "support/strings.h"
-#include "platform/tty_restore.h"
 #include "testutil/leftovers.h"
 #include "testutil/temp_dir.h"
 
@@ -561,6 +560,38 @@ TEST_F(EncryptTest, EndedWhilePgpRuns) {
     EXPECT_EQ(testutil::Names(cwd_.Path()), std::set<std::string>{"msgs"}) << sig;
     EXPECT_EQ(testutil::Names(cwd_.File("msgs")), std::set<std::string>{"MSG00001.TXT"}) << sig;
   }
+}
+
+}  // namespace
+}  // namespace wx
+
+namespace wx {
+namespace {
+
+// A key that cannot encrypt (this Debian key expired in 2022) is marked in the pick and
+// refused by name before PGP runs; the message stays as it was.
+TEST_F(EncryptTest, KeyThatCannotEncryptIsRefusedBeforePgp) {
+  const std::string seed =
+      std::string(WX_SOURCE_DIR) + "/tests/keyring/fuzz_seeds/debian-revoked-uid.gpg";
+  fixtures::WriteFile(ring, fixtures::ReadFile(seed) + test::RingBytes(Ring(2)));
+  WriteBytes(message_, DosText(Plain));
+  script_.Reset();
+  script_.Exit(0);
+  // The pick marks it; the PGP 2.x keys after it are judged by PGP and never marked.
+  StopWaiting([&] { Run(false); });
+  EXPECT_EQ(Shown(10, 2, 3), " !");
+  EXPECT_EQ(Shown(11, 2, 3), "  ");
+
+  term.SetIdleLimitMs(10ull * 60 * 1000);
+  Type("\r");
+  KeysLater(1);
+  Run(false);
+  EXPECT_EQ(result_, OperationResult::Reported());
+  EXPECT_TRUE(script_.Runs().empty());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0],
+            "Key 0x0CB9A31A (Martin Gerhard Lo...) cannot encrypt: expired on 2022/03/19");
+  EXPECT_EQ(ReadBytes(message_), DosText(Plain));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "keyring/byte_file.h"
+#include "openpgp/byte_file.h"
 #include "support/text_file.h"
 #include "testutil/temp_dir.h"
 

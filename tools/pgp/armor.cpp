@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "openpgp/armor.h"
+
 #ifndef WX_PGP_VERSION
 #define WX_PGP_VERSION "1.0.0"
 #endif
@@ -38,15 +40,7 @@ std::string ArmorVersion() {
 }
 
 uint32_t Crc24(std::string_view data) {
-  uint32_t crc = 0xB704CE;
-  for (unsigned char c : data) {
-    crc ^= static_cast<uint32_t>(c) << 16;
-    for (int i = 0; i < 8; ++i) {
-      crc <<= 1;
-      if (crc & 0x1000000) crc ^= 0x1864CFB;
-    }
-  }
-  return crc & 0xFFFFFF;
+  return UpdateCrc24(Crc24Init, reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
 std::string Radix64Encode(std::string_view data) {

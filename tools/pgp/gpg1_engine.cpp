@@ -12,7 +12,7 @@
 #include "colon_listing.h"
 #include "exit_codes.h"
 #include "message_parts.h"
-#include "packets.h"
+#include "openpgp/packet_walk.h"
 #include "pgp_env.h"
 #include "terminal_io.h"
 

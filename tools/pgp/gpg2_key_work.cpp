@@ -11,7 +11,7 @@
 #include "exit_codes.h"
 #include "gpg2_engine.h"
 #include "key_listing.h"
-#include "packets.h"
+#include "openpgp/packet_walk.h"
 #include "pgp_env.h"
 #include "terminal_io.h"
 

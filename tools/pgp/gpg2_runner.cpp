@@ -10,48 +10,23 @@
 
 #include "exit_codes.h"
 #include "terminal_io.h"
+#include "openpgp/keybox.h"
+#include "support/run_time_error.h"
 
 namespace wx::pgp {
 
-bool IsKeybox(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  struct stat st;
-  unsigned char head[12] = {};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read(fd, head, sizeof head) == 12;
-  close(fd);
-  // The first blob: 4 bytes length, type 1 (header), version, 2 bytes flags, "KBXf".
-  return ok && head[4] == 1 && std::memcmp(head + 8, "KBXf", 4) == 0;
-}
+bool IsKeybox(const std::string& path) { return IsKeyboxFile(path); }
 
 std::optional<size_t> KeyboxDamage(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return 0;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return 0;
+  try {
+    ByteReader file;
+    if (!file.Open(path)) return 0;
+    const KeyboxScan scan = ScanKeybox(file);
+    if (!scan.Damaged) return std::nullopt;
+    return static_cast<size_t>(scan.DamagedAt);
+  } catch (const RunTimeError&) {
+    return 0;  // a read error: as unreadable as a keybox that does not open
   }
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
-  uint64_t offset = 0;
-  std::optional<size_t> damage;
-  while (offset < size) {
-    unsigned char head[5];
-    if (size - offset < sizeof head ||
-        pread(fd, head, sizeof head, static_cast<off_t>(offset)) != sizeof head) {
-      damage = offset;
-      break;
-    }
-    const uint64_t length =
-        (uint64_t{head[0]} << 24) | (uint64_t{head[1]} << 16) | (uint64_t{head[2]} << 8) | head[3];
-    if (length < sizeof head || length > size - offset) {
-      damage = offset;
-      break;
-    }
-    offset += length;
-  }
-  close(fd);
-  return damage;
 }
 
 int StatusErrorCode(const GpgResult& r) {

@@ -1,6 +1,6 @@
 #include "key_kinds.h"
 
-#include "packets.h"
+#include "openpgp/packet_walk.h"
 
 namespace wx::pgp {
 

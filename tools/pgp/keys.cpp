@@ -9,7 +9,7 @@
 
 #include "colon_listing.h"
 #include "exit_codes.h"
-#include "packets.h"
+#include "openpgp/packet_walk.h"
 
 namespace wx::pgp {
 namespace {

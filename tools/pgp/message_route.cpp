@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "armor.h"
-#include "packets.h"
+#include "openpgp/packet_walk.h"
 #include "session.h"
 
 namespace wx::pgp {

@@ -11,7 +11,7 @@
 #include "message_results.h"
 #include "message_route.h"
 #include "mixed_keys.h"
-#include "packets.h"
+#include "openpgp/packet_walk.h"
 #include "terminal_io.h"
 #include "trust.h"
 

@@ -15,7 +15,7 @@
 #include "message_io.h"
 #include "message_results.h"
 #include "message_route.h"
-#include "packets.h"
+#include "openpgp/packet_walk.h"
 #include "pgp_env.h"
 #include "session.h"
 #include "trust.h"

@@ -1,9 +1,9 @@
-#include "keyring/openpgp_key.h"
+#include "openpgp/openpgp_key.h"
 
 #include <nettle/sha1.h>
 #include <nettle/sha2.h>
 
-#include "keyring/curves.h"
+#include "openpgp/curves.h"
 
 namespace wx {
 
@@ -147,11 +147,10 @@ std::optional<OpenPgpKey> ParseV5V6(std::span<const uint8_t> body, OpenPgpKey ke
     key.Material = {};
     if (known) return std::nullopt;  // a known algorithm whose numbers do not fit
   }
-  const uint8_t head[5] = {static_cast<uint8_t>(key.Version == 5 ? 0x9A : 0x9B),
-                           static_cast<uint8_t>(publicLength >> 24),
-                           static_cast<uint8_t>(publicLength >> 16),
-                           static_cast<uint8_t>(publicLength >> 8),
-                           static_cast<uint8_t>(publicLength)};
+  const uint8_t head[5] = {
+      static_cast<uint8_t>(key.Version == 5 ? 0x9A : 0x9B),
+      static_cast<uint8_t>(publicLength >> 24), static_cast<uint8_t>(publicLength >> 16),
+      static_cast<uint8_t>(publicLength >> 8), static_cast<uint8_t>(publicLength)};
   sha256_ctx ctx;
   sha256_init(&ctx);
   sha256_update(&ctx, sizeof head, head);

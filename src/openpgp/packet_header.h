@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "keyring/byte_file.h"
+#include "openpgp/byte_file.h"
 
 namespace wx {
 
@@ -21,6 +21,21 @@ constexpr uint8_t UserId = 13;
 constexpr uint8_t PublicSubkey = 14;
 constexpr uint8_t UserAttribute = 17;
 }  // namespace tag
+
+// Old-format packet types, as CTB AND 0x3C.
+namespace packet {
+constexpr uint8_t TypeMask = 0x3C;
+constexpr uint8_t Signature = 0x08;
+constexpr uint8_t SecretKey = 0x14;
+constexpr uint8_t PublicKey = 0x18;
+constexpr uint8_t Trust = 0x30;
+constexpr uint8_t UserId = 0x34;
+}  // namespace packet
+
+// Reads the length bytes after a CTB: 1, 2 or 4 of them big-endian by its length type,
+// none for type 3 (length 0).
+uint32_t ReadPacketLength(ByteReader& file, uint8_t ctb);
+uint32_t ReadBE32(ByteReader& file);
 
 struct PacketHeader {
   uint8_t Ctb = 0;

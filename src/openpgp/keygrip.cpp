@@ -1,8 +1,8 @@
-#include "keyring/keygrip.h"
+#include "openpgp/keygrip.h"
 
 #include <gcrypt.h>
 
-#include "keyring/curves.h"
+#include "openpgp/curves.h"
 
 namespace wx {
 
@@ -93,8 +93,7 @@ std::optional<Keygrip> KeyKeygrip(const OpenPgpKey& key) {
       // The curve by its OID, which libgcrypt knows as a name; EdDSA keys and the
       // Curve25519 encryption keys carry the flags that say how q is stored.
       const std::string curve = DottedOid(m.Oid);
-      if (curve.empty() || !WellFormedPoint(key.Curve, m.Mpi[0]))
-        return std::nullopt;
+      if (curve.empty() || !WellFormedPoint(key.Curve, m.Mpi[0])) return std::nullopt;
       const char* format = "(public-key(ecc(curve%s)(q%m)))";
       if (key.Algorithm == algorithm::EdDsa)
         format = "(public-key(ecc(curve%s)(flags eddsa)(q%m)))";

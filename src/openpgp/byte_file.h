@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ class ByteReader {
   }
   // Reads up to count bytes, fewer only at the end of the file; returns how many.
   size_t ReadSome(void* out, size_t count);
+  // The bytes from pos on, up to count of them, where they stand in the reader's block
+  // (no copy), and the position after them; valid until the next read. Fewer at the end
+  // of the file, and none (the caller reads them with ReadSome) for more than a block.
+  std::span<const uint8_t> View(uint64_t pos, size_t count);
 
  private:
   bool Fill(uint64_t pos);

@@ -23,9 +23,10 @@ struct KeyDigest {
   std::array<uint8_t, 32> Bytes{};
   uint8_t Size = 0;
   std::span<const uint8_t> View() const { return {Bytes.data(), Size}; }
-  bool operator==(const KeyDigest& o) const { return View().size() == o.View().size() &&
-                                                     std::equal(View().begin(), View().end(),
-                                                                o.View().begin()); }
+  bool operator==(const KeyDigest& o) const {
+    return View().size() == o.View().size() &&
+           std::equal(View().begin(), View().end(), o.View().begin());
+  }
 };
 
 // The public numbers of a key as they stand in its body: MPI values without their bit
@@ -42,8 +43,8 @@ struct OpenPgpKey {
   uint8_t Version = 4;
   uint32_t Created = 0;
   uint8_t Algorithm = 0;
-  uint16_t Bits = 0;  // RSA n, DSA and Elgamal p; of a curve its size; 0 when unknown
-  uint8_t Curve = 0;  // of an elliptic-curve key (curves.h); 0 when unknown
+  uint16_t Bits = 0;   // RSA n, DSA and Elgamal p; of a curve its size; 0 when unknown
+  uint8_t Curve = 0;   // of an elliptic-curve key (curves.h); 0 when unknown
   bool Known = false;  // the algorithm's numbers were read (Material is filled)
   KeyMaterial Material;
   KeyDigest Fingerprint;

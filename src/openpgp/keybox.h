@@ -7,14 +7,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "keyring/byte_file.h"
+#include "openpgp/byte_file.h"
 
 namespace wx {
 
 // Whether the file is a keybox, told by its content: a first blob of type 1 with the magic.
 bool IsKeybox(ByteReader& file);
+// The same for a file by name: false when it does not open or is not a regular file.
+// Both programs tell a keybox by this one test.
+bool IsKeyboxFile(const std::string& fileName);
 
 struct KeyblockSpan {
   uint64_t Start = 0;  // of the keyblock's first packet, in the file

@@ -1,9 +1,9 @@
-#include "keyring/armor.h"
+#include "openpgp/armor.h"
 
 #include <array>
 #include <cerrno>
 
-#include "keyring/byte_file.h"
+#include "openpgp/byte_file.h"
 #include "support/run_time_error.h"
 
 namespace wx {

@@ -1,8 +1,10 @@
-#include "keyring/md5.h"
+#include "openpgp/md5.h"
 
 namespace wx {
 
-Md5::Md5() { md5_init(&ctx_); }
+Md5::Md5() {
+  md5_init(&ctx_);
+}
 
 void Md5::Update(const void* data, size_t length) {
   md5_update(&ctx_, length, static_cast<const uint8_t*>(data));

@@ -1,12 +1,12 @@
-#include "keyring/signature_info.h"
+#include "openpgp/signature_info.h"
 
 namespace wx {
 
 namespace {
 
 namespace subpacket {
-constexpr uint8_t Created = 2, KeyExpiry = 9, Issuer = 16, PrimaryUserId = 25,
-                  IssuerFingerprint = 33;
+constexpr uint8_t Created = 2, SigExpiry = 3, KeyExpiry = 9, Issuer = 16, PrimaryUserId = 25,
+                  KeyFlags = 27, IssuerFingerprint = 33;
 }
 
 uint32_t BE32(const uint8_t* p) {
@@ -62,6 +62,11 @@ bool ReadSubpackets(std::span<const uint8_t> area, SignatureInfo& sig, bool hash
       sig.KeyExpiry = BE32(data.data());
     } else if (type == subpacket::PrimaryUserId && data.size() == 1) {
       sig.PrimaryUserId = data[0] != 0;
+    } else if (type == subpacket::SigExpiry && data.size() == 4) {
+      sig.SigExpiry = BE32(data.data());
+    } else if (type == subpacket::KeyFlags && !data.empty()) {
+      sig.HasKeyFlags = true;
+      sig.KeyFlags = data[0];
     }
   }
   return true;
@@ -85,6 +90,7 @@ std::optional<SignatureInfo> ParseSignature(std::span<const uint8_t> body) {
     sig.Created = BE32(&body[3]);
     sig.HasIssuer = true;
     sig.Issuer = BE64(&body[7]);
+    sig.HashAlgorithm = body.size() > 16 ? body[16] : 0;
     return sig;
   }
   if (sig.Version < 4 || sig.Version > 6) return std::nullopt;
@@ -92,10 +98,12 @@ std::optional<SignatureInfo> ParseSignature(std::span<const uint8_t> body) {
   const size_t countBytes = sig.Version == 6 ? 4 : 2;
   if (body.size() < 4 + countBytes) return std::nullopt;
   sig.Type = body[1];
+  sig.HashAlgorithm = body[3];
   size_t pos = 4;
   auto area = [&](bool hashed) {
     if (pos + countBytes > body.size()) return false;
-    const uint64_t n = countBytes == 4 ? BE32(&body[pos]) : uint64_t{body[pos]} << 8 | body[pos + 1];
+    const uint64_t n =
+        countBytes == 4 ? BE32(&body[pos]) : uint64_t{body[pos]} << 8 | body[pos + 1];
     pos += countBytes;
     if (n > body.size() - pos) return false;
     const bool ok = ReadSubpackets(body.subspan(pos, static_cast<size_t>(n)), sig, hashed);

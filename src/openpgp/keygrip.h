@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "keyring/openpgp_key.h"
+#include "openpgp/openpgp_key.h"
 
 namespace wx {
 

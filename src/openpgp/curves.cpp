@@ -1,4 +1,4 @@
-#include "keyring/curves.h"
+#include "openpgp/curves.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,21 @@
-#include "keyring/packet_header.h"
+#include "openpgp/packet_header.h"
 
 #include <algorithm>
 
-#include "keyring/keyring_reader.h"
-
 namespace wx {
+
+uint32_t ReadPacketLength(ByteReader& file, uint8_t ctb) {
+  static constexpr int LengthBytes[4] = {1, 2, 4, 0};
+  uint32_t result = 0;
+  for (int i = 0; i < LengthBytes[ctb & 3]; ++i) result = (result << 8) | file.ReadByte();
+  return result;
+}
+
+uint32_t ReadBE32(ByteReader& file) {
+  uint8_t b[4];
+  file.Read(b, 4);
+  return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+}
 
 namespace {
 

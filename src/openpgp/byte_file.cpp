@@ -1,4 +1,4 @@
-#include "keyring/byte_file.h"
+#include "openpgp/byte_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,6 +78,18 @@ size_t ByteReader::ReadSome(void* out, size_t count) {
     pos_ += piece;
   }
   return done;
+}
+
+std::span<const uint8_t> ByteReader::View(uint64_t pos, size_t count) {
+  if (pos >= size_) return {};
+  count = static_cast<size_t>(std::min<uint64_t>(count, size_ - pos));
+  if (pos < blockStart_ || pos + count > blockStart_ + blockLen_) {
+    if (count > block_.size() || !Fill(pos)) return {};
+  }
+  const auto offset = static_cast<size_t>(pos - blockStart_);
+  const size_t have = std::min(count, blockLen_ - offset);
+  pos_ = pos + have;
+  return {block_.data() + offset, have};
 }
 
 void ByteReader::Read(void* out, size_t count) {

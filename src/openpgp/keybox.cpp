@@ -1,4 +1,4 @@
-#include "keyring/keybox.h"
+#include "openpgp/keybox.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@ namespace wx {
 namespace {
 
 constexpr uint8_t HeaderBlob = 1, OpenPgpBlob = 2;
-constexpr uint64_t HeaderFields = 12;  // length, type, version, flags, magic
+constexpr uint64_t HeaderFields = 12;   // length, type, version, flags, magic
 constexpr uint64_t OpenPgpFields = 16;  // ... the keyblock's offset and length
 
 uint32_t BE32(const uint8_t* p) {
@@ -23,7 +23,13 @@ bool IsKeybox(ByteReader& file) {
   file.Seek(0);
   file.Read(head, sizeof head);
   file.Seek(0);
-  return BE32(head) >= HeaderFields && head[4] == HeaderBlob && std::memcmp(head + 8, "KBXf", 4) == 0;
+  return BE32(head) >= HeaderFields && head[4] == HeaderBlob &&
+         std::memcmp(head + 8, "KBXf", 4) == 0;
+}
+
+bool IsKeyboxFile(const std::string& fileName) {
+  ByteReader file;
+  return file.Open(fileName) && IsKeybox(file);
 }
 
 KeyboxScan ScanKeybox(ByteReader& file) {
@@ -34,7 +40,8 @@ KeyboxScan ScanKeybox(ByteReader& file) {
     uint8_t head[OpenPgpFields];
     const uint64_t left = size - pos;
     file.Seek(pos);
-    const size_t got = file.ReadSome(head, static_cast<size_t>(std::min<uint64_t>(left, sizeof head)));
+    const size_t got =
+        file.ReadSome(head, static_cast<size_t>(std::min<uint64_t>(left, sizeof head)));
     const uint64_t length = got >= 5 ? BE32(head) : 0;
     if (got < 5 || length < 5 || length > left) {
       scan.Damaged = true;
