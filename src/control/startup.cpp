@@ -50,8 +50,7 @@ void TakeMyNameOfHome(Console& con, PgpEnvironment& env) {
   if (names.size() == 1) {
     env.MyName = names.front();
   } else if (names.size() > 1) {
-    con.WriteLine("\xFE " + std::to_string(names.size()) +
-                  " secret keys: set default-key in " +
+    con.WriteLine("\xFE " + std::to_string(names.size()) + " secret keys: set default-key in " +
                   SystemTextToCp437(JoinPath(env.PgpDir, "gpg.conf")));
   }
 }
