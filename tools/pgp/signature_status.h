@@ -19,6 +19,7 @@
 namespace wx::pgp {
 
 class Engine;
+class EngineSet;
 struct GpgResult;
 struct Key;
 
@@ -33,6 +34,6 @@ std::string SignatureStatusLine(const GpgResult& r, const Key* signer, char vali
 std::string SignatureStatusLine(const char* state);
 
 // Checks the first signed block of the one file on the command line; prints the line.
-int DoSignatureStatus(Engine& e);
+int DoSignatureStatus(EngineSet& set);
 
 }  // namespace wx::pgp
