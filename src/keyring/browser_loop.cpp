@@ -460,7 +460,8 @@ class Browser {
     } else if (answer == key::Char('C')) {
       const KeyEntry& e = Entry(cursor_);
       if (e.IsSecret) return;
-      // The entries' positions belong to the file they were read from.
+      // The entries' positions belong to the file they were read from (each entry's own
+      // in a list of both kinds).
       std::string ring = run_.KeyringName;
       std::string& pubring = ring.empty() ? env_.PubringPath : ring;
       ExtractKey(keys_.List, e.UserId, static_cast<KeyNumber>(count_), pubring, Setup());

@@ -9,7 +9,9 @@
 #include "keyring/key_certificate.h"
 #include "keyring/key_format.h"
 #include "keyring/key_judgement.h"
+#include "keyring/keyring_reader.h"
 #include "openpgp/curves.h"
+#include "openpgp/keybox.h"
 #include "openpgp/openpgp_key.h"
 #include "openpgp/trust_db.h"
 #include "openpgp/user_id_text.h"
@@ -20,9 +22,9 @@
 namespace wx {
 
 namespace {
-constexpr size_t WideUserId = 55;  // longer first user IDs get the whole screen width
-constexpr size_t CutUserId = 63;   // longer ones end in a ► after 62 characters
-constexpr uint8_t MoreMark = 16;   // ►
+constexpr size_t WideUserId = 55;      // longer first user IDs get the whole screen width
+constexpr size_t CutUserId = 63;       // longer ones end in a ► after 62 characters
+constexpr uint8_t MoreMark = 16;       // ►
 constexpr char32_t UserIdCut = U'\u2026';  // … ends an OpenPGP key's user ID cut to the window
 constexpr size_t FingerprintRow = 40;  // eight groups of four digits, each after a blank
 }  // namespace
@@ -34,8 +36,9 @@ std::string KeySizeText(const KeyEntry& entry) {
   // PGP's grade words are for the sizes of its own numbers, not of a curve.
   const bool curve = a == algorithm::Ecdh || a == algorithm::Ecdsa || a == algorithm::EdDsa;
   if (curve) return bits + ", " + CurveName(entry.Curve);
-  const bool numbers = a == algorithm::Rsa || a == algorithm::RsaEncrypt || a == algorithm::RsaSign ||
-                       a == algorithm::Dsa || a == algorithm::Elgamal || a == algorithm::ElgamalEncrypt;
+  const bool numbers = a == algorithm::Rsa || a == algorithm::RsaEncrypt ||
+                       a == algorithm::RsaSign || a == algorithm::Dsa || a == algorithm::Elgamal ||
+                       a == algorithm::ElgamalEncrypt;
   return bits + (numbers ? SizeGrade(entry.Bits) : "") + ", " + AlgorithmName(a);
 }
 
@@ -43,7 +46,8 @@ std::string KeyStatusText(const KeyEntry& entry, uint32_t now) {
   const bool expired = entry.Expires != 0 && entry.Expires <= now;
   std::string text;
   if (entry.Revoked) text = "REVOKED";
-  if (expired) text += (text.empty() ? "" : ", ") + std::string("EXPIRED on ") + FormatKeyDate(entry.Expires);
+  if (expired)
+    text += (text.empty() ? "" : ", ") + std::string("EXPIRED on ") + FormatKeyDate(entry.Expires);
   if (!text.empty()) return " Status:      " + text;
   if (entry.Expires != 0) return " Expires:     " + FormatKeyDate(entry.Expires);
   return {};
@@ -106,6 +110,20 @@ std::string SubkeyText(const SubkeyBinding& k, uint32_t now) {
   return text;
 }
 
+namespace {
+
+// "Key info"; in a list of both kinds with the kind of keyring the key lives in and its
+// file's name.
+std::string KeyInfoTitle(const KeyEntry& entry) {
+  if (entry.Ring.empty()) return "Key info";
+  const size_t slash = entry.Ring.rfind('/');
+  const std::string name = slash == std::string::npos ? entry.Ring : entry.Ring.substr(slash + 1);
+  return std::string("Key info: ") +
+         (IsKeyboxFile(entry.Ring) ? "GnuPG 2 keybox " : "PGP 2.x keyring ") + name;
+}
+
+}  // namespace
+
 void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1, int y1, int x2,
                  int y2, uint8_t titleAttr, uint8_t frameAttr, uint8_t textAttr) {
   ComputeFingerprint(keyringFile, entry);
@@ -121,10 +139,10 @@ void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1
   const bool longPrint = entry.Fingerprint.size() > 2 * FingerprintRow - 16;
   const int more = (status.empty() ? 0 : 1) + (longPrint ? 1 : 0);
   const bool wide = entry.UserId.size() > WideUserId;
-  if (!ui.Windows.OpenWindow(wide ? 1 : x1, y1, wide ? 79 : x2, y2 + n + more, titleAttr,
-                             frameAttr, "Key info"))
+  if (!ui.Windows.OpenWindow(wide ? 1 : x1, y1, wide ? 79 : x2, y2 + n + more, titleAttr, frameAttr,
+                             KeyInfoTitle(entry)))
     return;
-  ui.Windows.FrameWindow(FrameSetFor(4), "Key info", titleAttr, frameAttr);
+  ui.Windows.FrameWindow(FrameSetFor(4), KeyInfoTitle(entry), titleAttr, frameAttr);
   ui.Con.SetTextAttr(textAttr);
   const int inner = (wide ? 79 : x2) - (wide ? 1 : x1) - 1;
 
@@ -211,8 +229,9 @@ void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry&
   bool wide = false;
   for (size_t i = 0; i < shownUids; ++i) wide = wide || TextCells(uids[i]) > static_cast<int>(WideUserId);
   const int x1 = wide ? 1 : at.X1, x2 = wide ? 79 : at.X2;
-  if (!ui.Windows.OpenWindow(x1, y1, x2, y2, at.TitleAttr, at.FrameAttr, "Key info")) return;
-  ui.Windows.FrameWindow(FrameSetFor(4), "Key info", at.TitleAttr, at.FrameAttr);
+  if (!ui.Windows.OpenWindow(x1, y1, x2, y2, at.TitleAttr, at.FrameAttr, KeyInfoTitle(entry)))
+    return;
+  ui.Windows.FrameWindow(FrameSetFor(4), KeyInfoTitle(entry), at.TitleAttr, at.FrameAttr);
   ui.Con.SetTextAttr(at.TextAttr);
   const int inner = x2 - x1 - 1;
   int row = 2;

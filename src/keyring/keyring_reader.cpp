@@ -433,6 +433,22 @@ KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_vi
   return reader.Count();
 }
 
+KeyNumber ReadBothKinds(const std::string& classicRing, const std::string& keybox, KeyList& list,
+                        std::string_view pgpVersion, KeySelection which) {
+  if (classicRing.empty() || list.IsOccupied(1))
+    return ReadKeyring(keybox, list, pgpVersion, which);
+  const KeyNumber classic = ReadKeyring(classicRing, list, pgpVersion);
+  for (KeyNumber n = 1; n <= classic; ++n) list[n].Ring = classicRing;
+  KeyList newer;
+  const KeyNumber count = ReadKeyring(keybox, newer, pgpVersion, which);
+  for (KeyNumber n = 1; n <= count; ++n) {
+    newer.Slots()[n - 1]->Ring = keybox;
+    list.Put(classic + n, std::move(newer.Slots()[n - 1]));
+  }
+  if (!newer.Notice().empty()) list.SetNotice(newer.Notice());
+  return classic + count;
+}
+
 bool HasSecretInHome(const std::string& keybox, const KeyEntry& entry) {
   if (entry.BlockEnd <= entry.FilePos || entry.FilePos < 0) return false;
   ByteReader file;
