@@ -68,6 +68,17 @@ class KeyringStream {
   std::unique_ptr<State> s_;
 };
 
+// A setup of both kinds: the keys of the PGP 2.x ring classicRing, then those of the
+// keybox (which selects its keys), in one list, each entry's Ring naming its file. With
+// no classicRing, ReadKeyring of the keybox alone.
+KeyNumber ReadBothKinds(const std::string& classicRing, const std::string& keybox, KeyList& list,
+                        std::string_view pgpVersion, KeySelection which = KeySelection::All);
+
+// The file an entry of a list read from keyringFile was read from.
+inline const std::string& EntryFile(const KeyEntry& entry, const std::string& keyringFile) {
+  return entry.Ring.empty() ? keyringFile : entry.Ring;
+}
+
 // The secret keyring: the public keyring itself when it is a GnuPG 2 keybox (read with
 // KeySelection::SecretInHome), else SECRING.PGP of the PGP directory.
 std::string SecretKeyring(PgpEnvironment& env);
