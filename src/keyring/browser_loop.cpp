@@ -70,11 +70,17 @@ class Browser {
         w_(run.X2 - run.X1 + 1),
         h_(run.Y2 - run.Y1 + 1) {
     count_ = static_cast<int>(std::min<KeyNumber>(run.Count, keys.List.Count()));
-    rows_ = std::clamp<int>(run.Rows, std::min(count_, 1), std::max(h_ - 4, 1));
-    rows_ = std::min(rows_, count_);
+    FitRows();
   }
 
   int32_t Run() {
+    if (run_.Stream) {
+      // The first screen only, before the window opens (a fatal read error in it leaves
+      // the screen as it was): the list opens in file order at its first key. One key
+      // more tells whether the scroll marks belong there.
+      run_.Stream->ReadUntil(run_.Rows + 1);
+      Grow();
+    }
     ui_.Con.CursorOff();
     const bool pick = run_.Kind == BrowserKind::Pick;
     if (!ui_.Windows.OpenWindow(run_.X1, run_.Y1, run_.X2, run_.Y2, c_.Title, c_.Border,
@@ -92,16 +98,20 @@ class Browser {
     cursor_ = std::clamp<int>(run_.Start, 1, std::max(count_, 1));
     top_ = cursor_ + rows_ > count_ ? std::max(count_ - rows_ + 1, 1) : cursor_;
     DrawFixed();
-    if (!keys_.List.Notice().empty()) {
-      Draw();
-      ShowNotice(ui_, keys_.List.Notice());
-    }
+    noticePending_ = !Reading() && !keys_.List.Notice().empty();
 
     int32_t result = -1;
     for (;;) {
       Draw();
+      if (Reading()) ui_.Con.Flush();  // the first rows at once, before the rest is read
       const uint16_t event = NextEvent();
       if (event == key::Esc) break;
+      // A key whose effect depends on keys not yet read waits for them; the keys typed
+      // meanwhile stay in the keyboard's queue, in order.
+      if (Reading() && NeedsWholeRing(event)) {
+        while (Reading()) ReadMore(UINT32_MAX);
+        Draw();
+      }
       if (event == key::Enter && pick) {
         if (count_ > 0) result = cursor_;
         break;
@@ -119,6 +129,58 @@ class Browser {
 
  private:
   KeyEntry& Entry(int n) { return keys_.List[static_cast<KeyNumber>(n)]; }
+
+  void FitRows() {
+    rows_ = std::clamp<int>(run_.Rows, std::min(count_, 1), std::max(h_ - 4, 1));
+    rows_ = std::min(rows_, count_);
+  }
+
+  bool Reading() const { return run_.Stream && !run_.Stream->Done(); }
+
+  // Takes in the keys the stream has read since: more rows while the window was not full,
+  // their tags counted, and once the ring is whole its count (and what the reader found
+  // wrong with the file).
+  void Grow() {
+    const int before = count_;
+    count_ = static_cast<int>(run_.Stream->Count());
+    if (started_)
+      for (int i = before + 1; i <= count_; ++i)
+        tagged_ += keys_.Tags.IsTagged(static_cast<KeyNumber>(i));
+    FitRows();
+    if (started_ && !Reading()) {
+      DrawFixed();
+      noticePending_ = !keys_.List.Notice().empty();
+    }
+  }
+
+  // Reads on to at least keys keys, or a step of the ring when keys is 0.
+  void ReadMore(KeyNumber keys) {
+    constexpr KeyNumber Step = 4096;  // a few milliseconds of reading between polls
+    run_.Stream->ReadUntil(keys ? keys : static_cast<KeyNumber>(count_) + Step);
+    Grow();
+  }
+
+  // Keys that need the keys after the ones read: End and PgDn, the search, the sorts,
+  // extraction, tagging all, and a step down from the last key read.
+  bool NeedsWholeRing(uint16_t event) const {
+    switch (event) {
+      case key::End:
+      case key::PgDn:
+      case key::Backspace:
+      case Plus:
+      case Minus:
+      case Star:
+        return true;
+      case key::Down:
+      case key::Left:
+      case Space:
+        return cursor_ >= count_;
+      default:
+        break;
+    }
+    if (event == key::Alt('S') || event == key::Alt('E')) return true;
+    return (event & 0xFF) == 0 && (event >> 8) >= 'A' && (event >> 8) <= 'Z';
+  }
   void Put(int x, int y, const std::string& text, uint8_t attr) {
     ui_.Windows.WriteStrAt(x, y, text, attr);
   }
@@ -139,11 +201,13 @@ class Browser {
     std::string header = lay_.Header;
     header += std::string(40, ' ');
     Put(2, 2, header, c_.Title);
-    Put(4, h_, '[' + IntToStr(count_) + (count_ == 1 ? " Key]" : " Keys]"), c_.Title);
+    // The count follows once the whole ring is read.
+    if (!Reading()) Put(4, h_, '[' + IntToStr(count_) + (count_ == 1 ? " Key]" : " Keys]"), c_.Title);
     Put(lay_.LeftTee, h_, "\xB4", c_.Border);
     Put(lay_.RightTee, h_, "\xC3", c_.Border);
     Put(w_ - lay_.HelpFromRight, h_, "F1\xFAHelp", c_.Title);
-    if (count_ == 0) Put(30, lay_.NoKeysRow, NoKeysText, c_.Title);
+    if (count_ == 0 && !Reading()) Put(30, lay_.NoKeysRow, NoKeysText, c_.Title);
+    started_ = true;
   }
 
   void Draw() {
@@ -159,8 +223,9 @@ class Browser {
       };
       mark(3, cursor_ != 1, ArrowUp);
       mark(4, cursor_ != 1, TriangleUp);
-      mark(h_ - 3, cursor_ != count_, TriangleDown);
-      mark(h_ - 2, cursor_ != count_, ArrowDown);
+      const bool below = cursor_ != count_ || Reading();
+      mark(h_ - 3, below, TriangleDown);
+      mark(h_ - 2, below, ArrowDown);
     }
     for (int i = top_; i < top_ + rows_ && i <= count_; ++i) DrawRow(i);
     if (lay_.TagCounter) {
@@ -219,7 +284,27 @@ class Browser {
 
   uint16_t NextEvent() {
     for (;;) {
+      if (Reading()) {
+        // The input there is, taken in without waiting for more (KeyWaiting sleeps when
+        // it finds none), so that the ring is read on between keys.
+        InputPump& input = ui_.Kbd.Pump();
+        while (input.PumpOne(0)) {
+        }
+        if (input.Keys().empty()) {
+          ReadMore(0);
+          Draw();
+          ui_.Con.Flush();  // rows a poll of the keyboard would not show
+          continue;
+        }
+      }
       if (ui_.Kbd.KeyWaiting()) return ui_.Kbd.GetKey(true);
+      // The box empties the keyboard: it waits until the keys typed while the ring was
+      // read have all taken effect.
+      if (noticePending_) {
+        noticePending_ = false;
+        ShowNotice(ui_, keys_.List.Notice());
+        continue;
+      }
       const MouseReading m = ui_.Mouse.MouseStatus();
       if (m.Right) {
         ui_.Mouse.WaitButtonRelease(2);
@@ -482,6 +567,8 @@ class Browser {
   int w_, h_;
   int count_ = 0, rows_ = 0, top_ = 1, cursor_ = 1, tagged_ = 0;
   int counterAt_ = 75;  // the leftmost column a tag counter was written at
+  bool started_ = false;       // the window's fixed parts are drawn
+  bool noticePending_ = false;  // the reader's notice is still to be shown
   std::string search_;
   SortColumn sort_ = SortUserId;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "keyring/key_browser.h"
+#include "keyring/keyring_reader.h"
 
 namespace wx {
 
@@ -21,6 +22,10 @@ struct BrowserRun {
   bool SpaceTags = true;  // false with NoTagging and in the secret keyring's viewer
   bool MarkUnencryptable = false;  // choosing recipients (PickKeyRequest)
   bool Extracts = true;   // Alt-E; the secret keyring's viewer has none
+  // The viewer's keyring while it is still being read: the first rows are drawn as soon
+  // as they are in, the rest is read between polls of the keyboard, and Count is taken
+  // from it. nullptr: the list is whole.
+  KeyringStream* Stream = nullptr;
 };
 
 // Runs the browser from opening its window to closing it; the result as PickKey gives it.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,10 +46,22 @@ uint64_t SortKey(const KeyEntry& e, SortColumn column) {
   return 0;
 }
 
-// The rank of every item's user ID: equal user IDs (a-z upper-cased) share one, and the
-// ranks are in the order UserIdLess gives (unsigned bytes, a proper prefix first). Each
-// distinct user ID is compared only with others, once, in one sort of the distinct ones.
-void RankUserIds(std::vector<Item>& items) {
+// The first eight bytes of an upper-cased user ID, big-endian, zeros after its end: two
+// that differ here are ordered as their whole texts are (a shorter text's zeros sort
+// below any byte the longer one has there, or are equal to a zero byte of it).
+uint64_t Prefix(std::string_view text) {
+  uint64_t p = 0;
+  for (size_t i = 0; i < 8; ++i)
+    p = p << 8 | (i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+  return p;
+}
+
+// Ranks every item's user ID: equal user IDs (a-z upper-cased) share one, and the ranks
+// are in the order UserIdLess gives (unsigned bytes, a proper prefix first). When no two
+// are equal, the ranks are the order itself and the items are put there at once (any
+// sort leaves distinct keys in the one order); true then. With equal ones the quicksort
+// has to arrange them as it always did.
+bool RankUserIds(std::vector<Item>& items) {
   size_t total = 0;
   for (const Item& it : items) total += it.Entry->UserId.size();
   std::string arena(total, '\0');
@@ -64,22 +75,33 @@ void RankUserIds(std::vector<Item>& items) {
   auto view = [&](size_t i) {
     return std::string_view(arena.data() + start[i], start[i + 1] - start[i]);
   };
-  std::unordered_map<std::string_view, uint32_t> distinct;
-  distinct.reserve(items.size());
-  std::vector<uint32_t> id(items.size());
-  std::vector<std::string_view> names;
-  for (size_t i = 0; i < items.size(); ++i) {
-    auto [at, fresh] = distinct.try_emplace(view(i), static_cast<uint32_t>(names.size()));
-    if (fresh) names.push_back(at->first);
-    id[i] = at->second;
-  }
+  struct Named {
+    uint64_t Prefix;
+    uint32_t Index;
+  };
+  std::vector<Named> order(items.size());
+  for (size_t i = 0; i < items.size(); ++i) order[i] = {Prefix(view(i)), static_cast<uint32_t>(i)};
   // char_traits<char> compares as unsigned bytes, and a proper prefix first.
-  std::vector<uint32_t> order(names.size());
-  for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return names[x] < names[y]; });
-  std::vector<uint32_t> rank(names.size());
-  for (uint32_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
-  for (size_t i = 0; i < items.size(); ++i) items[i].Key = rank[id[i]];
+  std::sort(order.begin(), order.end(), [&](const Named& x, const Named& y) {
+    if (x.Prefix != y.Prefix) return x.Prefix < y.Prefix;
+    return view(x.Index) < view(y.Index);
+  });
+  bool ties = false;
+  uint32_t rank = 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k > 0) {
+      const bool same = order[k].Prefix == order[k - 1].Prefix &&
+                        view(order[k].Index) == view(order[k - 1].Index);
+      ties |= same;
+      rank += same ? 0 : 1;
+    }
+    items[order[k].Index].Key = rank;
+  }
+  if (ties) return false;
+  std::vector<Item> placed(items.size());
+  for (size_t k = 0; k < order.size(); ++k) placed[k] = items[order[k].Index];
+  items.swap(placed);
+  return true;
 }
 
 // The quicksort of the list as it always was (middle pivot, both scans, swap and step);
@@ -158,8 +180,7 @@ void SortKeys(KeyList& list, KeyTags& tags, KeyNumber lo, KeyNumber hi, SortColu
     KeyEntry* e = slots[i].release();
     items[i] = {SortKey(*e, column), e, tags.IsTagged(static_cast<KeyNumber>(lo + i))};
   }
-  if (column == SortUserId) RankUserIds(items);
-  Sort(items.data(), 0, static_cast<long>(n) - 1);
+  if (column != SortUserId || !RankUserIds(items)) Sort(items.data(), 0, static_cast<long>(n) - 1);
   for (size_t i = 0; i < n; ++i) {
     slots[i].reset(items[i].Entry);
     const auto k = static_cast<KeyNumber>(lo + i);

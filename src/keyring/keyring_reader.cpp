@@ -99,19 +99,35 @@ class RingReader {
   // The packets from start to end: a whole keyring, or one keyblock of a keybox, in which
   // nothing is read past its end and a packet that does not fit ends it.
   void ReadPackets(uint64_t start, uint64_t end, bool keyblock) {
+    Begin(start, end, keyblock);
+    Step(UINT32_MAX);
+  }
+
+  // The same in steps: Begin, then Step until it says the packets are all read.
+  void Begin(uint64_t start, uint64_t end, bool keyblock) {
     file_.Seek(start);
     limit_ = end;
     blockEnd_ = keyblock ? end : 0;
-    while (!stop_ && file_.Position() < end) {
-      if (keyblock && !HeaderWithin(file_, end)) break;
+  }
+  // Reads on until wanted keys are whole in the list (a key is whole once the packet of
+  // the next one starts) or the packets end; true for the end. Between steps nothing
+  // else moves the file's position.
+  bool Step(KeyNumber wanted) {
+    const bool keyblock = blockEnd_ != 0;
+    while (!stop_ && file_.Position() < limit_) {
+      if (Whole() >= wanted) return false;
+      if (keyblock && !HeaderWithin(file_, limit_)) break;
       const PacketHeader h = ReadPacketHeader(file_);
-      if (keyblock && (h.Partial || h.Next > end)) break;
+      if (keyblock && (h.Partial || h.Next > limit_)) break;
       Packet(h);
       file_.Seek(h.Next);
     }
     FinishKey();
+    return true;
   }
 
+  // The keys whose packets are all read: the one being read is not yet.
+  KeyNumber Whole() const { return entry_ ? n_ - 1 : n_; }
   KeyNumber Count() const { return n_; }
   bool Stopped() const { return stop_; }
 
@@ -400,37 +416,93 @@ std::string DirectoryOf(const std::string& fileName) {
 
 }  // namespace
 
-KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
-                      KeySelection which, uint32_t now) {
+struct KeyringStream::State {
+  explicit State(KeyList& l) : List(l) {}
+  KeyList& List;
+  ByteReader File;
+  TrustDb Trust;
+  std::unique_ptr<RingReader> Reader;
+  bool Keybox = false;
+  KeyboxScan Scan;
+  uint64_t ScanPos = 0;  // the next blob to scan
+  size_t Block = 0;      // the next keyblock to read
+  bool Scanned = false;
+  bool Done = true;
+  KeyNumber Count = 0;
+};
+
+KeyringStream::KeyringStream(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
+                             KeySelection which, uint32_t now)
+    : s_(std::make_unique<State>(list)) {
   if (now == 0) now = static_cast<uint32_t>(std::time(nullptr));
-  if (list.IsOccupied(1)) return list.Count();
-  ByteReader file;
-  if (!file.Open(fileName)) {
+  State& s = *s_;
+  if (list.IsOccupied(1)) {
+    s.Count = list.Count();
+    return;
+  }
+  if (!s.File.Open(fileName)) {
     // A FIFO, a directory or a device in the keyring's place says so, not "[0 Keys]".
-    list.SetNotice(UnopenedText(fileName, file.OpenError()));
-    return 0;
+    list.SetNotice(UnopenedText(fileName, s.File.OpenError()));
+    return;
   }
   list.SetNotice({});
+  s.Done = false;
   const bool shortKeyIds = pgpVersion == "2.3";
-  if (!IsKeybox(file)) {
-    RingReader reader(file, list, shortKeyIds, {}, now);
-    reader.ReadPackets(0, file.Size(), false);
-    return reader.Count();
+  s.Keybox = IsKeybox(s.File);
+  if (!s.Keybox) {
+    s.Reader = std::make_unique<RingReader>(s.File, list, shortKeyIds, std::string(), now);
+    s.Reader->Begin(0, s.File.Size(), false);
+    return;
   }
   const std::string secretDir = which == KeySelection::SecretInHome
                                     ? JoinPath(DirectoryOf(fileName), "private-keys-v1.d")
                                     : std::string();
-  // Read whole before the keys: a few records a key, far less than the keybox.
-  TrustDb trust;
-  trust.Load(JoinPath(DirectoryOf(fileName), "trustdb.gpg"));
-  RingReader reader(file, list, shortKeyIds, secretDir, now, &trust);
-  const KeyboxScan scan = ScanKeybox(file);
-  for (const KeyblockSpan& block : scan.Keyblocks) {
-    reader.ReadPackets(block.Start, block.End, true);
-    if (reader.Stopped()) break;
+  // Read whole before the keys, as the first rows show what it says of them: a few
+  // records a key, far less than the keybox.
+  s.Trust.Load(JoinPath(DirectoryOf(fileName), "trustdb.gpg"));
+  s.Reader = std::make_unique<RingReader>(s.File, list, shortKeyIds, secretDir, now, &s.Trust);
+}
+
+KeyringStream::~KeyringStream() = default;
+
+bool KeyringStream::Done() const { return s_->Done; }
+KeyNumber KeyringStream::Count() const { return s_->Count; }
+
+bool KeyringStream::ReadUntil(KeyNumber keys) {
+  State& s = *s_;
+  if (s.Done) return true;
+  if (!s.Keybox) {
+    s.Done = s.Reader->Step(keys);
+    s.Count = s.Reader->Whole();
+    return s.Done;
   }
-  if (scan.Damaged) list.SetNotice(reader.Count() > 0 ? DamagedText : UnusableText);
-  return reader.Count();
+  // Blob by blob: the scan a few blobs ahead of the keys, each keyblock read whole.
+  constexpr size_t ScanAhead = 256;
+  while (s.Reader->Count() < keys && !s.Reader->Stopped()) {
+    if (s.Block == s.Scan.Keyblocks.size()) {
+      if (s.Scanned) break;
+      s.Scanned = ScanKeyboxSome(s.File, s.Scan, s.ScanPos, ScanAhead);
+      continue;
+    }
+    const KeyblockSpan& b = s.Scan.Keyblocks[s.Block++];
+    s.Reader->ReadPackets(b.Start, b.End, true);
+  }
+  s.Count = s.Reader->Count();
+  if (s.Reader->Count() < keys || s.Reader->Stopped()) {
+    s.Done = true;
+    if (s.Scan.Damaged) s.List.SetNotice(s.Count > 0 ? DamagedText : UnusableText);
+  }
+  return s.Done;
+}
+
+KeyNumber KeyringStream::ReadAll() {
+  ReadUntil(UINT32_MAX);
+  return Count();
+}
+
+KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
+                      KeySelection which, uint32_t now) {
+  return KeyringStream(fileName, list, pgpVersion, which, now).ReadAll();
 }
 
 KeyNumber ReadBothKinds(const std::string& classicRing, const std::string& keybox, KeyList& list,

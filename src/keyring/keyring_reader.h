@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,31 @@ enum class KeySelection { All, SecretInHome };
 // only which signatures have expired by their own expiry.
 KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
                       KeySelection which = KeySelection::All, uint32_t now = 0);
+
+// The same reading in steps, for a screen that shows the first keys while the rest is
+// read: ReadKeyring is ReadAll of a fresh stream. Entries 1..Count() are whole (a key is
+// in the list only once all it needs is read); the notice of a damaged keybox is set when
+// the stream is done. The list is the stream's to fill until then.
+class KeyringStream {
+ public:
+  KeyringStream(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
+                KeySelection which = KeySelection::All, uint32_t now = 0);
+  ~KeyringStream();
+  KeyringStream(const KeyringStream&) = delete;
+  KeyringStream& operator=(const KeyringStream&) = delete;
+
+  // Reads on until at least keys keys are whole in the list or the file is read; true
+  // once it is (a keyring that does not open, or a list that already held keys, is done
+  // at once).
+  bool ReadUntil(KeyNumber keys);
+  KeyNumber ReadAll();
+  bool Done() const;
+  KeyNumber Count() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
 
 // A setup of both kinds: the keys of the PGP 2.x ring classicRing, then those of the
 // keybox (which selects its keys), in one list, each entry's Ring naming its file. With

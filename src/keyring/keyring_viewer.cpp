@@ -1,6 +1,7 @@
 #include "keyring/keyring_viewer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "keyring/browser_loop.h"
 #include "keyring/keyring_reader.h"
@@ -9,14 +10,22 @@ namespace wx {
 
 void ViewKeyring(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
                  const ViewKeyringRequest& request) {
-  const KeyNumber count =
-      ReadBothKinds(request.ClassicRing, request.KeyringName, keys.List, settings.PgpVersion,
-                    request.IsSecretRing ? KeySelection::SecretInHome : KeySelection::All);
+  // One file is read while its first rows are shown; a setup of both kinds is read whole.
+  std::optional<KeyringStream> stream;
+  KeyNumber count = 0;
+  const KeySelection which = request.IsSecretRing ? KeySelection::SecretInHome : KeySelection::All;
+  if (request.ClassicRing.empty())
+    stream.emplace(request.KeyringName, keys.List, settings.PgpVersion, which);
+  else
+    count = ReadBothKinds(request.ClassicRing, request.KeyringName, keys.List, settings.PgpVersion,
+                          which);
   BrowserRun run;
   run.Kind = BrowserKind::Viewer;
   run.KeyringName = request.KeyringName;
-  run.Rows = std::min<KeyNumber>(request.Rows, count);
-  run.Count = count;
+  // Fewer rows when there are fewer keys (the browser sees to it while a ring is read).
+  run.Rows = stream ? request.Rows : std::min<KeyNumber>(request.Rows, count);
+  run.Count = stream ? UINT32_MAX : count;
+  run.Stream = stream ? &*stream : nullptr;
   run.Start = 1;
   run.Colors = request.Colors;
   run.X1 = request.X1;
@@ -26,7 +35,8 @@ void ViewKeyring(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringS
   run.SpaceTags = !request.IsSecretRing;
   run.Extracts = !request.IsSecretRing;
   RunKeyBrowser(ui, settings, env, keys, run);
-  ClearKeyList(keys.List, count);
+  // Closed while the ring was read, the list may hold the key being read after them.
+  ClearKeyList(keys.List, stream ? stream->Count() + 1 : count);
 }
 
 void ViewKeyringFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env,

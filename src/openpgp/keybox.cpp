@@ -32,11 +32,10 @@ bool IsKeyboxFile(const std::string& fileName) {
   return file.Open(fileName) && IsKeybox(file);
 }
 
-KeyboxScan ScanKeybox(ByteReader& file) {
-  KeyboxScan scan;
-  uint64_t pos = 0;
+bool ScanKeyboxSome(ByteReader& file, KeyboxScan& scan, uint64_t& pos, size_t blobs) {
   const uint64_t size = file.Size();
-  while (pos < size) {
+  for (size_t b = 0; b < blobs; ++b) {
+    if (scan.Damaged || pos >= size) return true;
     uint8_t head[OpenPgpFields];
     const uint64_t left = size - pos;
     file.Seek(pos);
@@ -46,13 +45,13 @@ KeyboxScan ScanKeybox(ByteReader& file) {
     if (got < 5 || length < 5 || length > left) {
       scan.Damaged = true;
       scan.DamagedAt = pos;
-      break;
+      return true;
     }
     if (head[4] == OpenPgpBlob) {
       if (length < OpenPgpFields) {
         scan.Damaged = true;
         scan.DamagedAt = pos;
-        break;
+        return true;
       }
       const uint64_t offset = BE32(head + 8), count = BE32(head + 12);
       // The keyblock must follow the blob's fixed fields and end inside the blob.
@@ -60,6 +59,14 @@ KeyboxScan ScanKeybox(ByteReader& file) {
         scan.Keyblocks.push_back({pos + offset, pos + offset + count});
     }
     pos += length;
+  }
+  return scan.Damaged || pos >= size;
+}
+
+KeyboxScan ScanKeybox(ByteReader& file) {
+  KeyboxScan scan;
+  uint64_t pos = 0;
+  while (!ScanKeyboxSome(file, scan, pos, SIZE_MAX)) {
   }
   file.Seek(0);
   return scan;

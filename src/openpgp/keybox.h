@@ -38,4 +38,10 @@ struct KeyboxScan {
 // length, and an OpenPGP blob whose keyblock does not lie inside it is skipped.
 KeyboxScan ScanKeybox(ByteReader& file);
 
+// The same a few blobs at a time, for a reader that shows the first keys before the rest
+// is scanned: up to blobs more blobs from pos on, their keyblocks appended to scan and pos
+// moved past them. True once the end of the file or the damage is reached. The file's
+// position is left where the last blob was read.
+bool ScanKeyboxSome(ByteReader& file, KeyboxScan& scan, uint64_t& pos, size_t blobs);
+
 }  // namespace wx

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 
@@ -133,6 +134,55 @@ TEST(SortKeys, SameArrangementAsTheOriginalQuicksort) {
       ReferenceSort(want, 0, static_cast<long>(n) - 1, column);
       SortKeys(list, tags, 1, n, column);
       for (KeyNumber i = 1; i <= n; ++i) ASSERT_EQ(&list[i], want[i - 1]) << "key " << i;
+      ClearKeyList(list, n);
+    }
+  }
+}
+
+// Without equal user IDs the sort places each key by its rank: the same order as the
+// quicksort, also where user IDs share their first eight bytes (or differ only past them,
+// in length, in a NUL or in a byte above 0x7F) and where case alone tells two apart
+// (equal then, so the quicksort arranges them).
+TEST(SortKeys, UserIdOrderAsTheOriginalWithAndWithoutEqualOnes) {
+  std::mt19937 gen(23);
+  struct Case {
+    const char* name;
+    std::function<std::string(KeyNumber)> uid;
+  } cases[] = {
+      {"distinct", [&](KeyNumber i) { return "User " + std::to_string(i * 7919 % 100003); }},
+      {"long shared prefix",
+       [&](KeyNumber i) { return "Fidonet Sysop " + std::to_string(gen() % 1000000) + "-" + std::to_string(i); }},
+      {"short, NUL and high bytes",
+       [&](KeyNumber i) {
+         std::string u = std::to_string(i);
+         u.insert(u.begin() + static_cast<long>(gen() % (u.size() + 1)), "\0\x81\xFFz"[gen() % 4]);
+         return u;
+       }},
+      {"case variants, equal", [&](KeyNumber i) { return std::string(i % 2 ? "abcdefgh" : "ABCDEFGH") + std::to_string(i / 2 % 50); }},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 5; ++round) {
+      KeyList list;
+      KeyTags tags;
+      const KeyNumber n = 2 + gen() % 3000;
+      for (KeyNumber i = 1; i <= n; ++i) {
+        auto e = std::make_unique<KeyEntry>();
+        e->UserId = c.uid(i);
+        tags.SetTag(i, gen() % 2);
+        list.Put(i, std::move(e));
+      }
+      std::vector<const KeyEntry*> want(n);
+      std::map<const KeyEntry*, bool> tagOf;
+      for (KeyNumber i = 1; i <= n; ++i) {
+        want[i - 1] = &list[i];
+        tagOf[&list[i]] = tags.IsTagged(i);
+      }
+      ReferenceSort(want, 0, static_cast<long>(n) - 1, SortUserId);
+      SortKeys(list, tags, 1, n, SortUserId);
+      for (KeyNumber i = 1; i <= n; ++i) {
+        ASSERT_EQ(&list[i], want[i - 1]) << c.name << ", key " << i;
+        ASSERT_EQ(tags.IsTagged(i), tagOf[&list[i]]) << c.name << ", key " << i;
+      }
       ClearKeyList(list, n);
     }
   }

@@ -1,0 +1,171 @@
+// The viewer draws its first rows while the rest of the ring is read: what it shows first
+// and what the keys typed meanwhile do must be what the list read whole gives.
+#include <functional>
+
+#include "keyring/browser_loop.h"
+#include "keyring/keyring_viewer.h"
+
+#include "browser_fixture.h"
+#include "v4_fixtures.h"
+
+namespace wx {
+namespace {
+
+constexpr int Bottom = 25;
+constexpr int KeyCount = 10000;  // more than one step of reading
+
+// A PGP 2.x ring of numbered keys.
+void WritePgp2Ring(const std::string& file) {
+  fixtures::WriteFile(file, test::RingBytes(test::NumberedKeys(KeyCount)));
+}
+
+// A keybox of OpenPGP keys, each in its blob, with user IDs and dates that sort differently
+// from file order.
+void WriteKeybox(const std::string& file) {
+  using namespace fixtures;
+  Bytes box = BE32(32) + Bytes("\x01\x01\x00\x02KBXf", 8) + Bytes(20, '\0');
+  for (int i = 1; i <= KeyCount; ++i) {
+    const auto created = static_cast<uint32_t>(1600000000 + (i * 7919) % 10007 * 3600);
+    const Bytes block = V4PublicKey(V4RsaBody(static_cast<uint16_t>(2048 + (i % 3) * 1024), created)) +
+                        UserIdPacket("Key " + std::to_string((i * 31) % KeyCount) + " <k@x>");
+    box += BE32(static_cast<uint32_t>(16 + block.size() + 20)) + Bytes("\x02\x01\x00\x00", 4) +
+           BE32(16) + BE32(static_cast<uint32_t>(block.size())) + block + Bytes(20, '\0');
+  }
+  WriteFile(file, box);
+}
+
+struct RingCase {
+  const char* name;
+  const char* file;
+  std::function<void(const std::string&)> write;
+};
+
+class ViewerStreamTest : public test::BrowserFixture, public ::testing::WithParamInterface<RingCase> {
+ protected:
+  ViewerStreamTest() {
+    file = dir.File(GetParam().file);
+    GetParam().write(file);
+    term.OnPresent([this](const ScreenBuffer& s) {
+      if (Text(s, Bottom).find("F1\xFAHelp") != std::string::npos) frames.push_back(s);
+    });
+  }
+
+  static std::string Text(const ScreenBuffer& s, int y, int x1 = 1, int x2 = ScreenCols) {
+    std::string t;
+    for (int x = x1; x <= x2; ++x) t.push_back(static_cast<char>(Cp437Shown(s.At(x, y).Ch)));
+    return t;
+  }
+
+  // The viewer as the main menu opens it: the ring read while its first rows are shown.
+  void Streamed() {
+    ViewKeyringRequest r;
+    r.KeyringName = file;
+    r.Colors = BrowserColors::From(colors);
+    ViewKeyring(ui, settings, env, keyring, r);
+  }
+
+  // The same viewer over the list read whole before it opens.
+  void Whole() {
+    const KeyNumber count = ReadKeyring(file, keyring.List, settings.PgpVersion);
+    ASSERT_EQ(count, static_cast<KeyNumber>(KeyCount));
+    BrowserRun run;
+    run.Kind = BrowserKind::Viewer;
+    run.KeyringName = file;
+    run.Rows = std::min<KeyNumber>(18, count);
+    run.Count = count;
+    run.Colors = BrowserColors::From(colors);
+    run.X1 = 1, run.Y1 = 4, run.X2 = 80, run.Y2 = 25;
+    RunKeyBrowser(ui, settings, env, keyring, run);
+    ClearKeyList(keyring.List, count);
+  }
+
+  // Both viewers with the same keys, all there before the first rows are drawn (typed
+  // while the ring is read), and Esc once they have taken effect; the screens each
+  // presented, and the tags each left.
+  struct Outcome {
+    std::vector<ScreenBuffer> frames;
+    std::vector<KeyNumber> tagged;
+  };
+  Outcome Run(bool streamed, const std::vector<InputEvent>& keys) {
+    frames.clear();
+    keyring.Tags.ClearAll();
+    for (const InputEvent& e : keys) term.Push(e);
+    Play({K(key::Esc)});
+    streamed ? Streamed() : Whole();
+    Outcome out{frames, {}};
+    for (KeyNumber i = 1; i <= KeyCount; ++i)
+      if (keyring.Tags.IsTagged(i)) out.tagged.push_back(i);
+    return out;
+  }
+
+  std::string file;
+  std::vector<ScreenBuffer> frames;  // those that show the viewer
+};
+
+// The first screen shown while the ring is read is the whole list's first screen but for
+// the count, which follows once the ring is in.
+TEST_P(ViewerStreamTest, FirstScreenIsTheWholeListsFirstScreen) {
+  // End waits for the ring, Home comes back to the first screen.
+  const Outcome whole = Run(false, {K(key::End), K(key::Home)});
+  const Outcome streamed = Run(true, {K(key::End), K(key::Home)});
+  ASSERT_FALSE(whole.frames.empty());
+  ASSERT_GE(streamed.frames.size(), 2u);
+  const ScreenBuffer& first = streamed.frames.front();
+  const ScreenBuffer& reference = whole.frames.front();
+  // Every cell, characters and colours, but the count's in the bottom edge.
+  for (int y = 1; y <= Bottom; ++y)
+    for (int x = y == Bottom ? 18 : 1; x <= ScreenCols; ++x)
+      EXPECT_TRUE(first.At(x, y) == reference.At(x, y)) << x << "," << y;
+  EXPECT_NE(Text(first, 6).find("Key "), std::string::npos);
+  const std::string count = "[" + IntToStr(KeyCount) + " Keys]";
+  EXPECT_EQ(Text(first, Bottom).find("Keys]"), std::string::npos);
+  EXPECT_NE(Text(reference, Bottom).find(count), std::string::npos);
+  // Once read, the screen is the whole list's, count and all.
+  EXPECT_EQ(streamed.frames.back(), whole.frames.back());
+  EXPECT_NE(Text(streamed.frames.back(), Bottom).find(count), std::string::npos);
+}
+
+// Keys typed while the ring is read take effect in order: those within the rows read at
+// once at once, one that needs the whole ring (a sort, a search, End, PgDn, tagging all,
+// a step past the last key read) once it is in, and those typed after it after it.
+TEST_P(ViewerStreamTest, KeysTypedWhileReadingTakeEffectInOrder) {
+  const uint16_t space = key::Char(' ');
+  const std::vector<uint16_t> down20(20, key::Down);
+  const std::vector<std::vector<uint16_t>> waiting = {
+      {key::Alt('S')}, {key::Alt('S'), key::Alt('S')}, {key::Char('K'), key::Char('E')},
+      {key::End},      {key::PgDn},                    {key::Char('+')},
+      {key::Char('*')}, down20};
+  for (const auto& middle : waiting) {
+    std::vector<InputEvent> keys = {K(key::Down), K(key::Down), K(space)};
+    for (uint16_t k : middle) keys.push_back(K(k));
+    for (uint16_t k : {key::Down, space, key::Up, key::Up, space, key::Char('K'), key::Char('E'),
+                       key::Char('Y'), key::Down, space})
+      keys.push_back(K(k));
+    const Outcome whole = Run(false, keys);
+    const Outcome streamed = Run(true, keys);
+    ASSERT_FALSE(whole.frames.empty());
+    ASSERT_FALSE(streamed.frames.empty());
+    EXPECT_TRUE(streamed.frames.back() == whole.frames.back()) << middle.front();
+    EXPECT_EQ(streamed.tagged, whole.tagged) << middle.front();
+    EXPECT_FALSE(streamed.tagged.empty());
+    EXPECT_EQ(keyring.List.Count(), 0u);
+  }
+}
+
+// Closed before the ring is read, the viewer leaves the list empty.
+TEST_P(ViewerStreamTest, EscWhileReadingEmptiesTheList) {
+  term.Push(InputEvent::Key(key::Esc));
+  Streamed();
+  EXPECT_EQ(keyring.List.Count(), 0u);
+  EXPECT_FALSE(keyring.List.IsOccupied(1));
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(Text(frames.front(), Bottom).find("Keys]"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, ViewerStreamTest,
+                         ::testing::Values(RingCase{"Pgp2Ring", "PUBRING.PGP", WritePgp2Ring},
+                                           RingCase{"Keybox", "pubring.kbx", WriteKeybox}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace wx
