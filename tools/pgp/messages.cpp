@@ -155,7 +155,6 @@ int DoCheckOrDecrypt(Engine& e) {
   }
   std::string in = e.GetSession().Scratch("message");
   WriteScratchFile(in, source);
-  std::vector<Key> publicKeys = e.PublicKeys();
   std::string plain = e.GetSession().Scratch("plain");
   bool badPass = false;
   GpgResult r = e.Decrypt(in, plain, badPass);
@@ -173,6 +172,13 @@ int DoCheckOrDecrypt(Engine& e) {
   const char* goodWords[] = {"GOODSIG", "EXPSIG", "EXPKEYSIG", "REVKEYSIG"};
   const char* good = nullptr;
   for (const char* w : goodWords) good = !good && r.Has(w) ? w : good;
+  // gpg's status names the signer's key: only that key is listed, and none without a
+  // signature to show.
+  std::vector<Key> publicKeys;
+  if (const char* keyword = good ? good : r.Has("BADSIG") ? "BADSIG" : nullptr) {
+    std::string id = Field(r.Arg(keyword).value_or(""), 0);
+    if (!id.empty()) publicKeys = e.ListOnly(KeyListing::Public, {"0x" + id});
+  }
   if (good) {
     std::string valid = r.Arg("VALIDSIG").value_or("");
     uint32_t when = static_cast<uint32_t>(std::strtoul(Field(valid, 2).c_str(), nullptr, 10));
