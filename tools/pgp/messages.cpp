@@ -1,5 +1,8 @@
 // Signing, encrypting, checking and decrypting messages: PGP 2.6's dialogue, texts and
 // exit codes around the engine's work.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "armor.h"
@@ -24,6 +27,23 @@ const Key* KeyById(const std::vector<Key>& keys, const std::string& id) {
     }
   }
   return nullptr;
+}
+
+// Puts at link a symbolic link to input when it is a regular file and the message is
+// all of it, so that gpg reads it where it is (under a name of the scratch directory, with
+// nothing to guess from); false when the message must be copied.
+bool LinkWholeFile(const CommandLine& c, const std::string& input, bool whole,
+                   const std::string& link) {
+  struct stat st;
+  if (c.Filter || !whole || lstat(input.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::string target = input;
+  if (!input.starts_with('/')) {
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd) return false;
+    target = std::string(cwd) + "/" + input;
+    free(cwd);
+  }
+  return symlink(target.c_str(), link.c_str()) == 0;
 }
 
 std::string Field(const std::string& words, size_t index) {
@@ -153,8 +173,10 @@ int DoCheckOrDecrypt(Engine& e) {
     }
     source = data;
   }
+  // A message that is the whole of a regular file goes to gpg where it is; anything else
+  // (a block cut out of a longer file, standard input) is copied to the scratch directory.
   std::string in = e.GetSession().Scratch("message");
-  WriteScratchFile(in, source);
+  if (!LinkWholeFile(c, input, source.size() == data.size(), in)) WriteScratchFile(in, source);
   std::string plain = e.GetSession().Scratch("plain");
   bool badPass = false;
   GpgResult r = e.Decrypt(in, plain, badPass);
