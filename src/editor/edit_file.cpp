@@ -125,6 +125,7 @@ class Editor {
 
     for (;;) {
       Draw();
+      TellIfChanged();
       if (text_.Loading()) {
         con.Flush();
         const LoadedText rest = text_.Continue(SIZE_MAX);
@@ -163,8 +164,20 @@ class Editor {
   }
 
   void Save() {
-    if (const int error = SaveText(r_.FileName, text_))
+    const int error = SaveText(r_.FileName, text_);
+    if (error == ChangedElsewhere)
+      MessageBox(ui_, Named("Not saved, changed by another program: ", r_.FileName, 0), 0);
+    else if (error)
       MessageBox(ui_, Named("Could not save ", r_.FileName, error), 0);
+  }
+
+  // Once: the file shown was changed by another program (a save will not write over it).
+  void TellIfChanged() {
+    if (toldChanged_ || !text_.Changed()) return;
+    toldChanged_ = true;
+    ui_.Mouse.HideMouse();
+    MessageBox(ui_, Named("Changed by another program: ", r_.FileName, 0), 0);
+    ui_.Mouse.ShowMouse();
   }
 
   // Screen drawing, in window positions.
@@ -577,6 +590,7 @@ class Editor {
     }
     text_ = std::move(reloaded);
     codec_ = codec;
+    toldChanged_ = false;
     KeepInView();
   }
 
@@ -588,6 +602,7 @@ class Editor {
   int cur_ = 0, top_ = 1, p_ = 0;
   int counterX_ = 70;
   bool changed_ = false;
+  bool toldChanged_ = false;
   std::u32string search_;  // the read-only viewer's last search text
   const TextCodec* codec_ = &TextCodec::Cp437();  // the text's character set
   std::u32string decoded_;                        // a row being drawn

@@ -47,6 +47,9 @@ bool WriteAll(int fd, std::string_view data) {
 }  // namespace
 
 int SaveText(const std::string& name, const TextStore& text) {
+  // The rows not edited are the file's own bytes: once another program changed the file,
+  // they may be partly its new text, and what is saved would be neither.
+  if (text.Changed()) return ChangedElsewhere;
   // A link stays a link: the file it leads to is the one replaced.
   char* real = ::realpath(name.c_str(), nullptr);
   if (!real) return errno;
@@ -98,6 +101,7 @@ int SaveText(const std::string& name, const TextStore& text) {
   if (!wrote || !WriteAll(fd, chunk)) return fail(errno);
   if (::fsync(fd) != 0) return fail(errno);
   if (::close(fd) != 0) return errno;
+  if (text.Changed()) return ChangedElsewhere;
   if (std::rename(temp.c_str(), file.c_str()) != 0) return errno;
   partial.Keep();  // it is the file now
   // The rename itself reaches the disk with the directory.

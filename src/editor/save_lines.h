@@ -13,6 +13,9 @@ namespace wx {
 // file keeps the old one's permissions; a file without write permission is refused
 // (EACCES). Returns 0, or the errno of the step that failed; the old file is then
 // untouched and nothing is left beside it.
+// ChangedElsewhere, and the file left as it is, when another program changed the file
+// since it was read (TextStore::Changed), before the save or while it was written.
+constexpr int ChangedElsewhere = -1;
 int SaveText(const std::string& file, const TextStore& text);
 
 }  // namespace wx

@@ -23,18 +23,22 @@ namespace {
 constexpr char CtrlZ = 26;
 constexpr uint64_t MaxBuffer = uint64_t{1} << 40;  // what a row's offset can reach
 
-// Memory for a file's text: mapped pages of its own, in huge pages where the system
-// gives them (a large message is then faulted in a few hundred pieces, not in thousands).
+bool g_mapText = true;
+
+// Memory for a file's text that cannot be mapped: pages of its own. No huge pages: where
+// the system makes them on request only, it compacts memory for each of them first, which
+// costs more than the faults they save.
 char* MapBuffer(size_t capacity) {
   void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-  if (capacity >= (size_t{2} << 20)) (void)::madvise(p, capacity, MADV_HUGEPAGE);
-#endif
   return static_cast<char*>(p);
 }
 
 }  // namespace
+
+void UseMappedText(bool on) {
+  g_mapText = on;
+}
 
 TextBuffer::~TextBuffer() {
   Free();
@@ -107,6 +111,9 @@ TextStore& TextStore::operator=(TextStore&& other) noexcept {
   if (this != &other) {
     Clear();
     buf_ = std::move(other.buf_);
+    map_ = std::move(other.map_);
+    path_ = std::move(other.path_);
+    stamp_ = other.stamp_;
     size_ = std::exchange(other.size_, 0);
     blocks_ = std::move(other.blocks_);
     rows_ = std::exchange(other.rows_, 0);
@@ -123,9 +130,12 @@ TextStore& TextStore::operator=(TextStore&& other) noexcept {
 }
 
 void TextStore::Clear() {
-  if (loader_) ::close(loader_->Fd);
+  if (loader_ && loader_->Fd >= 0) ::close(loader_->Fd);
   loader_.reset();
   buf_.Free();
+  map_.reset();
+  path_.clear();
+  stamp_ = {};
   size_ = 0;
   blocks_.clear();
   blocks_.shrink_to_fit();
@@ -153,7 +163,7 @@ void TextStore::Emit(size_t line, size_t at, RowEnd rowEnd) {
   ++l.LineNumber;
   size_t where = line;
   if (at - line > EditorLineWidth) {
-    std::string_view rest(buf_.Data() + line, at - line);
+    std::string_view rest(Bytes() + line, at - line);
     while (rest.size() > EditorLineWidth) {
       const size_t cut = Cut(rest);
       if (cut >= rest.size()) break;
@@ -166,7 +176,7 @@ void TextStore::Emit(size_t line, size_t at, RowEnd rowEnd) {
 }
 
 size_t TextStore::Scan(size_t line, size_t from, size_t limit, size_t known) {
-  const char* text = buf_.Data();
+  const char* text = Bytes();
   auto at = [&](size_t pos) {
     if (pos < line) return;  // the LF of a CR LF
     if (text[pos] == '\n') {
@@ -210,20 +220,45 @@ LoadedText TextStore::Begin(const std::string& file, size_t bytes, size_t rows) 
   Clear();
   LoadedText result;
   // Refuses what is not a regular file, without blocking on a FIFO or a device.
-  const int fd = OpenRegularFile(file);
+  int fd = OpenRegularFile(file);
   if (fd < 0) {
     result.Error = errno;
     return result;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !buf_.Allocate(static_cast<size_t>(st.st_size) + 1)) {
+  if (::fstat(fd, &st) != 0) {
     result.Error = errno;
     ::close(fd);
     return result;
   }
+  const auto size = static_cast<uint64_t>(st.st_size);
+  if (size >= MaxBuffer) {
+    result.Error = EFBIG;
+    ::close(fd);
+    return result;
+  }
+  path_ = file;
+  stamp_ = DescriptorStamp(fd);
   loader_ = std::make_unique<Loader>();
-  loader_->Fd = fd;
   loader_->FirstAt.fill(SIZE_MAX);
+  // Mapped, the file's pages are the page cache's own: nothing is copied, and no fresh
+  // memory is cleared for them.
+  if (g_mapText && size > 0) {
+    map_ = std::make_unique<MappedFile>();
+    if (map_->Map(fd, static_cast<size_t>(size))) {
+      ::close(fd);
+      fd = -1;
+    } else {
+      map_.reset();
+    }
+  }
+  if (fd >= 0 && !buf_.Allocate(static_cast<size_t>(size) + 1)) {
+    result.Error = errno;
+    ::close(fd);
+    Clear();
+    return result;
+  }
+  loader_->Fd = fd;
   result = Continue(bytes);
   while (result.Ok && Loading() && rows_ < rows) result = Continue(bytes);
   return result;
@@ -240,6 +275,19 @@ LoadedText TextStore::Continue(size_t bytes) {
   // in the processor's cache.
   constexpr size_t Step = size_t{1} << 20;
   const size_t stop = bytes > SIZE_MAX - size_ ? SIZE_MAX : size_ + bytes;
+  if (map_) {
+    // The pages whose lines are all known are given back as the scan leaves them: the
+    // rows read them again from the page cache when they are shown or saved.
+    while (size_ < std::min(stop, map_->Size())) {
+      size_ = std::min({size_ + Step, stop, map_->Size()});
+      l.Line = Scan(l.Line, l.Scanned, size_ - 1, size_);
+      l.Scanned = size_ - 1;
+      l.Released = map_->Release(l.Released, l.Line);
+    }
+    result.Ok = true;
+    if (size_ == map_->Size()) Finish();
+    return result;
+  }
   bool atEnd = false;
   int error = 0;
   while (size_ < stop) {
@@ -280,8 +328,8 @@ LoadedText TextStore::Continue(size_t bytes) {
 
 void TextStore::Finish() {
   Loader& l = *loader_;
-  ::close(l.Fd);
-  const char* text = buf_.Data();
+  if (l.Fd >= 0) ::close(l.Fd);
+  const char* text = Bytes();
   // Ctrl-Z bytes at the very end are the DOS end-of-file mark, not text; the bytes before
   // them that were not looked at yet are.
   size_t end = size_;
@@ -304,7 +352,12 @@ void TextStore::Finish() {
 
 std::string_view TextStore::Text(Rec r) const {
   if (r.Own()) return own_[r.Where()];
-  return std::string_view(buf_.Data() + r.Where(), r.Length());
+  return std::string_view(Bytes() + r.Where(), r.Length());
+}
+
+bool TextStore::Changed() const {
+  if (map_ && map_->Damaged()) return true;
+  return stamp_.Valid && PathStamp(path_) != stamp_;
 }
 
 void TextStore::Locate(size_t i, size_t& block, size_t& index) const {

@@ -1,5 +1,5 @@
-// The text the message viewer holds: the file read once into one buffer, and a table of
-// screen rows that point into it. A line longer than 79 characters takes several rows
+// The text the message viewer holds: the file mapped into memory (or, where it cannot be
+// mapped, read once into one buffer), and a table of screen rows that point into it. A line longer than 79 characters takes several rows
 // (a soft wrap: only the screen breaks it; its rows are saved as the one line they
 // are). A row becomes a string of its own only when it is edited or added. Rows go in
 // blocks of a few thousand, so that a row is inserted or removed without moving all of
@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/mapped_file.h"
 #include "platform/text_codec.h"
+#include "support/text_file.h"
 
 namespace wx {
 
@@ -57,6 +59,10 @@ class TextBuffer {
   size_t capacity_ = 0;
 };
 
+// Whether files are mapped (on, the default) or read into memory of their own; for
+// tests: both must give the same text.
+void UseMappedText(bool on);
+
 class TextStore {
  public:
   TextStore() = default;
@@ -82,6 +88,10 @@ class TextStore {
   LoadedText Continue(size_t bytes);
   bool Loading() const { return loader_ != nullptr; }
   void Clear();
+  // Whether another program changed the file since it was read: it was truncated under
+  // the text (whose rows from there on show zeros), written to, replaced or removed.
+  // The text shown may then be partly the new file's, and must not be saved over it.
+  bool Changed() const;
 
   size_t Rows() const { return rows_; }
   std::string_view Row(size_t i) const;  // 0-based
@@ -129,7 +139,8 @@ class TextStore {
 
   // The state of a load in steps.
   struct Loader {
-    int Fd = -1;
+    int Fd = -1;         // -1 when the file is mapped
+    size_t Released = 0;  // the mapped pages before this were given back
     size_t Line = 0;     // where the line not yet ended starts
     size_t Scanned = 0;  // the bytes before this were looked at
     size_t LineNumber = 0;
@@ -157,7 +168,12 @@ class TextStore {
   // The rows of text (wrapped), the last one ending with end.
   void AppendOwnRows(std::vector<Rec>& out, std::string_view text, RowEnd end);
 
+  const char* Bytes() const { return map_ ? map_->Data() : buf_.Data(); }
+
   TextBuffer buf_;
+  std::unique_ptr<MappedFile> map_;  // the file's bytes, when mapped
+  std::string path_;                 // the file read, and its state then
+  FileStamp stamp_;
   size_t size_ = 0;
   std::vector<Block> blocks_;
   size_t rows_ = 0;

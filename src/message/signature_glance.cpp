@@ -10,6 +10,7 @@
 #include "pgprun/pgp_command.h"
 #include "platform/cp437.h"
 #include "platform/file_lookup.h"
+#include "support/line_scan.h"
 
 namespace wx {
 
@@ -169,6 +170,13 @@ bool SignatureGlance::Start(const std::string& messageFile) {
   const std::string program = env_.PgpProgram();
   if (program.empty()) return false;
   stamp_ = StampOf(messageFile);
+  // Most messages hold no signed block: one quick look through the file for the lines
+  // that begin one spares reading it line by line twice (a large message delays the
+  // first key otherwise).
+  int error = 0;
+  if (!HasLineIgnoringCase(messageFile, {BeginSigned, BeginMessage, CollarMarker}, error) &&
+      error == 0)
+    return false;
   // The block Check signature would take, a collared one uncollared on the way, in a
   // file of this run's own that goes when the check is done.
   block_.emplace(JoinPath(env_.WorkDir, "WXSIG" + std::to_string(getpid()) + ".TMP"));

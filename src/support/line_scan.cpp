@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -76,6 +77,11 @@ class Descriptor {
 
 bool HasLineIgnoringCase(const std::string& path, std::string_view word, int& error,
                          size_t chunk) {
+  return HasLineIgnoringCase(path, {word}, error, chunk);
+}
+
+bool HasLineIgnoringCase(const std::string& path, std::initializer_list<std::string_view> words,
+                         int& error, size_t chunk) {
   error = 0;
   const Descriptor file(OpenRegularFile(path));
   const int fd = file.Get();
@@ -89,9 +95,10 @@ bool HasLineIgnoringCase(const std::string& path, std::string_view word, int& er
     error = errno;
     return false;
   }
-  const size_t w = word.size();
+  size_t w = 0;  // the longest word
+  for (const std::string_view word : words) w = std::max(w, word.size());
   // The text is read a chunk at a time; the last bytes of one, too few to be told a line
-  // of word or not, are kept in front of the next.
+  // of a word or not, are kept in front of the next.
   std::vector<char> buf(chunk + w + 1);
   size_t have = 0;        // bytes in buf
   off_t next = 0;         // where in the file the next read starts
@@ -106,17 +113,20 @@ bool HasLineIgnoringCase(const std::string& path, std::string_view word, int& er
     have += static_cast<size_t>(got);
     next += got;
     const bool last = next >= end || got == 0;
-    // Where word starts at p, the byte after it (or the end of the text) decides.
+    // Where a word starts at p, the byte after it (or the end of the text) decides.
     const size_t decided = last ? have : have > w ? have - w : 0;
-    for (size_t p = 0; p < decided;) {
-      const void* hit = std::memchr(buf.data() + p, word[0], decided - p);
-      if (!hit) break;
-      p = static_cast<size_t>(static_cast<const char*>(hit) - buf.data());
-      const bool starts = p == 0 ? lineStart : IsLineEnd(buf[p - 1]);
-      if (starts && p + w <= have && SameIgnoringCase(buf.data() + p, word) &&
-          (p + w == have ? last : IsLineEnd(buf[p + w])))
-        return true;
-      ++p;
+    for (const std::string_view word : words) {
+      const size_t n = word.size();
+      for (size_t p = 0; p < decided;) {
+        const void* hit = std::memchr(buf.data() + p, word[0], decided - p);
+        if (!hit) break;
+        p = static_cast<size_t>(static_cast<const char*>(hit) - buf.data());
+        const bool starts = p == 0 ? lineStart : IsLineEnd(buf[p - 1]);
+        if (starts && p + n <= have && SameIgnoringCase(buf.data() + p, word) &&
+            (p + n == have ? last : IsLineEnd(buf[p + n])))
+          return true;
+        ++p;
+      }
     }
     if (last) return false;
     if (decided == 0) continue;  // a short read: too little yet to decide anything

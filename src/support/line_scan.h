@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,9 @@ namespace wx {
 // The file is read chunk bytes at a time (tests choose small ones).
 bool HasLineIgnoringCase(const std::string& path, std::string_view word, int& error,
                          size_t chunk = size_t{1} << 20);
+// The same for several words at once, in one reading of the file: whether a line is any
+// of them.
+bool HasLineIgnoringCase(const std::string& path, std::initializer_list<std::string_view> words,
+                         int& error, size_t chunk = size_t{1} << 20);
 
 }  // namespace wx

@@ -445,10 +445,10 @@ bool TextReader::SeekTo(uint64_t offset) {
   return true;
 }
 
-FileStamp TextReader::Stamp() const {
+namespace {
+
+FileStamp StampOf(const struct stat& st) {
   FileStamp stamp;
-  struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return stamp;
   stamp.Device = st.st_dev;
   stamp.Inode = st.st_ino;
   stamp.Size = static_cast<uint64_t>(st.st_size);
@@ -458,6 +458,24 @@ FileStamp TextReader::Stamp() const {
   stamp.ChangedNs = st.st_ctim.tv_nsec;
   stamp.Valid = true;
   return stamp;
+}
+
+}  // namespace
+
+FileStamp DescriptorStamp(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return {};
+  return StampOf(st);
+}
+
+FileStamp PathStamp(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return StampOf(st);
+}
+
+FileStamp TextReader::Stamp() const {
+  return DescriptorStamp(fd_);
 }
 
 bool TextReader::Unchanged(const FileStamp& stamp) const {

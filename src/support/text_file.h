@@ -36,6 +36,11 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// The state of the open file fd, or of the file path names (links followed); not valid
+// when there is none.
+FileStamp DescriptorStamp(int fd);
+FileStamp PathStamp(const std::string& path);
+
 class TextWriter;
 
 inline bool SameLineEnd(std::string_view a, std::string_view b) {

@@ -30,10 +30,12 @@ class DemoEnvironment {
   bool Ok() const { return ok_; }
   std::string Dir() const { return dir_.Path() + "/run"; }
   // The shell command for tmux; the shell stays so the screen can be read afterwards.
-  // pgpdir: the PGPPATH in the run directory ("modern" for Demo Modern).
+  // pgpdir: the PGPPATH in the run directory ("modern" for Demo Modern). The exit status
+  // goes on a line of its own with autowrap on: a run killed outright leaves the terminal
+  // as it was drawing (autowrap off, the cursor anywhere), where it would overwrite cells.
   std::string Command(const std::string& args, const std::string& pgpdir = "pgp") const {
     return "cd " + Dir() + " && WENDAX_HOME=" + Dir() + " PGPPATH=" + Dir() + "/" + pgpdir +
-           " " + WX_WENDAX + " " + args + "; echo EXIT=$?; exec sh";
+           " " + WX_WENDAX + " " + args + "; s=$?; printf '\\033[?7h\\r\\nEXIT=%d\\n' $s; exec sh";
   }
 
  private:

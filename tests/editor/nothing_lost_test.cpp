@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "editor_fixture.h"
 #include "testutil/file_size_limit.h"
@@ -179,6 +180,48 @@ TEST_F(EditorNothingLostTest, AReadOnlyMessageIsLeftAndTheUserTold) {
   ::chmod(message.c_str(), 0644);
   EXPECT_EQ(Message(), DosText({"keep", "me"}));
   EXPECT_TRUE(Leftovers(dir.Path().string()).empty());
+}
+
+// Another program truncates, rewrites or replaces the message while it is shown: the
+// viewer goes on (the rows the file lost show as blanks), says so at once, and a save
+// leaves the file as the other program made it, with a box that says why.
+TEST_F(EditorNothingLostTest, AMessageChangedWhileShownIsToldAndNotSavedOver) {
+  struct Case {
+    const char* name;
+    std::function<void()> meddle;
+  } cases[] = {
+      {"truncated", [&] { ASSERT_EQ(::truncate(message.c_str(), 10), 0); }},
+      {"rewritten", [&] { testutil::WriteBytes(message, DosText({"the other program's"})); }},
+      {"replaced",
+       [&] {
+         testutil::WriteBytes(message + ".new", DosText({"new"}));
+         ASSERT_EQ(::rename((message + ".new").c_str(), message.c_str()), 0);
+       }},
+  };
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 3000; ++i) lines.push_back("line number " + std::to_string(i));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteMessage(lines);
+    bool done = false, told = false;
+    term.OnPresent([&](const ScreenBuffer&) {
+      told = told || ShownSomewhere("Changed by another program: ");
+      if (done || !ShownSomewhere("line number 1 ")) return;
+      done = true;
+      ::usleep(20000);  // past the clock step of file times
+      c.meddle();
+    });
+    // End draws the last rows (in the truncated file, pages it no longer has); the box
+    // that tells comes then, and takes the blank.
+    Play({K(key::End), Ch(' '), K(key::Ins), K(key::Esc), Ch('y')});
+    StopWaiting([&] { Edit(); });
+    term.OnPresent(nullptr);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(ShownSomewhere("Not saved, changed by another program: ")) << Shown(12);
+    EXPECT_NE(Message(), DosText(lines));
+    EXPECT_TRUE(Leftovers(dir.Path().string()).empty());
+  }
 }
 
 }  // namespace

@@ -30,10 +30,12 @@ bool HasLineReadingLines(const std::string& path, std::string_view word) {
 
 // Texts made of the macro in both cases, cut short, line ends of every kind, Ctrl-Z inside
 // and at the end, and other text; each looked through with reads of 1 to 12 bytes (so that
-// every cut between two reads is met) and of the usual size.
+// every cut between two reads is met) and of the usual size, for the macro alone and
+// for it or a shorter word in one reading.
 TEST(LineScanTest, FindsTheLinesThatReadingLineByLineFinds) {
   const std::string pieces[] = {"[PGPKEY]", "[pgpKey]", "[PGPKEY", "PGPKEY]", "[", "\r", "\n",
-                                "\r\n", "\n\r", "\x1a", "\x1a\x1a", "x", " [PGPKEY]", "[PGPKEY] "};
+                                "\r\n", "\n\r", "\x1a", "\x1a\x1a", "x", " [PGPKEY]", "[PGPKEY] ",
+                                ">C<", ">c<", ">C", "x>C<"};
   std::mt19937 rng(7);
   TempDir dir;
   const std::string path = dir.File("m.msg");
@@ -43,11 +45,15 @@ TEST(LineScanTest, FindsTheLinesThatReadingLineByLineFinds) {
     for (int k = static_cast<int>(rng() % 8); k >= 0; --k) text += pieces[rng() % std::size(pieces)];
     WriteBytes(path, text);
     const bool want = HasLineReadingLines(path, "[PGPKEY]");
+    const bool wantEither = want || HasLineReadingLines(path, ">C<");
     found += want;
     for (const size_t chunk : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{8}, size_t{9},
                                size_t{12}, size_t{1} << 20}) {
       int error = -1;
       EXPECT_EQ(HasLineIgnoringCase(path, "[PGPKEY]", error, chunk), want)
+          << testing::PrintToString(text) << " chunk " << chunk;
+      EXPECT_EQ(error, 0);
+      EXPECT_EQ(HasLineIgnoringCase(path, {"[PGPKEY]", ">C<"}, error, chunk), wantEither)
           << testing::PrintToString(text) << " chunk " << chunk;
       EXPECT_EQ(error, 0);
     }
