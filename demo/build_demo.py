@@ -141,7 +141,7 @@ def gpg(home, *args):
 def make_modern(out):
     """The user of today: Demo Modern's Ed25519/Cv25519 key in a GnuPG 2 home (gnupg/),
     with Sysop Jane's public key beside it, and a PGPPATH (modern/) whose PubRing is
-    that home's keybox. The agents started here are ended before the demo runs."""
+    that home's keybox, with the old-timers' PGP 2.x public keyring beside it. The agents started here are ended before the demo runs."""
     home = os.path.join(out, "gnupg")
     jane_home = os.path.join(out, ".build", "jane")
     for h in (home, jane_home):
@@ -182,8 +182,11 @@ def make_modern(out):
     os.makedirs(pgpdir)
     with open(os.path.join(pgpdir, "config.txt"), "w") as f:
         f.write('# PGP configuration for the Wendax demo\'s user of today: PubRing names the\n'
-                '# keybox of a GnuPG 2 home, so wendax-pgp runs gpg on that home.\n'
+                '# keybox of a GnuPG 2 home, so wendax-pgp runs gpg on that home; the PGP 2.x\n'
+                '# keyring beside this file holds the old-timers\' keys, for gpg1.\n'
                 'MyName = "Demo Modern"\nPubRing = %s\n' % os.path.join(home, "pubring.kbx"))
+    # The old-timers of the demo (Sysop Joe, Carol, the moderator): their PGP 2.x keys.
+    shutil.copy(os.path.join(out, "pgp", "pubring.pgp"), os.path.join(pgpdir, "pubring.pgp"))
     os.symlink(os.path.join(out, "pgp", "pgp"), os.path.join(pgpdir, "pgp"))
 
 

@@ -19,7 +19,8 @@ Demo ready in $run:
   WENDAX.CFG    the demo configuration
   *.MSG         NETMAIL, ECHO, SIGNED (clear-signed by Joe), ENCRYPTED (to Demo User), KEYBLOCK
   gnupg/        a GnuPG 2 home: Demo Modern's Ed25519/Cv25519 key (pass phrase "modern demo"), Sysop Jane
-  modern/       PGPPATH for Demo Modern: config.txt (PubRing = gnupg/pubring.kbx), pgp -> wendax-pgp
+  modern/       PGPPATH for Demo Modern: config.txt (PubRing = gnupg/pubring.kbx), pgp -> wendax-pgp,
+                pubring.pgp (the old-timers' PGP 2.x keys, used together with the keybox)
   MODERN.MSG    netmail to Demo Modern; MODERNEN.MSG signed by Jane and encrypted to Demo Modern
 Run it with:
   cd $run && WENDAX_HOME=$run PGPPATH=$run/pgp $(pwd)/$build/wendax NETMAIL.MSG FORCEMENU

@@ -205,8 +205,10 @@ def draw_cost(before, after, cursor, pen=None, ech=True):
             while i + 1 < len(runs):
                 ns, ne = runs[i + 1]
                 gap = after[r][e + 1:ns]
+                # a blank in the pen's background can be written with that pen as it is
                 gap_bytes = sum(len(t.encode()) for t, _ in gap) + \
-                    sum(1 for (t, a) in gap if pen is not None and a != pen) * 3
+                    sum(1 for (t, a) in gap if pen is not None and a != pen and
+                        not (t == " " and a[5] == pen[5] and not pen[1] and not pen[3])) * 3
                 if gap_bytes <= _move_cost(r, e + 1, r, ns):
                     e = ne
                     i += 1

@@ -1,5 +1,6 @@
 #include "control/signature_line.h"
 
+#include "platform/char_width.h"
 #include "platform/cp437.h"
 
 namespace wx {
@@ -10,9 +11,9 @@ constexpr size_t RoomLeftOfMenu = 39;  // the main menu's frame stands in column
 
 }  // namespace
 
-std::string SignatureLineText(const SignatureVerdict& verdict) {
-  const std::string words = SignatureWords(verdict, RoomLeftOfMenu - 2);
-  return words.empty() ? std::string() : "\xFE " + words;
+std::u32string SignatureLineText(const SignatureVerdict& verdict) {
+  const std::u32string words = SignatureWords(verdict, RoomLeftOfMenu - 2);
+  return words.empty() ? std::u32string() : Cp437ToUnicode(0xFE) + (U" " + words);  // ■
 }
 
 SignatureLine::~SignatureLine() {
@@ -58,9 +59,9 @@ void SignatureLine::AfterChoice() {
   if (shown_) DrawRow();
 }
 
-std::string SignatureLine::Words(size_t room) const {
+std::u32string SignatureLine::Words(size_t room) const {
   const auto& v = glance_.Verdict();
-  return v ? SignatureWords(*v, room) : std::string();
+  return v ? SignatureWords(*v, room) : std::u32string();
 }
 
 void SignatureLine::Watch() {
@@ -87,12 +88,19 @@ void SignatureLine::Ready() {
 void SignatureLine::DrawRow() {
   if (row_ == 0) return;
   const auto& v = glance_.Verdict();
-  const std::string line = v ? SignatureLineText(*v) : std::string();
+  const std::u32string line = v ? SignatureLineText(*v) : std::u32string();
   ScreenBuffer& screen = sv_.Ui.Con.Screen();
-  for (size_t i = 0; i < RoomLeftOfMenu; ++i) {
-    Cell& cell = screen.At(static_cast<int>(i) + 1, row_);
-    cell = i < line.size() ? Cell{Cp437ToUnicode(static_cast<uint8_t>(line[i])), attr_} : sky_[i];
+  // The words (a double-width character in two cells, never past the room), then the sky.
+  size_t col = 0;
+  for (const char32_t ch : line) {
+    const int width = CharWidth(ShownChar(ch));
+    if (width == 0) continue;
+    if (col + static_cast<size_t>(width) > RoomLeftOfMenu) break;
+    screen.At(static_cast<int>(col) + 1, row_) = Cell{ShownChar(ch), attr_};
+    if (width == 2) screen.At(static_cast<int>(col) + 2, row_) = Cell{WideTail, attr_};
+    col += static_cast<size_t>(width);
   }
+  for (; col < RoomLeftOfMenu; ++col) screen.At(static_cast<int>(col) + 1, row_) = sky_[col];
 }
 
 }  // namespace wx

@@ -16,7 +16,7 @@
 namespace wx {
 
 // The start screen's line for a verdict, or empty when there is none to show.
-std::string SignatureLineText(const SignatureVerdict& verdict);
+std::u32string SignatureLineText(const SignatureVerdict& verdict);
 
 class SignatureLine {
  public:
@@ -36,7 +36,7 @@ class SignatureLine {
 
   // The words for the viewer's top edge (at most room characters), empty while there are
   // none; redraw (null: none) runs when they come.
-  std::string Words(size_t room) const;
+  std::u32string Words(size_t room) const;
   void OnWords(std::function<void()> redraw) { viewerRedraw_ = std::move(redraw); }
 
  private:

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "control/gnupg_home.h"
+#include "openpgp/keybox.h"
 #include "platform/file_lookup.h"
 #include "platform/locale_text.h"
 #include "platform/program_directory.h"
@@ -49,10 +50,28 @@ void TakeMyNameOfHome(Console& con, PgpEnvironment& env) {
   if (names.size() == 1) {
     env.MyName = names.front();
   } else if (names.size() > 1) {
-    con.WriteLine("\xFE " + std::to_string(names.size()) +
-                  " secret keys: set default-key in " +
+    con.WriteLine("\xFE " + std::to_string(names.size()) + " secret keys: set default-key in " +
                   SystemTextToCp437(JoinPath(env.PgpDir, "gpg.conf")));
   }
+}
+
+// The PGP 2.x rings of dir, when one of them is there.
+bool FindClassicRings(PgpEnvironment& env, const std::string& dir) {
+  const std::string pub = FindFileNoCase(dir, "PUBRING.PGP");
+  const std::string sec = FindFileNoCase(dir, "SECRING.PGP");
+  if (!FileExists(pub) && !FileExists(sec)) return false;
+  env.ClassicPubringPath = FileExists(pub) ? pub : JoinPath(dir, "pubring.pgp");
+  env.ClassicSecringPath = FileExists(sec) ? sec : JoinPath(dir, "secring.pgp");
+  return true;
+}
+
+// Without PGPPATH: ~/.pgp's rings go together with the home, unless its config.txt names
+// a keyring of its own.
+bool UsePgpRingsOfHome(PgpEnvironment& env, const PgpPlaces& places) {
+  if ((places.PgpPath && *places.PgpPath) || places.Home.empty()) return false;
+  const std::string dir = JoinPath(places.Home, ".pgp");
+  if (!ReadPgpConfig(FindFileNoCase(dir, "CONFIG.TXT")).Pubring.empty()) return false;
+  return FindClassicRings(env, dir);
 }
 
 // The GnuPG 2 home as the PGP directory, with wendax-pgp as its program.
@@ -65,8 +84,9 @@ bool UseGnupgHome(Ui& ui, PgpEnvironment& env, const std::string& home, const Pg
     WaitAnyKey(ui);
     return false;
   }
-  // wendax-pgp, run from here, works on the same home.
-  setenv("PGPPATH", home.c_str(), 1);
+  // wendax-pgp, run from here, works on the same home; with ~/.pgp's rings beside it,
+  // it finds both without PGPPATH, as here.
+  if (!UsePgpRingsOfHome(env, places)) setenv("PGPPATH", home.c_str(), 1);
   con.WriteLine("\xFE Using GnuPG home " + SystemTextToCp437(home));
   // A config.txt of its own still has the last word, as in a PGP directory.
   const std::string configPath = env.PgpFile("CONFIG.TXT");
@@ -114,6 +134,8 @@ bool LocatePgp(Ui& ui, PgpEnvironment& env, const PgpPlaces& places) {
     env.MyName = config.MyName;
     env.PubringPath = config.Pubring;
   }
+  // A keybox that PUBRING names goes together with the directory's PGP 2.x rings.
+  if (!env.PubringPath.empty() && IsKeyboxFile(env.PublicRing())) FindClassicRings(env, env.PgpDir);
   if (env.MyName.empty()) {
     WarnMissingMyName(ui, env.PgpDir, configPath.substr(configPath.find_last_of('/') + 1));
     env.MyName.assign(1, ' ');  // one blank

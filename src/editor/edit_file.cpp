@@ -212,8 +212,8 @@ class Editor {
     const int from = 1 + (w_ - shown) / 2 + shown + 1;
     const int room = w_ - from - 2;  // up to the corner, less the two blanks
     if (room < 1) return;
-    const std::string words = ctx_.SignatureWords(static_cast<size_t>(room));
-    if (!words.empty()) Put(from, 1, " " + words + " ", r_.Title);
+    const std::u32string words = ctx_.SignatureWords(static_cast<size_t>(room));
+    if (!words.empty()) ui_.Windows.WriteCharsAt(from, 1, U" " + words + U" ", r_.Title);
   }
 
   void DrawStatus() {

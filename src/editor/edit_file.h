@@ -33,7 +33,7 @@ struct EditorContext {
   // The message's signature in a few words for the frame's top edge (at most room
   // characters; empty while there are none), and where the editor hands the redraw that
   // runs when they come (null when it closes). Both empty: no words.
-  std::function<std::string(size_t room)> SignatureWords;
+  std::function<std::u32string(size_t room)> SignatureWords;
   std::function<void(std::function<void()>)> OnSignatureWords;
 };
 

@@ -1,5 +1,8 @@
 #include "groups/encrypt_to_group.h"
 
+#include <ctime>
+
+#include "keyring/key_judgement.h"
 #include "pgprun/recipients.h"
 
 namespace wx {
@@ -30,6 +33,17 @@ bool EncryptTo(GroupServices& g, const std::string& messageFile, const std::stri
   rules.Form = RecipientFormFor(g.Settings.PgpVersion, /*eightDigits=*/true);
   rules.KeyringFile = g.Env.PublicRing();
   const Recipients recipients = BuildRecipients(g.Keyring.List, g.Keyring.Tags, keys.Count, rules);
+  // A member's key that cannot encrypt (expired, revoked, no encryption subkey) is refused
+  // here, by name, before PGP runs; the message stays as it was.
+  const auto now = static_cast<uint32_t>(std::time(nullptr));
+  for (KeyNumber n : recipients.Keys) {
+    KeyEntry& key = g.Keyring.List[n];
+    JudgeEncryption(rules.KeyringFile, key, now);
+    if (const std::string refused = EncryptRefusalText(key, now); !refused.empty()) {
+      screen.MessageBox(refused);
+      return true;
+    }
+  }
   if (recipients.LimitStoppedAt != 0)
     screen.MessageBox(TooManyUsersText(recipients.LimitStoppedAt));
   g.EncryptToMembers(messageFile, recipients, sign);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "ui/line_input.h"
 #include "groups/group_chooser.h"
 #include "keyring/key_browser.h"
 #include "keyring/keyring_reader.h"
@@ -10,6 +9,7 @@
 #include "support/end_of_run.h"
 #include "support/run_time_error.h"
 #include "ui/ask_key.h"
+#include "ui/line_input.h"
 #include "ui/message_box.h"
 
 namespace wx {
@@ -81,7 +81,7 @@ KeyNumber ReadPublicKeys(GroupServices& g) {
   KeyNumber count = 0;
   // Groups keep whole 32-bit key IDs and hand them to PGP with eight digits: read as
   // PGP 2.3 the keyring would give only the low 16 bits, and no member would match.
-  count = ReadKeyring(g.Env.PublicRing(), g.Keyring.List, WholeKeyIds);
+  count = ReadBothKinds(g.Env.ClassicPubringPath, g.Env.PublicRing(), g.Keyring.List, WholeKeyIds);
   g.Keyring.Tags.ClearAll();
   return count;
 }

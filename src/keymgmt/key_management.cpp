@@ -33,7 +33,8 @@ OperationResult RunKeyCommand(Ui& ui, const Settings& settings, PgpEnvironment& 
 OperationResult PickAndRun(Ui& ui, const Settings& settings, PgpEnvironment& env,
                            KeyringState& keys, KeyCommand command) {
   const std::string& pubring = env.PublicRing();
-  KeyNumber count = ReadKeyring(pubring, keys.List, settings.PgpVersion);
+  // A setup of both kinds offers the PGP 2.x ring's keys too.
+  KeyNumber count = ReadBothKinds(env.ClassicPubringPath, pubring, keys.List, settings.PgpVersion);
   PickKeyRequest request;
   request.KeyringName = pubring;
   request.Rows = PickRows(count);

@@ -9,6 +9,7 @@
 #include "keyring/key_info.h"
 #include "keyring/key_judgement.h"
 #include "keyring/key_sort.h"
+#include "platform/char_width.h"
 #include "platform/input_event.h"
 #include "support/strings.h"
 #include "ui/ask_key.h"
@@ -37,9 +38,8 @@ const char* const Labels[4] = {"User ID", "KeyId", "Date", "Size"};
 
 constexpr size_t BottomText = 47;  // user ID characters in the bottom edge
 constexpr size_t SearchLength = 10;
-// What stands for the end of a title that a search leaves no room for (the screen's
-// characters hold no ellipsis).
-constexpr char TitleCut[] = "...";
+// What stands for the end of a title that a search leaves no room for.
+constexpr char32_t TitleCut = U'\u2026';  // …
 constexpr uint8_t ArrowUp = 24, ArrowDown = 25, TriangleUp = 30, TriangleDown = 31;
 constexpr char NoKeysText[] = "*** NO KEYS FOUND ***";
 
@@ -125,6 +125,15 @@ class Browser {
   void Fill(int x, int y, int n, uint8_t ch, uint8_t attr) {
     ui_.Windows.FillCharsAt(x, y, n, ch, attr);
   }
+  // A UTF-8 user ID in its own characters over cells cells (blanks after it when pad);
+  // false for any other, which its caller writes as the code page 437 bytes it holds.
+  bool PutChars(int x, int y, const KeyEntry& e, size_t cells, uint8_t attr, bool pad) {
+    const std::u32string chars = UserIdChars(e);
+    if (chars.empty()) return false;
+    const int n = ui_.Windows.WriteCharsAt(x, y, CutToCells(chars, static_cast<int>(cells)), attr);
+    if (pad && static_cast<int>(cells) > n) Fill(x + n, y, static_cast<int>(cells) - n, ' ', attr);
+    return true;
+  }
 
   void DrawFixed() {
     std::string header = lay_.Header;
@@ -139,7 +148,7 @@ class Browser {
 
   void Draw() {
     Fill(lay_.TextCol, h_, static_cast<int>(BottomText), ' ', c_.Border);
-    if (count_ > 0)
+    if (count_ > 0 && !PutChars(lay_.TextCol, h_, Entry(cursor_), BottomText, c_.Highlight, false))
       Put(lay_.TextCol, h_, Entry(cursor_).UserId.substr(0, BottomText), c_.Highlight);
     if (count_ > rows_) {
       auto mark = [&](int row, bool on, uint8_t ch) {
@@ -180,19 +189,32 @@ class Browser {
       if (!EncryptRefusal(judged, now_).empty()) mark[1] = '!';
     }
     std::string rest;
+    const std::u32string chars = UserIdChars(e);
+    // A UTF-8 user ID is drawn in its own characters over the blanks of its column.
+    static const std::string noText;
+    const std::string& uid = chars.empty() ? e.UserId : noText;
+    size_t uidCells = 0;
     if (pick) {
-      rest = RightAligned(IntToStr(e.Bits), 4) + " " + key + Fitted(e.UserId, w_ - 29);
+      rest = RightAligned(IntToStr(e.Bits), 4) + " " + key;
+      uidCells = static_cast<size_t>(std::max(w_ - 29, 0));
     } else {
       // A revoked or expired OpenPGP key says so in the type column, of the same width.
       const char* type = e.IsSecret ? "sec" : "pub";
       if (KeyIsDead(e, now_)) type = e.Revoked ? "rev" : "exp";
-      rest = std::string(type) + RightAligned(IntToStr(e.Bits), 6) + " " + key +
-             Fitted(e.UserId, BottomText);
+      rest = std::string(type) + RightAligned(IntToStr(e.Bits), 6) + " " + key;
+      uidCells = BottomText;
     }
+    const size_t uidAt = rest.size();
+    rest += Fitted(uid, uidCells);
     const int width = w_ - 2;  // a 5-digit size must not push the row into the frame
-    rest = Fitted(rest, static_cast<size_t>(width) - mark.size());
+    const size_t room = static_cast<size_t>(width) - mark.size();
+    rest = Fitted(rest, room);
     Put(2, y, mark, current ? c_.Bar : c_.Highlight);
-    Put(2 + static_cast<int>(mark.size()), y, rest, attr);
+    const int restX = 2 + static_cast<int>(mark.size());
+    Put(restX, y, rest, attr);
+    if (!chars.empty() && uidAt < room)
+      ui_.Windows.WriteCharsAt(restX + static_cast<int>(uidAt), y,
+                               CutToCells(chars, static_cast<int>(std::min(uidCells, room - uidAt))), attr);
   }
 
   uint16_t NextEvent() {
@@ -256,12 +278,13 @@ class Browser {
       const int from = searchEnd + 2;
       const int room = last - from + 1;
       const uint8_t edge = FrameSetFor(run_.Kind == BrowserKind::Pick ? ui_.Windows.FrameStyle() : 2)[1];
-      const std::string cut = TitleCut;
-      const bool fits = room > static_cast<int>(cut.size());
+      const bool fits = room > 1;
       // The frame's line where the title was and nothing of it is left.
       Fill(3, 1, (fits ? from : last + 1) - 3, edge, c_.Border);
-      if (fits)
-        Put(from, 1, title.substr(0, static_cast<size_t>(room) - cut.size()) + cut, c_.Title);
+      if (fits) {
+        Put(from, 1, title.substr(0, static_cast<size_t>(room) - 1), c_.Title);
+        ui_.Windows.WriteCharsAt(from + room - 1, 1, std::u32string(1, TitleCut), c_.Title);
+      }
     }
     Put(3, 1, search_, c_.Highlight);
   }
@@ -437,7 +460,8 @@ class Browser {
     } else if (answer == key::Char('C')) {
       const KeyEntry& e = Entry(cursor_);
       if (e.IsSecret) return;
-      // The entries' positions belong to the file they were read from.
+      // The entries' positions belong to the file they were read from (each entry's own
+      // in a list of both kinds).
       std::string ring = run_.KeyringName;
       std::string& pubring = ring.empty() ? env_.PubringPath : ring;
       ExtractKey(keys_.List, e.UserId, static_cast<KeyNumber>(count_), pubring, Setup());

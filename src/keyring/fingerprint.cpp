@@ -31,8 +31,7 @@ std::optional<Md5Digest> KeyFingerprint(const std::string& keyringFile, const Ke
   const uint8_t ctb = file.ReadByte();
   const uint32_t length = ReadPacketLength(file, ctb);
   // Length type 3 has no length bytes: the packet runs to the end of the file.
-  uint64_t bodyEnd =
-      (ctb & 3) == 3 ? file.Size() : static_cast<uint64_t>(entry.BodyPos) + length;
+  uint64_t bodyEnd = (ctb & 3) == 3 ? file.Size() : static_cast<uint64_t>(entry.BodyPos) + length;
   if (entry.BlockEnd > 0) bodyEnd = std::min(bodyEnd, static_cast<uint64_t>(entry.BlockEnd));
 
   Md5 md5;
@@ -54,8 +53,9 @@ std::optional<KeyDigest> OpenPgpKeyFingerprint(const std::string& keyringFile,
   ByteReader file;
   if (!file.Open(keyringFile)) return std::nullopt;
   // Of a keybox, only the entry's own keyblock.
-  const uint64_t end = entry.BlockEnd > 0 ? std::min<uint64_t>(static_cast<uint64_t>(entry.BlockEnd), file.Size())
-                                          : file.Size();
+  const uint64_t end = entry.BlockEnd > 0
+                           ? std::min<uint64_t>(static_cast<uint64_t>(entry.BlockEnd), file.Size())
+                           : file.Size();
   if (static_cast<uint64_t>(entry.FilePos) >= end) return std::nullopt;
   file.Seek(static_cast<uint64_t>(entry.FilePos));
   const PacketHeader h = ReadPacketHeader(file);
@@ -67,8 +67,9 @@ std::optional<KeyDigest> OpenPgpKeyFingerprint(const std::string& keyringFile,
   return key->Fingerprint;
 }
 
-void ComputeFingerprint(const std::string& keyringFile, KeyEntry& entry) {
+void ComputeFingerprint(const std::string& listFile, KeyEntry& entry) {
   if (!entry.Fingerprint.empty()) return;
+  const std::string& keyringFile = EntryFile(entry, listFile);  // a list of both kinds
   if (entry.Version >= 4) {
     if (auto digest = OpenPgpKeyFingerprint(keyringFile, entry))
       entry.Fingerprint = FormatKeyDigest(*digest);

@@ -32,7 +32,7 @@ std::optional<Certificate> ReadCertificate(const std::string& keyringFile, const
                                            uint32_t now) {
   if (entry.Version < 4 || entry.FilePos < 0) return std::nullopt;
   ByteReader file;
-  if (!file.Open(keyringFile)) return std::nullopt;
+  if (!file.Open(EntryFile(entry, keyringFile))) return std::nullopt;
   const uint64_t end = entry.BlockEnd > 0
                            ? std::min<uint64_t>(static_cast<uint64_t>(entry.BlockEnd), file.Size())
                            : file.Size();

@@ -1,6 +1,8 @@
 #include "keyring/key_extract.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "keyring/keyring_reader.h"
 #include "openpgp/armor.h"
@@ -19,6 +21,29 @@ std::string InDirectory(const ExtractSetup& setup, const char* name) {
 void OpenKeyring(ByteReader& keyring, const std::string& name) {
   if (!keyring.Open(name)) RaiseFileError(keyring.OpenError(), "Opening " + name);
 }
+
+// The keyrings a list's keys are copied from: the list's own, opened at once, and in a
+// list of both kinds the file each entry names (EntryFile), opened when first needed.
+class EntryReaders {
+ public:
+  explicit EntryReaders(std::string own) : own_(std::move(own)) { Reader(own_); }
+  ByteReader& For(const KeyEntry& entry) { return Reader(EntryFile(entry, own_)); }
+  void Close() {
+    for (auto& [name, reader] : readers_) reader->Close();
+  }
+
+ private:
+  ByteReader& Reader(const std::string& name) {
+    std::unique_ptr<ByteReader>& r = readers_[name];
+    if (!r) {
+      r = std::make_unique<ByteReader>();
+      OpenKeyring(*r, name);
+    }
+    return *r;
+  }
+  std::string own_;
+  std::map<std::string, std::unique_ptr<ByteReader>> readers_;
+};
 
 }  // namespace
 
@@ -89,8 +114,7 @@ void CopyKeyPackets(ByteReader& keyring, ByteWriter& out, const KeyEntry& entry)
 
 KeyNumber ExtractKey(const KeyList& list, std::string_view userId, KeyNumber count,
                      std::string& pubringPath, const ExtractSetup& setup) {
-  ByteReader keyring;
-  OpenKeyring(keyring, FixPublicKeyring(pubringPath, setup.PgpDirectory));
+  EntryReaders keyring(FixPublicKeyring(pubringPath, setup.PgpDirectory));
   const std::string binary = InDirectory(setup, KeyPgpName);
   ByteWriter out;
   out.Create(binary);
@@ -98,7 +122,7 @@ KeyNumber ExtractKey(const KeyList& list, std::string_view userId, KeyNumber cou
   bool newer = false;
   for (KeyNumber i = 1; i <= count && list.IsOccupied(i); ++i) {
     if (list[i].UserId != userId) continue;
-    CopyKeyPackets(keyring, out, list[i]);
+    CopyKeyPackets(keyring.For(list[i]), out, list[i]);
     newer = newer || list[i].Version >= 4;
     ++written;
   }
@@ -112,8 +136,7 @@ KeyNumber ExtractKey(const KeyList& list, std::string_view userId, KeyNumber cou
 KeyNumber ExtractTaggedKeys(const KeyList& list, const KeyTags& tags,
                             const std::string& keyringName, KeyNumber count, KeyNumber current,
                             const ExtractSetup& setup) {
-  ByteReader keyring;
-  OpenKeyring(keyring, keyringName.empty() ? FindFileNoCase(setup.PgpDirectory, "PUBRING.PGP")
+  EntryReaders keyring(keyringName.empty() ? FindFileNoCase(setup.PgpDirectory, "PUBRING.PGP")
                                            : keyringName);
   // Temporaries, for the [PGPKEY] macro and the key insert: the run's own, mode 0600.
   const std::string binary = InDirectory(setup, TmpKeysPgpName);
@@ -123,12 +146,12 @@ KeyNumber ExtractTaggedKeys(const KeyList& list, const KeyTags& tags,
   bool newer = false;
   for (KeyNumber i = 1; i <= count && list.IsOccupied(i); ++i) {
     if (!tags.IsTagged(i)) continue;
-    CopyKeyPackets(keyring, out, list[i]);
+    CopyKeyPackets(keyring.For(list[i]), out, list[i]);
     newer = newer || list[i].Version >= 4;
     ++written;
   }
   if (written == 0 && current <= count && list.IsOccupied(current)) {
-    CopyKeyPackets(keyring, out, list[current]);
+    CopyKeyPackets(keyring.For(list[current]), out, list[current]);
     newer = list[current].Version >= 4;
     written = 1;
   }

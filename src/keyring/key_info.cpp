@@ -8,18 +8,24 @@
 #include "keyring/fingerprint.h"
 #include "keyring/key_certificate.h"
 #include "keyring/key_format.h"
+#include "keyring/key_judgement.h"
+#include "keyring/keyring_reader.h"
 #include "openpgp/curves.h"
+#include "openpgp/keybox.h"
 #include "openpgp/openpgp_key.h"
 #include "openpgp/trust_db.h"
 #include "openpgp/user_id_text.h"
+#include "platform/char_width.h"
+#include "platform/cp437.h"
 #include "support/strings.h"
 
 namespace wx {
 
 namespace {
-constexpr size_t WideUserId = 55;  // longer first user IDs get the whole screen width
-constexpr size_t CutUserId = 63;   // longer ones end in a ► after 62 characters
-constexpr uint8_t MoreMark = 16;   // ►
+constexpr size_t WideUserId = 55;      // longer first user IDs get the whole screen width
+constexpr size_t CutUserId = 63;       // longer ones end in a ► after 62 characters
+constexpr uint8_t MoreMark = 16;       // ►
+constexpr char32_t UserIdCut = U'\u2026';  // … ends an OpenPGP key's user ID cut to the window
 constexpr size_t FingerprintRow = 40;  // eight groups of four digits, each after a blank
 }  // namespace
 
@@ -30,8 +36,9 @@ std::string KeySizeText(const KeyEntry& entry) {
   // PGP's grade words are for the sizes of its own numbers, not of a curve.
   const bool curve = a == algorithm::Ecdh || a == algorithm::Ecdsa || a == algorithm::EdDsa;
   if (curve) return bits + ", " + CurveName(entry.Curve);
-  const bool numbers = a == algorithm::Rsa || a == algorithm::RsaEncrypt || a == algorithm::RsaSign ||
-                       a == algorithm::Dsa || a == algorithm::Elgamal || a == algorithm::ElgamalEncrypt;
+  const bool numbers = a == algorithm::Rsa || a == algorithm::RsaEncrypt ||
+                       a == algorithm::RsaSign || a == algorithm::Dsa || a == algorithm::Elgamal ||
+                       a == algorithm::ElgamalEncrypt;
   return bits + (numbers ? SizeGrade(entry.Bits) : "") + ", " + AlgorithmName(a);
 }
 
@@ -39,7 +46,8 @@ std::string KeyStatusText(const KeyEntry& entry, uint32_t now) {
   const bool expired = entry.Expires != 0 && entry.Expires <= now;
   std::string text;
   if (entry.Revoked) text = "REVOKED";
-  if (expired) text += (text.empty() ? "" : ", ") + std::string("EXPIRED on ") + FormatKeyDate(entry.Expires);
+  if (expired)
+    text += (text.empty() ? "" : ", ") + std::string("EXPIRED on ") + FormatKeyDate(entry.Expires);
   if (!text.empty()) return " Status:      " + text;
   if (entry.Expires != 0) return " Expires:     " + FormatKeyDate(entry.Expires);
   return {};
@@ -59,6 +67,14 @@ void WaitAndClose(Ui& ui) {
   while (!ui.Kbd.KeyWaiting() && !ui.Mouse.MouseStatus().Right) {
   }
   ui.Windows.CloseWindow();
+}
+
+// A code page 437 text as the characters its bytes show.
+std::u32string Glyphs(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (char c : text) out.push_back(Cp437ToUnicode(static_cast<uint8_t>(c)));
+  return out;
 }
 
 // A text cut to width, ending in the more mark when cut.
@@ -94,6 +110,20 @@ std::string SubkeyText(const SubkeyBinding& k, uint32_t now) {
   return text;
 }
 
+namespace {
+
+// "Key info"; in a list of both kinds with the kind of keyring the key lives in and its
+// file's name.
+std::string KeyInfoTitle(const KeyEntry& entry) {
+  if (entry.Ring.empty()) return "Key info";
+  const size_t slash = entry.Ring.rfind('/');
+  const std::string name = slash == std::string::npos ? entry.Ring : entry.Ring.substr(slash + 1);
+  return std::string("Key info: ") +
+         (IsKeyboxFile(entry.Ring) ? "GnuPG 2 keybox " : "PGP 2.x keyring ") + name;
+}
+
+}  // namespace
+
 void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1, int y1, int x2,
                  int y2, uint8_t titleAttr, uint8_t frameAttr, uint8_t textAttr) {
   ComputeFingerprint(keyringFile, entry);
@@ -109,10 +139,10 @@ void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1
   const bool longPrint = entry.Fingerprint.size() > 2 * FingerprintRow - 16;
   const int more = (status.empty() ? 0 : 1) + (longPrint ? 1 : 0);
   const bool wide = entry.UserId.size() > WideUserId;
-  if (!ui.Windows.OpenWindow(wide ? 1 : x1, y1, wide ? 79 : x2, y2 + n + more, titleAttr,
-                             frameAttr, "Key info"))
+  if (!ui.Windows.OpenWindow(wide ? 1 : x1, y1, wide ? 79 : x2, y2 + n + more, titleAttr, frameAttr,
+                             KeyInfoTitle(entry)))
     return;
-  ui.Windows.FrameWindow(FrameSetFor(4), "Key info", titleAttr, frameAttr);
+  ui.Windows.FrameWindow(FrameSetFor(4), KeyInfoTitle(entry), titleAttr, frameAttr);
   ui.Con.SetTextAttr(textAttr);
   const int inner = (wide ? 79 : x2) - (wide ? 1 : x1) - 1;
 
@@ -138,8 +168,10 @@ void ShowKeyInfo(Ui& ui, const std::string& keyringFile, KeyEntry& entry, int x1
 void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry& entry,
                          uint32_t now, const InfoWindow& at) {
   const std::optional<Certificate> cert = ReadCertificate(keyringFile, entry, now);
-  // The user IDs as the list has them (the primary first), and the subkeys.
-  std::vector<std::string> uids = {entry.UserId};
+  // The user IDs as the list has them (the primary first), and the subkeys: a UTF-8 one in
+  // its own characters, any other as its code page 437 bytes.
+  std::vector<std::u32string> uids = {Glyphs(entry.UserId)};
+  if (const std::u32string chars = UserIdChars(entry); !chars.empty()) uids[0] = chars;
   std::vector<bool> revoked = {(entry.RevokedUserIds & 1) != 0};
   size_t allUids = 1 + entry.ExtraCount;
   if (cert && cert->Primary != Certificate::NoUserId) {
@@ -147,8 +179,8 @@ void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry&
     uids.clear();
     revoked.clear();
     auto add = [&](const UserIdBinding& u) {
-      std::string text = UserIdCp437(u.Text, entry.Version);
-      uids.push_back(text);
+      std::u32string chars = Utf8UserIdChars(u.Text, entry.Version);
+      uids.push_back(chars.empty() ? Glyphs(u.Text) : std::move(chars));
       revoked.push_back(u.Revoked);
     };
     add(cert->UserIds[cert->Primary]);
@@ -156,7 +188,7 @@ void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry&
       if (i != cert->Primary) add(cert->UserIds[i]);
   } else {
     for (int i = 0; i < entry.ExtraCount; ++i) {
-      uids.push_back(entry.ExtraUserIds[i]);
+      uids.push_back(Glyphs(entry.ExtraUserIds[i]));
       revoked.push_back((entry.RevokedUserIds >> (i + 1)) & 1);
     }
   }
@@ -195,10 +227,11 @@ void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry&
   const int y2 = std::max(at.Y2, std::min(LastRow, at.Y1 + height - 1));
   const int y1 = y2 - height + 1;
   bool wide = false;
-  for (size_t i = 0; i < shownUids; ++i) wide = wide || uids[i].size() > WideUserId;
+  for (size_t i = 0; i < shownUids; ++i) wide = wide || TextCells(uids[i]) > static_cast<int>(WideUserId);
   const int x1 = wide ? 1 : at.X1, x2 = wide ? 79 : at.X2;
-  if (!ui.Windows.OpenWindow(x1, y1, x2, y2, at.TitleAttr, at.FrameAttr, "Key info")) return;
-  ui.Windows.FrameWindow(FrameSetFor(4), "Key info", at.TitleAttr, at.FrameAttr);
+  if (!ui.Windows.OpenWindow(x1, y1, x2, y2, at.TitleAttr, at.FrameAttr, KeyInfoTitle(entry)))
+    return;
+  ui.Windows.FrameWindow(FrameSetFor(4), KeyInfoTitle(entry), at.TitleAttr, at.FrameAttr);
   ui.Con.SetTextAttr(at.TextAttr);
   const int inner = x2 - x1 - 1;
   int row = 2;
@@ -208,8 +241,15 @@ void ShowCertificateInfo(Ui& ui, const std::string& keyringFile, const KeyEntry&
   for (size_t i = 0; i < shownUids; ++i) {
     const std::string label = i == 0 ? " UserID:      " : std::string(14, ' ');
     const std::string mark = revoked[i] ? " [revoked]" : "";
-    const size_t room = static_cast<size_t>(inner) - label.size() - mark.size();
-    line(label + Cut(uids[i], room) + mark);
+    const int room = inner - static_cast<int>(label.size() + mark.size());
+    // The label, the user ID cut with an ellipsis, the mark, blanks to the frame.
+    ui.Windows.WriteStrAt(2, row, label, at.TextAttr);
+    int col = 2 + static_cast<int>(label.size());
+    col += ui.Windows.WriteCharsAt(col, row, CutToCells(uids[i], room, UserIdCut), at.TextAttr);
+    ui.Windows.WriteStrAt(col, row, mark, at.TextAttr);
+    col += static_cast<int>(mark.size());
+    if (col < inner + 2) ui.Windows.FillCharsAt(col, row, inner + 2 - col, ' ', at.TextAttr);
+    ++row;
   }
   for (const std::string& f : facts) line(f);
   for (size_t i = 0; i < shownSubs; ++i)

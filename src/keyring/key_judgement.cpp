@@ -52,6 +52,11 @@ const std::string& PgpUserId(const KeyEntry& e) {
   return e.RawUserId.empty() ? e.UserId : e.RawUserId;
 }
 
+std::u32string UserIdChars(const KeyEntry& e) {
+  if (e.Version < 4 || e.RawUserId.empty()) return {};
+  return Utf8UserIdChars(e.RawUserId, e.Version);
+}
+
 void JudgeEncryption(const std::string& keyringFile, KeyEntry& e, uint32_t now) {
   if (e.Version < 4 || e.EncryptJudged) return;
   e.EncryptJudged = true;

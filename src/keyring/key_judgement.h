@@ -24,6 +24,10 @@ void JudgeEncryption(const std::string& keyringFile, KeyEntry& entry, uint32_t n
 // The user ID to hand PGP for the entry's primary one: its bytes as the key holds them.
 const std::string& PgpUserId(const KeyEntry& entry);
 
+// The primary user ID in its own characters when it is UTF-8 (openpgp/user_id_text.h);
+// empty when the screens show it as its code page 437 bytes (UserId), as PGP 2.x keys'.
+std::u32string UserIdChars(const KeyEntry& entry);
+
 // Why no message can be encrypted to the key at now (after JudgeEncryption) ("revoked", "expired on
 // 2022/07/06", "no encryption subkey", "encryption subkey expired on 2022/07/06"); empty when one
 // can (always for a PGP 2.x key, which PGP itself judges).

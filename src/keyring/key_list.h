@@ -49,6 +49,9 @@ struct KeyEntry {
   bool EncryptJudged = true;           // EncryptUntil is known (key_judgement.h JudgeEncryption)
   uint8_t Validity = NoValidity;       // of a keybox's key: gpg's validity from the home's
                                        // trust database (openpgp/trust_db.h)
+  // The file the key was read from, set only in a list of two files (the PGP 2.x rings
+  // beside a keybox: ReadBothKinds); empty: the list's one keyring.
+  std::string Ring;
   static constexpr uint8_t NoValidity = 0xFF;
 };
 

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <span>
@@ -368,6 +370,28 @@ uint8_t OwnerTrustByte(uint8_t ownerTrust) {
 
 namespace {
 
+// Why a keyring that exists could not be opened, naming it (the end of a long name kept, so
+// that the file's own name shows in the notice box); empty for one that is not there.
+std::string UnopenedText(const std::string& fileName, int error) {
+  if (error == ENOENT || error == 0) return {};
+  struct stat st {};
+  std::string what;
+  if (::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    what = S_ISDIR(st.st_mode)    ? "a directory"
+           : S_ISFIFO(st.st_mode) ? "a FIFO"
+           : S_ISSOCK(st.st_mode) ? "a socket"
+                                  : "a device";
+    what = "is " + what + ", not a keyring file";
+  } else {
+    what = std::string("cannot be read: ") + std::strerror(error);
+  }
+  constexpr size_t Room = 75;  // the widest notice box
+  std::string name = fileName;
+  const size_t room = Room > what.size() + 1 + 8 ? Room - what.size() - 1 : 8;
+  if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
+  return name + " " + what;
+}
+
 std::string DirectoryOf(const std::string& fileName) {
   const size_t slash = fileName.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -381,7 +405,11 @@ KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_vi
   if (now == 0) now = static_cast<uint32_t>(std::time(nullptr));
   if (list.IsOccupied(1)) return list.Count();
   ByteReader file;
-  if (!file.Open(fileName)) return 0;
+  if (!file.Open(fileName)) {
+    // A FIFO, a directory or a device in the keyring's place says so, not "[0 Keys]".
+    list.SetNotice(UnopenedText(fileName, file.OpenError()));
+    return 0;
+  }
   list.SetNotice({});
   const bool shortKeyIds = pgpVersion == "2.3";
   if (!IsKeybox(file)) {
@@ -403,6 +431,22 @@ KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_vi
   }
   if (scan.Damaged) list.SetNotice(reader.Count() > 0 ? DamagedText : UnusableText);
   return reader.Count();
+}
+
+KeyNumber ReadBothKinds(const std::string& classicRing, const std::string& keybox, KeyList& list,
+                        std::string_view pgpVersion, KeySelection which) {
+  if (classicRing.empty() || list.IsOccupied(1))
+    return ReadKeyring(keybox, list, pgpVersion, which);
+  const KeyNumber classic = ReadKeyring(classicRing, list, pgpVersion);
+  for (KeyNumber n = 1; n <= classic; ++n) list[n].Ring = classicRing;
+  KeyList newer;
+  const KeyNumber count = ReadKeyring(keybox, newer, pgpVersion, which);
+  for (KeyNumber n = 1; n <= count; ++n) {
+    newer.Slots()[n - 1]->Ring = keybox;
+    list.Put(classic + n, std::move(newer.Slots()[n - 1]));
+  }
+  if (!newer.Notice().empty()) list.SetNotice(newer.Notice());
+  return classic + count;
 }
 
 bool HasSecretInHome(const std::string& keybox, const KeyEntry& entry) {

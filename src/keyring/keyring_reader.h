@@ -42,6 +42,17 @@ enum class KeySelection { All, SecretInHome };
 KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
                       KeySelection which = KeySelection::All, uint32_t now = 0);
 
+// A setup of both kinds: the keys of the PGP 2.x ring classicRing, then those of the
+// keybox (which selects its keys), in one list, each entry's Ring naming its file. With
+// no classicRing, ReadKeyring of the keybox alone.
+KeyNumber ReadBothKinds(const std::string& classicRing, const std::string& keybox, KeyList& list,
+                        std::string_view pgpVersion, KeySelection which = KeySelection::All);
+
+// The file an entry of a list read from keyringFile was read from.
+inline const std::string& EntryFile(const KeyEntry& entry, const std::string& keyringFile) {
+  return entry.Ring.empty() ? keyringFile : entry.Ring;
+}
+
 // The secret keyring: the public keyring itself when it is a GnuPG 2 keybox (read with
 // KeySelection::SecretInHome), else SECRING.PGP of the PGP directory.
 std::string SecretKeyring(PgpEnvironment& env);

@@ -10,8 +10,8 @@ namespace wx {
 void ViewKeyring(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
                  const ViewKeyringRequest& request) {
   const KeyNumber count =
-      ReadKeyring(request.KeyringName, keys.List, settings.PgpVersion,
-                  request.IsSecretRing ? KeySelection::SecretInHome : KeySelection::All);
+      ReadBothKinds(request.ClassicRing, request.KeyringName, keys.List, settings.PgpVersion,
+                    request.IsSecretRing ? KeySelection::SecretInHome : KeySelection::All);
   BrowserRun run;
   run.Kind = BrowserKind::Viewer;
   run.KeyringName = request.KeyringName;
@@ -35,6 +35,7 @@ void ViewKeyringFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& e
   ui.Con.DimCells(0, ScreenCells, 0x08);
   ViewKeyringRequest request;
   request.KeyringName = secretRing ? SecretKeyring(env) : env.PublicRing();
+  request.ClassicRing = secretRing ? env.ClassicSecringPath : env.ClassicPubringPath;
   request.Colors = BrowserColors::From(ui.Colors);
   request.IsSecretRing = secretRing;
   ViewKeyring(ui, settings, env, keys, request);

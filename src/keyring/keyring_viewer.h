@@ -12,6 +12,9 @@ namespace wx {
 
 struct ViewKeyringRequest {
   std::string KeyringName;
+  // A setup of both kinds: the PGP 2.x ring whose keys the list shows before the
+  // keybox's (KeyringName); empty otherwise.
+  std::string ClassicRing;
   KeyNumber Rows = 18;  // reduced to the number of keys when there are fewer
   BrowserColors Colors{};
   int X1 = 1, Y1 = 4, X2 = 80, Y2 = 25;

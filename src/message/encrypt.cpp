@@ -31,12 +31,14 @@ OperationResult EncryptWith(bool sign, const std::string& messageFile, Ui& ui,
     KeyNumber count = 0;
     KeyListRelease release{keys.List, keys.Tags, count};
     keys.Tags.ClearAll();
-    count = ReadKeyring(ring, keys.List, settings.PgpVersion);
+    // A setup of both kinds offers the PGP 2.x ring's keys too.
+    count = ReadBothKinds(env.ClassicPubringPath, ring, keys.List, settings.PgpVersion);
     if (settings.EncryptToSelf && !myName.empty()) {
       for (KeyNumber n = 1; n <= count; ++n)
         // In a GnuPG 2 keybox one's own keys are those whose secret part the home holds.
         if (IsOwnKey(keys.List[n], myName) &&
-            (keys.List[n].BlockEnd == 0 || HasSecretInHome(ring, keys.List[n])))
+            (keys.List[n].BlockEnd == 0 ||
+             HasSecretInHome(EntryFile(keys.List[n], ring), keys.List[n])))
           keys.Tags.SetTag(n, true);
     }
     PickKeyRequest request;
@@ -47,8 +49,9 @@ OperationResult EncryptWith(bool sign, const std::string& messageFile, Ui& ui,
     // The tags as the list opens, when the addressee's key is among them beside one's own.
     std::vector<const KeyEntry*> openingTags;
     if (settings.AddresseeKey) {
-      const AddresseeKeys found = FindAddresseeKeys(keys.List, count, ReadAddressee(messageFile, settings.DefaultChrs),
-                                                    static_cast<uint32_t>(std::time(nullptr)));
+      const AddresseeKeys found =
+          FindAddresseeKeys(keys.List, count, ReadAddressee(messageFile, settings.DefaultChrs),
+                            static_cast<uint32_t>(std::time(nullptr)));
       if (found.Best != 0) request.Start = found.Best;
       if (found.Tagged != 0 && !IsOwnKey(keys.List[found.Tagged], myName)) {
         keys.Tags.SetTag(found.Tagged, true);

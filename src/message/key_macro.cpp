@@ -34,7 +34,7 @@ void InsertKeyBlock(Ui& ui, const Settings& settings, PgpEnvironment& env, Keyri
   KeyNumber count = 0;
   KeyListRelease release{keys.List, keys.Tags, count};
   keys.Tags.ClearAll();
-  count = ReadKeyring(ring, keys.List, settings.PgpVersion);
+  count = ReadBothKinds(env.ClassicPubringPath, ring, keys.List, settings.PgpVersion);
   KeyNumber start = 1;
   for (KeyNumber n = 1; n <= count; ++n)
     if (IsOwnKey(keys.List[n], env.MyName)) start = n;

@@ -8,6 +8,7 @@
 #include "message/collar.h"
 #include "message/work_file.h"
 #include "pgprun/pgp_command.h"
+#include "platform/char_width.h"
 #include "platform/cp437.h"
 #include "platform/file_lookup.h"
 #include "support/line_scan.h"
@@ -67,29 +68,33 @@ std::optional<std::u32string> DecodeUtf8(std::string_view s) {
   return out;
 }
 
-// A user ID for the screen: OpenPGP's are UTF-8, PGP 2.x's were written in the DOS code
-// page and stay as they are. Control characters show as "?".
-std::string ScreenUserId(const std::string& raw) {
-  std::string out;
-  const std::optional<std::u32string> chars = DecodeUtf8(raw);
-  if (chars) {
-    for (const char32_t ch : *chars) {
-      const int b = ch < 0x20 || ch == 0x7F ? -1 : UnicodeToCp437(ch);
-      out += b < 0 ? '?' : static_cast<char>(b);
-    }
+// A user ID for the screen: OpenPGP's are UTF-8 and show in their own characters, PGP
+// 2.x's were written in the DOS code page and stay as they are. Control characters show
+// as "?".
+std::u32string ScreenUserId(const std::string& raw) {
+  std::u32string out;
+  if (const std::optional<std::u32string> chars = DecodeUtf8(raw)) {
+    for (const char32_t ch : *chars) out += ch < 0x20 || (ch >= 0x7F && ch < 0xA0) ? U'?' : ch;
   } else {
-    for (const char c : raw) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    for (const char c : raw) {
+      const auto b = static_cast<uint8_t>(c);
+      out += b < 0x20 || b == 0x7F ? U'?' : Cp437ToUnicode(b);
+    }
   }
   return out;
 }
 
-std::string Fitted(const std::string& before, const std::string& name, const std::string& after,
-                   size_t room) {
-  std::string text = before + name + after;
-  if (text.size() <= room) return text;
+std::u32string Chars(std::string_view ascii) { return std::u32string(ascii.begin(), ascii.end()); }
+
+std::u32string Fitted(std::string_view before, const std::u32string& name, std::string_view after,
+                      size_t room) {
+  const std::u32string text = Chars(before) + name + Chars(after);
+  const int cells = static_cast<int>(room);
+  if (TextCells(text) <= cells) return text;
   if (before.size() + after.size() < room)
-    return before + name.substr(0, room - before.size() - after.size()) + after;
-  return text.substr(0, room);
+    return Chars(before) + CutToCells(name, cells - static_cast<int>(before.size() + after.size())) +
+           Chars(after);
+  return CutToCells(text, cells);
 }
 
 bool IsHex(std::string_view s) {
@@ -130,7 +135,7 @@ SignatureVerdict ParseSignatureVerdict(std::string_view line) {
   return v;
 }
 
-std::string SignatureWords(const SignatureVerdict& v, size_t room) {
+std::u32string SignatureWords(const SignatureVerdict& v, size_t room) {
   std::string words;
   switch (v.What) {
     case State::None:
@@ -153,7 +158,7 @@ std::string SignatureWords(const SignatureVerdict& v, size_t room) {
       words = "Signature not checked";
       break;
   }
-  return words.substr(0, room);
+  return Chars(words.substr(0, room));
 }
 
 std::optional<SignatureGlance::Stamp> SignatureGlance::StampOf(const std::string& file) {

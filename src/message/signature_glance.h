@@ -24,15 +24,15 @@ struct SignatureVerdict {
   State What = State::Unchecked;
   std::string KeyId;     // 16 hexadecimal digits, or empty
   bool Valid = false;    // the signer's key is valid (certified, or one's own)
-  std::string UserId;    // the signer's first user ID, in code page 437
+  std::u32string UserId;  // the signer's first user ID as the screens show it
 };
 
 // The check's one line ("SIGSTATUS STATE KEYID VALIDITY USERID"); Unchecked for anything
 // else, so that nothing unreadable is ever taken for good.
 SignatureVerdict ParseSignatureVerdict(std::string_view line);
-// The verdict in words, at most room characters: the signer's name is cut so that what
+// The verdict in words, at most room screen cells: the signer's name is cut so that what
 // follows it ("(not certified)") always shows. Empty for None.
-std::string SignatureWords(const SignatureVerdict& v, size_t room);
+std::u32string SignatureWords(const SignatureVerdict& v, size_t room);
 
 // The question the PGP program answers with SignatureFormat when it makes the check.
 inline constexpr char SignatureStatusOption[] = "--signature-status";

@@ -85,4 +85,12 @@ std::string UserIdCp437(std::string_view raw, uint8_t keyVersion) {
   return out;
 }
 
+std::u32string Utf8UserIdChars(std::string_view raw, uint8_t keyVersion) {
+  if (!IsUtf8UserId(raw, keyVersion)) return {};
+  std::u32string out = DecodeUserId(raw, keyVersion);
+  for (char32_t& ch : out)
+    if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) ch = U'?';
+  return out;
+}
+
 }  // namespace wx

@@ -20,4 +20,9 @@ std::u32string DecodeUserId(std::string_view raw, uint8_t keyVersion);
 // 437 form where there is one, "?" otherwise. A text of code page 437 stays as it is.
 std::string UserIdCp437(std::string_view raw, uint8_t keyVersion);
 
+// The characters a screen shows for a UTF-8 user ID (by the rule above): its own, each
+// control character (C0, DEL, C1) as "?". Empty for any other user ID, which the screens
+// show as the code page 437 bytes they always showed.
+std::u32string Utf8UserIdChars(std::string_view raw, uint8_t keyVersion);
+
 }  // namespace wx

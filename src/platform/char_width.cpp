@@ -52,4 +52,25 @@ int CharWidth(char32_t ch) {
   return 1;
 }
 
+int TextCells(std::u32string_view s) {
+  int cells = 0;
+  for (char32_t ch : s) cells += CharWidth(ShownChar(ch));
+  return cells;
+}
+
+std::u32string CutToCells(std::u32string_view s, int cells, char32_t mark) {
+  if (TextCells(s) <= cells) return std::u32string(s);
+  const int room = mark != 0 ? cells - 1 : cells;
+  std::u32string out;
+  int used = 0;
+  for (char32_t ch : s) {
+    const int w = CharWidth(ShownChar(ch));
+    if (used + w > room) break;
+    out.push_back(ch);
+    used += w;
+  }
+  if (mark != 0 && cells > 0) out.push_back(mark);
+  return out;
+}
+
 }  // namespace wx

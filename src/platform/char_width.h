@@ -3,6 +3,9 @@
 // one before them, 1 for the rest.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace wx {
 
 int CharWidth(char32_t ch);
@@ -16,5 +19,11 @@ constexpr bool IsUndecoded(char32_t ch) { return ch >= UndecodedBase && ch <= Un
 // What a character of a text is shown as: control characters as their code page 437
 // glyphs (the face of a ^A kludge), an undecoded byte as the replacement mark.
 char32_t ShownChar(char32_t ch);
+
+// The cells a text takes on the screen (each character as ShownChar shows it).
+int TextCells(std::u32string_view s);
+// The text cut to at most cells cells, a double-width character never split; when it is
+// cut and mark is not 0, it ends in mark (one cell) within the same room.
+std::u32string CutToCells(std::u32string_view s, int cells, char32_t mark = 0);
 
 }  // namespace wx

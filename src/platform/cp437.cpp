@@ -86,4 +86,11 @@ std::string Cp437ToUtf8(const std::string& text) {
   return out;
 }
 
+std::string Utf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t ch : text) AppendUtf8(out, ch);
+  return out;
+}
+
 }  // namespace wx

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace wx {
 
@@ -18,5 +19,7 @@ uint8_t Cp437Shown(char32_t ch);
 void AppendUtf8(std::string& out, char32_t ch);
 // A whole code page 437 text as UTF-8 (each byte as its glyph).
 std::string Cp437ToUtf8(const std::string& text);
+// A Unicode text as UTF-8.
+std::string Utf8(std::u32string_view text);
 
 }  // namespace wx

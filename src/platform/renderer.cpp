@@ -92,13 +92,15 @@ std::string MonochromeSgr(uint8_t attr, bool dim) {
 }
 
 Renderer::Renderer(CursorShapes shapes, bool eraseBlanks)
-    : Renderer(Features{shapes, eraseBlanks, true, true, ColorMode::Colours16, true, {}, {}}) {}
+    : Renderer(Features{shapes, eraseBlanks, true, true, false, false, ColorMode::Colours16, true, {}, {}}) {}
 
 Renderer::Renderer(Features features)
     : shapes_(features.Shapes),
       eraseBlanks_(features.EraseBlanks && features.Colors == ColorMode::Colours16),
       scrollRows_(features.ScrollRows),
       columnMoves_(features.ColumnMoves),
+      scrollCounts_(features.ScrollCounts),
+      backgroundErase_(features.BackgroundErase && features.Colors == ColorMode::Colours16),
       colors_(features.Colors),
       dim_(features.Dim),
       glyphs_(std::move(features.Glyphs)),
@@ -291,30 +293,63 @@ void Renderer::MoveTo(std::string& out, const ScreenBuffer& next, int col, int r
   curRow_ = row;
 }
 
-void Renderer::Scroll(std::string& out, const RowScroll& scroll) {
-  // Lines deleted at the band's top move the rest up, lines inserted there move it down;
-  // the margins keep the rows outside the band where they are. Every VT100-like terminal
-  // (xterm, tmux, screen, the Linux console) knows DECSTBM, DL and IL, and DECSTBM homes
-  // the cursor. The rows opened are blank in a colour the terminal chooses: unknown.
-  // The margins are set even for all 25 rows: the terminal may have more. A band of
-  // fewer columns has left and right margins as well (DECSLRM, which homes the cursor
-  // too), on a terminal that has them: DL and IL then move only its columns.
+bool Renderer::Scroll(std::string& out, const ScreenBuffer& next, const RowScroll& scroll) {
+  // The margins keep the rows outside the band where they are: lines deleted at the
+  // band's top (or SU) move the rest up, lines inserted there (or SD) move it down. Every
+  // VT100-like terminal (xterm, tmux, screen, the Linux console) knows DECSTBM, DL and IL,
+  // and DECSTBM homes the cursor. The margins are set even for all 25 rows: the terminal
+  // may have more. A band of fewer columns has left and right margins as well (DECSLRM,
+  // which homes the cursor too), on a terminal that has them: the scroll then moves only
+  // its columns.
   // Beside the frame the terminal's lines are blank in its default colours: whole lines
-  // that move on a wider terminal must open in those too.
+  // that move on a wider terminal must open in those too, and are then unknown. Else a
+  // terminal that erases in the pen's background opens them blank in it: the pen is set
+  // first to what the opened cells mostly want.
   const bool columns = scroll.Left != 1 || scroll.Right != ScreenCols;
-  if (!columns && place_.TerminalCols > ScreenCols && pen_.Attr >= 0) {
-    out += "\x1b[m";
+  const int n = scroll.By > 0 ? scroll.By : -scroll.By;
+  if (!columns && place_.TerminalCols > ScreenCols) {
+    if (pen_.Attr >= 0) out += "\x1b[m";
     pen_ = {};
+  } else if (backgroundErase_) {
+    const int first = scroll.By > 0 ? scroll.Bottom - n + 1 : scroll.Top;
+    std::array<int, 8> blanks{};
+    for (int r = first; r < first + n; ++r)
+      for (int c = scroll.Left; c <= scroll.Right; ++c)
+        if (next.At(c, r).Ch == ' ') ++blanks[static_cast<size_t>((next.At(c, r).Attr >> 4) & 7)];
+    const auto most = std::max_element(blanks.begin(), blanks.end());
+    const int bg = static_cast<int>(most - blanks.begin());
+    if (*most > 0 && (pen_.Attr < 0 || ((pen_.Attr >> 4) & 7) != bg)) {
+      // The first cell in that background, so that its text needs no other pen.
+      uint8_t attr = static_cast<uint8_t>(bg << 4 | 7);
+      bool found = false;
+      for (int r = first; r < first + n && !found; ++r)
+        for (int c = scroll.Left; c <= scroll.Right && !found; ++c)
+          if (((next.At(c, r).Attr >> 4) & 7) == bg) {
+            attr = next.At(c, r).Attr;
+            found = true;
+          }
+      SetPen(out, attr);
+    }
   }
   const int dx = place_.ColOffset, dy = place_.RowOffset;
   out += "\x1b[" + std::to_string(scroll.Top + dy) + ";" + std::to_string(scroll.Bottom + dy) + "r";
   if (columns)
     out += "\x1b[" + std::to_string(scroll.Left + dx) + ";" + std::to_string(scroll.Right + dx) + "s";
-  out += CupAt(scroll.Left, scroll.Top);
-  out += CsiCount(scroll.By > 0 ? scroll.By : -scroll.By, scroll.By > 0 ? 'M' : 'L');
+  if (scrollCounts_) {
+    out += CsiCount(n, scroll.By > 0 ? 'S' : 'T');
+  } else {
+    out += CupAt(scroll.Left, scroll.Top);
+    out += CsiCount(n, scroll.By > 0 ? 'M' : 'L');
+  }
   out += "\x1b[r";
   if (columns) out += "\x1b[s";
-  curCol_ = curRow_ = 0;
+  // Resetting the margins homes the cursor: the terminal's first cell, where the frame
+  // has it.
+  const int homeCol = 1 - dx, homeRow = 1 - dy;
+  const bool inFrame = homeCol >= 1 && homeCol <= ScreenCols && homeRow >= 1 && homeRow <= ScreenRows;
+  curCol_ = inFrame ? homeCol : 0;
+  curRow_ = inFrame ? homeRow : 0;
+  return backgroundErase_ && pen_.Attr >= 0;
 }
 
 std::string Renderer::Render(const ScreenBuffer& given) {
@@ -336,18 +371,27 @@ std::string Renderer::Render(const ScreenBuffer& given) {
     fgUnknown_.fill(false);
   } else {
     shown_ = *last_;
-    auto scroll = scrollRows_ ? FindRowScroll(shown_, next, margins_) : std::nullopt;
+    auto scroll = scrollRows_ ? FindRowScroll(shown_, next, margins_,
+                                              scrollCounts_ ? ScrollCostByCounts : ScrollCostByLines)
+                              : std::nullopt;
     if (scroll && scroll->Top < place_.FirstRow) scroll.reset();  // a band through rows not shown
     if (scroll) {
       if (scroll->Left != 1 || scroll->Right != ScreenCols) {
         if (!marginsOn_) out += "\x1b[?69h";  // CSI s now sets margins (DECLRMM)
         marginsOn_ = true;
       }
-      Scroll(out, *scroll);
+      const bool blanked = Scroll(out, next, *scroll);
       ApplyRowScroll(shown_, *scroll);
       const int n = scroll->By > 0 ? scroll->By : -scroll->By;
       const int first = scroll->By > 0 ? scroll->Bottom - n + 1 : scroll->Top;
-      for (int r = first; r < first + n; ++r) opened[static_cast<size_t>(r)] = true;
+      for (int r = first; r < first + n; ++r) {
+        if (!blanked) {
+          opened[static_cast<size_t>(r)] = true;
+          continue;
+        }
+        for (int c = scroll->Left; c <= scroll->Right; ++c)
+          shown_.At(c, r) = Cell{' ', static_cast<uint8_t>(pen_.Attr)};
+      }
       openedLeft = scroll->Left;
       openedRight = scroll->Right;
       // What was moved is not told apart here; the cursor's cell is written again.

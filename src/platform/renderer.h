@@ -37,6 +37,12 @@ class Renderer {
     bool EraseBlanks = true;
     bool ScrollRows = true;   // DECSTBM with IL and DL move a band of rows
     bool ColumnMoves = true;  // CHA moves along a row
+    // Inside a scroll region set, SU and SD scroll it without a cursor move (the terminal's
+    // terminfo entry has indn and rin).
+    bool ScrollCounts = false;
+    // Rows a scroll opens are blank in the pen's background (bce, and not inside tmux or
+    // GNU screen): the pen is set before a scroll, and the blanks it opens need no writing.
+    bool BackgroundErase = false;
     ColorMode Colors = ColorMode::Colours16;
     bool Dim = true;  // SGR 2, for dark grey in monochrome
     // What each code page 437 byte is written as; empty: its glyph as UTF-8.
@@ -85,7 +91,8 @@ class Renderer {
   // Whether the pen as it is writes the cell of `next` as it must look.
   bool PenWrites(const ScreenBuffer& next, int col, int row) const;
   void Written(int col, int row);  // the cell now shows the pen's colours
-  void Scroll(std::string& out, const RowScroll& scroll);
+  // Returns whether the rows it opens are known: blank in the pen's background.
+  bool Scroll(std::string& out, const ScreenBuffer& next, const RowScroll& scroll);
   std::string CupAt(int col, int row) const;  // CUP to a frame cell, placed
 
   void AppendGlyph(std::string& out, char32_t ch);
@@ -101,6 +108,8 @@ class Renderer {
   bool eraseBlanks_;
   bool scrollRows_;
   bool columnMoves_;
+  bool scrollCounts_;
+  bool backgroundErase_;
   ColorMode colors_;
   bool dim_;
   std::array<std::string, 256> glyphs_;

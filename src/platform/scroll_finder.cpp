@@ -12,10 +12,6 @@ namespace wx {
 
 namespace {
 
-// What the scroll itself costs: margins, a cursor move, the line deletion or insertion,
-// margins reset and an absolute move afterwards.
-constexpr int ScrollCost = 24;
-
 // Bytes that writing a cell takes, at least: its glyph in UTF-8 (none for the right half
 // of a double-width character, which comes with the left).
 int CellCost(char32_t u) {
@@ -198,7 +194,7 @@ void BestScroll(const RowCosts& costs, const std::array<int, ScreenRows + 1>& st
 }  // namespace
 
 std::optional<RowScroll> FindRowScroll(const ScreenBuffer& from, const ScreenBuffer& to,
-                                       bool margins) {
+                                       bool margins, int scrollCost) {
   // Only rows that change can gain.
   bool changed = false;
   for (int r = 1; r <= ScreenRows && !changed; ++r)
@@ -210,13 +206,13 @@ std::optional<RowScroll> FindRowScroll(const ScreenBuffer& from, const ScreenBuf
   for (int r = 1; r <= ScreenRows; ++r) stay[r] = costs.Cost(r, costs.Differ(r, r));
   std::optional<RowScroll> best;
   int bestSaving = 0;
-  BestScroll(costs, stay, 1, ScreenCols, ScrollCost, bestSaving, best);
+  BestScroll(costs, stay, 1, ScreenCols, scrollCost, bestSaving, best);
   if (margins) {
     // Between a frame's sides, or beside a column of marks.
     constexpr int MarginsCost = 12;
     for (const int left : {1, 2})
       if (!CutsWide(from, left, ScreenCols - 1) && !CutsWide(to, left, ScreenCols - 1))
-        BestScroll(costs, stay, left, ScreenCols - 1, ScrollCost + MarginsCost, bestSaving, best);
+        BestScroll(costs, stay, left, ScreenCols - 1, scrollCost + MarginsCost, bestSaving, best);
   }
   return best;
 }

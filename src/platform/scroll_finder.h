@@ -22,9 +22,12 @@ struct RowScroll {
 // The scroll of a band that saves the most bytes over writing the changed cells of
 // `from` into `to` one by one; nullopt when none saves anything. With margins (a
 // terminal that has left and right margins) the band may leave out the first or the
-// last column.
+// last column. scrollCost: about the bytes the scroll itself takes (margins, the scroll,
+// margins reset, a move afterwards): less where SU and SD need no cursor move first.
+constexpr int ScrollCostByLines = 24;
+constexpr int ScrollCostByCounts = 18;
 std::optional<RowScroll> FindRowScroll(const ScreenBuffer& from, const ScreenBuffer& to,
-                                       bool margins = false);
+                                       bool margins = false, int scrollCost = ScrollCostByLines);
 
 // `from` with the band scrolled (as the terminal does it); the rows it opens are left as
 // they were, and the caller must treat them as unknown.

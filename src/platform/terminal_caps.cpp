@@ -38,6 +38,8 @@ TerminalCaps ReadTerminalCaps(const char* term, bool noColor) {
   caps.ScrollRows = Has(ti, unibi_change_scroll_region) &&
                     (Has(ti, unibi_delete_line) || Has(ti, unibi_parm_delete_line)) &&
                     (Has(ti, unibi_insert_line) || Has(ti, unibi_parm_insert_line));
+  caps.ScrollCounts = Has(ti, unibi_parm_index) && Has(ti, unibi_parm_rindex);
+  caps.BackgroundErase = unibi_get_bool(ti, unibi_back_color_erase);
   caps.ColumnMoves = Has(ti, unibi_column_address) || StartsWith(caps.Term, "screen") ||
                      StartsWith(caps.Term, "tmux");
   caps.Dim = Has(ti, unibi_enter_dim_mode);

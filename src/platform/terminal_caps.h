@@ -19,6 +19,8 @@ struct TerminalCaps {
   bool AlternateScreen = false;   // smcup: a screen of the program's own
   bool EraseChars = false;        // ech
   bool ScrollRows = false;        // csr with dl and il: a band of rows can be moved
+  bool ScrollCounts = false;      // indn and rin: SU and SD scroll the band, wherever the cursor is
+  bool BackgroundErase = false;   // bce: erased and scrolled-in cells take the pen's background
   bool ColumnMoves = false;       // hpa: CHA to a column of the row
   bool Dim = false;               // dim: dark grey is shown dimmed without colours
 };

@@ -89,6 +89,8 @@ static Renderer::Features RendererFeatures(const TerminalCaps& caps,
                               : Renderer::CursorShapes::Decscusr;
   f.EraseBlanks = caps.EraseChars && ErasesInBackground();
   f.ScrollRows = caps.ScrollRows;
+  f.ScrollCounts = caps.ScrollCounts;
+  f.BackgroundErase = caps.BackgroundErase && ErasesInBackground();
   f.ColumnMoves = caps.ColumnMoves;
   f.Colors = caps.Colors ? Renderer::ColorMode::Colours16 : Renderer::ColorMode::Monochrome;
   f.Dim = caps.Dim;

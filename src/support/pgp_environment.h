@@ -16,6 +16,11 @@ struct PgpEnvironment {
   // Where PGP runs and the files handed to it go (the WorkFile, PGP's output, pgpusers.lst,
   // key.asc, tmpkeys.asc); empty: the process's current directory.
   std::string WorkDir;
+  // Beside a GnuPG 2 keybox (PubringPath), the PGP 2.x rings used together with it: the
+  // PGP directory's PUBRING.PGP and SECRING.PGP (without PGPPATH, ~/.pgp's) when one of
+  // them is there. Empty in a setup of one kind.
+  std::string ClassicPubringPath;
+  std::string ClassicSecringPath;
 
   // A fixed file of the PGP directory, found in any letter case; one that is not there
   // is named in lower case, as a Linux system spells it.

@@ -212,6 +212,46 @@ TEST_F(HomeWithKeys, WithoutWendaxPgpTheRunEndsAndSaysWhy) {
   EXPECT_EQ(std::getenv("PGPPATH"), nullptr);
 }
 
+// The PGP 2.x rings go together with a keybox: ~/.pgp's without PGPPATH (wendax-pgp then
+// finds both itself: no PGPPATH is set for it), and a PGP directory's beside the keybox
+// that its CONFIG.TXT names. A setup of one kind has none.
+TEST_F(HomeWithKeys, PgpRingsBesideTheKeyboxAreUsedTogetherWithIt) {
+  fixtures::GnupgHome one;
+  one.MakeKey("Cy Single <cy@example.org>", "ed25519");
+  test::ScopedTempDir user;
+  std::filesystem::create_directories(user.File(".pgp"));
+  Write(user.File(".pgp/PUBRING.PGP"), "\x99");
+  PgpPlaces p = Places(one.Home());
+  p.Home = user.Path();
+  ASSERT_TRUE(LocatePgp(ui, env, p));
+  EXPECT_EQ(env.PublicRing(), one.Keybox());
+  EXPECT_EQ(env.ClassicPubringPath, user.File(".pgp/PUBRING.PGP"));
+  EXPECT_EQ(env.ClassicSecringPath, user.File(".pgp/secring.pgp"));
+  EXPECT_EQ(std::getenv("PGPPATH"), nullptr);
+
+  // ~/.pgp naming a keyring of its own is no part of it.
+  Write(user.File(".pgp/config.txt"), "PubRing = /elsewhere/pubring.pgp\n");
+  PgpEnvironment own;
+  ASSERT_TRUE(LocatePgp(ui, own, p));
+  EXPECT_EQ(own.ClassicPubringPath, "");
+  ASSERT_NE(std::getenv("PGPPATH"), nullptr);
+  env_.Set("PGPPATH", nullptr);
+
+  test::ScopedTempDir dir;
+  Write(dir.File("pgp"), "", 0700);
+  Write(dir.File("Secring.Pgp"), "\x95");
+  Write(dir.File("config.txt"), "MyName = Cy\nPubRing = " + one.Keybox() + "\n");
+  PgpEnvironment both;
+  ASSERT_TRUE(LocatePgp(ui, both, dir.Path().c_str()));
+  EXPECT_EQ(both.PublicRing(), one.Keybox());
+  EXPECT_EQ(both.ClassicPubringPath, dir.File("pubring.pgp"));
+  EXPECT_EQ(both.ClassicSecringPath, dir.File("Secring.Pgp"));
+  Write(dir.File("config.txt"), "MyName = Cy\n");
+  PgpEnvironment classic;
+  ASSERT_TRUE(LocatePgp(ui, classic, dir.Path().c_str()));
+  EXPECT_EQ(classic.ClassicPubringPath, "");
+}
+
 TEST_F(HomeWithKeys, NeitherAPgpDirectoryNorAHomeStaysAsItWas) {
   test::ScopedTempDir empty;
   term.Key(key::Enter);

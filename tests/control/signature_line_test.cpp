@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "common/ui_services_fixture.h"
+#include "platform/cp437.h"
 #include "doubles/pgp_double_script.h"
 #include "testutil/temp_dir.h"
 
@@ -62,15 +63,51 @@ TEST_F(SignatureLineTest, TheLineComesWhileTheMenuWaits) {
   EXPECT_EQ(shown, "\xFE Good signature: Barth (not certified)");
   EXPECT_EQ(Row(6, 40, 80), right);  // the menu's side untouched
   EXPECT_EQ(Attr(1, 6), con.TextAttr());
-  EXPECT_EQ(line.Words(60), "Good signature: Bartholomew Fitzgerald-Hunti (not certified)");
+  EXPECT_EQ(Utf8(line.Words(60)), "Good signature: Bartholomew Fitzgerald-Hunti (not certified)");
 
   // The message changes (an operation rewrote it): the old line goes, the new one comes.
   Verdict("SIGSTATUS BAD 0123456789ABCDEF - Bart");
   testutil::WriteBytes(env_.MessageFile, Signed + "changed\r\n");
   line.AfterChoice();
   EXPECT_EQ(Row(6, 1, 39), sky_);
-  EXPECT_EQ(line.Words(60), "");
+  EXPECT_TRUE(line.Words(60).empty());
   EXPECT_EQ(WaitForRow(sky_).substr(0, 15), "\xFE BAD signature");
+}
+
+// A UTF-8 name in its own characters, a double-width one two cells a character, cut so
+// that no half of one is left and the menu's side stays; a PGP 2.x name in the DOS code
+// page as it always was.
+TEST_F(SignatureLineTest, NamesInTheirOwnCharacters) {
+  const std::string right = Row(6, 40, 80);
+  const struct {
+    std::string Name;
+    std::u32string Line;
+  } cases[] = {
+      {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", U"\u25A0 Good signature: \u0418\u0432\u0430\u043D"},
+      {"J\x94rg", U"\u25A0 Good signature: J\u00F6rg"},
+      // 山 x 12: 24 cells, 19 left after the words: 9 characters and the sky.
+      {[] {
+         std::string s;
+         for (int i = 0; i < 12; ++i) s += "\xE5\xB1\xB1";
+         return s;
+       }(),
+       U"\u25A0 Good signature: " + std::u32string(9, U'\u5C71')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Verdict("SIGSTATUS GOODSIG 0123456789ABCDEF u " + c.Name);
+    const std::string before = Row(6, 1, 39);  // the sky, or the case before's line
+    SignatureLine line(sv_);
+    line.Start();
+    line.StartScreenShown(true);
+    WaitForRow(before);
+    std::u32string shown;
+    for (int x = 1; x <= 39; ++x)
+      if (const char32_t ch = con.Screen().At(x, 6).Ch; ch != WideTail) shown.push_back(ch);
+    EXPECT_EQ(shown.substr(0, c.Line.size()), c.Line);
+    EXPECT_EQ(Row(6, 40, 80), right);
+    con.GotoXY(1, 6);
+  }
 }
 
 TEST_F(SignatureLineTest, NotWhileAnotherScreenIsShown) {

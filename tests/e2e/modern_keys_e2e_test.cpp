@@ -287,13 +287,15 @@ TEST_F(ModernEncryptInTmux, EncryptAndSignEncryptReadByGpgSqAndWendax) {
 }
 
 // Key management as the whole run on the GnuPG 2 home: a new Ed25519 key with its
-// Cv25519 subkey made from the menu, then listed with its fingerprint.
+// Cv25519 subkey made from the menu (a key of today: the demo's PGP 2.x keyring beside
+// the keybox makes PGP ask which kind first), then listed with its fingerprint.
 TEST_F(ModernKeysInTmux, KeyManagementGeneratesAnEd25519KeyAndShowsItsFingerprint) {
   tmux_ = std::make_unique<test::TmuxSession>(demo_.Command("km", "modern"));
   ASSERT_TRUE(tmux_->WaitForText("Key Management Menu")) << tmux_->Capture();
   tmux_->SendKeys({"g"});
   for (const auto& [prompt, answer] :
-       {std::pair<std::string, std::string>{"Choose 1, 2 or 3:", "1"},
+       {std::pair<std::string, std::string>{"Choose 1 or 2:", "1"},
+        {"Choose 1, 2 or 3:", "1"},
         {"for your public key:", "Kim Today <kim@example.org>"},
         {"Enter pass phrase:", "kim pass"},
         {"pass phrase again:", "kim pass"}}) {

@@ -64,9 +64,10 @@ TEST_F(PickListTitleInTmux, ASeventyCharacterTitleIsCutForTheSearchAndComesBack)
     const std::string cutTitle = during.substr(corner + std::string("\u250C\u2500SYSOPJOEXX\u2500").size());
     EXPECT_EQ(cutTitle.rfind(head, 0), 0u) << during;
     // It ends where the whole title ended, with the mark of a cut.
-    const size_t cutEnd = during.find("...");
+    const std::string ellipsis = "\u2026";  // …
+    const size_t cutEnd = during.find(ellipsis);
     ASSERT_NE(cutEnd, std::string::npos) << during;
-    EXPECT_EQ(during.substr(cutEnd + 3), before.substr(titleEnd)) << during;
+    EXPECT_EQ(during.substr(cutEnd + ellipsis.size()), before.substr(titleEnd)) << during;
     if (std::string(clear) == ".") {
       tmux_->SendText(".");
     } else {

@@ -7,6 +7,7 @@
 #include "editor_fixture.h"
 #include "keyring/fingerprint.h"
 #include "keyring/key_extract.h"
+#include "platform/char_width.h"
 #include "testutil/scoped_env.h"
 
 namespace wx {
@@ -371,6 +372,45 @@ TEST_F(EditFileTest, AltEWithoutAnEditorAndWithOne) {
   EXPECT_EQ(TextRow(3), Padded("new 3"));
   EXPECT_EQ(Shown(5, 1, 79), Padded("~"));
   EXPECT_EQ(Counter(), "  1/  3");
+}
+
+// The signature's words in the top edge, right of the title: a signer's name in its own
+// characters, a double-width one never past the room (the corner and its line stay).
+TEST_F(EditFileTest, SignatureWordsInTheTopEdgeInTheirOwnCharacters) {
+  WriteMessage({"one"});
+  std::u32string words;
+  size_t asked = 0;
+  ctx.SignatureWords = [&](size_t room) {
+    asked = room;
+    return words;
+  };
+  words = U"Good signature: \u0418\u0432\u0430\u043D";
+  EditAndLook();
+  ASSERT_GT(asked, 0u);
+  int at = 0;
+  for (int x = 1; x <= 80 && !at; ++x)
+    if (ShownChars(1, x, x)[0] == U'\u0418') at = x;
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(ShownChars(1, at - 17, at + 4), U" Good signature: \u0418\u0432\u0430\u043D ");
+}
+
+// As wide as the room allows, in double-width characters: whole ones only, then a blank,
+// the frame's line and its corner.
+TEST_F(EditFileTest, DoubleWidthSignatureWordsKeepTheCorner) {
+  WriteMessage({"one"});
+  ctx.SignatureWords = [&](size_t room) {
+    return CutToCells(std::u32string(40, U'\u5C71'), static_cast<int>(room));
+  };
+  EditAndLook();
+  const std::u32string edge = ShownChars(1, 1, 80);
+  const size_t at = edge.find(U'\u5C71');
+  ASSERT_NE(at, std::u32string::npos);
+  size_t x = at;
+  while (x + 1 < edge.size() && edge[x] == U'\u5C71' && edge[x + 1] == WideTail) x += 2;
+  EXPECT_GT(x, at + 10);
+  EXPECT_EQ(edge[x], U' ');
+  EXPECT_EQ(edge.back(), U'\u2510');  // ┐
+  for (size_t i = x + 1; i + 1 < edge.size(); ++i) EXPECT_EQ(edge[i], U'\u2500') << i;
 }
 
 TEST_F(EditFileTest, AFileThatCannotBeReadIsNamed) {

@@ -211,6 +211,29 @@ TEST_F(EncryptToGroupTest, NoMemberInTheKeyringGivesPgpNoRecipients) {
   EXPECT_EQ(fixtures::ReadFile(dir.File("pgpusers.lst")), "mine\r\n");
 }
 
+// A member's key that cannot encrypt (this Debian key expired in 2022) is refused by name
+// before PGP runs, as Encrypt refuses it; the message stays as it was.
+TEST_F(EncryptToGroupTest, AMemberKeyThatCannotEncryptIsRefusedBeforePgp) {
+  const std::string seed =
+      std::string(WX_SOURCE_DIR) + "/tests/keyring/fuzz_seeds/debian-revoked-uid.gpg";
+  fixtures::WriteFile(ring, fixtures::ReadFile(seed) + test::RingBytes(test::NumberedKeys(2)));
+  ASSERT_EQ(ReadKeyring(ring, list, settings.PgpVersion), 3u);
+  const uint32_t expired = list[1].KeyId, old = list[2].KeyId;
+  ClearKeyList(list, list.Count());
+  WriteGroups({{"TEAM", {old, expired}}, {"OLD", {old}}});
+  EncryptToGroup(g, message, "TEAM", false);
+  EXPECT_TRUE(pgp.commands.empty());
+  ASSERT_EQ(pgp.boxes.size(), 1u);
+  EXPECT_EQ(pgp.boxes[0],
+            "Key 0x0CB9A31A (Martin Gerhard Lo...) cannot encrypt: expired on 2022/03/19");
+  EXPECT_EQ(fixtures::ReadFile(message), Message);
+  EXPECT_EQ(list.Count(), 0);
+  // PGP 2.x keys are PGP's to judge: a group of them goes on.
+  EncryptToGroup(g, message, "OLD", false);
+  ASSERT_EQ(pgp.commands.size(), 1u);
+  EXPECT_EQ(pgp.commands[0].Line, " -ea WENDAX.TMP -o MSG00001.asc" + Entries({old}));
+}
+
 // Nothing of the body outlives encryption to a group: after success, after a PGP that
 // failed half-way with the plain text in its output, and when the program is ended by
 // a signal while PGP runs, no file beside the message or in $TMPDIR holds a line of it,

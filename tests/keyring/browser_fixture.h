@@ -119,6 +119,12 @@ class BrowserFixture : public UiServicesFixture {
     for (int x = x1; x <= x2; ++x) s.push_back(static_cast<char>(Cp437Shown(term.Presented().At(x, y).Ch)));
     return s;
   }
+  // The characters of the cells themselves (Unicode, WideTail for a right half).
+  std::u32string ShownChars(int y, int x1 = 1, int x2 = ScreenCols) const {
+    std::u32string s;
+    for (int x = x1; x <= x2; ++x) s.push_back(term.Presented().At(x, y).Ch);
+    return s;
+  }
   uint8_t ShownCh(int x, int y) const { return Cp437Shown(term.Presented().At(x, y).Ch); }
   uint8_t ShownAttr(int x, int y) const { return term.Presented().At(x, y).Attr; }
   bool ShownSomewhere(const std::string& text) const {

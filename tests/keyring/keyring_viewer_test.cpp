@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "keyring/keyring_viewer.h"
@@ -175,6 +177,39 @@ TEST_F(ViewKeyringTest, AltEWithTagsAsksFirst) {
   Play({K(key::Down), K(key::Alt('E')), Ch('c')});
   StopWaiting([&] { View(); });
   EXPECT_TRUE(ShownSomewhere("Extracted key \"Key 2\" to key.asc"));
+}
+
+// A keyring or keybox that is no regular file names itself and what it is; one that is
+// not there stays an empty list, as before.
+TEST_F(ViewKeyringTest, ASpecialFileAsTheKeyringSaysSo) {
+  const std::string fifo = dir.File("fifo.kbx"), folder = dir.File("folder.pgp");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(folder);
+  const struct {
+    std::string Name, Notice;
+  } cases[] = {
+      {fifo, fifo + " is a FIFO, not a keyring file"},
+      {folder, folder + " is a directory, not a keyring file"},
+      {"/dev/zero", "/dev/zero is a device, not a keyring file"},
+      {dir.File("missing.pgp"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    KeyList l;
+    EXPECT_EQ(ReadKeyring(c.Name, l, settings.PgpVersion), 0u);
+    EXPECT_EQ(l.Notice(), c.Notice);
+  }
+  // On the screen: the notice over the empty list, until a key.
+  StopWaiting([&] { View(false, fifo); });
+  EXPECT_TRUE(ShownSomewhere(fifo + " is a FIFO, not a keyring file"));
+  // A long name keeps its end.
+  const std::string deep = dir.File(std::string(90, 'd'));
+  std::filesystem::create_directory(deep);
+  KeyList l;
+  ReadKeyring(deep, l, settings.PgpVersion);
+  EXPECT_EQ(l.Notice().size(), 75u);
+  EXPECT_EQ(l.Notice().substr(0, 3), "...");
+  EXPECT_NE(l.Notice().find(std::string(30, 'd') + " is a directory"), std::string::npos);
 }
 
 TEST_F(ViewKeyringTest, EnterShowsDetailsAndTheViewerStays) {

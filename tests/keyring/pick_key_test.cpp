@@ -151,7 +151,7 @@ TEST_F(PickKeyTest, LongTitleKeptWholeWhenTheSearchClears) {
 }
 
 // While the search text would reach the title, it stands whole, one cell of the frame
-// after it, then the title cut to the room left with "..." at the title's own last column.
+// after it, then the title cut to the room left with "…" at the title's own last column.
 TEST_F(PickKeyTest, ATitleTheSearchReachesIsCutToTheRoomLeft) {
   const uint16_t count = Load({{"Alice"}, {"Smith"}});
   const std::string title = "Choose recipient(s) [/tmp/wendax-test.q1w2e3/pgp/pubring.pgp]";
@@ -179,8 +179,8 @@ TEST_F(PickKeyTest, ATitleTheSearchReachesIsCutToTheRoomLeft) {
     const int from = searchEnd + 2;
     EXPECT_EQ(Shown(TopEdge, searchEnd + 1, searchEnd + 1), "\xC4");
     EXPECT_EQ(ShownAttr(searchEnd + 1, TopEdge), colors.BorderColor);
-    const std::string cut = title.substr(0, static_cast<size_t>(last - from + 1 - 3)) + "...";
-    EXPECT_EQ(Shown(TopEdge, from, last), cut);
+    EXPECT_EQ(Shown(TopEdge, from, last - 1), title.substr(0, static_cast<size_t>(last - from)));
+    EXPECT_EQ(ShownChars(TopEdge, last, last), U"\u2026");
     EXPECT_EQ(ShownAttr(from, TopEdge), colors.TitleColor);
     EXPECT_EQ(Shown(TopEdge, last + 1, last + 1), "\xC4");
   }

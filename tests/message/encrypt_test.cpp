@@ -451,8 +451,8 @@ TEST_F(EncryptTest, ForeignListFileAndUnreadableRing) {
   std::filesystem::remove(cwd_.File("pgpusers.lst"));
 
   std::filesystem::remove(ring);
-  std::filesystem::create_directory(ring);  // not a file
-  Type("\r");
+  std::filesystem::create_directory(ring);  // not a file: said so, a key, then the empty list
+  Type("\r\r");
   Run(false);
   EXPECT_EQ(result_, OperationResult::Cancelled());
   EXPECT_TRUE(script_.Runs().empty());

@@ -180,7 +180,7 @@ TEST_F(KeyMacroTest, UnreadableRingGivesTheEmptyList) {
   std::filesystem::remove(ring);
   std::filesystem::create_directory(ring);
   WriteBytes(message_, DosText({"Hello", "[PGPKEY]", "bye"}));
-  Type("\r");
+  Type("\r\r");  // the notice that names the directory, then the empty list
   ExpandKeyMacro(message_, ui, settings, env, keyring);
   EXPECT_EQ(ReadBytes(message_), DosText({"Hello", "bye"}));
 }

@@ -14,6 +14,8 @@
 
 #include "doubles/pgp_double_script.h"
 #include "message/collar.h"
+#include "platform/char_width.h"
+#include "platform/cp437.h"
 #include "testutil/full_disk.h"
 #include "testutil/temp_dir.h"
 
@@ -61,20 +63,28 @@ TEST(SignatureVerdictTest, TheLineInWords) {
     SCOPED_TRACE(c.line);
     const SignatureVerdict v = ParseSignatureVerdict(c.line);
     EXPECT_EQ(v.What, c.state);
-    EXPECT_EQ(SignatureWords(v, 37), c.words);
-    EXPECT_LE(SignatureWords(v, 12).size(), 12u);
+    EXPECT_EQ(Utf8(SignatureWords(v, 37)), c.words);
+    EXPECT_LE(TextCells(SignatureWords(v, 12)), 12);
   }
 }
 
-TEST(SignatureVerdictTest, UserIdsComeUnescapedAndInTheScreensCodePage) {
+TEST(SignatureVerdictTest, UserIdsComeUnescapedInTheirOwnCharacters) {
   const auto uid = [](const std::string& field) {
     return ParseSignatureVerdict("SIGSTATUS GOODSIG " + std::string(Id) + " u " + field).UserId;
   };
-  EXPECT_EQ(uid("J%25rg 100%25"), "J%rg 100%");
-  EXPECT_EQ(uid("Mallory %1B[31mRED"), "Mallory ?[31mRED");  // no escape reaches the screen
-  EXPECT_EQ(uid("J\xC3\xB6rg \xE2\x82\xAC"), "J\x94rg ?");   // UTF-8: ö is 0x94, no euro
-  EXPECT_EQ(uid("J\x94rg"), "J\x94rg");  // a PGP 2.x user ID in the DOS code page
-  EXPECT_EQ(uid("broken %4"), "broken %4");
+  EXPECT_EQ(uid("J%25rg 100%25"), U"J%rg 100%");
+  EXPECT_EQ(uid("Mallory %1B[31mRED"), U"Mallory ?[31mRED");  // no escape reaches the screen
+  EXPECT_EQ(uid("Mallory \xC2\x9B" "31mRED"), U"Mallory ?31mRED");  // nor a C1 one
+  EXPECT_EQ(uid("J\xC3\xB6rg \xE2\x82\xAC"), U"J\u00F6rg \u20AC");  // UTF-8: its own characters
+  EXPECT_EQ(uid("\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xE5\xB1\xB1\xE7\x94\xB0"), U"\u0418\u0432\u0430\u043D \u5C71\u7530");
+  EXPECT_EQ(uid("J\x94rg"), U"J\u00F6rg");  // a PGP 2.x user ID in the DOS code page (0x94 is ö)
+  EXPECT_EQ(uid("broken %4"), U"broken %4");
+  // A double-width name is cut between characters, within the room.
+  SignatureVerdict wide = ParseSignatureVerdict("SIGSTATUS GOODSIG " + std::string(Id) +
+                                                " u \xE5\xB1\xB1\xE7\x94\xB0\xE5\xA4\xAA\xE9\x83\x8E");
+  EXPECT_EQ(SignatureWords(wide, 37), U"Good signature: \u5C71\u7530\u592A\u90CE");
+  EXPECT_EQ(SignatureWords(wide, 21), U"Good signature: \u5C71\u7530");  // 20 cells: no half
+
 }
 
 class SignatureGlanceTest : public ::testing::Test {
@@ -136,7 +146,7 @@ TEST_F(SignatureGlanceTest, HandsTheBlockCheckWouldTakeAndReadsTheVerdict) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_TRUE(WaitForVerdict());
     ASSERT_TRUE(glance_.Verdict());
-    EXPECT_EQ(SignatureWords(*glance_.Verdict(), 37), "Good signature: Joe Sysop");
+    EXPECT_EQ(Utf8(SignatureWords(*glance_.Verdict(), 37)), "Good signature: Joe Sysop");
     const auto runs = script_.Runs();
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].args, (std::vector<std::string>{pgp_.File("pgp"), "--signature-status"}));
@@ -174,7 +184,7 @@ TEST_F(SignatureGlanceTest, ACheckThatSaysNothingReadableIsNotChecked) {
     Answers(line);
     ASSERT_TRUE(glance_.Start(message_));
     ASSERT_TRUE(WaitForVerdict());
-    EXPECT_EQ(SignatureWords(*glance_.Verdict(), 37), "Signature not checked");
+    EXPECT_EQ(Utf8(SignatureWords(*glance_.Verdict(), 37)), "Signature not checked");
   }
 }
 
@@ -256,7 +266,7 @@ TEST(SignatureGlanceRealPgpTest, CollaredAndNotAgree) {
       ::poll(&p, 1, 30000);
       if (glance.Take()) break;
     }
-    return glance.Verdict() ? SignatureWords(*glance.Verdict(), 37) : std::string("(none)");
+    return glance.Verdict() ? Utf8(SignatureWords(*glance.Verdict(), 37)) : std::string("(none)");
   };
   const std::string message = dir.File("run/SIGNED.MSG");
   // gpg1's own word on the demo's signed message.

@@ -20,6 +20,14 @@ if(TARGET wendax-pgp)
               --keygen ${CMAKE_SOURCE_DIR}/tools/keygen/make_keyring.py ${suite})
     set_tests_properties(pgp.${suite} PROPERTIES TIMEOUT 180)
   endforeach()
+  # PGP 2.x rings and a GnuPG 2 keybox in one setup.
+  foreach(suite BothKindsMessageTest BothKindsKeyTest BothKindsDemoTest)
+    add_test(NAME pgp.${suite}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/pgp/both_kinds_test.py
+              --pgp $<TARGET_FILE:wendax-pgp>
+              --keygen ${CMAKE_SOURCE_DIR}/tools/keygen/make_keyring.py ${suite})
+    set_tests_properties(pgp.${suite} PROPERTIES TIMEOUT 180)
+  endforeach()
 endif()
 
 # The signature's state at a glance (--signature-status), against gpg's and gpg1's own

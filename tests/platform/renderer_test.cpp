@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string_view>
+#include <vector>
 
 #include "harness/terminal_replay.h"
 #include "platform/cp437.h"
+#include "platform/terminal_caps.h"
 
 namespace wx {
 namespace {
@@ -113,11 +116,38 @@ TEST_P(RendererReplay, RandomFullScreens) {
   }
 }
 
+// What the renderer may use on a terminal, as its terminfo entry says (outside tmux and
+// GNU screen), for the entries this system's terminfo has. The first is the renderer's
+// own default.
+struct TerminalProfile {
+  const char* name;
+  Renderer::Features features;
+  bool margins;  // the terminal has left and right margins
+};
+
+std::vector<TerminalProfile> TerminalProfiles() {
+  std::vector<TerminalProfile> out = {{"default", Renderer::Features{}, true}};
+  for (const char* term : {"xterm-256color", "tmux-256color", "screen", "linux"}) {
+    const TerminalCaps caps = ReadTerminalCaps(term, false);
+    if (!caps.Known) continue;
+    const bool own = std::string_view(term).starts_with("xterm") || std::string_view(term) == "linux";
+    Renderer::Features f;
+    f.EraseBlanks = caps.EraseChars && own;
+    f.ScrollRows = caps.ScrollRows;
+    f.ColumnMoves = caps.ColumnMoves;
+    f.ScrollCounts = caps.ScrollCounts;
+    f.BackgroundErase = caps.BackgroundErase && own;
+    out.push_back({term, f, std::string_view(term).starts_with("xterm")});
+  }
+  return out;
+}
+
 // Random changes frame after frame, each shown as it should be.
-void IncrementalUpdates(int cols, int rows, bool margins) {
+void IncrementalUpdates(int cols, int rows, bool margins,
+                        const Renderer::Features& features = Renderer::Features{}) {
   std::mt19937 rng(99);
   TerminalReplay term(cols, rows);
-  Renderer renderer;
+  Renderer renderer(features);
   renderer.UseMargins(margins);
   ScreenBuffer screen = RandomScreen(rng);
   term.Feed(renderer.Render(screen));
@@ -156,13 +186,15 @@ TEST(Renderer, PlacedFramesShowTheirRowsAndNothingElse) {
       {"132x43 centred", 132, 43, {1, 26, 9, 132}},
       {"81x26 centred", 81, 26, {1, 0, 0, 81}},
   };
+  for (const TerminalProfile& t : TerminalProfiles()) {
   for (const PlacedFrame& f : frames) {
     for (const bool margins : {false, true}) {
-      SCOPED_TRACE(std::string(f.name) + (margins ? " with margins" : ""));
+      if (margins && !t.margins) continue;
+      SCOPED_TRACE(std::string(t.name) + ", " + f.name + (margins ? " with margins" : ""));
       std::mt19937 rng(7);
       TerminalReplay term(f.cols, f.rows);
       term.Feed(std::string(500, 'x'));  // the terminal held something before
-      Renderer renderer;
+      Renderer renderer(t.features);
       renderer.UseMargins(margins);
       renderer.Place(f.place);
       ScreenBuffer screen = RandomScreen(rng);
@@ -176,6 +208,7 @@ TEST(Renderer, PlacedFramesShowTheirRowsAndNothingElse) {
         for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n) RandomChange(rng, screen);
       }
     }
+  }
   }
 }
 
@@ -192,10 +225,13 @@ TEST(Renderer, APlacedListStillScrolls) {
 }
 
 TEST_P(RendererReplay, IncrementalUpdates) {
-  for (const bool margins : {false, true}) {
-    SCOPED_TRACE(margins ? "with margins" : "without margins");
-    IncrementalUpdates(GetParam().cols, GetParam().rows, margins);
-    if (HasFailure()) return;
+  for (const TerminalProfile& t : TerminalProfiles()) {
+    for (const bool margins : {false, true}) {
+      if (margins && !t.margins) continue;
+      SCOPED_TRACE(std::string(t.name) + (margins ? " with margins" : " without margins"));
+      IncrementalUpdates(GetParam().cols, GetParam().rows, margins, t.features);
+      if (HasFailure()) return;
+    }
   }
 }
 
@@ -405,6 +441,78 @@ TEST(Renderer, WithMarginsTheTextScrollsBesideTheMarks) {
     if (HasFailure()) return;
   }
   EXPECT_LT(bytes[1], bytes[0]);
+}
+
+// The viewer's text scrolled up and down and its bar moved within the page, on every
+// terminal: what is shown stays right; where terminfo has SU and SD the band scrolls
+// without a cursor move, and where the terminal erases in the pen's background the
+// pen is set first and the blanks the scroll opens are not written again.
+TEST(Renderer, ViewerScrollsAndBarMovesOnEachTerminal) {
+  const std::pair<int, int> frames[] = {{1, 24}, {2, 24}, {3, 24}, {2, 2},  {2, 3},  {2, 4},
+                                        {2, 3},  {9, 3},  {8, 2},  {7, 2},  {7, 24}, {8, 24}};
+  std::vector<std::pair<std::string, size_t>> totals;
+  for (const TerminalProfile& t : TerminalProfiles()) {
+    for (const bool margins : {false, true}) {
+      if (margins && !t.margins) continue;
+      SCOPED_TRACE(std::string(t.name) + (margins ? " with margins" : ""));
+      TerminalReplay term;
+      Renderer renderer(t.features);
+      renderer.UseMargins(margins);
+      size_t total = 0;
+      bool first = true;
+      for (const auto& [top, bar] : frames) {
+        const ScreenBuffer screen = ViewerScreen(top, bar);
+        const std::string out = renderer.Render(screen);
+        term.Feed(out);
+        ExpectShows(term, screen);
+        if (!first) total += out.size();
+        first = false;
+        const size_t region = out.find("r\x1b[");
+        if (region != std::string::npos && t.features.ScrollCounts) {
+          const std::string_view rest = std::string_view(out).substr(region);
+          EXPECT_TRUE(rest.starts_with("r\x1b[S") || rest.starts_with("r\x1b[T") ||
+                      rest.find("s\x1b[S") < 12 || rest.find("s\x1b[T") < 12)
+              << testing::PrintToString(out);
+        }
+      }
+      totals.emplace_back(std::string(t.name) + (margins ? "+m" : ""), total);
+      if (HasFailure()) return;
+    }
+  }
+  // The same frames cost less on an xterm than with the renderer's defaults.
+  size_t defaults = 0, xterm = 0;
+  for (const auto& [name, total] : totals) {
+    if (name == "default") defaults = total;
+    if (name == "xterm-256color") xterm = total;
+  }
+  if (xterm != 0) {
+    EXPECT_LT(xterm, defaults);
+  }
+}
+
+// A bar that moves within the page on an xterm: the two rows shift by SD inside their
+// region, and only the text that differs follows.
+TEST(Renderer, ABarMovedWithinThePageOpensItsRowInThePen) {
+  Renderer::Features f;
+  f.ScrollCounts = f.BackgroundErase = true;
+  TerminalReplay term;
+  Renderer renderer(f);
+  term.Feed(renderer.Render(ViewerScreen(5, 10)));
+  const ScreenBuffer next = ViewerScreen(5, 11);
+  const std::string out = renderer.Render(next);
+  term.Feed(out);
+  ExpectShows(term, next);
+  // Rows 10 and 11 moved down in the text's background (the pen has it already), then
+  // row 10's text without an erase of its blanks, and the bar's row from the cursor home.
+  EXPECT_EQ(out.rfind("\x1b[10;11r\x1b[T\x1b[r\x1b[9B", 0), 0u) << testing::PrintToString(out);
+  EXPECT_EQ(out.substr(0, out.find('\n')).find('X'), std::string::npos) << testing::PrintToString(out);
+  // And back up, the pen left in the bar's colours: the text's pen comes before the
+  // scroll, so that row 11 opens in its background.
+  const ScreenBuffer back = ViewerScreen(5, 10);
+  const std::string up = renderer.Render(back);
+  term.Feed(up);
+  ExpectShows(term, back);
+  EXPECT_EQ(up.rfind("\x1b[36;44m\x1b[10;11r\x1b[S\x1b[r", 0), 0u) << testing::PrintToString(up);
 }
 
 }  // namespace

@@ -36,13 +36,15 @@ int RowBytes(const ScreenBuffer& from, int s, const ScreenBuffer& to, int r, int
   return bytes;
 }
 
+// cost: what the scroll of all columns costs (24, or 18 by SU and SD); margins add 12.
 std::optional<RowScroll> DefinedScroll(const ScreenBuffer& from, const ScreenBuffer& to,
-                                       bool margins) {
+                                       bool margins, int cost) {
   struct Band {
     int Left, Right, Cost;
   };
-  std::vector<Band> bands = {{1, ScreenCols, 24}};
-  if (margins) bands.insert(bands.end(), {{1, ScreenCols - 1, 36}, {2, ScreenCols - 1, 36}});
+  std::vector<Band> bands = {{1, ScreenCols, cost}};
+  if (margins)
+    bands.insert(bands.end(), {{1, ScreenCols - 1, cost + 12}, {2, ScreenCols - 1, cost + 12}});
   std::optional<RowScroll> best;
   int bestSaving = 0;
   for (const Band& b : bands) {
@@ -102,8 +104,11 @@ TEST(ScrollFinderTest, ChoosesTheScrollTheCostsDefine) {
       ApplyRowScroll(to, moved);
       for (int k = pick(0, 40); k > 0; --k) to.At(pick(1, 80), pick(1, 25)) = Cell{'x', 0x22};
     }
-    for (const bool margins : {false, true})
-      Expect(FindRowScroll(from, to, margins), DefinedScroll(from, to, margins), caseNo);
+    for (const bool margins : {false, true}) {
+      Expect(FindRowScroll(from, to, margins), DefinedScroll(from, to, margins, 24), caseNo);
+      Expect(FindRowScroll(from, to, margins, ScrollCostByCounts),
+             DefinedScroll(from, to, margins, 18), caseNo);
+    }
   }
   EXPECT_FALSE(FindRowScroll(ScreenBuffer{}, ScreenBuffer{}, true).has_value());
 }

@@ -12,14 +12,15 @@ TEST(TerminalCaps, FromTerminfo) {
   struct Case {
     const char* term;
     bool noColor;
-    bool colors, mouse, alternate, scroll, columns;
+    bool colors, mouse, alternate, scroll, columns, counts, bce;
   };
   const Case cases[] = {
-      {"xterm-256color", false, true, true, true, true, true},
-      {"xterm-256color", true, false, true, true, true, true},  // NO_COLOR
-      {"vt100", false, false, false, false, false, false},
-      {"linux", false, true, true, false, true, true},
-      {"screen", false, true, true, true, true, true},
+      {"xterm-256color", false, true, true, true, true, true, true, true},
+      {"xterm-256color", true, false, true, true, true, true, true, true},  // NO_COLOR
+      {"vt100", false, false, false, false, false, false, false, false},
+      {"linux", false, true, true, false, true, true, false, true},  // no SU or SD
+      {"screen", false, true, true, true, true, true, true, false},
+      {"tmux-256color", false, true, true, true, true, true, true, false},
   };
   for (const Case& c : cases) {
     const TerminalCaps caps = ReadTerminalCaps(c.term, c.noColor);
@@ -30,6 +31,8 @@ TEST(TerminalCaps, FromTerminfo) {
     EXPECT_EQ(caps.AlternateScreen, c.alternate) << c.term;
     EXPECT_EQ(caps.ScrollRows, c.scroll) << c.term;
     EXPECT_EQ(caps.ColumnMoves, c.columns) << c.term;
+    EXPECT_EQ(caps.ScrollCounts, c.counts) << c.term;
+    EXPECT_EQ(caps.BackgroundErase, c.bce) << c.term;
     EXPECT_FALSE(UnusableTerminalReason(caps).has_value()) << c.term;
   }
 }

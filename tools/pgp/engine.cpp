@@ -12,7 +12,9 @@ std::unique_ptr<Engine> MakeEngine(Session& s) {
 
 const char* EngineName(const CommandLine& c) {
   try {
-    return UsesGnupg2(LoadPgpEnv(c)) ? "GnuPG 2" : "GnuPG 1.4";
+    PgpEnv env = LoadPgpEnv(c);
+    if (env.HasBothKinds()) return "GnuPG 2 and GnuPG 1.4";
+    return UsesGnupg2(env) ? "GnuPG 2" : "GnuPG 1.4";
   } catch (const PgpFailure&) {
     return "GnuPG 1.4";  // the error itself is told once the run starts
   }

@@ -29,14 +29,18 @@ struct MessageJob {
 
 class Engine {
  public:
-  explicit Engine(Session& s) : s_(s) {}
+  // The engine works on env's keyrings: the session's own, or, beside a keybox, the PGP
+  // 2.x rings.
+  explicit Engine(Session& s) : s_(s), env_(s.Env()) {}
+  Engine(Session& s, PgpEnv env) : s_(s), env_(std::move(env)) {}
   virtual ~Engine() = default;
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
   Session& GetSession() { return s_; }
   const CommandLine& Cmd() const { return s_.Cmd(); }
-  const PgpEnv& Env() const { return s_.Env(); }
+  const PgpEnv& Env() const { return env_; }
+  PgpEnv& MutableEnv() { return env_; }
 
   virtual std::vector<Key> List(KeyListing what) = 0;
   std::vector<Key> PublicKeys() { return List(KeyListing::Public); }
@@ -91,19 +95,25 @@ class Engine {
 
  private:
   Session& s_;
+  PgpEnv env_;
 };
 
 // The engine that the keyring of this command line chooses: GnuPG 2 for a keybox, gpg1
 // otherwise.
 std::unique_ptr<Engine> MakeEngine(Session& s);
 
-// "GnuPG 2" or "GnuPG 1.4": the engine this command line's keyring chooses.
+// "GnuPG 2" or "GnuPG 1.4": the engine this command line's keyring chooses; both when
+// the PGP 2.x rings sit beside the keybox.
 const char* EngineName(const CommandLine& c);
 
-// The commands, written once on top of an engine.
-int DoMessage(Engine& e);         // -s, -e, -se
-int DoCheckOrDecrypt(Engine& e);  // a file alone
-int DoKeyCommand(Engine& e);      // -k...
-int AddKeys(Engine& e, const std::string& keyData, const std::string& source);
+class EngineSet;
+
+// The commands, written once on top of the engines of the run: each goes to the engine
+// that can do it.
+int DoMessage(EngineSet& set);         // -s, -e, -se
+int DoCheckOrDecrypt(EngineSet& set);  // a file alone
+int DoKeyCommand(EngineSet& set);      // -k...
+// Key blocks: each key goes to the ring of its kind.
+int AddKeys(EngineSet& set, const std::string& keyData, const std::string& source);
 
 }  // namespace wx::pgp

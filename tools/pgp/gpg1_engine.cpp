@@ -48,6 +48,9 @@ void RefuseSpecialFile(const std::string& path) {
 
 Gpg1Engine::Gpg1Engine(Session& s) : Engine(s), gpg_(s.ScratchHome(), s.Cmd().Verbose) {}
 
+Gpg1Engine::Gpg1Engine(Session& s, PgpEnv env)
+    : Engine(s, std::move(env)), gpg_(s.ScratchHome(), s.Cmd().Verbose) {}
+
 std::string Gpg1Engine::CopyRing(const std::string& path, const std::string& name, bool required) {
   std::string copy = gpg_.Scratch(name);
   std::string data;
@@ -78,7 +81,7 @@ const std::string& Gpg1Engine::SecretCopy() {
 }
 
 void Gpg1Engine::UseKeyring(const std::string& path) {
-  GetSession().MutableEnv().Pubring = path;
+  MutableEnv().Pubring = path;
   pubCopy_ = CopyRing(path, "pubring.pgp", true);
   judged_ = false;
 }

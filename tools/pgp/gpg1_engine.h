@@ -16,6 +16,8 @@ namespace wx::pgp {
 class Gpg1Engine : public Engine {
  public:
   explicit Gpg1Engine(Session& s);
+  // On the rings env names (the PGP 2.x rings beside a keybox).
+  Gpg1Engine(Session& s, PgpEnv env);
 
   Gpg& Runner() { return gpg_; }
 

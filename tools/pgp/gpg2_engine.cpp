@@ -71,7 +71,7 @@ bool UsesGnupg2(const PgpEnv& env) {
 
 Gnupg2Engine::Gnupg2Engine(Session& s)
     : Engine(s),
-      gpg_(Directory(Absolute(s.Env().Pubring)), Absolute(s.Env().Pubring), s.Cmd().Verbose) {
+      gpg_(Directory(Absolute(Env().Pubring)), Absolute(Env().Pubring), s.Cmd().Verbose) {
   CheckHome(gpg_.Home());
   if (!IsKeybox(gpg_.Keybox())) {
     struct stat st;

@@ -5,8 +5,10 @@
 #include <set>
 
 #include "engine.h"
+#include "engine_set.h"
 #include "exit_codes.h"
 #include "key_file.h"
+#include "key_kinds.h"
 #include "key_listing.h"
 #include "key_offer.h"
 #include "openpgp/packet_walk.h"
@@ -46,23 +48,35 @@ void RingArgument(Engine& e, size_t index) {
   }
 }
 
-int View(Engine& e, bool check) {
+// The keys of e's public ring that the user ID (if any) matches, with their count.
+void ListKeysOf(Engine& e, bool check, Pager& out, int& count, int& bad) {
   const CommandLine& c = e.Cmd();
-  RingArgument(e, 1);
   std::vector<Key> keys = e.List(check ? KeyListing::CheckSignatures : KeyListing::Public);
   std::string filter = c.Args.empty() ? "" : c.Args[0];
-  Pager out(c);
   out.Say("\nKey ring: '" + e.Env().Pubring + "'\n" + ListHeader);
-  int count = 0, bad = 0;
+  int here = 0, badHere = 0;
   for (const Key& k : keys) {
     if (!filter.empty() && !KeyMatches(k, filter)) continue;
-    ++count;
-    out.Say(check ? CheckedKeyEntry(k, bad) : KeyListingEntry(k, c.Fingerprints));
+    ++here;
+    out.Say(check ? CheckedKeyEntry(k, badHere) : KeyListingEntry(k, c.Fingerprints));
   }
-  out.Say(MatchSummary(count, bad));
-  out.Finish();
+  out.Say(MatchSummary(here, badHere));
+  count += here;
+  bad += badHere;
+}
+
+int ViewCode(const CommandLine& c, int count, int bad) {
   if (bad) return KeyCheckError;
-  return !filter.empty() && count == 0 ? KeyDoesNotExist : Ok;
+  return !c.Args.empty() && count == 0 ? KeyDoesNotExist : Ok;
+}
+
+int View(Engine& e, bool check) {
+  RingArgument(e, 1);
+  Pager out(e.Cmd());
+  int count = 0, bad = 0;
+  ListKeysOf(e, check, out, count, bad);
+  out.Finish();
+  return ViewCode(e.Cmd(), count, bad);
 }
 
 int Remove(Engine& e) {
@@ -304,9 +318,7 @@ int RemoveSignature(Engine& e) {
   return Ok;
 }
 
-}  // namespace
-
-int AddKeys(Engine& e, const std::string& keyData, const std::string& source) {
+int AddKeysTo(Engine& e, const std::string& keyData, const std::string& source) {
   const CommandLine& c = e.Cmd();
   PacketWalk walk = WalkPackets(keyData);
   if (keyData.empty() || !walk.Error.empty() || !HoldsKeys(walk)) {
@@ -341,8 +353,81 @@ int AddKeys(Engine& e, const std::string& keyData, const std::string& source) {
   return Ok;
 }
 
-int DoKeyCommand(Engine& e) {
-  const CommandLine& c = e.Cmd();
+// Both kinds: -kg asks which kind of key to make.
+Engine& KindToMake(EngineSet& set) {
+  Say("\nWhich kind of key?\n   1)   a key of today, in the GnuPG 2 keybox '" +
+      set.Modern().Env().Pubring + "'\n   2)   a key of the PGP 2.x keyrings '" +
+      set.Classic().Env().Pubring + "'\n");
+  std::string choice = AskLine(set.Cmd(), "Choose 1 or 2: ");
+  choice.erase(std::remove(choice.begin(), choice.end(), ' '), choice.end());
+  if (choice.empty() || choice == "1") return set.Modern();
+  if (choice == "2") return set.Classic();
+  throw PgpFailure{KeyGenerationError, "Unknown kind of key '" + choice + "'."};
+}
+
+// Both kinds, -kv and -kc without a keyring: the keys of each side, PGP 2.x rings first;
+// with a user ID, the sides that hold it.
+int ViewBoth(EngineSet& set, bool check) {
+  const CommandLine& c = set.Cmd();
+  std::vector<Engine*> sides;
+  for (Engine* e : {&set.Classic(), &set.Modern()}) {
+    bool holds = c.Args.empty();
+    for (const Key& k : holds ? std::vector<Key>{} : e->PublicKeys())
+      holds = holds || KeyMatches(k, c.Args[0]);
+    if (holds) sides.push_back(e);
+  }
+  if (sides.empty()) sides.push_back(&set.Modern());
+  Pager out(c);
+  int count = 0, bad = 0;
+  for (Engine* e : sides) ListKeysOf(*e, check, out, count, bad);
+  out.Finish();
+  return ViewCode(c, count, bad);
+}
+
+// The engine of a key command: the one of the keyring it names, else the one that holds
+// the key it acts on.
+Engine& EngineOfCommand(EngineSet& set) {
+  const CommandLine& c = set.Cmd();
+  if (!set.Both()) return set.Main();
+  // The keyring after the user ID (the key file's, for -ka).
+  if (c.Args.size() > 1) return set.ForKeyring(c.Args[1]);
+  if (c.Operation == Operation::KeyEdit) {
+    std::string wanted = c.Args.empty() ? set.Modern().Env().Myname : c.Args[0];
+    return EngineForKey(set, wanted, KeyListing::Secret);
+  }
+  // -ks: the key to certify chooses; its certifier is then a key of the same side.
+  return c.Args.empty() ? set.Modern() : EngineForKey(set, c.Args[0], KeyListing::Public);
+}
+
+}  // namespace
+
+int AddKeys(EngineSet& set, const std::string& keyData, const std::string& source) {
+  if (!set.Both()) return AddKeysTo(set.Main(), keyData, source);
+  PacketWalk walk = WalkPackets(keyData);
+  if (keyData.empty() || !walk.Error.empty() || !HoldsKeys(walk)) {
+    throw PgpFailure{InvalidFile, "No keys found in '" + source + "'."};
+  }
+  KeysByKind kinds = SplitKeysByKind(keyData);
+  int code = Ok;
+  if (!kinds.Version3.empty()) code = AddKeysTo(set.Classic(), kinds.Version3, source);
+  if (!kinds.Newer.empty()) {
+    int newer = AddKeysTo(set.Modern(), kinds.Newer, source);
+    if (code == Ok) code = newer;
+  }
+  return code;
+}
+
+int DoKeyCommand(EngineSet& set) {
+  const CommandLine& c = set.Cmd();
+  if (set.Both()) {
+    const bool view = c.Operation == Operation::KeyView || c.Operation == Operation::KeyCheck;
+    if (view && c.Args.size() < 2) return ViewBoth(set, c.Operation == Operation::KeyCheck);
+    if (c.Operation == Operation::KeyGenerate) return Generate(KindToMake(set));
+    if (c.Operation == Operation::KeyAdd && c.Args.size() == 1) {
+      return AddKeys(set, ReadKeyFile(c.Args[0]), c.Args[0]);
+    }
+  }
+  Engine& e = EngineOfCommand(set);
   switch (c.Operation) {
     case Operation::KeyView:
       return View(e, false);
@@ -361,7 +446,7 @@ int DoKeyCommand(Engine& e) {
     case Operation::KeyAdd: {
       if (c.Args.empty()) throw PgpFailure{BadArguments, "A key file name is required."};
       if (c.Args.size() > 1) e.UseKeyring(c.Args[1]);
-      return AddKeys(e, ReadKeyFile(c.Args[0]), c.Args[0]);
+      return AddKeysTo(e, ReadKeyFile(c.Args[0]), c.Args[0]);
     }
     default:
       return BadArguments;

@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "engine.h"
+#include "engine_set.h"
 #include "engines.h"
 #include "exit_codes.h"
 #include "pgp_env.h"
@@ -75,21 +76,21 @@ int main(int argc, char** argv) {
     RemoveStaleScratchDirectories(TempDirectory());  // what killed runs left
     Session session(c, std::move(env));
     if (c.Passphrase) WipeString(*c.Passphrase);
-    std::unique_ptr<Engine> engine = MakeEngine(session);
+    EngineSet engines(session);
     switch (c.Operation) {
       case Operation::None:
-        code = DoCheckOrDecrypt(*engine);
+        code = DoCheckOrDecrypt(engines);
         break;
       case Operation::Sign:
       case Operation::Encrypt:
       case Operation::SignEncrypt:
-        code = DoMessage(*engine);
+        code = DoMessage(engines);
         break;
       case Operation::SignatureStatus:
-        code = DoSignatureStatus(*engine);
+        code = DoSignatureStatus(engines);
         break;
       default:
-        code = DoKeyCommand(*engine);
+        code = DoKeyCommand(engines);
         break;
     }
   } catch (const PgpFailure& f) {

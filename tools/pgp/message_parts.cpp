@@ -91,7 +91,8 @@ std::vector<std::string> RecipientSpecs(const CommandLine& c) {
   return wantedIds;
 }
 
-std::vector<const Key*> FindRecipients(Engine& e, const std::vector<Key>& keys) {
+std::vector<const Key*> FindRecipients(Engine& e, const std::vector<Key>& keys,
+                                       const std::string& places) {
   std::vector<std::string> wantedIds = RecipientSpecs(e.Cmd());
   if (wantedIds.empty()) {
     Say("\nA user ID is required to select the recipient's public key. ");
@@ -105,8 +106,10 @@ std::vector<const Key*> FindRecipients(Engine& e, const std::vector<Key>& keys) 
   for (const std::string& wanted : wantedIds) {
     const Key* match = FindOneKey(keys, wanted);
     if (!match) {
-      throw PgpFailure{RsaEncryptError, "Key matching userid '" + wanted + "' not found in file '" +
-                                            e.Env().Pubring + "'.\nEncryption error"};
+      throw PgpFailure{RsaEncryptError,
+                       "Key matching userid '" + wanted + "' not found in " +
+                           (places.empty() ? "file '" + e.Env().Pubring + "'" : places) +
+                           ".\nEncryption error"};
     }
     bool duplicate = false;
     for (const Key* k : found) duplicate = duplicate || k == match;

@@ -25,7 +25,9 @@ void CheckOverwrite(const CommandLine& c, const std::string& out);
 const Key& FindSigner(Engine& e, std::vector<Key>& secret);
 // The keys of the recipients on the command line and in the -@ list files (asked for
 // when there are none); throws RsaEncryptError for one that is not in keys.
-std::vector<const Key*> FindRecipients(Engine& e, const std::vector<Key>& keys);
+// places names where the keys were looked for in that text (default: PubRing's file).
+std::vector<const Key*> FindRecipients(Engine& e, const std::vector<Key>& keys,
+                                       const std::string& places = "");
 // "Signature made 1996/01/31 12:00 GMT using 1024-bit key, key ID 8AE4C7D3"
 std::string SignatureDateLine(uint32_t when, const Key* signer);
 // The time of gpg's "Signature made" line on stderr (C locale, UTC), or 0.

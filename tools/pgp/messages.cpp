@@ -7,10 +7,12 @@
 
 #include "armor.h"
 #include "engine.h"
+#include "engine_set.h"
 #include "exit_codes.h"
 #include "message_io.h"
 #include "message_parts.h"
 #include "message_results.h"
+#include "message_route.h"
 #include "mixed_keys.h"
 #include "openpgp/packet_walk.h"
 #include "terminal_io.h"
@@ -94,8 +96,8 @@ bool MessagePackets(const PacketWalk& walk) {
 
 }  // namespace
 
-int DoMessage(Engine& e) {
-  const CommandLine& c = e.Cmd();
+int DoMessage(EngineSet& set) {
+  const CommandLine& c = set.Cmd();
   bool sign = c.Operation != Operation::Encrypt;
   bool encrypt = c.Operation != Operation::Sign;
   if (c.Args.empty()) throw PgpFailure{BadArguments, "No file name given."};
@@ -105,18 +107,37 @@ int DoMessage(Engine& e) {
   }
   MessageJob job;
   job.Text = ReadMessage(c, input);
-  e.NeedKeyrings(encrypt, sign);
+  Engine* by = &set.Main();
   std::vector<Key> publicKeys, secretKeys;
-  if (encrypt) {
-    publicKeys = e.PublicKeys();
-    job.Recipients = FindRecipients(e, publicKeys);
-    RefuseMixedRecipients(job.Recipients);
+  if (!set.Both()) {
+    by->NeedKeyrings(encrypt, sign);
+    if (encrypt) {
+      publicKeys = by->PublicKeys();
+      job.Recipients = FindRecipients(*by, publicKeys);
+      RefuseMixedRecipients(job.Recipients);
+    }
+    if (sign) {
+      secretKeys = by->SecretKeys();
+      job.Signer = &FindSigner(*by, secretKeys);
+    }
+  } else {
+    // The recipients choose the engine; the signer is then one of its keys.
+    if (encrypt) {
+      ChosenRecipients chosen = ChooseRecipients(set);
+      by = chosen.By;
+      publicKeys = std::move(chosen.Keys);
+      for (const Key& k : publicKeys) job.Recipients.push_back(&k);
+    }
+    if (sign) {
+      ChosenSigner chosen = ChooseSigner(set, encrypt ? by : nullptr);
+      by = chosen.By;
+      secretKeys.push_back(std::move(chosen.Signer));
+      job.Signer = &secretKeys.front();
+    }
+    by->NeedKeyrings(encrypt, sign);
   }
-  if (sign) {
-    secretKeys = e.SecretKeys();
-    job.Signer = &FindSigner(e, secretKeys);
-    Say("\nA secret key is required to make a signature.\n" + KeyDescription(*job.Signer));
-  }
+  Engine& e = *by;
+  if (sign) Say("\nA secret key is required to make a signature.\n" + KeyDescription(*job.Signer));
   job.TextMode = c.Text;
   job.Clear = sign && !encrypt && c.Text && c.Clearsig && c.Armor;
   job.Armor = c.Armor || job.Clear;
@@ -135,8 +156,8 @@ int DoMessage(Engine& e) {
   return Ok;
 }
 
-int DoCheckOrDecrypt(Engine& e) {
-  const CommandLine& c = e.Cmd();
+int DoCheckOrDecrypt(EngineSet& set) {
+  const CommandLine& c = set.Cmd();
   const std::string& input = OnlyInputFile(c);
   std::string data = ReadMessage(c, input);
 
@@ -157,29 +178,36 @@ int DoCheckOrDecrypt(Engine& e) {
     }
     from = b->End;
   }
-  if (foundKeyBlock) return AddKeys(e, keyData, input);
+  if (foundKeyBlock) return AddKeys(set, keyData, input);
   std::string source;
   if (message) {
-    if (e.StrictArmor() && !message->CrcOk && message->Kind == "MESSAGE") {
+    Engine* strict =
+        message->Kind == "MESSAGE" && !message->CrcOk
+            ? EngineForMessage(set, data.substr(message->Begin, message->End - message->Begin))
+            : nullptr;
+    if (strict && strict->StrictArmor()) {
       throw PgpFailure{InvalidFile, "ERROR: Bad ASCII armor checksum in '" + input + "'."};
     }
     source = data.substr(message->Begin, message->End - message->Begin);
   } else {
     PacketWalk walk = WalkPackets(data);
-    if (!data.empty() && walk.Error.empty() && HoldsKeys(walk)) return AddKeys(e, data, input);
+    if (!data.empty() && walk.Error.empty() && HoldsKeys(walk)) return AddKeys(set, data, input);
     if (data.empty() || !walk.Error.empty() || !MessagePackets(walk)) {
       throw PgpFailure{UnknownFile,
                        "Error: '" + input + "' is not a ciphertext, signature, or key file."};
     }
     source = data;
   }
+  Session& session = set.Main().GetSession();
+  std::string in = session.Scratch("message");
+  std::string plain = session.Scratch("plain");
   // A message that is the whole of a regular file goes to gpg where it is; anything else
   // (a block cut out of a longer file, standard input) is copied to the scratch directory.
-  std::string in = e.GetSession().Scratch("message");
-  if (!LinkWholeFile(c, input, source.size() == data.size(), in)) WriteScratchFile(in, source);
-  std::string plain = e.GetSession().Scratch("plain");
+  bool linked = LinkWholeFile(c, input, source.size() == data.size(), in);
   bool badPass = false;
-  GpgResult r = e.Decrypt(in, plain, badPass);
+  CheckedMessage checked = CheckOrDecrypt(set, source, in, plain, badPass, linked);
+  Engine& e = *checked.By;
+  const GpgResult& r = checked.Result;
   bool encrypted = r.Has("ENC_TO") || r.Has("BEGIN_DECRYPTION");
   if (encrypted && !r.Has("DECRYPTION_OKAY")) {
     if (badPass) throw PgpFailure{RsaDecryptError, "Error:  Bad pass phrase."};

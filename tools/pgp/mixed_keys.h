@@ -13,4 +13,9 @@ namespace wx::pgp {
 // version-3 keys and newer ones together.
 void RefuseMixedRecipients(const std::vector<const Key*>& recipients);
 
+// Throws PgpFailure(MixedKeys), naming the keys of each side, when recipients are found
+// both in the PGP 2.x rings (classic) and in the keybox (modern).
+void RefuseMixedRings(const std::vector<const Key*>& classic,
+                      const std::vector<const Key*>& modern);
+
 }  // namespace wx::pgp

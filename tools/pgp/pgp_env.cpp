@@ -40,14 +40,23 @@ std::string NoTrailingSlash(std::string dir) {
 
 // Without PGPPATH: ~/.pgp as ever; a user with none but a GnuPG 2 home ($GNUPGHOME, else
 // ~/.gnupg) holding a keybox works on that home.
+std::string DefaultGnupgHome() {
+  const char* home = std::getenv("HOME");
+  const char* gnupgHome = std::getenv("GNUPGHOME");
+  return NoTrailingSlash(gnupgHome && *gnupgHome ? std::string(gnupgHome)
+                                                 : std::string(home ? home : ".") + "/.gnupg");
+}
+
 std::string DefaultDirectory() {
   const char* home = std::getenv("HOME");
   const std::string pgpDir = std::string(home ? home : ".") + "/.pgp";
   if (IsDirectory(pgpDir)) return pgpDir;
-  const char* gnupgHome = std::getenv("GNUPGHOME");
-  const std::string gnupg = NoTrailingSlash(gnupgHome && *gnupgHome ? std::string(gnupgHome)
-                                                                     : std::string(home ? home : ".") + "/.gnupg");
+  const std::string gnupg = DefaultGnupgHome();
   return IsKeybox(gnupg + "/pubring.kbx") ? gnupg : pgpDir;
+}
+
+bool NamesKeybox(const std::string& ring) {
+  return IsKeybox(ring) || (ring.size() > 4 && ring.compare(ring.size() - 4, 4, ".kbx") == 0);
 }
 
 // The last default-key of the home's gpg.conf, as MyName: a key ID or fingerprint becomes
@@ -57,7 +66,8 @@ std::string DefaultKeyName(const std::string& home) {
   std::string line, found;
   while (std::getline(conf, line)) {
     line = Trim(line);
-    if (line.compare(0, 11, "default-key") != 0 || line.size() < 12 || (line[11] != ' ' && line[11] != '\t'))
+    if (line.compare(0, 11, "default-key") != 0 || line.size() < 12 ||
+        (line[11] != ' ' && line[11] != '\t'))
       continue;
     if (std::string value = Trim(line.substr(12)); !value.empty()) found = value;
   }
@@ -110,7 +120,8 @@ std::string ReadFile(const std::string& path) {
 PgpEnv LoadPgpEnv(const CommandLine& c) {
   PgpEnv env;
   const char* path = std::getenv("PGPPATH");
-  if (path && *path) {
+  const bool givenDir = path && *path;
+  if (givenDir) {
     env.Dir = path;
   } else {
     env.Dir = DefaultDirectory();
@@ -140,6 +151,18 @@ PgpEnv LoadPgpEnv(const CommandLine& c) {
   // A GnuPG 2 home itself (no PGP keyring, a keybox): its keybox is the public keyring.
   if (pubring.empty() && !FileExists(env.Pubring) && IsKeybox(env.Dir + "/pubring.kbx"))
     env.Pubring = env.Dir + "/pubring.kbx";
+  if (!c.Pubring) {
+    const std::string classicPub = FindInDir(env.Dir, "pubring.pgp");
+    const bool classicThere = FileExists(classicPub) || FileExists(env.Secring);
+    // ~/.pgp's rings and the GnuPG 2 home of the same user, used together.
+    const std::string keybox = DefaultGnupgHome() + "/pubring.kbx";
+    if (!givenDir && pubring.empty() && classicThere && IsKeybox(keybox)) env.Pubring = keybox;
+    // The PGP directory's own rings beside the keybox that PubRing names.
+    if (NamesKeybox(env.Pubring) && classicThere && classicPub != env.Pubring) {
+      env.ClassicPubring = classicPub;
+      env.ClassicSecring = env.Secring;
+    }
+  }
   // Signing on a home takes gpg's default key, as gpg would.
   if (env.Myname.empty() && IsKeybox(env.Pubring)) {
     const std::string keybox = env.Pubring;

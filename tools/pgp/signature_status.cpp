@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <iostream>
+#include <set>
 
 #include "armor.h"
 #include "colon_listing.h"
 #include "engine.h"
+#include "engine_set.h"
 #include "exit_codes.h"
 #include "gpg1_engine.h"
 #include "gpg2_engine.h"
 #include "message_io.h"
 #include "message_results.h"
+#include "message_route.h"
 #include "openpgp/packet_walk.h"
 #include "pgp_env.h"
 #include "session.h"
@@ -139,7 +141,7 @@ char Gpg1Validity(Gpg1Engine& e, const std::vector<Key>& keys, const Key& signer
   run.Pubring = e.PublicCopy();
   run.Secring = e.SecretCopy();
   run.Args = {"--with-colons", "--fixed-list-mode", "--fingerprint",
-              "--fingerprint", "--list-sigs", "0x" + signer.Keyid};
+              "--fingerprint", "--list-sigs",       "0x" + signer.Keyid};
   GpgResult r = e.Runner().Run(run);
   for (const Key& k : ParseColonListing(r.Out, false)) {
     if (k.Keyid != signer.Keyid) continue;
@@ -190,12 +192,12 @@ std::string SignatureStatusLine(const GpgResult& r, const Key* signer, char vali
   return SignatureStatusLine("UNCHECKED");
 }
 
-int DoSignatureStatus(Engine& e) {
+int DoSignatureStatus(EngineSet& set) {
   std::string line = SignatureStatusLine("UNCHECKED");
   int code = Ok;
   try {
-    const std::string& input = OnlyInputFile(e.Cmd());
-    std::string data = ReadMessage(e.Cmd(), input);
+    const std::string& input = OnlyInputFile(set.Cmd());
+    std::string data = ReadMessage(set.Cmd(), input);
     // The first signed or armored message, as checking the file takes it.
     std::optional<ArmoredBlock> message;
     for (size_t from = 0; !message;) {
@@ -204,19 +206,27 @@ int DoSignatureStatus(Engine& e) {
       if (b->Kind == "MESSAGE" || b->Kind == "SIGNED MESSAGE") message = b;
       from = b->End;
     }
+    std::string source =
+        message ? data.substr(message->Begin, message->End - message->Begin) : std::string();
+    Engine* strict = message && message->Kind == "MESSAGE" && !message->CrcOk
+                         ? EngineForMessage(set, source)
+                         : nullptr;
     if (!message || (message->Kind == "MESSAGE" && message->CrcOk && Encrypted(*message))) {
       line = SignatureStatusLine("NONE");
-    } else if (message->Kind == "MESSAGE" && !message->CrcOk && e.StrictArmor()) {
+    } else if (strict && strict->StrictArmor()) {
       line = SignatureStatusLine("UNCHECKED");  // the check refuses the armor
     } else {
-      if (auto* gnupg2 = dynamic_cast<Gnupg2Engine*>(&e)) {
+      if (auto* gnupg2 = dynamic_cast<Gnupg2Engine*>(&set.Main())) {
         gnupg2->Runner().PassAlways({"--no-auto-check-trustdb"});
       }
-      std::string in = e.GetSession().Scratch("message");
-      WriteScratchFile(in, data.substr(message->Begin, message->End - message->Begin));
-      std::string plain = e.GetSession().Scratch("plain");
+      std::string in = set.Main().GetSession().Scratch("message");
+      std::string plain = set.Main().GetSession().Scratch("plain");
       bool badPass = false;
-      GpgResult r = e.Decrypt(in, plain, badPass);
+      // The engine that checking the file would take (in a setup of both kinds, by the
+      // block's packets).
+      CheckedMessage checked = CheckOrDecrypt(set, source, in, plain, badPass);
+      Engine& e = *checked.By;
+      const GpgResult& r = checked.Result;
       const char* word = nullptr;
       for (const char* w : GoodWords) word = !word && r.Has(w) ? w : word;
       if (!word && r.Has("BADSIG")) word = "BADSIG";
@@ -228,7 +238,9 @@ int DoSignatureStatus(Engine& e) {
       }
       const Key* signer = KeyById(keys, id);
       auto* gpg1 = dynamic_cast<Gpg1Engine*>(&e);
-      char validity = !signer ? '-' : gpg1 ? Gpg1Validity(*gpg1, keys, *signer) : e.Validity(*signer);
+      char validity = !signer ? '-'
+                      : gpg1  ? Gpg1Validity(*gpg1, keys, *signer)
+                              : e.Validity(*signer);
       line = SignatureStatusLine(r, signer, validity, current || !TellsValidity(word));
     }
   } catch (const PgpFailure& f) {

@@ -6,7 +6,7 @@
 //   wendax-pgp --signature-status          prints the line's format: SignatureStatusFormat
 //   wendax-pgp --signature-status FILE     prints one line:
 //       SIGSTATUS STATE KEYID VALIDITY USERID
-// STATE is GOOD, EXPKEYSIG (good, the key has expired), REVKEYSIG (good, the key or the
+// STATE is GOODSIG, EXPKEYSIG (good, the key has expired), REVKEYSIG (good, the key or the
 // signing subkey has been revoked), EXPSIG (good, the signature has expired), BAD, NOKEY
 // (no public key: KEYID is the signature's), NONE (no signed block: nothing to show) or
 // UNCHECKED (the check could not decide). KEYID is 16 hexadecimal digits or "-"; VALIDITY
@@ -19,6 +19,7 @@
 namespace wx::pgp {
 
 class Engine;
+class EngineSet;
 struct GpgResult;
 struct Key;
 
@@ -33,6 +34,6 @@ std::string SignatureStatusLine(const GpgResult& r, const Key* signer, char vali
 std::string SignatureStatusLine(const char* state);
 
 // Checks the first signed block of the one file on the command line; prints the line.
-int DoSignatureStatus(Engine& e);
+int DoSignatureStatus(EngineSet& set);
 
 }  // namespace wx::pgp

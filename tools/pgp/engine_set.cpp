@@ -1,0 +1,87 @@
+#include "engine_set.h"
+
+#include "exit_codes.h"
+#include "gpg1_engine.h"
+#include "gpg2_engine.h"
+#include "message_parts.h"
+#include "mixed_keys.h"
+
+namespace wx::pgp {
+namespace {
+
+bool Holds(const std::vector<Key>& keys, const std::string& wanted) {
+  for (const Key& k : keys) {
+    if (KeyMatches(k, wanted)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+EngineSet::EngineSet(Session& s) : main_(MakeEngine(s)) {
+  if (!s.Env().HasBothKinds()) return;
+  PgpEnv classic = s.Env();
+  classic.Pubring = classic.ClassicPubring;
+  classic.Secring = classic.ClassicSecring;
+  classic_ = std::make_unique<Gpg1Engine>(s, std::move(classic));
+}
+
+Engine& EngineSet::ForKeyring(const std::string& path) {
+  if (!Both()) return Main();
+  PgpEnv probe;
+  probe.Pubring = path;
+  return UsesGnupg2(probe) ? Modern() : Classic();
+}
+
+Engine& EngineForKey(EngineSet& set, const std::string& wanted, KeyListing which) {
+  if (!set.Both()) return set.Main();
+  if (Holds(set.Modern().List(which), wanted)) return set.Modern();
+  if (Holds(set.Classic().List(which), wanted)) return set.Classic();
+  return set.Modern();
+}
+
+ChosenSigner ChooseSigner(EngineSet& set, Engine* recipients) {
+  const CommandLine& c = set.Cmd();
+  const std::string who = c.User ? *c.User : set.Modern().Env().Myname;
+  std::vector<Key> classic = set.Classic().SecretKeys();
+  std::vector<Key> modern = set.Modern().SecretKeys();
+  auto pick = [&](Engine& e, const std::vector<Key>& keys) -> const Key* {
+    if (recipients && recipients != &e) return nullptr;
+    if (who.empty()) return keys.empty() ? nullptr : &keys.front();
+    return FindOneKey(keys, who);
+  };
+  if (const Key* k = pick(set.Modern(), modern)) return {&set.Modern(), *k};
+  if (const Key* k = pick(set.Classic(), classic)) return {&set.Classic(), *k};
+  std::string place =
+      recipients ? recipients->SecretKeysPlace()
+                 : set.Modern().SecretKeysPlace() + " or " + set.Classic().SecretKeysPlace();
+  std::string why = recipients
+                        ? std::string("\n(The recipients' keys are ") +
+                              (recipients == &set.Classic() ? "PGP 2.x keys" : "newer keys") +
+                              ": a key of the same kind signs for them.)"
+                        : "";
+  throw PgpFailure{SignatureError, "Key matching userid '" + who + "' not found in " + place + "." +
+                                       why + "\nSignature error"};
+}
+
+ChosenRecipients ChooseRecipients(EngineSet& set) {
+  std::vector<Key> all = set.Classic().PublicKeys();
+  const size_t classicCount = all.size();
+  for (Key& k : set.Modern().PublicKeys()) all.push_back(std::move(k));
+  const std::string places =
+      "file '" + set.Classic().Env().Pubring + "' or '" + set.Modern().Env().Pubring + "'";
+  std::vector<const Key*> found = FindRecipients(set.Modern(), all, places);
+  RefuseMixedRecipients(found);
+  std::vector<const Key*> classic, modern;
+  for (const Key* k : found) {
+    (static_cast<size_t>(k - all.data()) < classicCount ? classic : modern).push_back(k);
+  }
+  // Keys of one kind that live on both sides (a version-4 key in the PGP 2.x rings):
+  // no one engine holds them all either.
+  RefuseMixedRings(classic, modern);
+  ChosenRecipients chosen{classic.empty() ? &set.Modern() : &set.Classic(), {}};
+  for (const Key* k : found) chosen.Keys.push_back(*k);
+  return chosen;
+}
+
+}  // namespace wx::pgp
