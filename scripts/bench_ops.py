@@ -90,6 +90,7 @@ class Engine:
                 f.write("default-cache-ttl 86400\nmax-cache-ttl 86400\nallow-loopback-pinentry\n")
             self.recipient, self.search = "Sysop Jane", "Sysop"
             self.warm()
+            self.certify("Sysop Jane")
         else:
             self.pgppath = os.path.join(self.dir, "pgp")
             ring = os.path.join(self.pgppath, "pubring.pgp")
@@ -115,6 +116,18 @@ class Engine:
         subprocess.run(["gpg", "--homedir", self.home, "--batch", "--yes", "--pinentry-mode",
                         "loopback", "--passphrase", MODERN_PASS, "-u", "Demo Modern",
                         "--clearsign", "-o", probe + ".asc", probe],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def certify(self, name):
+        """Demo Modern's local signature on the recipient's key, so that the key is valid
+        and Encrypt asks nothing, as in a home where the user has checked the key."""
+        out = subprocess.run(["gpg", "--homedir", self.home, "--batch", "--with-colons",
+                              "--list-keys", "--", name],
+                             check=True, capture_output=True, text=True).stdout
+        fpr = next(l.split(":")[9] for l in out.splitlines() if l.startswith("fpr:"))
+        subprocess.run(["gpg", "--homedir", self.home, "--batch", "--yes", "--pinentry-mode",
+                        "loopback", "--passphrase", MODERN_PASS, "-u", "Demo Modern",
+                        "--quick-lsign-key", fpr],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def end(self):

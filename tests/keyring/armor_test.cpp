@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <random>
 
 #include "packet_fixtures.h"
 #include "support/run_time_error.h"
@@ -171,6 +173,90 @@ TEST(ArmorKeyFile, Gpg1DearmorsToTheSameBytes) {
     WriteFile(dir.File("bad.asc"), armored);
     EXPECT_NE(RunCommand(gpg + " --dearmor < '" + dir.File("bad.asc") + "' >/dev/null 2>&1").status,
               0);
+  }
+}
+
+}  // namespace
+}  // namespace wx
+
+namespace wx {
+namespace {
+
+// The character-at-a-time decoder the fast one replaced, kept to check it against.
+std::optional<std::string> ReferenceDecode(std::string_view text) {
+  static const std::string alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  bool padded = false;
+  for (unsigned char c : text) {
+    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
+    if (c == '=') {
+      padded = true;
+      continue;
+    }
+    size_t v = alphabet.find(static_cast<char>(c));
+    if (c == 0 || v == std::string::npos || padded) return std::nullopt;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((acc >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+// Every length mod 3 (the padding) and mod 4 (where the groups fall), with line breaks,
+// blanks and stray bytes put in at random places: the same answer as the old decoder.
+TEST(DecodeRadix64, AgreesWithTheCharacterAtATimeDecoder) {
+  std::mt19937 random(38);
+  const std::string noise[] = {"\n", "\r\n", " ", "\t", "=", "*", "-", std::string(1, '\0'),
+                               "\xC3\xA9", "A", "=="};
+  for (size_t n = 0; n < 200; ++n) {
+    Bytes data = RandomBytes(n);
+    std::string encoded = R64(data);
+    ASSERT_EQ(DecodeRadix64(encoded), std::optional<std::string>(data)) << n;
+    for (int round = 0; round < 8; ++round) {
+      std::string text = encoded;
+      int inserts = static_cast<int>(random() % 4);
+      for (int k = 0; k < inserts; ++k) {
+        size_t at = text.empty() ? 0 : random() % (text.size() + 1);
+        text.insert(at, noise[random() % std::size(noise)]);
+      }
+      EXPECT_EQ(DecodeRadix64(text), ReferenceDecode(text)) << n << ": " << text;
+    }
+  }
+}
+
+// gpg1's own armour of random files decodes to the same bytes, and our encoding of the
+// same bytes is its body line for line.
+TEST(DecodeRadix64, ReadsGpg1sArmour) {
+  WX_REQUIRE_TOOL("gpg1");
+  TempDir dir;
+  for (size_t n : {1, 2, 3, 4, 5, 6, 7, 11, 12, 47, 48, 49, 50, 95, 96, 97, 1000, 70001}) {
+    SCOPED_TRACE(std::to_string(n) + " bytes");
+    Bytes binary = RandomBytes(n);
+    WriteFile(dir.File("in.bin"), binary);
+    std::string gpg = "gpg1 --homedir '" + dir.Path().string() + "' --batch --quiet --no-options";
+    CommandResult r = RunCommand(gpg + " --enarmor < '" + dir.File("in.bin") + "' 2>/dev/null");
+    ASSERT_EQ(r.status, 0);
+    std::string armour = r.out;
+    size_t body = armour.find("\n\n") + 2;
+    size_t sum = armour.find("\n=", body);
+    ASSERT_NE(sum, std::string::npos);
+    std::string lines = armour.substr(body, sum + 1 - body);
+    EXPECT_EQ(DecodeRadix64(lines), std::optional<std::string>(binary));
+    std::string ours;
+    for (size_t i = 0; i < n; i += 48) {
+      AppendRadix64(ours, reinterpret_cast<const uint8_t*>(binary.data()) + i,
+                    std::min<size_t>(48, n - i));
+      ours += '\n';
+    }
+    EXPECT_EQ(ours, lines);
+    uint32_t crc = UpdateCrc24(Crc24Init, reinterpret_cast<const uint8_t*>(binary.data()), n);
+    EXPECT_EQ(armour.substr(sum + 1, 5), ArmorChecksum(crc));
   }
 }
 

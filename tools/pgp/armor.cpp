@@ -1,6 +1,6 @@
 #include "armor.h"
 
-#include <array>
+#include <algorithm>
 
 #include "openpgp/armor.h"
 
@@ -10,17 +10,6 @@
 
 namespace wx::pgp {
 namespace {
-
-constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int Radix64Value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
 
 std::string_view LineAt(std::string_view text, size_t pos, size_t& next) {
   size_t eol = text.find('\n', pos);
@@ -44,55 +33,27 @@ uint32_t Crc24(std::string_view data) {
 }
 
 std::string Radix64Encode(std::string_view data) {
-  std::string out;
-  out.reserve((data.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < data.size(); i += 3) {
-    uint32_t v = static_cast<unsigned char>(data[i]) << 16;
-    size_t n = data.size() - i;
-    if (n > 1) v |= static_cast<unsigned char>(data[i + 1]) << 8;
-    if (n > 2) v |= static_cast<unsigned char>(data[i + 2]);
-    out += Alphabet[(v >> 18) & 63];
-    out += Alphabet[(v >> 12) & 63];
-    out += n > 1 ? Alphabet[(v >> 6) & 63] : '=';
-    out += n > 2 ? Alphabet[v & 63] : '=';
-  }
-  return out;
+  return Radix64(reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
 std::optional<std::string> Radix64Decode(std::string_view text) {
-  std::string out;
-  uint32_t acc = 0;
-  int bits = 0;
-  bool padded = false;
-  for (unsigned char c : text) {
-    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
-    if (c == '=') {
-      padded = true;
-      continue;
-    }
-    int v = Radix64Value(c);
-    if (v < 0 || padded) return std::nullopt;
-    acc = (acc << 6) | static_cast<uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xFF);
-    }
-  }
-  return out;
+  return DecodeRadix64(text);
 }
 
 std::string Armor(std::string_view kind, std::string_view data) {
-  std::string out = "-----BEGIN PGP " + std::string(kind) + "-----\n";
-  out += "Version: " + ArmorVersion();
-  out += "\n\n";
-  std::string body = Radix64Encode(data);
-  for (size_t i = 0; i < body.size(); i += 64) out += body.substr(i, 64) + "\n";
-  uint32_t crc = Crc24(data);
-  std::string crcBytes{static_cast<char>(crc >> 16), static_cast<char>((crc >> 8) & 0xFF),
-                        static_cast<char>(crc & 0xFF)};
-  out += '=' + Radix64Encode(crcBytes) + "\n";
-  out += "-----END PGP " + std::string(kind) + "-----\n";
+  constexpr size_t BytesPerLine = 48;  // 64 characters
+  const std::string version = ArmorVersion();
+  std::string out;
+  out.reserve(2 * kind.size() + version.size() + 64 +
+              (data.size() + BytesPerLine - 1) / BytesPerLine * 65);
+  out.append("-----BEGIN PGP ").append(kind).append("-----\nVersion: ");
+  out.append(version).append("\n\n");
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+  for (size_t i = 0; i < data.size(); i += BytesPerLine) {
+    AppendRadix64(out, bytes + i, std::min(BytesPerLine, data.size() - i));
+    out += '\n';
+  }
+  out.append(ArmorChecksum(Crc24(data))).append("\n-----END PGP ").append(kind).append("-----\n");
   return out;
 }
 
@@ -112,6 +73,7 @@ std::optional<ArmoredBlock> FindArmor(std::string_view text, size_t from) {
       size_t p = next;
       bool inHeaders = block.Kind != "SIGNED MESSAGE";
       std::string body;
+      body.reserve(text.size() - next);
       std::string crcText;
       bool foundEnd = false;
       while (p < text.size()) {

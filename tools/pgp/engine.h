@@ -45,6 +45,12 @@ class Engine {
   virtual std::vector<Key> List(KeyListing what) = 0;
   std::vector<Key> PublicKeys() { return List(KeyListing::Public); }
   std::vector<Key> SecretKeys() { return List(KeyListing::Secret); }
+  // Just the keys the gpg patterns name (a key ID as "0x" and 16 digits names the key
+  // with that primary or subkey); none when no key matches.
+  virtual std::vector<Key> ListOnly(KeyListing what, const std::vector<std::string>& patterns) {
+    (void)patterns;
+    return List(what);
+  }
 
   // The key's validity letter (see Key::Validity), as this engine's keyrings judge it.
   virtual char Validity(const Key& k) { return k.Validity; }

@@ -151,6 +151,10 @@ std::vector<Key> Gpg1Engine::List(KeyListing what) {
   return ListKeys(gpg_, PublicCopy(), SecretCopy(), what);
 }
 
+std::vector<Key> Gpg1Engine::ListOnly(KeyListing what, const std::vector<std::string>& patterns) {
+  return ListKeys(gpg_, PublicCopy(), SecretCopy(), what, patterns);
+}
+
 std::string Gpg1Engine::SecretKeysPlace() const {
   return "file '" + Env().Secring + "'";
 }

@@ -22,6 +22,7 @@ class Gpg1Engine : public Engine {
   Gpg& Runner() { return gpg_; }
 
   std::vector<Key> List(KeyListing what) override;
+  std::vector<Key> ListOnly(KeyListing what, const std::vector<std::string>& patterns) override;
   // As PGP 2.6 judged it: the user's own keys (those of the secret ring) are valid; so is
   // a key with a user ID whose trust packet says its legitimacy is complete, or that one
   // of the user's own keys has certified.

@@ -145,6 +145,11 @@ void Gnupg2Engine::UseKeyring(const std::string& path) {
 }
 
 std::vector<Key> Gnupg2Engine::List(KeyListing what) {
+  return ListOnly(what, {});
+}
+
+std::vector<Key> Gnupg2Engine::ListOnly(KeyListing what,
+                                        const std::vector<std::string>& patterns) {
   std::vector<std::string> args = {"--with-colons", "--fixed-list-mode", "--with-fingerprint"};
   switch (what) {
     case KeyListing::Public:
@@ -160,10 +165,17 @@ std::vector<Key> Gnupg2Engine::List(KeyListing what) {
       args.push_back("--check-sigs");
       break;
   }
+  if (!patterns.empty()) {
+    args.push_back("--");
+    args.insert(args.end(), patterns.begin(), patterns.end());
+  }
   GpgResult r = gpg_.Run(args);
   // An empty keybox lists nothing and ends with 0, one that gpg refuses ends with 2; so
-  // does --check-sigs after a bad signature, with the listing whole.
-  bool listed = r.Out.find("\npub:") != std::string::npos || r.Out.starts_with("pub:");
+  // does --check-sigs after a bad signature, with the listing whole, and a listing whose
+  // patterns match no key.
+  bool listed = r.Out.find("\npub:") != std::string::npos || r.Out.starts_with("pub:") ||
+                r.Out.find("\nsec:") != std::string::npos || r.Out.starts_with("sec:");
+  if (!patterns.empty() && r.ExitCode != 0 && !listed) return {};
   bool signatures = what == KeyListing::Signatures || what == KeyListing::CheckSignatures;
   if (r.ExitCode != 0 && !(signatures && listed)) {
     if (access(gpg_.Home().c_str(), W_OK) != 0) NeedWritableHome();  // the real cause

@@ -32,6 +32,7 @@ class Gnupg2Engine : public Engine {
 
   // Keys as gpg lists them, validity from the home's trustdb.
   std::vector<Key> List(KeyListing what) override;
+  std::vector<Key> ListOnly(KeyListing what, const std::vector<std::string>& patterns) override;
   std::string SecretKeysPlace() const override;        // the GnuPG home
   void NeedKeyrings(bool, bool) override {}            // the keybox is there: it chose this engine
   void UseKeyring(const std::string& path) override;   // only the keybox itself

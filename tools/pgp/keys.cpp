@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "colon_listing.h"
 #include "exit_codes.h"
@@ -36,29 +37,54 @@ std::vector<std::vector<std::string>> UserIdsInKeyringOrder(const std::string& p
   return order;
 }
 
+// Puts ids in the order of ring (the same user IDs); false when they are not the same.
+bool InRingOrder(std::vector<KeyUserId>& ids, const std::vector<std::string>& ring) {
+  if (ids.size() != ring.size()) return false;
+  std::vector<KeyUserId> sorted;
+  for (const std::string& text : ring) {
+    const auto it =
+        std::find_if(ids.begin(), ids.end(), [&](const KeyUserId& u) { return u.Text == text; });
+    if (it == ids.end()) return false;
+    sorted.push_back(*it);
+  }
+  ids = std::move(sorted);
+  return true;
+}
+
 // Puts each key's user IDs in keyring order, where the keyring and the listing agree on
 // the keys; otherwise the listing stays as gpg1 gave it.
 void KeepKeyringOrder(std::vector<Key>& keys, const std::string& path) {
   const auto order = UserIdsInKeyringOrder(path);
   if (order.size() != keys.size()) return;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    std::vector<KeyUserId>& ids = keys[i].UserIds;
-    if (ids.size() != order[i].size()) continue;
-    std::vector<KeyUserId> sorted;
-    for (const std::string& text : order[i]) {
-      const auto it =
-          std::find_if(ids.begin(), ids.end(), [&](const KeyUserId& u) { return u.Text == text; });
-      if (it == ids.end()) break;
-      sorted.push_back(*it);
+  for (size_t i = 0; i < keys.size(); ++i) InRingOrder(keys[i].UserIds, order[i]);
+}
+
+// The same for a few keys picked from the ring: each takes the order of the ring's key
+// with the same user IDs, where all the ring's keys with those user IDs agree on it.
+void KeepKeyringOrderOfSome(std::vector<Key>& keys, const std::string& path) {
+  const auto order = UserIdsInKeyringOrder(path);
+  for (Key& key : keys) {
+    std::optional<std::vector<KeyUserId>> chosen;
+    bool agree = true;
+    for (const std::vector<std::string>& ring : order) {
+      std::vector<KeyUserId> ids = key.UserIds;
+      if (!InRingOrder(ids, ring)) continue;
+      if (chosen && !std::equal(chosen->begin(), chosen->end(), ids.begin(), ids.end(),
+                                [](const KeyUserId& a, const KeyUserId& b) {
+                                  return a.Text == b.Text;
+                                })) {
+        agree = false;
+      }
+      if (!chosen) chosen = std::move(ids);
     }
-    if (sorted.size() == ids.size()) ids = std::move(sorted);
+    if (chosen && agree) key.UserIds = std::move(*chosen);
   }
 }
 
 }  // namespace
 
 std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::string& secring,
-                          KeyListing what) {
+                          KeyListing what, const std::vector<std::string>& only) {
   GpgRun run;
   run.Pubring = pubring;
   run.Secring = secring;
@@ -77,14 +103,27 @@ std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::strin
       run.Args.push_back("--check-sigs");
       break;
   }
+  if (!only.empty()) {
+    run.Args.push_back("--");
+    run.Args.insert(run.Args.end(), only.begin(), only.end());
+  }
   GpgResult r = gpg.Run(run);
   // gpg1 ends with 2 after a bad signature in --check-sigs; the listing is still whole.
+  // Patterns that match no key end with 2 and list nothing.
+  bool listed = r.Out.find("\npub:") != std::string::npos || r.Out.starts_with("pub:") ||
+                r.Out.find("\nsec:") != std::string::npos || r.Out.starts_with("sec:");
+  if (!only.empty() && r.ExitCode != 0 && !listed) return {};
   if (r.ExitCode != 0 && what != KeyListing::CheckSignatures) {
     throw PgpFailure{InvalidFile, "Cannot read keyring '" +
                                       (what == KeyListing::Secret ? secring : pubring) + "'."};
   }
   std::vector<Key> keys = ParseColonListing(r.Out, false);
-  KeepKeyringOrder(keys, what == KeyListing::Secret ? secring : pubring);
+  const std::string& ring = what == KeyListing::Secret ? secring : pubring;
+  if (only.empty()) {
+    KeepKeyringOrder(keys, ring);
+  } else {
+    KeepKeyringOrderOfSome(keys, ring);
+  }
   return keys;
 }
 

@@ -61,10 +61,11 @@ std::string SecretKeyOf(const Key& key);
 
 enum class KeyListing { Public, Secret, Signatures, CheckSignatures };
 
-// Lists the keys of the keyring (the public ring, or the secret one for Secret).
-// Throws PgpFailure(InvalidFile) when gpg1 cannot read it.
+// Lists the keys of the keyring (the public ring, or the secret one for Secret); with
+// only, just the keys those gpg patterns name (none when no key matches). Throws
+// PgpFailure(InvalidFile) when gpg1 cannot read it.
 std::vector<Key> ListKeys(Gpg& gpg, const std::string& pubring, const std::string& secring,
-                          KeyListing what);
+                          KeyListing what, const std::vector<std::string>& only = {});
 
 // PGP's user ID match: "0x" and up to 16 hexadecimal digits match the end of the key ID,
 // "0x" and 32, 40 or 64 digits the whole fingerprint; anything else is a case-insensitive

@@ -126,8 +126,8 @@ Engine* EngineForMessage(EngineSet& set, std::string_view source) {
 }
 
 CheckedMessage CheckOrDecrypt(EngineSet& set, std::string_view source, const std::string& in,
-                              const std::string& plain, bool& badPassphrase) {
-  WriteScratchFile(in, std::string(source));
+                              const std::string& plain, bool& badPassphrase, bool inReady) {
+  if (!inReady) WriteScratchFile(in, std::string(source));
   Engine* by = EngineForMessage(set, source);
   if (by) return {by, by->Decrypt(in, plain, badPassphrase)};
   CheckedMessage checked{&set.Modern(), set.Modern().Decrypt(in, plain, badPassphrase)};

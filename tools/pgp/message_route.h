@@ -36,8 +36,10 @@ struct CheckedMessage {
   GpgResult Result;
 };
 // Checks and/or decrypts source on the engine it calls for: writes it into the scratch
-// file in and the plaintext into plain (both of this run's scratch directory).
+// file in (unless inReady: in already holds it) and the plaintext into plain (both of
+// this run's scratch directory).
 CheckedMessage CheckOrDecrypt(EngineSet& set, std::string_view source, const std::string& in,
-                              const std::string& plain, bool& badPassphrase);
+                              const std::string& plain, bool& badPassphrase,
+                              bool inReady = false);
 
 }  // namespace wx::pgp

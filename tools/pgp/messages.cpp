@@ -1,5 +1,8 @@
 // Signing, encrypting, checking and decrypting messages: PGP 2.6's dialogue, texts and
 // exit codes around the engine's work.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "armor.h"
@@ -26,6 +29,23 @@ const Key* KeyById(const std::vector<Key>& keys, const std::string& id) {
     }
   }
   return nullptr;
+}
+
+// Puts at link a symbolic link to input when it is a regular file and the message is
+// all of it, so that gpg reads it where it is (under a name of the scratch directory, with
+// nothing to guess from); false when the message must be copied.
+bool LinkWholeFile(const CommandLine& c, const std::string& input, bool whole,
+                   const std::string& link) {
+  struct stat st;
+  if (c.Filter || !whole || lstat(input.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::string target = input;
+  if (!input.starts_with('/')) {
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd) return false;
+    target = std::string(cwd) + "/" + input;
+    free(cwd);
+  }
+  return symlink(target.c_str(), link.c_str()) == 0;
 }
 
 std::string Field(const std::string& words, size_t index) {
@@ -181,11 +201,13 @@ int DoCheckOrDecrypt(EngineSet& set) {
   Session& session = set.Main().GetSession();
   std::string in = session.Scratch("message");
   std::string plain = session.Scratch("plain");
+  // A message that is the whole of a regular file goes to gpg where it is; anything else
+  // (a block cut out of a longer file, standard input) is copied to the scratch directory.
+  bool linked = LinkWholeFile(c, input, source.size() == data.size(), in);
   bool badPass = false;
-  CheckedMessage checked = CheckOrDecrypt(set, source, in, plain, badPass);
+  CheckedMessage checked = CheckOrDecrypt(set, source, in, plain, badPass, linked);
   Engine& e = *checked.By;
   const GpgResult& r = checked.Result;
-  std::vector<Key> publicKeys = e.PublicKeys();
   bool encrypted = r.Has("ENC_TO") || r.Has("BEGIN_DECRYPTION");
   if (encrypted && !r.Has("DECRYPTION_OKAY")) {
     if (badPass) throw PgpFailure{RsaDecryptError, "Error:  Bad pass phrase."};
@@ -200,6 +222,13 @@ int DoCheckOrDecrypt(EngineSet& set) {
   const char* goodWords[] = {"GOODSIG", "EXPSIG", "EXPKEYSIG", "REVKEYSIG"};
   const char* good = nullptr;
   for (const char* w : goodWords) good = !good && r.Has(w) ? w : good;
+  // gpg's status names the signer's key: only that key is listed, and none without a
+  // signature to show.
+  std::vector<Key> publicKeys;
+  if (const char* keyword = good ? good : r.Has("BADSIG") ? "BADSIG" : nullptr) {
+    std::string id = Field(r.Arg(keyword).value_or(""), 0);
+    if (!id.empty()) publicKeys = e.ListOnly(KeyListing::Public, {"0x" + id});
+  }
   if (good) {
     std::string valid = r.Arg("VALIDSIG").value_or("");
     uint32_t when = static_cast<uint32_t>(std::strtoul(Field(valid, 2).c_str(), nullptr, 10));
