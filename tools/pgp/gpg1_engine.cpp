@@ -15,6 +15,7 @@
 #include "openpgp/packet_walk.h"
 #include "pgp_env.h"
 #include "terminal_io.h"
+#include "trust.h"
 
 namespace wx::pgp {
 namespace {
@@ -92,20 +93,7 @@ void Gpg1Engine::JudgeKeys() {
   std::set<std::string> own;
   for (const Key& k : SecretKeys()) own.insert(k.Keyid);
   std::vector<Key> keys = List(KeyListing::Signatures);
-  // The legitimacy PGP 2.6 stored in the trust packet after each user ID (its low two
-  // bits; 3 is complete), per key in keyring order, as gpg1 lists the keys.
-  std::vector<int> legit;
-  const std::string ring = ReadFile(PublicCopy());
-  const PacketWalk walk = WalkPackets(ring);
-  for (size_t i = 0; i < walk.Packets.size(); ++i) {
-    const Packet& p = walk.Packets[i];
-    if (p.Type == PublicKeyPacket) legit.push_back(0);
-    if (p.Type != UserIdPacket || legit.empty() || i + 1 >= walk.Packets.size()) continue;
-    const Packet& next = walk.Packets[i + 1];
-    if (next.Type == TrustPacket && !next.Body.empty()) {
-      legit.back() = std::max(legit.back(), static_cast<unsigned char>(next.Body[0]) & 3);
-    }
-  }
+  const std::vector<int> legit = RingLegitimacy(ReadFile(PublicCopy()));
   const bool inOrder = legit.size() == keys.size();
   for (size_t i = 0; i < keys.size(); ++i) {
     const Key& k = keys[i];

@@ -275,4 +275,14 @@ std::string KeyLine(const Key& key) {
   return bits + "/" + key.ShortId() + " " + PgpDate(key.Created) + " " + key.FirstUserId();
 }
 
+const Key* KeyById(const std::vector<Key>& keys, const std::string& id) {
+  for (const Key& k : keys) {
+    if (k.Keyid == id || (id.size() == 40 && k.Fingerprint == id)) return &k;
+    for (const Subkey& sub : k.Subkeys) {
+      if (sub.Keyid == id) return &k;  // a signing subkey's signature
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace wx::pgp

@@ -80,6 +80,9 @@ std::optional<std::string> KeyIdDigits(const std::string& wanted);
 // ID ends in its digits. A key ID that more than one key ends in is refused
 // (PgpFailure AmbiguousKeyId), naming them all. nullptr when none matches.
 const Key* FindOneKey(const std::vector<Key>& keys, const std::string& wanted);
+// The key whose key ID (or, given 40 digits, fingerprint) is id, or one of whose subkeys
+// has that key ID (a signing subkey's signature); nullptr when none.
+const Key* KeyById(const std::vector<Key>& keys, const std::string& id);
 
 std::string PgpDate(uint32_t t);                     // 1996/01/31
 std::string PgpFingerprint(const std::string& hex);  // 12 34 ... 9A  BC ... (PGP 2.6 spacing)

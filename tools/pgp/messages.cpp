@@ -21,16 +21,6 @@
 namespace wx::pgp {
 namespace {
 
-const Key* KeyById(const std::vector<Key>& keys, const std::string& id) {
-  for (const Key& k : keys) {
-    if (k.Keyid == id || (id.size() == 40 && k.Fingerprint == id)) return &k;
-    for (const Subkey& sub : k.Subkeys) {
-      if (sub.Keyid == id) return &k;  // a signing subkey's signature
-    }
-  }
-  return nullptr;
-}
-
 // Puts at link a symbolic link to input when it is a regular file and the message is
 // all of it, so that gpg reads it where it is (under a name of the scratch directory, with
 // nothing to guess from); false when the message must be copied.

@@ -48,16 +48,6 @@ std::string LongId(const std::string& id) {
   return id.substr(id.size() - 16);
 }
 
-const Key* KeyById(const std::vector<Key>& keys, const std::string& id) {
-  for (const Key& k : keys) {
-    if (k.Keyid == id || (id.size() == 40 && k.Fingerprint == id)) return &k;
-    for (const Subkey& sub : k.Subkeys) {
-      if (sub.Keyid == id) return &k;  // a signing subkey's signature
-    }
-  }
-  return nullptr;
-}
-
 // An armored message that is encrypted is no signed block: its signature, if any, is read
 // only by decrypting, and that needs a pass phrase.
 bool Encrypted(const ArmoredBlock& b) {
@@ -119,19 +109,7 @@ char Gpg1Validity(Gpg1Engine& e, const std::vector<Key>& keys, const Key& signer
   std::set<std::string> own;
   for (const Key& k : e.SecretKeys()) own.insert(k.Keyid);
   if (own.count(signer.Keyid)) return 'u';
-  // The trust packets after the user IDs, per key in keyring order, as gpg1 lists them.
-  std::vector<int> legit;
-  const std::string ring = ReadFile(e.PublicCopy());
-  const PacketWalk walk = WalkPackets(ring);
-  for (size_t i = 0; i < walk.Packets.size(); ++i) {
-    const Packet& p = walk.Packets[i];
-    if (p.Type == PublicKeyPacket) legit.push_back(0);
-    if (p.Type != UserIdPacket || legit.empty() || i + 1 >= walk.Packets.size()) continue;
-    const Packet& next = walk.Packets[i + 1];
-    if (next.Type == TrustPacket && !next.Body.empty()) {
-      legit.back() = std::max(legit.back(), static_cast<unsigned char>(next.Body[0]) & 3);
-    }
-  }
+  const std::vector<int> legit = RingLegitimacy(ReadFile(e.PublicCopy()));
   char v = '-';
   if (legit.size() == keys.size()) {
     const size_t at = static_cast<size_t>(&signer - keys.data());
