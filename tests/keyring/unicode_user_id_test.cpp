@@ -138,10 +138,14 @@ TEST_F(UnicodeDetailsTest, Cyrillic) {
 TEST_F(UnicodeDetailsTest, DoubleWidth) {
   int row = 0;
   const std::u32string shown = Details(Cjk, row);
-  EXPECT_EQ(shown.substr(0, 9), U"\u5C71" + std::u32string(1, WideTail) + U"\u7530" +
-                                    std::u32string(1, WideTail) + U"\u592A" +
-                                    std::u32string(1, WideTail) + U"\u90CE" +
-                                    std::u32string(1, WideTail) + U" ");
+  // Built one character at a time: GCC 12 at -O3 warns falsely of -Wrestrict on a chain of +.
+  std::u32string expected;
+  for (const char32_t c : {U'\u5C71', U'\u7530', U'\u592A', U'\u90CE'}) {
+    expected.push_back(c);
+    expected.push_back(WideTail);
+  }
+  expected.push_back(U' ');
+  EXPECT_EQ(shown.substr(0, 9), expected);
 }
 
 TEST_F(UnicodeDetailsTest, CutWithAnEllipsis) {
