@@ -11,6 +11,10 @@ namespace wx {
 
 // The line, or empty when the header names nobody.
 std::string AddresseeLine(const Addressee& addressee);
+// The same in its own characters for a name some of whose characters have no code page
+// 437 form, cut to the same cells (a double-width character never split); empty for any
+// other addressee, whose line AddresseeLine gives.
+std::u32string AddresseeLineChars(const Addressee& addressee);
 
 // Writes the line for the message file, when its header names someone.
 void WriteAddresseeLine(Console& con, const std::string& messageFile);

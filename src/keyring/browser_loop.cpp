@@ -10,6 +10,7 @@
 #include "keyring/key_judgement.h"
 #include "keyring/key_sort.h"
 #include "platform/char_width.h"
+#include "platform/cp437.h"
 #include "platform/input_event.h"
 #include "support/strings.h"
 #include "ui/ask_key.h"
@@ -357,7 +358,7 @@ class Browser {
     const int length = static_cast<int>(title.size());
     const int first = 1 + (w_ - length) / 2;
     const int last = first + length - 1;
-    const int searchEnd = 2 + static_cast<int>(search_.size());
+    const int searchEnd = 2 + TextCells(search_);
     ui_.Windows.RestoreTopEdge(3, std::max(last, 2 + static_cast<int>(SearchLength)) - 2);
     if (length > 0 && !search_.empty() && searchEnd + 1 >= first) {
       const int from = searchEnd + 2;
@@ -371,7 +372,7 @@ class Browser {
         ui_.Windows.WriteCharsAt(from + room - 1, 1, std::u32string(1, TitleCut), c_.Title);
       }
     }
-    Put(3, 1, search_, c_.Highlight);
+    ui_.Windows.WriteCharsAt(3, 1, search_, c_.Highlight);
   }
 
   void Act(uint16_t event) {
@@ -455,8 +456,8 @@ class Browser {
       if (some && run_.Extracts) Extract();
     } else if (event == key::Alt('S')) {
       Sort();
-    } else if ((event & 0xFF) == 0 && (event >> 8) >= 'A' && (event >> 8) <= 'Z') {
-      if (search_.size() < SearchLength) Search(static_cast<char>(event >> 8));
+    } else if (const char32_t letter = SearchChar(event); letter != 0) {
+      if (TextCells(search_) + CharWidth(letter) <= static_cast<int>(SearchLength)) Search(letter);
     }
   }
 
@@ -501,7 +502,21 @@ class Browser {
     }
   }
 
-  void Search(char letter) {
+  // The character a key adds to the search: A-Z (a-z arrive upper-cased), any character
+  // beyond ASCII in code page 437, and one without a code page 437 form; 0 for other keys.
+  char32_t SearchChar(uint16_t event) const {
+    if (event == key::OtherChar) {
+      const char32_t ch = ui_.Kbd.LastChar();
+      return ch >= 0xA0 ? ch : 0;
+    }
+    if ((event & 0xFF) != 0) return 0;
+    const unsigned byte = event >> 8;
+    if (byte >= 'A' && byte <= 'Z') return static_cast<char32_t>(byte);
+    if (byte >= 0x80) return Cp437ToUnicode(static_cast<uint8_t>(byte));
+    return 0;
+  }
+
+  void Search(char32_t letter) {
     const int from = search_.empty() ? 1 : cursor_ + 1;
     search_ += letter;
     ShowSearch();
@@ -569,7 +584,7 @@ class Browser {
   int counterAt_ = 75;  // the leftmost column a tag counter was written at
   bool started_ = false;       // the window's fixed parts are drawn
   bool noticePending_ = false;  // the reader's notice is still to be shown
-  std::string search_;
+  std::u32string search_;  // the characters typed
   SortColumn sort_ = SortUserId;
 };
 

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "openpgp/user_id_text.h"
+
 namespace wx {
 
 namespace {
@@ -12,6 +14,16 @@ namespace {
 uint8_t Upper(char c) {
   const auto u = static_cast<uint8_t>(c);
   return (u >= 'a' && u <= 'z') ? static_cast<uint8_t>(u - 32) : u;
+}
+
+// A letter's capital, for the letters that have one in the scripts user IDs are written in
+// here; any other character as it is.
+char32_t UpperChar(char32_t c) {
+  if (c >= U'a' && c <= U'z') return c - 32;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;  // Latin-1 à..þ, not ÷
+  if (c >= 0x430 && c <= 0x44F) return c - 32;             // Cyrillic а..я
+  if (c >= 0x450 && c <= 0x45F) return c - 80;             // Cyrillic ѐ..џ
+  return c;
 }
 
 bool UserIdLess(const std::string& a, const std::string& b) {
@@ -165,6 +177,18 @@ KeyNumber FindUserId(const KeyList& list, KeyNumber from, KeyNumber count, const
     if (uid.size() < text.size()) continue;
     size_t i = 0;
     while (i < text.size() && Upper(uid[i]) == static_cast<uint8_t>(text[i])) ++i;
+    if (i == text.size()) return j;
+  }
+  return 0;
+}
+
+KeyNumber FindUserId(const KeyList& list, KeyNumber from, KeyNumber count, std::u32string_view text) {
+  for (KeyNumber j = std::max<KeyNumber>(from, 1); j <= count && list.IsOccupied(j); ++j) {
+    const KeyEntry& e = list[j];
+    const std::u32string uid = DecodeUserId(e.RawUserId.empty() ? e.UserId : e.RawUserId, e.Version);
+    if (uid.size() < text.size()) continue;
+    size_t i = 0;
+    while (i < text.size() && UpperChar(uid[i]) == UpperChar(text[i])) ++i;
     if (i == text.size()) return j;
   }
   return 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "keyring/key_list.h"
 #include "keyring/key_tags.h"
@@ -27,5 +28,9 @@ void SortKeys(KeyList& list, KeyTags& tags, KeyNumber lo, KeyNumber hi, SortColu
 // The browser's incremental search: the first key among from..count whose user ID, with
 // a-z upper-cased, begins with the (upper-case) text; 0 when none does.
 KeyNumber FindUserId(const KeyList& list, KeyNumber from, KeyNumber count, const std::string& text);
+// The same over the user ID's own characters (a UTF-8 user ID decoded, a code page 437 one
+// byte for byte), for a text of the characters typed: letters compared without case (a-z,
+// the accented letters of Latin-1 and the Cyrillic letters), everything else as it is.
+KeyNumber FindUserId(const KeyList& list, KeyNumber from, KeyNumber count, std::u32string_view text);
 
 }  // namespace wx

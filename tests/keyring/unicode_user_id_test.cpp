@@ -50,6 +50,47 @@ const std::vector<Case> Cases = {
     {&Control, U"Mallory \u00E9?[31m?x"},
 };
 
+// The search holds the characters typed, shows them in the top edge and matches the
+// user ID's own characters: a Latin search on a PGP 2.x ring as before, a Cyrillic or an
+// accented one (typed in code page 437 or not) on a UTF-8 user ID, without case.
+TEST_F(UnicodeUserIdTest, SearchTypedInAnyScript) {
+  const auto other = [](char32_t ch) {
+    InputEvent e = InputEvent::Key(key::OtherChar);
+    e.Unicode = ch;
+    return e;
+  };
+  struct SearchCase {
+    const char* name;
+    const std::string* v4Uid;  // after the PGP 2.x keys; none: PGP 2.x keys only
+    std::vector<InputEvent> typed;
+    int32_t found;
+    std::u32string title;  // from column 3 of the top edge
+  } cases[] = {
+      {"Latin on PGP 2.x", nullptr, {Ch('s'), Ch('m')}, 5, U"SM"},
+      {"Latin on PGP 2.x, no match", nullptr, {Ch('b'), Ch('x')}, 3, U"BX"},
+      {"Cyrillic lower case", &Cyrillic, {other(U'\u0438'), other(U'\u0432')}, 7, U"\u0438\u0432"},
+      {"Cyrillic upper case", &Cyrillic, {other(U'\u0418'), other(U'\u0412')}, 7, U"\u0418\u0412"},
+      {"accented, code page 437", &Latin, {Ch('j'), Ch('\x81')}, 7, U"J\u00FC"},
+      {"accented capital", &Latin, {Ch('j'), Ch('\x9A')}, 7, U"J\u00DC"},
+  };
+  constexpr int TopEdge = 8;
+  for (const SearchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearKeyList(list, list.Count());
+    fixtures::Bytes bytes =
+        test::RingBytes({{"Alice"}, {"Smith"}, {"bob"}, {"Sam"}, {"smolensky"}, {"Jones"}});
+    if (c.v4Uid) bytes += fixtures::V4PublicKey(fixtures::V4RsaBody()) + fixtures::UserIdPacket(*c.v4Uid);
+    fixtures::WriteFile(ring, bytes);
+    const KeyNumber count = ReadKeyring(ring, list, settings.PgpVersion);
+    ASSERT_EQ(count, c.v4Uid ? 7u : 6u);
+    std::vector<InputEvent> keys = c.typed;
+    keys.push_back(K(key::Enter));
+    Play(keys);
+    EXPECT_EQ(Pick(count), c.found);
+    EXPECT_EQ(ShownChars(TopEdge, 3, 3 + static_cast<int>(c.title.size())), c.title + U"\u2500");
+  }
+}
+
 TEST_F(UnicodeUserIdTest, PickListRowAndBottomEdge) {
   for (const Case& c : Cases) {
     SCOPED_TRACE(*c.Raw);
