@@ -55,7 +55,7 @@ expect_line "Usage:  wendax MESSAGEFILE [FORCEMENU]   work on a message" "$usage
 expect_line "Program directory: $scratch/xdg/wendax/ (not made yet)" "$usage" "wendax -h"
 [ ! -e "$scratch/xdg" ] || fail "wendax -h made $scratch/xdg"
 pgp_help=$(as_user "$prefix/bin/wendax-pgp" --help)
-expect_line "Exit codes:" "$pgp_help" "wendax-pgp --help"
+expect_line "   0  success" "$pgp_help" "wendax-pgp --help"
 
 usage=$(as_user env XDG_CONFIG_HOME= "$prefix/bin/wendax" -h)
 expect_line "Program directory: $scratch/home/.config/wendax/ (not made yet)" "$usage" "no XDG_CONFIG_HOME"
@@ -152,7 +152,7 @@ done
 usage=$(as_user "$scratch/root/usr/bin/wendax" -h)
 expect_line "Program directory: $scratch/xdg/wendax/ (not made yet)" "$usage" "packaged wendax -h"
 pgp_help=$(as_user "$scratch/root/usr/bin/wendax-pgp" --help)
-expect_line "Exit codes:" "$pgp_help" "packaged wendax-pgp --help"
+expect_line "   0  success" "$pgp_help" "packaged wendax-pgp --help"
 [ ! -e "$scratch/xdg" ] || fail "the packaged wendax -h made $scratch/xdg"
 
 echo "== a user with only ~/.gnupg: the installed programs, and the package's"
