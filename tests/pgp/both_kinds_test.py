@@ -5,7 +5,6 @@ keybox that config.txt's PubRing names. Judged by gpg1 (PGP 2.x rings) and gpg (
 Usage: both_kinds_test.py --pgp PATH/wendax-pgp --keygen PATH/make_keyring.py [unittest args]
 """
 
-import argparse
 import base64
 import os
 import shutil
@@ -328,15 +327,5 @@ class BothKindsDemoTest(unittest.TestCase):
         self.assertIn('Good signature from user "Sysop Joe <joe@fido.example>".', said)
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--pgp", required=True)
-    ap.add_argument("--keygen", required=True)
-    args, rest = ap.parse_known_args()
-    pgp_test.PGP = os.path.abspath(args.pgp)
-    pgp_test.KEYGEN = os.path.abspath(args.keygen)
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    pgp_test.main()  # its options, then the tests of this file (unittest's __main__)

@@ -6,7 +6,6 @@ Usage: gpg2_test.py --pgp PATH/wendax-pgp --keygen PATH/make_keyring.py [unittes
 Every home made is ended with `gpgconf --homedir H --kill all`, and removed.
 """
 
-import argparse
 import os
 import shutil
 import signal
@@ -725,15 +724,5 @@ class GnupgHomeTest(Gnupg2Case):
         self.assertIn("The PGPPATH directory '%s/.pgp' does not exist." % empty, out)
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--pgp", required=True)
-    ap.add_argument("--keygen", required=True)
-    args, rest = ap.parse_known_args()
-    pgp_test.PGP = os.path.abspath(args.pgp)
-    pgp_test.KEYGEN = os.path.abspath(args.keygen)
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    pgp_test.main()  # its options, then the tests of this file (unittest's __main__)

@@ -6,13 +6,11 @@ signature shows): PGP 2.x rings on gpg1, and GnuPG 2 homes on gpg.
 Usage: signature_status_test.py --pgp PATH/wendax-pgp --keygen PATH/make_keyring.py [args]
 """
 
-import argparse
 import os
 import shutil
 import subprocess
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gpg2_test  # noqa: E402
@@ -263,15 +261,5 @@ class Gnupg2StatusTest(gpg2_test.Gnupg2Case, StatusRows):
         self.assertEqual(self.status("ann.asc")[:3:2], ("GOODSIG", "u"))
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--pgp", required=True)
-    ap.add_argument("--keygen", required=True)
-    args, rest = ap.parse_known_args()
-    pgp_test.PGP = os.path.abspath(args.pgp)
-    pgp_test.KEYGEN = os.path.abspath(args.keygen)
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    pgp_test.main()  # its options, then the tests of this file (unittest's __main__)
