@@ -105,6 +105,8 @@ void Uncollaring::Finish() {
 }
 
 bool IsCollared(const std::string& messageFile) {
+  int error = 0;
+  if (!HasLineIgnoringCase(messageFile, CollarMarker, error) && error == 0) return false;
   TextReader in;
   if (!in.Open(messageFile)) return false;
   std::string_view line;
