@@ -237,9 +237,9 @@ class BothKindsMessageTest(BothKindsCase):
                 self.assertIn("Keyring '%s' is damaged at byte" % ring, out)
                 self.assertFalse(os.path.exists(self.path(name + ".out")))
 
-    def test_a_keybox_gpg_cannot_read_is_told_when_only_it_can_route(self):
-        # A version-3 signature by a key neither side holds: only the keybox's answer
-        # decides, and gpg cannot give it.
+    def test_a_damaged_keybox_is_told_also_for_a_pgp2_signature(self):
+        # A version-3 signature by a key neither side holds: the keybox is asked about
+        # its signer, and a damaged one is told, not passed over.
         eve_alone = os.path.join(self.dir, "eve")
         shutil.copytree(self.eve_rings, eve_alone)
         code, out = self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", "eve", "-u", "Eve",

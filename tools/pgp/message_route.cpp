@@ -5,8 +5,6 @@
 #include "armor.h"
 #include "pgp_env.h"
 #include "ring_key_ids.h"
-#include "openpgp/byte_file.h"
-#include "openpgp/keybox.h"
 #include "openpgp/packet_walk.h"
 #include "session.h"
 
@@ -105,26 +103,15 @@ std::vector<bool> ClassicHolds(EngineSet& set, bool secret, const std::vector<st
   return listed;
 }
 
-// Whether the keybox reads whole here (a listing of some keys cannot tell a keybox that
-// gpg cannot read from one without those keys).
-bool KeyboxReads(const std::string& path) {
-  ByteReader file;
-  if (!file.Open(path) || !IsKeybox(file)) return false;
-  return !ScanKeybox(file).Damaged;
-}
-
-// Which of ids the keybox holds: gpg lists only those keys (all of them when none is
-// found in a keybox that does not read whole, so that gpg's diagnosis is told as before).
+// Which of ids the keybox holds: gpg lists only those keys (a damaged keybox was refused
+// when its engine was made).
 std::vector<bool> ModernHolds(EngineSet& set, const std::vector<std::string>& ids) {
   std::vector<std::string> patterns;
   for (const std::string& id : ids) {
     if (!id.empty()) patterns.push_back("0x" + id);
   }
-  std::vector<Key> keys =
+  const std::vector<Key> keys =
       patterns.empty() ? std::vector<Key>{} : set.Modern().ListOnly(KeyListing::Public, patterns);
-  if (!patterns.empty() && keys.empty() && !KeyboxReads(set.Modern().Env().Pubring)) {
-    keys = set.Modern().PublicKeys();
-  }
   std::vector<bool> held;
   for (const std::string& id : ids) held.push_back(HoldsKeyId(keys, id));
   return held;
