@@ -12,10 +12,11 @@
 #include "colon_listing.h"
 #include "exit_codes.h"
 #include "message_parts.h"
+#include "openpgp/packet_stream.h"
 #include "openpgp/packet_walk.h"
 #include "pgp_env.h"
+#include "ring_trust.h"
 #include "terminal_io.h"
-#include "trust.h"
 
 namespace wx::pgp {
 namespace {
@@ -52,23 +53,55 @@ Gpg1Engine::Gpg1Engine(Session& s) : Engine(s), gpg_(s.ScratchHome(), s.Cmd().Ve
 Gpg1Engine::Gpg1Engine(Session& s, PgpEnv env)
     : Engine(s, std::move(env)), gpg_(s.ScratchHome(), s.Cmd().Verbose) {}
 
+void Gpg1Engine::CheckRing(const std::string& path, bool required) {
+  RefuseSpecialFile(path);
+  if (!FileExists(path)) {
+    if (required) throw PgpFailure{FileNotFound, "Keyring file '" + path + "' does not exist."};
+    return;
+  }
+  PacketStream ring;
+  if (!ring.Open(path)) RefuseSpecialFile(path);  // it changed in between; or unreadable
+  for (Packet p; ring.Next(p, 0);) {
+  }
+  if (!ring.Error().empty()) {
+    throw PgpFailure{InvalidFile, "Keyring '" + path + "' is damaged at byte " +
+                                      std::to_string(ring.ErrorOffset()) + ": " + ring.Error() +
+                                      "."};
+  }
+}
+
+std::string Gpg1Engine::RingInPlace(const std::string& path, const std::string& emptyName) {
+  CheckRing(path, false);
+  if (!FileExists(path)) {
+    // gpg1 would make a missing keyring: it is shown an empty one of its own.
+    std::string empty = gpg_.Scratch(emptyName);
+    if (!FileExists(empty)) WriteScratchFile(empty, "");
+    return empty;
+  }
+  // gpg1 takes a name without a slash for one in its home directory.
+  return path.starts_with('/') ? path : "./" + path;
+}
+
 std::string Gpg1Engine::CopyRing(const std::string& path, const std::string& name, bool required) {
   std::string copy = gpg_.Scratch(name);
   std::string data;
-  RefuseSpecialFile(path);
-  if (FileExists(path)) {
-    data = ReadFile(path);
-    PacketWalk walk = WalkPackets(data);
-    if (!walk.Error.empty()) {
-      throw PgpFailure{InvalidFile, "Keyring '" + path + "' is damaged at byte " +
-                                        std::to_string(walk.ErrorOffset) + ": " + walk.Error + "."};
-    }
-  } else if (required) {
-    throw PgpFailure{FileNotFound, "Keyring file '" + path + "' does not exist."};
-  }
+  CheckRing(path, required);
+  if (FileExists(path)) data = ReadFile(path);
   unlink(copy.c_str());  // an earlier copy of this run, made again from the named ring
   WriteScratchFile(copy, data);
   return copy;
+}
+
+const std::string& Gpg1Engine::PublicRing() {
+  if (!pubCopy_.empty()) return pubCopy_;
+  if (pubRing_.empty()) pubRing_ = RingInPlace(Env().Pubring, "no-pubring.pgp");
+  return pubRing_;
+}
+
+const std::string& Gpg1Engine::SecretRing() {
+  if (!secCopy_.empty()) return secCopy_;
+  if (secRing_.empty()) secRing_ = RingInPlace(Env().Secring, "no-secring.pgp");
+  return secRing_;
 }
 
 const std::string& Gpg1Engine::PublicCopy() {
@@ -83,37 +116,41 @@ const std::string& Gpg1Engine::SecretCopy() {
 
 void Gpg1Engine::UseKeyring(const std::string& path) {
   MutableEnv().Pubring = path;
-  pubCopy_ = CopyRing(path, "pubring.pgp", true);
-  judged_ = false;
+  CheckRing(path, true);
+  pubCopy_.clear();
+  pubRing_.clear();
+  Forget();
 }
 
-void Gpg1Engine::JudgeKeys() {
-  judged_ = true;
+void Gpg1Engine::Forget() {
   validity_.clear();
-  std::set<std::string> own;
-  for (const Key& k : SecretKeys()) own.insert(k.Keyid);
-  std::vector<Key> keys = List(KeyListing::Signatures);
-  const std::vector<int> legit = RingLegitimacy(ReadFile(PublicCopy()));
-  const bool inOrder = legit.size() == keys.size();
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const Key& k = keys[i];
-    char v = inOrder && legit[i] == 3 ? 'f' : inOrder && legit[i] == 2 ? 'm' : '-';
-    if (v != 'f' && CertifiedByOwnKey(k, own)) v = 'f';
-    if (own.count(k.Keyid)) v = 'u';
-    validity_[k.Keyid] = v;
+  own_.reset();
+}
+
+const std::set<std::string>& Gpg1Engine::OwnKeyIds() {
+  if (!own_) {
+    own_.emplace();
+    for (const Key& k : SecretKeys()) own_->insert(k.Keyid);
   }
+  return *own_;
+}
+
+char Gpg1Engine::Judge(const Key& k) {
+  const std::set<std::string>& own = OwnKeyIds();
+  if (own.count(k.Keyid)) return 'u';
+  const RingKeyTrust trust = ReadRingKeyTrust(PublicRing(), k.Fingerprint, k.Created);
+  char v = trust.Legitimacy == 3 ? 'f' : trust.Legitimacy == 2 ? 'm' : '-';
+  bool claimed = false;
+  for (const std::string& id : trust.Issuers) claimed = claimed || (id != k.Keyid && own.count(id));
+  if (v != 'f' && claimed && CertifiedByOwnKey(k, own)) v = 'f';
+  return v;
 }
 
 bool Gpg1Engine::CertifiedByOwnKey(const Key& k, const std::set<std::string>& own) {
-  bool claimed = false;
-  for (const KeyUserId& u : k.UserIds) {
-    for (const KeySignature& sig : u.Signatures) claimed = claimed || own.count(sig.Keyid) > 0;
-  }
-  if (!claimed) return false;
   // A signature packet can name any key ID: only one that verifies counts.
   GpgRun run;
-  run.Pubring = PublicCopy();
-  run.Secring = SecretCopy();
+  run.Pubring = PublicRing();
+  run.Secring = SecretRing();
   run.Args = {"--with-colons", "--fixed-list-mode", "--fingerprint",
               "--fingerprint", "--check-sigs",      k.Fingerprint};
   GpgResult r = gpg_.Run(run);
@@ -130,17 +167,17 @@ bool Gpg1Engine::CertifiedByOwnKey(const Key& k, const std::set<std::string>& ow
 
 char Gpg1Engine::Validity(const Key& k) {
   if (std::string("erdi").find(k.Validity) != std::string::npos) return k.Validity;
-  if (!judged_) JudgeKeys();
-  auto it = validity_.find(k.Keyid);
-  return it == validity_.end() ? '-' : it->second;
+  auto it = validity_.find(k.Fingerprint);
+  if (it == validity_.end()) it = validity_.emplace(k.Fingerprint, Judge(k)).first;
+  return it->second;
 }
 
 std::vector<Key> Gpg1Engine::List(KeyListing what) {
-  return ListKeys(gpg_, PublicCopy(), SecretCopy(), what);
+  return ListKeys(gpg_, PublicRing(), SecretRing(), what);
 }
 
 std::vector<Key> Gpg1Engine::ListOnly(KeyListing what, const std::vector<std::string>& patterns) {
-  return ListKeys(gpg_, PublicCopy(), SecretCopy(), what, patterns);
+  return ListKeys(gpg_, PublicRing(), SecretRing(), what, patterns);
 }
 
 std::string Gpg1Engine::SecretKeysPlace() const {
@@ -213,8 +250,8 @@ std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
   std::string payload;  // what goes to the output file
   if (sign) {
     GpgRun run;
-    run.Pubring = PublicCopy();
-    run.Secring = SecretCopy();
+    run.Pubring = PublicRing();
+    run.Secring = SecretRing();
     AddPgp2Options(run.Args, job.Signer->IsVersion3());
     run.Args.insert(run.Args.end(), {"--local-user", job.Signer->Keyid + "!"});
     std::string sigFile = gpg_.Scratch(job.Clear ? "clear.asc" : "signature.sig");
@@ -247,8 +284,8 @@ std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
   if (encrypt) {
     std::string source = in;
     GpgRun run;
-    run.Pubring = PublicCopy();
-    run.Secring = SecretCopy();
+    run.Pubring = PublicRing();
+    run.Secring = SecretRing();
     AddPgp2Options(run.Args, AllVersion3(job.Recipients) && (!sign || job.Signer->IsVersion3()));
     if (sign) {
       source = gpg_.Scratch("signed");
@@ -259,14 +296,11 @@ std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
       run.Args.insert(run.Args.end(), {"--set-filename", job.LiteralName});
     }
     // The recipients have been judged (and, where not valid, accepted by the user): gpg1
-    // is told so, on a keyring copy of this run only, as its trust check rewrites it.
-    run.Pubring = gpg_.Scratch("encrypt-pubring.pgp");
-    unlink(run.Pubring.c_str());
-    WriteScratchFile(run.Pubring, ReadFile(PublicCopy()));
-    run.Args.insert(run.Args.end(), {"--trust-model", "pgp", "--auto-check-trustdb",
-                                     "--trustdb-name", gpg_.Scratch("encrypt-trustdb.gpg")});
+    // takes them as they are, with no trustdb to check (which would rewrite the ring).
+    // Expired, revoked and disabled keys were refused before; gpg1 refuses them too.
+    run.Args.insert(run.Args.end(), {"--trust-model", "always"});
     for (const Key* k : job.Recipients) {
-      run.Args.insert(run.Args.end(), {"--trusted-key", k->Keyid, "--recipient", k->Fingerprint});
+      run.Args.insert(run.Args.end(), {"--recipient", k->Fingerprint});
     }
     std::string enc = gpg_.Scratch("encrypted.pgp");
     run.Args.insert(run.Args.end(), {"--encrypt", "-o", enc, source});
@@ -285,8 +319,8 @@ std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
 GpgResult Gpg1Engine::Decrypt(const std::string& in, const std::string& plain,
                               bool& badPassphrase) {
   GpgRun run;
-  run.Pubring = PublicCopy();
-  run.Secring = SecretCopy();
+  run.Pubring = PublicRing();
+  run.Secring = SecretRing();
   run.Args = {"--decrypt", "-o", plain, in};
   return RunWithPassPhrase(run, badPassphrase);
 }
