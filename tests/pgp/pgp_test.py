@@ -342,6 +342,25 @@ class MessageTest(PgpCase):
         self.assertIn('Good signature from user "' + ALICE + '".', out)
         self.assertEqual(self.read("plain.asc"), TEXT)
 
+    def test_reading_commands_leave_the_rings_and_their_folder_as_they_were(self):
+        def state():
+            return {n: (sha(self.ring(n)), os.stat(self.ring(n)).st_mtime_ns)
+                    for n in sorted(os.listdir(self.pgppath))}
+        before = state()
+        shutil.copy(self.ring("pubring.pgp"), self.path("other.pgp"))
+        runs = [["-sat", "+clearsig=on", "WENDAX.TMP", "-o", "c.asc"],
+                ["-sea", "WENDAX.TMP", "-o", "e.asc", "0x" + self.info["alice"]["keyid"]],
+                ["c.asc", "-o", "c.out"], ["e.asc", "-o", "e.out"], ["-kvc", "Alice"], ["-kc", "Bob"],
+                # a ring named without a folder is the one in the current directory
+                ["-kv", "Dave", "other.pgp"]]
+        for args in runs:
+            with self.subTest(args=args):
+                code, out = self.pgp("+batchmode", *args)
+                self.assertEqual(code, 0, out)
+        self.assertIn("Dave (work)", out)
+        self.assertIn('Good signature from user "%s".' % ALICE, self.pgp("e.asc", "-o", "f.out")[1])
+        self.assertEqual(state(), before)
+
     def test_recipient_list_file(self):
         self.write("pgpusers.lst", b"0x%s\r\n\r\n0x%s\r\n" % (self.info["bob"]["keyid"].encode(),
                                                             self.info["carol"]["keyid"].encode()))
