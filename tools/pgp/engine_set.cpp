@@ -1,5 +1,9 @@
 #include "engine_set.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "exit_codes.h"
 #include "gpg1_engine.h"
 #include "gpg2_engine.h"
@@ -8,6 +12,20 @@
 
 namespace wx::pgp {
 namespace {
+
+// Whether a ring holds nothing: absent, or a regular file of no bytes.
+bool EmptyRing(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+// The PGP 2.x rings' keys; gpg1 is not run when both rings are empty (it is shown both).
+std::vector<Key> ClassicKeys(EngineSet& set, KeyListing which) {
+  const PgpEnv& env = set.Classic().Env();
+  if (EmptyRing(env.Pubring) && EmptyRing(env.Secring)) return {};
+  return set.Classic().List(which);
+}
 
 bool Holds(const std::vector<Key>& keys, const std::string& wanted) {
   for (const Key& k : keys) {
@@ -35,16 +53,18 @@ Engine& EngineSet::ForKeyring(const std::string& path) {
 
 Engine& EngineForKey(EngineSet& set, const std::string& wanted, KeyListing which) {
   if (!set.Both()) return set.Main();
-  if (Holds(set.Modern().List(which), wanted)) return set.Modern();
-  if (Holds(set.Classic().List(which), wanted)) return set.Classic();
+  if (Holds(KeysNamed(set.Modern(), which, {wanted}), wanted)) return set.Modern();
+  if (Holds(ClassicKeys(set, which), wanted)) return set.Classic();
   return set.Modern();
 }
 
 ChosenSigner ChooseSigner(EngineSet& set, Engine* recipients) {
   const CommandLine& c = set.Cmd();
   const std::string who = c.User ? *c.User : set.Modern().Env().Myname;
-  std::vector<Key> classic = set.Classic().SecretKeys();
-  std::vector<Key> modern = set.Modern().SecretKeys();
+  std::vector<std::string> wanted;
+  if (!who.empty()) wanted.push_back(who);
+  std::vector<Key> classic = ClassicKeys(set, KeyListing::Secret);
+  std::vector<Key> modern = KeysNamed(set.Modern(), KeyListing::Secret, wanted);
   auto pick = [&](Engine& e, const std::vector<Key>& keys) -> const Key* {
     if (recipients && recipients != &e) return nullptr;
     if (who.empty()) return keys.empty() ? nullptr : &keys.front();
@@ -65,12 +85,13 @@ ChosenSigner ChooseSigner(EngineSet& set, Engine* recipients) {
 }
 
 ChosenRecipients ChooseRecipients(EngineSet& set) {
-  std::vector<Key> all = set.Classic().PublicKeys();
+  const std::vector<std::string> wanted = WantedRecipients(set.Cmd());
+  std::vector<Key> all = ClassicKeys(set, KeyListing::Public);
   const size_t classicCount = all.size();
-  for (Key& k : set.Modern().PublicKeys()) all.push_back(std::move(k));
+  for (Key& k : KeysNamed(set.Modern(), KeyListing::Public, wanted)) all.push_back(std::move(k));
   const std::string places =
       "file '" + set.Classic().Env().Pubring + "' or '" + set.Modern().Env().Pubring + "'";
-  std::vector<const Key*> found = FindRecipients(set.Modern(), all, places);
+  std::vector<const Key*> found = FindRecipients(set.Modern(), all, wanted, places);
   RefuseMixedRecipients(found);
   std::vector<const Key*> classic, modern;
   for (const Key* k : found) {

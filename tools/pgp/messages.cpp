@@ -101,13 +101,16 @@ int DoMessage(EngineSet& set) {
   std::vector<Key> publicKeys, secretKeys;
   if (!set.Both()) {
     by->NeedKeyrings(encrypt, sign);
+    // Only the keys the names can take are listed, not the whole keyring.
     if (encrypt) {
-      publicKeys = by->PublicKeys();
-      job.Recipients = FindRecipients(*by, publicKeys);
+      const std::vector<std::string> wanted = WantedRecipients(c);
+      publicKeys = KeysNamed(*by, KeyListing::Public, wanted);
+      job.Recipients = FindRecipients(*by, publicKeys, wanted);
       RefuseMixedRecipients(job.Recipients);
     }
     if (sign) {
-      secretKeys = by->SecretKeys();
+      const std::string who = SignerWanted(*by);
+      secretKeys = who.empty() ? by->SecretKeys() : KeysNamed(*by, KeyListing::Secret, {who});
       job.Signer = &FindSigner(*by, secretKeys);
     }
   } else {
