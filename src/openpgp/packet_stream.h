@@ -29,6 +29,8 @@ class PacketStream {
   // error ends the file where it happened; a file that shrinks ends where it ends.
   bool Next(Packet& p, uint64_t bodies);
 
+  // The file's size (where it was found to end, once it shrank under the read).
+  uint64_t Size() const { return size_; }
   // Empty when every packet read so far was whole.
   const std::string& Error() const { return error_; }
   uint64_t ErrorOffset() const { return errorOffset_; }

@@ -15,6 +15,7 @@
 #include "openpgp/packet_stream.h"
 #include "openpgp/packet_walk.h"
 #include "pgp_env.h"
+#include "ring_extract.h"
 #include "ring_trust.h"
 #include "terminal_io.h"
 
@@ -177,6 +178,16 @@ std::vector<Key> Gpg1Engine::List(KeyListing what) {
 }
 
 std::vector<Key> Gpg1Engine::ListOnly(KeyListing what, const std::vector<std::string>& patterns) {
+  if (what == KeyListing::Public) {
+    // gpg1 lists a ring of the keys the patterns can name: it searches all of a ring.
+    if (std::optional<std::string> blocks = KeyBlocksNamed(PublicRing(), patterns)) {
+      if (blocks->empty()) return {};
+      std::string named = gpg_.Scratch("named.pgp");
+      unlink(named.c_str());
+      WriteScratchFile(named, *blocks);
+      return ListKeys(gpg_, named, SecretRing(), what, patterns);
+    }
+  }
   return ListKeys(gpg_, PublicRing(), SecretRing(), what, patterns);
 }
 

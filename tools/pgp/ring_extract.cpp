@@ -1,0 +1,185 @@
+#include "ring_extract.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+
+#include "openpgp/openpgp_key.h"
+#include "openpgp/packet_stream.h"
+#include "openpgp/signature_info.h"
+#include "support/open_file.h"
+
+namespace wx::pgp {
+namespace {
+
+bool IsHex(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
+}
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string Hex(std::span<const uint8_t> bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (uint8_t b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+// A key packet's 64-bit key ID (of a version-2 or -3 key the low bits of its modulus) and
+// its fingerprint when it is of version 4 or later; nothing for a key not read here.
+bool KeyNames(std::string_view body, std::string& keyId, std::string& fingerprint) {
+  fingerprint.clear();
+  if (body.empty()) return false;
+  const auto version = static_cast<uint8_t>(body[0]);
+  if (version == 2 || version == 3) {
+    if (body.size() < 10) return false;
+    const size_t bits = (static_cast<size_t>(static_cast<uint8_t>(body[8])) << 8) |
+                        static_cast<uint8_t>(body[9]);
+    const size_t bytes = (bits + 7) / 8;
+    if (bytes < 8 || 10 + bytes > body.size()) return false;
+    keyId = Hex({reinterpret_cast<const uint8_t*>(body.data()) + 10 + bytes - 8, 8});
+    return true;
+  }
+  std::optional<OpenPgpKey> key =
+      ParseOpenPgpKey({reinterpret_cast<const uint8_t*>(body.data()), body.size()}, false, true);
+  if (!key) return false;
+  uint8_t id[8];
+  for (int i = 0; i < 8; ++i) id[i] = static_cast<uint8_t>(key->KeyId64() >> (56 - 8 * i));
+  keyId = Hex(id);
+  fingerprint = Hex(key->Fingerprint.View());
+  return true;
+}
+
+struct Wanted {
+  std::vector<std::string> Ids;           // upper case: 8 or 16 digits, or 40 of a fingerprint
+  std::vector<std::string> UserIdParts;   // upper case
+};
+
+std::optional<Wanted> ReadPatterns(const std::vector<std::string>& patterns) {
+  Wanted w;
+  for (const std::string& p : patterns) {
+    if (p.starts_with("0x") && IsHex(p.substr(2)) &&
+        (p.size() == 10 || p.size() == 18 || p.size() == 42)) {
+      w.Ids.push_back(Upper(p.substr(2)));
+    } else if (p.size() > 1 && p[0] == '*') {
+      for (char c : p) {
+        if (c < 0x20 || c > 0x7E) return std::nullopt;
+      }
+      w.UserIdParts.push_back(Upper(p.substr(1)));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return w;
+}
+
+bool Names(const Wanted& w, const std::string& keyId, const std::string& fingerprint) {
+  for (const std::string& id : w.Ids) {
+    const std::string& of = id.size() == 40 ? fingerprint : keyId;
+    if (of.size() >= id.size() && of.compare(of.size() - id.size(), id.size(), id) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> KeyBlocksNamed(const std::string& path,
+                                          const std::vector<std::string>& patterns) {
+  std::optional<Wanted> wanted = ReadPatterns(patterns);
+  if (!wanted) return std::nullopt;
+  PacketStream ring;
+  if (!ring.Open(path)) return std::nullopt;
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  bool picked = false, failed = false;
+  std::string primary, id, fingerprint;  // the block's key packet
+  std::vector<uint64_t> revokers;        // the issuers of the block's revocations
+  bool unnamedRevoker = false;
+  uint64_t start = 0;
+  auto close = [&](uint64_t end) {
+    if (!picked) return;
+    if (unnamedRevoker) failed = true;
+    for (uint64_t issuer : revokers) {
+      char hex[17];
+      std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(issuer));
+      failed = failed || !KeyNames(primary, id, fingerprint) || id != hex;
+    }
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(end - start));
+    size_t done = 0;
+    while (done < end - start) {
+      ssize_t n = ::pread(fd, out.data() + at + done, static_cast<size_t>(end - start) - done,
+                          static_cast<off_t>(start + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed = true;
+        return;
+      }
+      done += static_cast<size_t>(n);
+    }
+  };
+  const bool byId = !wanted->Ids.empty();
+  const uint64_t bodies = 1u << PublicKeyPacket | 1u << PublicSubkeyPacket | 1u << UserIdPacket |
+                          1u << SignaturePacket;
+  Packet p;
+  while (!failed && ring.Next(p, bodies)) {
+    if (p.Type == PublicKeyPacket) {
+      close(p.Offset);
+      start = p.Offset;
+      primary.assign(p.Body);
+      revokers.clear();
+      unnamedRevoker = false;
+      picked = false;
+      // Only a search by key ID needs the key's ID (a version-4 one is a digest).
+      if (byId) {
+        if (!KeyNames(p.Body, id, fingerprint)) {
+          failed = true;  // a key whose ID is not read here: gpg1 searches the ring itself
+          break;
+        }
+        picked = Names(*wanted, id, fingerprint);
+      }
+    } else if (p.Type == PublicSubkeyPacket && byId && !picked) {
+      if (!KeyNames(p.Body, id, fingerprint)) {
+        failed = true;
+        break;
+      }
+      picked = Names(*wanted, id, fingerprint);
+    } else if (p.Type == UserIdPacket && !picked && !wanted->UserIdParts.empty()) {
+      const std::string text = Upper(p.Body);
+      for (const std::string& part : wanted->UserIdParts)
+        picked = picked || text.find(part) != std::string::npos;
+    } else if (p.Type == SignaturePacket && p.Body.size() > 2) {
+      // The signature's type: after the version (and, of version 3, a length byte).
+      const bool old = p.Body[0] == 2 || p.Body[0] == 3;
+      const auto type = static_cast<uint8_t>(p.Body[old ? 2 : 1]);
+      if (type != sigtype::KeyRevocation && type != sigtype::SubkeyRevocation) continue;
+      std::optional<SignatureInfo> sig =
+          ParseSignature({reinterpret_cast<const uint8_t*>(p.Body.data()), p.Body.size()});
+      if (sig && sig->HasIssuer) {
+        revokers.push_back(sig->Issuer);
+      } else {
+        unnamedRevoker = true;
+      }
+    }
+  }
+  if (!failed && ring.Error().empty()) close(ring.Size());
+  ::close(fd);
+  if (failed || !ring.Error().empty()) return std::nullopt;
+  return out;
+}
+
+}  // namespace wx::pgp
