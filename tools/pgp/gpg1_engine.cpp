@@ -54,6 +54,13 @@ Gpg1Engine::Gpg1Engine(Session& s) : Engine(s), gpg_(s.ScratchHome(), s.Cmd().Ve
 Gpg1Engine::Gpg1Engine(Session& s, PgpEnv env)
     : Engine(s, std::move(env)), gpg_(s.ScratchHome(), s.Cmd().Verbose) {}
 
+void Gpg1Engine::RefuseDamage(const std::string& path, const std::string& error,
+                              uint64_t offset) {
+  if (error.empty()) return;
+  throw PgpFailure{InvalidFile, "Keyring '" + path + "' is damaged at byte " +
+                                    std::to_string(offset) + ": " + error + "."};
+}
+
 void Gpg1Engine::CheckRing(const std::string& path, bool required) {
   RefuseSpecialFile(path);
   if (!FileExists(path)) {
@@ -64,15 +71,11 @@ void Gpg1Engine::CheckRing(const std::string& path, bool required) {
   if (!ring.Open(path)) RefuseSpecialFile(path);  // it changed in between; or unreadable
   for (Packet p; ring.Next(p, 0);) {
   }
-  if (!ring.Error().empty()) {
-    throw PgpFailure{InvalidFile, "Keyring '" + path + "' is damaged at byte " +
-                                      std::to_string(ring.ErrorOffset()) + ": " + ring.Error() +
-                                      "."};
-  }
+  RefuseDamage(path, ring.Error(), ring.ErrorOffset());
 }
 
-std::string Gpg1Engine::RingInPlace(const std::string& path, const std::string& emptyName) {
-  CheckRing(path, false);
+std::string Gpg1Engine::RingPath(const std::string& path, const std::string& emptyName) {
+  RefuseSpecialFile(path);
   if (!FileExists(path)) {
     // gpg1 would make a missing keyring: it is shown an empty one of its own.
     std::string empty = gpg_.Scratch(emptyName);
@@ -95,13 +98,18 @@ std::string Gpg1Engine::CopyRing(const std::string& path, const std::string& nam
 
 const std::string& Gpg1Engine::PublicRing() {
   if (!pubCopy_.empty()) return pubCopy_;
-  if (pubRing_.empty()) pubRing_ = RingInPlace(Env().Pubring, "no-pubring.pgp");
+  if (pubRing_.empty()) pubRing_ = RingPath(Env().Pubring, "no-pubring.pgp");
+  if (!pubChecked_) CheckRing(Env().Pubring, false);
+  pubChecked_ = true;
   return pubRing_;
 }
 
 const std::string& Gpg1Engine::SecretRing() {
   if (!secCopy_.empty()) return secCopy_;
-  if (secRing_.empty()) secRing_ = RingInPlace(Env().Secring, "no-secring.pgp");
+  if (secRing_.empty()) {
+    secRing_ = RingPath(Env().Secring, "no-secring.pgp");
+    CheckRing(Env().Secring, false);
+  }
   return secRing_;
 }
 
@@ -119,12 +127,14 @@ void Gpg1Engine::UseKeyring(const std::string& path) {
   MutableEnv().Pubring = path;
   CheckRing(path, true);
   pubCopy_.clear();
-  pubRing_.clear();
+  pubRing_ = RingPath(path, "no-pubring.pgp");
+  pubChecked_ = true;
   Forget();
 }
 
 void Gpg1Engine::Forget() {
   validity_.clear();
+  namedKeys_.clear();
   own_.reset();
 }
 
@@ -139,7 +149,9 @@ const std::set<std::string>& Gpg1Engine::OwnKeyIds() {
 char Gpg1Engine::Judge(const Key& k) {
   const std::set<std::string>& own = OwnKeyIds();
   if (own.count(k.Keyid)) return 'u';
-  const RingKeyTrust trust = ReadRingKeyTrust(PublicRing(), k.Fingerprint, k.Created);
+  // A key just listed from a ring of the named keys is read there (its block whole).
+  const std::string& ring = namedKeys_.count(k.Fingerprint) ? namedRing_ : PublicRing();
+  const RingKeyTrust trust = ReadRingKeyTrust(ring, k.Fingerprint, k.Created);
   char v = trust.Legitimacy == 3 ? 'f' : trust.Legitimacy == 2 ? 'm' : '-';
   bool claimed = false;
   for (const std::string& id : trust.Issuers) claimed = claimed || (id != k.Keyid && own.count(id));
@@ -179,13 +191,23 @@ std::vector<Key> Gpg1Engine::List(KeyListing what) {
 
 std::vector<Key> Gpg1Engine::ListOnly(KeyListing what, const std::vector<std::string>& patterns) {
   if (what == KeyListing::Public) {
-    // gpg1 lists a ring of the keys the patterns can name: it searches all of a ring.
-    if (std::optional<std::string> blocks = KeyBlocksNamed(PublicRing(), patterns)) {
+    // gpg1 lists a ring of the keys the patterns can name: it searches all of a ring. The
+    // pass that picks them out checks the ring on the way.
+    if (pubCopy_.empty() && pubRing_.empty()) pubRing_ = RingPath(Env().Pubring, "no-pubring.pgp");
+    const std::string ring = pubCopy_.empty() ? pubRing_ : pubCopy_;
+    RingPass pass;
+    std::optional<std::string> blocks = KeyBlocksNamed(ring, patterns, pass);
+    RefuseDamage(Env().Pubring, pass.Error, pass.ErrorOffset);
+    pubChecked_ = pubChecked_ || pass.Whole;
+    if (blocks) {
+      namedKeys_.clear();
       if (blocks->empty()) return {};
-      std::string named = gpg_.Scratch("named.pgp");
-      unlink(named.c_str());
-      WriteScratchFile(named, *blocks);
-      return ListKeys(gpg_, named, SecretRing(), what, patterns);
+      namedRing_ = gpg_.Scratch("named.pgp");
+      unlink(namedRing_.c_str());
+      WriteScratchFile(namedRing_, *blocks);
+      std::vector<Key> keys = ListKeys(gpg_, namedRing_, SecretRing(), what, patterns);
+      for (const Key& k : keys) namedKeys_.insert(k.Fingerprint);
+      return keys;
     }
   }
   return ListKeys(gpg_, PublicRing(), SecretRing(), what, patterns);

@@ -78,8 +78,11 @@ class Gpg1Engine : public Engine {
   // Throws when the keyring at path is no regular file or is damaged, or (required) is
   // not there. Every packet header is read, the file never held whole.
   static void CheckRing(const std::string& path, bool required);
-  // The checked keyring as gpg1 is given it, or an empty one in the scratch home.
-  std::string RingInPlace(const std::string& path, const std::string& emptyName);
+  // Throws the damage a pass over the keyring at path found (error empty: none).
+  static void RefuseDamage(const std::string& path, const std::string& error, uint64_t offset);
+  // The keyring as gpg1 is given it (refused when it is no regular file), or an empty
+  // one in the scratch home when it is not there.
+  std::string RingPath(const std::string& path, const std::string& emptyName);
   std::string CopyRing(const std::string& path, const std::string& name, bool required);
 
   // PGP 2.6's judgement of one key, from the ring's trust packets and, where one of the
@@ -98,7 +101,10 @@ class Gpg1Engine : public Engine {
 
   Gpg gpg_;
   std::string pubCopy_, secCopy_;
-  std::string pubRing_, secRing_;  // checked, in place
+  std::string pubRing_, secRing_;  // in place
+  bool pubChecked_ = false;        // pubRing_ has been read whole and found sound
+  std::string namedRing_;          // the keys ListOnly picked out of the ring last
+  std::set<std::string> namedKeys_;  // the fingerprints gpg1 listed from it
   std::string staging_;  // the keys -ka offers, as gpg1 imported them
   std::map<std::string, char> validity_;  // by fingerprint, of the keys judged so far
   std::optional<std::set<std::string>> own_;

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 
 #include "openpgp/openpgp_key.h"
@@ -38,10 +37,11 @@ std::string Hex(std::span<const uint8_t> bytes) {
   return out;
 }
 
-// A key packet's 64-bit key ID (of a version-2 or -3 key the low bits of its modulus) and
-// its fingerprint when it is of version 4 or later; nothing for a key not read here.
-bool KeyNames(std::string_view body, std::string& keyId, std::string& fingerprint) {
-  fingerprint.clear();
+// A key packet's 64-bit key ID (of a version-2 or -3 key the low bits of its modulus) and,
+// when asked for, its fingerprint if it is of version 4 or later; false for a key not read
+// here.
+bool KeyNames(std::string_view body, uint64_t& keyId, std::string* fingerprint) {
+  if (fingerprint) fingerprint->clear();
   if (body.empty()) return false;
   const auto version = static_cast<uint8_t>(body[0]);
   if (version == 2 || version == 3) {
@@ -50,30 +50,37 @@ bool KeyNames(std::string_view body, std::string& keyId, std::string& fingerprin
                         static_cast<uint8_t>(body[9]);
     const size_t bytes = (bits + 7) / 8;
     if (bytes < 8 || 10 + bytes > body.size()) return false;
-    keyId = Hex({reinterpret_cast<const uint8_t*>(body.data()) + 10 + bytes - 8, 8});
+    keyId = 0;
+    for (size_t i = 10 + bytes - 8; i < 10 + bytes; ++i)
+      keyId = (keyId << 8) | static_cast<uint8_t>(body[i]);
     return true;
   }
   std::optional<OpenPgpKey> key =
       ParseOpenPgpKey({reinterpret_cast<const uint8_t*>(body.data()), body.size()}, false, true);
   if (!key) return false;
-  uint8_t id[8];
-  for (int i = 0; i < 8; ++i) id[i] = static_cast<uint8_t>(key->KeyId64() >> (56 - 8 * i));
-  keyId = Hex(id);
-  fingerprint = Hex(key->Fingerprint.View());
+  keyId = key->KeyId64();
+  if (fingerprint) *fingerprint = Hex(key->Fingerprint.View());
   return true;
 }
 
 struct Wanted {
-  std::vector<std::string> Ids;           // upper case: 8 or 16 digits, or 40 of a fingerprint
+  std::vector<uint64_t> LongIds;
+  std::vector<uint32_t> ShortIds;
+  std::vector<std::string> Fingerprints;  // 40 upper-case digits
   std::vector<std::string> UserIdParts;   // upper case
+  bool ById() const { return !LongIds.empty() || !ShortIds.empty() || !Fingerprints.empty(); }
 };
 
 std::optional<Wanted> ReadPatterns(const std::vector<std::string>& patterns) {
   Wanted w;
   for (const std::string& p : patterns) {
-    if (p.starts_with("0x") && IsHex(p.substr(2)) &&
-        (p.size() == 10 || p.size() == 18 || p.size() == 42)) {
-      w.Ids.push_back(Upper(p.substr(2)));
+    const std::string digits = p.size() > 2 ? p.substr(2) : "";
+    if (p.starts_with("0x") && IsHex(digits) && digits.size() == 8) {
+      w.ShortIds.push_back(static_cast<uint32_t>(std::stoul(digits, nullptr, 16)));
+    } else if (p.starts_with("0x") && IsHex(digits) && digits.size() == 16) {
+      w.LongIds.push_back(std::stoull(digits, nullptr, 16));
+    } else if (p.starts_with("0x") && IsHex(digits) && digits.size() == 40) {
+      w.Fingerprints.push_back(Upper(digits));
     } else if (p.size() > 1 && p[0] == '*') {
       for (char c : p) {
         if (c < 0x20 || c > 0x7E) return std::nullopt;
@@ -86,18 +93,30 @@ std::optional<Wanted> ReadPatterns(const std::vector<std::string>& patterns) {
   return w;
 }
 
-bool Names(const Wanted& w, const std::string& keyId, const std::string& fingerprint) {
-  for (const std::string& id : w.Ids) {
-    const std::string& of = id.size() == 40 ? fingerprint : keyId;
-    if (of.size() >= id.size() && of.compare(of.size() - id.size(), id.size(), id) == 0) return true;
+// Whether the key packet's body is one the wanted IDs name; false (failed set) for a key
+// whose ID is not read here.
+bool Names(const Wanted& w, std::string_view body, bool& failed) {
+  uint64_t id = 0;
+  std::string fingerprint;
+  if (!KeyNames(body, id, w.Fingerprints.empty() ? nullptr : &fingerprint)) {
+    failed = true;
+    return false;
   }
+  for (uint64_t want : w.LongIds)
+    if (id == want) return true;
+  for (uint32_t want : w.ShortIds)
+    if (static_cast<uint32_t>(id) == want) return true;
+  for (const std::string& want : w.Fingerprints)
+    if (fingerprint == want) return true;
   return false;
 }
 
 }  // namespace
 
 std::optional<std::string> KeyBlocksNamed(const std::string& path,
-                                          const std::vector<std::string>& patterns) {
+                                          const std::vector<std::string>& patterns,
+                                          RingPass& pass) {
+  pass = RingPass{};
   std::optional<Wanted> wanted = ReadPatterns(patterns);
   if (!wanted) return std::nullopt;
   PacketStream ring;
@@ -106,18 +125,15 @@ std::optional<std::string> KeyBlocksNamed(const std::string& path,
   if (fd < 0) return std::nullopt;
   std::string out;
   bool picked = false, failed = false;
-  std::string primary, id, fingerprint;  // the block's key packet
-  std::vector<uint64_t> revokers;        // the issuers of the block's revocations
+  std::string primary;            // the block's key packet
+  std::vector<uint64_t> revokers;  // the issuers of the block's revocations
   bool unnamedRevoker = false;
   uint64_t start = 0;
   auto close = [&](uint64_t end) {
     if (!picked) return;
     if (unnamedRevoker) failed = true;
-    for (uint64_t issuer : revokers) {
-      char hex[17];
-      std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(issuer));
-      failed = failed || !KeyNames(primary, id, fingerprint) || id != hex;
-    }
+    uint64_t id = 0;
+    for (uint64_t issuer : revokers) failed = failed || !KeyNames(primary, id, nullptr) || id != issuer;
     const size_t at = out.size();
     out.resize(at + static_cast<size_t>(end - start));
     size_t done = 0;
@@ -132,7 +148,8 @@ std::optional<std::string> KeyBlocksNamed(const std::string& path,
       done += static_cast<size_t>(n);
     }
   };
-  const bool byId = !wanted->Ids.empty();
+  // Only a search by key ID needs the keys' IDs (a version-4 one is a digest).
+  const bool byId = wanted->ById();
   const uint64_t bodies = 1u << PublicKeyPacket | 1u << PublicSubkeyPacket | 1u << UserIdPacket |
                           1u << SignaturePacket;
   Packet p;
@@ -143,21 +160,9 @@ std::optional<std::string> KeyBlocksNamed(const std::string& path,
       primary.assign(p.Body);
       revokers.clear();
       unnamedRevoker = false;
-      picked = false;
-      // Only a search by key ID needs the key's ID (a version-4 one is a digest).
-      if (byId) {
-        if (!KeyNames(p.Body, id, fingerprint)) {
-          failed = true;  // a key whose ID is not read here: gpg1 searches the ring itself
-          break;
-        }
-        picked = Names(*wanted, id, fingerprint);
-      }
+      picked = byId && Names(*wanted, p.Body, failed);
     } else if (p.Type == PublicSubkeyPacket && byId && !picked) {
-      if (!KeyNames(p.Body, id, fingerprint)) {
-        failed = true;
-        break;
-      }
-      picked = Names(*wanted, id, fingerprint);
+      picked = Names(*wanted, p.Body, failed);
     } else if (p.Type == UserIdPacket && !picked && !wanted->UserIdParts.empty()) {
       const std::string text = Upper(p.Body);
       for (const std::string& part : wanted->UserIdParts)
@@ -178,7 +183,10 @@ std::optional<std::string> KeyBlocksNamed(const std::string& path,
   }
   if (!failed && ring.Error().empty()) close(ring.Size());
   ::close(fd);
-  if (failed || !ring.Error().empty()) return std::nullopt;
+  pass.Error = ring.Error();
+  pass.ErrorOffset = ring.ErrorOffset();
+  pass.Whole = !failed && pass.Error.empty();
+  if (!pass.Whole) return std::nullopt;
   return out;
 }
 

@@ -3,6 +3,7 @@
 // ring of 100,000 (its search reads every key, whatever it looks for).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,14 @@ namespace wx::pgp {
 // and printable text (a part of a user ID, in either case). More may come than gpg1's
 // search would take, never fewer. nullopt when a pattern is of another form or a block
 // holds a revocation issued by another key (whether it holds takes the whole ring).
+// pass tells whether the whole ring was read, and what damage stopped the read.
+struct RingPass {
+  bool Whole = false;
+  std::string Error;  // as the walk over the ring in memory says it
+  uint64_t ErrorOffset = 0;
+};
 std::optional<std::string> KeyBlocksNamed(const std::string& path,
-                                          const std::vector<std::string>& patterns);
+                                          const std::vector<std::string>& patterns,
+                                          RingPass& pass);
 
 }  // namespace wx::pgp
