@@ -22,6 +22,48 @@
 namespace wx::pgp {
 namespace {
 
+std::string UpperCase(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// The keys gpg1's search for the patterns finds among keys ("0x" and the end of a key or
+// subkey ID, "0x" and a fingerprint, "*" and a part of a user ID in either case), in
+// their order; nullopt for a pattern of another form.
+std::optional<std::vector<Key>> SecretKeysNamed(const std::vector<Key>& keys,
+                                                const std::vector<std::string>& patterns) {
+  auto endsIn = [](const std::string& id, const std::string& digits) {
+    return id.size() >= digits.size() && id.compare(id.size() - digits.size(), digits.size(), digits) == 0;
+  };
+  auto names = [&](const Key& k, const std::string& p) -> std::optional<bool> {
+    const std::string digits = p.starts_with("0x") ? UpperCase(p.substr(2)) : "";
+    if (digits.size() == 40) return k.Fingerprint == digits;
+    if (digits.size() == 8 || digits.size() == 16) {
+      bool hit = endsIn(k.Keyid, digits);
+      for (const Subkey& sub : k.Subkeys) hit = hit || endsIn(sub.Keyid, digits);
+      return hit;
+    }
+    if (p.size() < 2 || p[0] != '*') return std::nullopt;
+    const std::string part = UpperCase(p.substr(1));
+    bool hit = false;
+    for (const KeyUserId& u : k.UserIds) hit = hit || UpperCase(u.Text).find(part) != std::string::npos;
+    return hit;
+  };
+  std::vector<Key> found;
+  for (const Key& k : keys) {
+    bool hit = false;
+    for (const std::string& p : patterns) {
+      std::optional<bool> h = names(k, p);
+      if (!h) return std::nullopt;
+      hit = hit || *h;
+    }
+    if (hit) found.push_back(k);
+  }
+  return found;
+}
+
 bool AllVersion3(const std::vector<const Key*>& keys) {
   for (const Key* k : keys) {
     if (!k->IsVersion3()) return false;
@@ -134,6 +176,7 @@ void Gpg1Engine::UseKeyring(const std::string& path) {
 
 void Gpg1Engine::Forget() {
   validity_.clear();
+  secretKeys_.reset();
   namedKeys_.clear();
   own_.reset();
 }
@@ -186,10 +229,20 @@ char Gpg1Engine::Validity(const Key& k) {
 }
 
 std::vector<Key> Gpg1Engine::List(KeyListing what) {
+  // The secret keys are listed once a run (until a key command changes the rings): the
+  // signer, the own keys that judge the others and the key commands all ask for them.
+  if (what == KeyListing::Secret) {
+    if (!secretKeys_) secretKeys_ = ListKeys(gpg_, PublicRing(), SecretRing(), what);
+    return *secretKeys_;
+  }
   return ListKeys(gpg_, PublicRing(), SecretRing(), what);
 }
 
 std::vector<Key> Gpg1Engine::ListOnly(KeyListing what, const std::vector<std::string>& patterns) {
+  // A secret ring holds a few keys: its listing, once made, is searched here.
+  if (what == KeyListing::Secret) {
+    if (std::optional<std::vector<Key>> named = SecretKeysNamed(List(what), patterns)) return *named;
+  }
   if (what == KeyListing::Public) {
     // gpg1 lists a ring of the keys the patterns can name: it searches all of a ring. The
     // pass that picks them out checks the ring on the way.

@@ -108,6 +108,7 @@ class Gpg1Engine : public Engine {
   std::string staging_;  // the keys -ka offers, as gpg1 imported them
   std::map<std::string, char> validity_;  // by fingerprint, of the keys judged so far
   std::optional<std::set<std::string>> own_;
+  std::optional<std::vector<Key>> secretKeys_;  // the secret ring's listing, once made
 };
 
 }  // namespace wx::pgp
