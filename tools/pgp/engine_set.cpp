@@ -9,6 +9,7 @@
 #include "gpg2_engine.h"
 #include "message_parts.h"
 #include "mixed_keys.h"
+#include "ring_key_ids.h"
 
 namespace wx::pgp {
 namespace {
@@ -20,10 +21,20 @@ bool EmptyRing(const std::string& path) {
   return S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
-// The PGP 2.x rings' keys; gpg1 is not run when both rings are empty (it is shown both).
-std::vector<Key> ClassicKeys(EngineSet& set, KeyListing which) {
+// The PGP 2.x rings' keys that the names wanted can take (all of them when wanted is
+// empty). gpg1 is not run when the rings are empty, or when no key of the ring listed can
+// be one that the names take (read here; gpg1 is shown both rings, so a damaged one still
+// gets gpg1's listing and its diagnosis).
+std::vector<Key> ClassicKeys(EngineSet& set, KeyListing which,
+                             const std::vector<std::string>& wanted = {}) {
   const PgpEnv& env = set.Classic().Env();
   if (EmptyRing(env.Pubring) && EmptyRing(env.Secring)) return {};
+  if (!wanted.empty()) {
+    const bool secret = which == KeyListing::Secret;
+    const std::optional<bool> may = RingMayHold(secret ? env.Secring : env.Pubring, wanted);
+    const bool otherRead = RingHoldsKeyIds(secret ? env.Pubring : env.Secring, {}).has_value();
+    if (may && !*may && otherRead) return {};
+  }
   return set.Classic().List(which);
 }
 
@@ -54,7 +65,7 @@ Engine& EngineSet::ForKeyring(const std::string& path) {
 Engine& EngineForKey(EngineSet& set, const std::string& wanted, KeyListing which) {
   if (!set.Both()) return set.Main();
   if (Holds(KeysNamed(set.Modern(), which, {wanted}), wanted)) return set.Modern();
-  if (Holds(ClassicKeys(set, which), wanted)) return set.Classic();
+  if (Holds(ClassicKeys(set, which, {wanted}), wanted)) return set.Classic();
   return set.Modern();
 }
 
@@ -63,7 +74,7 @@ ChosenSigner ChooseSigner(EngineSet& set, Engine* recipients) {
   const std::string who = c.User ? *c.User : set.Modern().Env().Myname;
   std::vector<std::string> wanted;
   if (!who.empty()) wanted.push_back(who);
-  std::vector<Key> classic = ClassicKeys(set, KeyListing::Secret);
+  std::vector<Key> classic = ClassicKeys(set, KeyListing::Secret, wanted);
   std::vector<Key> modern = KeysNamed(set.Modern(), KeyListing::Secret, wanted);
   auto pick = [&](Engine& e, const std::vector<Key>& keys) -> const Key* {
     if (recipients && recipients != &e) return nullptr;
@@ -86,7 +97,7 @@ ChosenSigner ChooseSigner(EngineSet& set, Engine* recipients) {
 
 ChosenRecipients ChooseRecipients(EngineSet& set) {
   const std::vector<std::string> wanted = WantedRecipients(set.Cmd());
-  std::vector<Key> all = ClassicKeys(set, KeyListing::Public);
+  std::vector<Key> all = ClassicKeys(set, KeyListing::Public, wanted);
   const size_t classicCount = all.size();
   for (Key& k : KeysNamed(set.Modern(), KeyListing::Public, wanted)) all.push_back(std::move(k));
   const std::string places =

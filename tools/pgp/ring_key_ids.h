@@ -16,4 +16,10 @@ namespace wx::pgp {
 std::optional<std::vector<bool>> RingHoldsKeyIds(const std::string& path,
                                                  const std::vector<std::string>& ids);
 
+// Whether a key of the ring at path may be one that a name of wanted takes by PGP's rule
+// (KeyMatches): a user ID holding the name (a-z without case), a key or subkey ID ending
+// in its digits, any key for a whole fingerprint. False only when no key can be; nullopt
+// as above.
+std::optional<bool> RingMayHold(const std::string& path, const std::vector<std::string>& wanted);
+
 }  // namespace wx::pgp
