@@ -332,7 +332,11 @@ void Gpg1Engine::InstallKeyring(const std::string& copy, const std::string& targ
 std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
   const bool sign = job.Signer != nullptr, encrypt = !job.Recipients.empty();
   std::string in = gpg_.Scratch("input");
-  WriteScratchFile(in, job.TextMode ? Canonical(job.Text) : job.Text);
+  // The text as signed and sent: made once (10 MB of a big message is copied no more
+  // than it must be).
+  const std::string canonical = job.TextMode ? Canonical(job.Text) : std::string();
+  const std::string& text = job.TextMode ? canonical : job.Text;
+  WriteScratchFile(in, text);
   std::string payload;  // what goes to the output file
   if (sign) {
     GpgRun run;
@@ -364,8 +368,8 @@ std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
     }
     // PGP 2.x order: the signature packet, then the literal packet it covers.
     uint32_t now = static_cast<uint32_t>(std::time(nullptr));
-    payload = sig + LiteralPacket(job.TextMode ? 't' : 'b', job.LiteralName, now,
-                                  job.TextMode ? Canonical(job.Text) : job.Text);
+    payload = std::move(sig);
+    payload += LiteralPacket(job.TextMode ? 't' : 'b', job.LiteralName, now, text);
   }
   if (encrypt) {
     std::string source = in;
