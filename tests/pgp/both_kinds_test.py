@@ -237,6 +237,23 @@ class BothKindsMessageTest(BothKindsCase):
                 self.assertIn("Keyring '%s' is damaged at byte" % ring, out)
                 self.assertFalse(os.path.exists(self.path(name + ".out")))
 
+    def test_a_damaged_keybox_is_told_also_for_a_pgp2_signature(self):
+        # A version-3 signature by a key neither side holds: the keybox is asked about
+        # its signer, and a damaged one is told, not passed over.
+        eve_alone = os.path.join(self.dir, "eve")
+        shutil.copytree(self.eve_rings, eve_alone)
+        code, out = self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", "eve", "-u", "Eve",
+                             pgppath=eve_alone)
+        self.assertEqual(code, 0, out)
+        box = os.path.join(self.home, "pubring.kbx")
+        with open(box, "rb") as f:
+            head = f.read(32)
+        with open(box, "wb") as f:
+            f.write(head + b"\xff" * 200)
+        code, out = self.pgp("eve.asc", "-o", "eve.out")
+        self.assertEqual(code, 51, out)
+        self.assertIn("gpg cannot read the keybox '%s'" % box, out)
+
     def test_decrypt_to_the_pgp2_key_and_to_the_cv25519_subkey(self):
         code, out = self.classic_pgp("-ea", "WENDAX.TMP", "-o", "old.asc", "Alice")
         self.assertEqual(code, 0, out)

@@ -94,8 +94,8 @@ bool HoldsKeyId(const std::vector<Key>& keys, const std::string& id) {
 std::vector<bool> ClassicHolds(EngineSet& set, bool secret, const std::vector<std::string>& ids) {
   const PgpEnv& env = set.Classic().Env();
   std::optional<std::vector<bool>> held = RingHoldsKeyIds(secret ? env.Secring : env.Pubring, ids);
-  // gpg1 is shown both rings: a damaged public ring stops a look at the secret one too.
-  if (held && secret && !RingHoldsKeyIds(env.Pubring, {})) held.reset();
+  // gpg1 is shown both rings: either one damaged stops a look at the other too.
+  if (held && !RingHoldsKeyIds(secret ? env.Pubring : env.Secring, {})) held.reset();
   if (held) return *held;
   const std::vector<Key> keys = secret ? set.Classic().SecretKeys() : set.Classic().PublicKeys();
   std::vector<bool> listed;
@@ -103,7 +103,8 @@ std::vector<bool> ClassicHolds(EngineSet& set, bool secret, const std::vector<st
   return listed;
 }
 
-// Which of ids the keybox holds: gpg lists only those keys.
+// Which of ids the keybox holds: gpg lists only those keys (a damaged keybox was refused
+// when its engine was made).
 std::vector<bool> ModernHolds(EngineSet& set, const std::vector<std::string>& ids) {
   std::vector<std::string> patterns;
   for (const std::string& id : ids) {
