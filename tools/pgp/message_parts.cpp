@@ -4,7 +4,6 @@
 
 #include "engine.h"
 #include "exit_codes.h"
-#include "gpg2_engine.h"
 #include "message_io.h"
 #include "pgp_env.h"
 #include "terminal_io.h"
@@ -117,7 +116,7 @@ std::vector<Key> KeysNamed(Engine& e, KeyListing what, const std::vector<std::st
   std::vector<std::string> patterns;
   for (const std::string& w : wanted) {
     std::optional<std::string> p = GpgPatternFor(w);
-    if (!p || dynamic_cast<Gnupg2Engine*>(&e) == nullptr) return e.List(what);
+    if (!p) return e.List(what);
     patterns.push_back(*p);
   }
   if (patterns.empty()) return e.List(what);

@@ -29,9 +29,9 @@ const Key& FindSigner(Engine& e, std::vector<Key>& secret);
 // asked for when there are none.
 std::vector<std::string> WantedRecipients(const CommandLine& c);
 // The keys of e's listing among which PGP's rule finds the keys wanted names, in
-// keyring order: GnuPG 2 lists only the keys its own search finds for them when each
-// name finds one there (see GpgPatternFor); otherwise, and on gpg1, every key, so that a
-// name no key holds, or a keybox gpg cannot read, is told as before.
+// keyring order: only the keys gpg's own search finds for them when each name finds one
+// there (see GpgPatternFor); otherwise every key, so that a name no key holds, or a
+// keyring gpg cannot read, is told as before.
 std::vector<Key> KeysNamed(Engine& e, KeyListing what, const std::vector<std::string>& wanted);
 // The keys of the recipients wanted names; throws RsaEncryptError for one that is not in
 // keys. places names where the keys were looked for in that text (default: PubRing's
