@@ -342,6 +342,31 @@ class MessageTest(PgpCase):
         self.assertIn('Good signature from user "' + ALICE + '".', out)
         self.assertEqual(self.read("plain.asc"), TEXT)
 
+    def test_binary_encryption_of_a_file_in_place_keeps_every_byte_and_its_name(self):
+        # gpg1 reads such a message where it is (through a link): bytes no text holds, a
+        # file in another folder, with and without armor, and a message that is a link.
+        data = bytes(range(256)) * 40 + b"\r\n\x00\x1a end"
+        os.mkdir(self.path("sub"))
+        self.write("sub/BIN.DAT", data)
+        os.symlink("sub/BIN.DAT", self.path("LINK.DAT"))
+        bob = os.path.join(self.fixture, "bob")
+        g = Gpg(os.path.join(self.dir, "g-bob"), os.path.join(bob, "pubring.pgp"),
+                os.path.join(bob, "secring.pgp"))
+        for args, name in ((["-e"], "BIN.DAT"), (["-ea"], "BIN.DAT"), (["-e"], "LINK.DAT")):
+            with self.subTest(args=args, name=name):
+                source = "sub/BIN.DAT" if name == "BIN.DAT" else name
+                code, out = self.pgp(*args, source, "-o", "msg.out", "0x" + self.info["bob"]["keyid"])
+                self.assertEqual(code, 0, out)
+                armored = self.read("msg.out").startswith(b"-----BEGIN PGP MESSAGE-----")
+                self.assertEqual(armored, args == ["-ea"])
+                r = g.run("--decrypt", "-o", self.path("plain.out"), self.path("msg.out"))
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(self.read("plain.out"), data)
+                self.assertRegex(r.stderr, rb"PLAINTEXT 62 \d+ " + name.encode())
+                self.assertEqual(self.read("sub/BIN.DAT"), data)
+                self.assertEqual(os.listdir(self.tmp), [])
+                os.unlink(self.path("msg.out"))
+
     def test_reading_commands_leave_the_rings_and_their_folder_as_they_were(self):
         def state():
             return {n: (sha(self.ring(n)), os.stat(self.ring(n)).st_mtime_ns)

@@ -330,6 +330,7 @@ void Gpg1Engine::InstallKeyring(const std::string& copy, const std::string& targ
 }
 
 std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
+  if (!job.InputFile.empty()) return ReadFile(MakeMessageFile(job));
   const bool sign = job.Signer != nullptr, encrypt = !job.Recipients.empty();
   std::string in = gpg_.Scratch("input");
   // The text as signed and sent: made once (10 MB of a big message is copied no more
@@ -373,37 +374,60 @@ std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
   }
   if (encrypt) {
     std::string source = in;
-    GpgRun run;
-    run.Pubring = PublicRing();
-    run.Secring = SecretRing();
-    AddPgp2Options(run.Args, AllVersion3(job.Recipients) && (!sign || job.Signer->IsVersion3()));
     if (sign) {
       source = gpg_.Scratch("signed");
       WriteScratchFile(source, payload);
-      run.Args.push_back("--no-literal");
-    } else {
-      if (job.TextMode) run.Args.push_back("--textmode");
-      run.Args.insert(run.Args.end(), {"--set-filename", job.LiteralName});
     }
-    // The recipients have been judged (and, where not valid, accepted by the user): gpg1
-    // takes them as they are, with no trustdb to check (which would rewrite the ring).
-    // Expired, revoked and disabled keys were refused before; gpg1 refuses them too.
-    run.Args.insert(run.Args.end(), {"--trust-model", "always"});
-    for (const Key* k : job.Recipients) {
-      run.Args.insert(run.Args.end(), {"--recipient", k->Fingerprint});
-    }
-    std::string enc = gpg_.Scratch("encrypted.pgp");
-    run.Args.insert(run.Args.end(), {"--encrypt", "-o", enc, source});
-    GpgResult r = gpg_.Run(run);
-    if (r.Has("INV_RECP")) {
-      throw PgpFailure{RsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
-    }
-    if (r.ExitCode != 0 || !r.Has("END_ENCRYPTION") || !FileExists(enc)) {
-      throw PgpFailure{EncryptionError, "Encryption error"};
-    }
-    payload = ReadFile(enc);
+    payload = ReadFile(EncryptFile(job, source, sign));
   }
   return job.Armor ? Armor("MESSAGE", payload) : payload;
+}
+
+std::string Gpg1Engine::EncryptFile(const MessageJob& job, const std::string& source,
+                                    bool signedPayload) {
+  GpgRun run;
+  run.Pubring = PublicRing();
+  run.Secring = SecretRing();
+  AddPgp2Options(run.Args,
+                 AllVersion3(job.Recipients) && (!signedPayload || job.Signer->IsVersion3()));
+  if (signedPayload) {
+    run.Args.push_back("--no-literal");
+  } else {
+    if (job.TextMode) run.Args.push_back("--textmode");
+    run.Args.insert(run.Args.end(), {"--set-filename", job.LiteralName});
+  }
+  // The recipients have been judged (and, where not valid, accepted by the user): gpg1
+  // takes them as they are, with no trustdb to check (which would rewrite the ring).
+  // Expired, revoked and disabled keys were refused before; gpg1 refuses them too.
+  run.Args.insert(run.Args.end(), {"--trust-model", "always"});
+  for (const Key* k : job.Recipients) {
+    run.Args.insert(run.Args.end(), {"--recipient", k->Fingerprint});
+  }
+  std::string enc = gpg_.Scratch("encrypted.pgp");
+  run.Args.insert(run.Args.end(), {"--encrypt", "-o", enc, source});
+  GpgResult r = gpg_.Run(run);
+  if (r.Has("INV_RECP")) {
+    throw PgpFailure{RsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
+  }
+  if (r.ExitCode != 0 || !r.Has("END_ENCRYPTION") || !FileExists(enc)) {
+    throw PgpFailure{EncryptionError, "Encryption error"};
+  }
+  return enc;
+}
+
+std::string Gpg1Engine::MakeMessageFile(const MessageJob& job) {
+  if (job.InputFile.empty()) return Engine::MakeMessageFile(job);
+  if (!ReadsInputFile(job.TextMode, job.Signer != nullptr) || job.Recipients.empty()) {
+    MessageJob read = job;  // not one gpg1 reads in place: the message is read here
+    read.Text = ReadFile(job.InputFile);
+    read.InputFile.clear();
+    return Engine::MakeMessageFile(read);
+  }
+  const std::string enc = EncryptFile(job, job.InputFile, false);
+  if (!job.Armor) return enc;
+  std::string made = GetSession().Scratch("result");
+  WriteScratchFile(made, Armor("MESSAGE", ReadFile(enc)));
+  return made;
 }
 
 GpgResult Gpg1Engine::Decrypt(const std::string& in, const std::string& plain,

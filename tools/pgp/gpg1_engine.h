@@ -37,6 +37,11 @@ class Gpg1Engine : public Engine {
   // PGP 2.x messages: a detached version-3 signature and our own packet order, which
   // gpg1 cannot make by itself.
   std::string MakeMessage(const MessageJob& job) override;
+  // A message encrypted in binary mode, unsigned, gpg1 reads where it is (the signed one
+  // takes our literal packet, and text mode our canonical text); unarmored, its result is
+  // gpg1's output file.
+  std::string MakeMessageFile(const MessageJob& job) override;
+  bool ReadsInputFile(bool textMode, bool sign) const override { return !textMode && !sign; }
   GpgResult Decrypt(const std::string& in, const std::string& plain, bool& badPassphrase) override;
 
   // Key work on the copies, over gpg1's command channel (version-3 signatures and IDEA
@@ -82,6 +87,9 @@ class Gpg1Engine : public Engine {
   static void RefuseDamage(const std::string& path, const std::string& error, uint64_t offset);
   // The keyring as gpg1 is given it (refused when it is no regular file), or an empty
   // one in the scratch home when it is not there.
+  // gpg1 encrypting source (a signed payload: our packets, no literal packet of its
+  // own) to the job's recipients; the name of its output file.
+  std::string EncryptFile(const MessageJob& job, const std::string& source, bool signedPayload);
   std::string RingPath(const std::string& path, const std::string& emptyName);
   std::string CopyRing(const std::string& path, const std::string& name, bool required);
 
