@@ -1,0 +1,250 @@
+#include "home_judge.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "openpgp/byte_file.h"
+#include "openpgp/certificate.h"
+#include "openpgp/curves.h"
+#include "openpgp/keybox.h"
+#include "openpgp/keygrip.h"
+#include "openpgp/packet_walk.h"
+#include "openpgp/trust_db.h"
+#include "support/run_time_error.h"
+
+namespace wx::pgp {
+namespace {
+
+// The version record of a trustdb as gpg writes it with its default options (marginals
+// 3, completes 1, depth 5, model pgp, minimum certification level 2), and its next check
+// not due: gpg would then judge from the stored validity as it stands.
+bool TrustDbCurrent(const std::string& path, uint32_t now) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  uint8_t v[40];
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read(fd, v, sizeof v) == sizeof v;
+  close(fd);
+  if (!ok || v[0] != 1 || v[1] != 'g' || v[2] != 'p' || v[3] != 'g' || v[4] != 3) return false;
+  if (v[5] != 3 || v[6] != 1 || v[7] != 5 || v[8] != 1 || v[9] != 2) return false;
+  const uint32_t next = uint32_t{v[16]} << 24 | uint32_t{v[17]} << 16 | uint32_t{v[18]} << 8 | v[19];
+  return next == 0 || next > now;
+}
+
+std::string Hex(std::span<const uint8_t> bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (uint8_t b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::string Hex64(uint64_t v) {
+  uint8_t b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
+  return Hex(b);
+}
+
+std::string GpgCurve(uint8_t curve) {
+  // gpg's names in field 17 of its listing.
+  std::string name = CurveName(curve);
+  if (name == "Ed25519") return "ed25519";
+  if (name == "Cv25519") return "cv25519";
+  if (name == "NIST P-256") return "nistp256";
+  if (name == "NIST P-384") return "nistp384";
+  if (name == "NIST P-521") return "nistp521";
+  return {};
+}
+
+// Printable ASCII without the bytes gpg's listing escapes: such a name matches the
+// packet's bytes as it matches the listing's text.
+bool PlainName(const std::string& name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c > 0x7E || c == ':' || c == '\\') return false;
+  }
+  return true;
+}
+
+bool HoldsWithoutCase(std::string_view text, const std::string& upper) {
+  if (upper.size() > text.size()) return false;
+  for (size_t i = 0; i + upper.size() <= text.size(); ++i) {
+    size_t j = 0;
+    while (j < upper.size() &&
+           std::toupper(static_cast<unsigned char>(text[i + j])) == static_cast<unsigned char>(upper[j]))
+      ++j;
+    if (j == upper.size()) return true;
+  }
+  return false;
+}
+
+struct Wanted {
+  std::string Upper;                // a user ID's part, upper case
+  std::optional<std::string> Digits;  // or a key ID's or fingerprint's digits
+  std::vector<size_t> Blocks;       // the keyblocks it takes
+};
+
+// The packets of one keyblock, or nothing when they do not walk whole.
+std::optional<PacketWalk> Walk(ByteReader& file, const KeyblockSpan& span, std::string& buffer) {
+  buffer.resize(static_cast<size_t>(span.End - span.Start));
+  file.Seek(span.Start);
+  file.Read(buffer.data(), buffer.size());
+  PacketWalk walk = WalkPackets(buffer);
+  if (!walk.Error.empty() || walk.Packets.empty()) return std::nullopt;
+  return walk;
+}
+
+std::span<const uint8_t> Bytes(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+bool HasSecret(const std::string& home, const OpenPgpKey& key) {
+  std::optional<Keygrip> grip = KeyKeygrip(key);
+  if (!grip) return false;
+  struct stat st;
+  const std::string file = home + "/private-keys-v1.d/" + KeygripHex(*grip) + ".key";
+  return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The key of a keyblock as gpg lists it, when it is valid for the use; nothing otherwise.
+std::optional<Key> Judge(const PacketWalk& walk, const TrustDb& trust, const std::string& home,
+                         bool secret, uint32_t now) {
+  CertificateBuilder builder(now);
+  std::optional<OpenPgpKey> primary;
+  std::vector<OpenPgpKey> subkeys;
+  Key k;
+  for (const Packet& p : walk.Packets) {
+    switch (p.Type) {
+      case PublicKeyPacket:
+        if (primary) return std::nullopt;
+        primary = ParseOpenPgpKey(Bytes(p.Body), false, true);
+        if (!primary || primary->Version != 4) return std::nullopt;
+        builder.Key(*primary);
+        break;
+      case UserIdPacket:
+        builder.UserId(std::string(p.Body));
+        k.UserIds.push_back({std::string(p.Body), {}});
+        break;
+      case PublicSubkeyPacket: {
+        std::optional<OpenPgpKey> sub = ParseOpenPgpKey(Bytes(p.Body), false, true);
+        if (!sub) return std::nullopt;
+        builder.Subkey(*sub);
+        subkeys.push_back(*sub);
+        break;
+      }
+      case SignaturePacket:
+        if (std::optional<SignatureInfo> sig = ParseSignature(Bytes(p.Body))) builder.Signature(*sig);
+        break;
+      case TrustPacket:
+        break;
+      default:
+        return std::nullopt;  // a user attribute, or what is not read here
+    }
+  }
+  if (!primary || k.UserIds.empty()) return std::nullopt;
+  const Certificate& cert = builder.Finish();
+  if (cert.Revoked || cert.ExpiredAt(now)) return std::nullopt;
+  for (const UserIdBinding& u : cert.UserIds) {
+    if (!u.Valid || u.Revoked || u.Expired) return std::nullopt;
+  }
+  for (const SubkeyBinding& s : cert.Subkeys) {
+    if (!s.Valid) return std::nullopt;
+  }
+  const TrustEntry* entry = trust.Find(primary->Fingerprint);
+  if (!entry || entry->Disabled) return std::nullopt;
+  if (entry->Validity != trust::Full && entry->Validity != trust::Ultimate) return std::nullopt;
+  if (secret) {
+    // Signed with the primary key itself (--local-user FPR!).
+    if (!(cert.Usage & usage::Sign) || !HasSecret(home, *primary)) return std::nullopt;
+  } else if (!cert.CanEncryptAt(now)) {
+    return std::nullopt;
+  }
+  k.Validity = entry->Validity == trust::Ultimate ? 'u' : 'f';
+  k.Keyid = Hex64(primary->KeyId64());
+  k.Fingerprint = Hex(primary->Fingerprint.View());
+  k.Bits = primary->Bits;
+  k.Algorithm = primary->Algorithm;
+  k.Curve = primary->Curve ? GpgCurve(primary->Curve) : "";
+  if (primary->Curve && k.Curve.empty()) return std::nullopt;
+  k.Created = primary->Created;
+  for (const OpenPgpKey& s : subkeys) {
+    std::string curve = s.Curve ? GpgCurve(s.Curve) : "";
+    if (s.Curve && curve.empty()) return std::nullopt;
+    k.Subkeys.push_back({Hex64(s.KeyId64()), s.Algorithm, curve});
+  }
+  return k;
+}
+
+}  // namespace
+
+std::optional<std::vector<Key>> JudgedHere(const std::string& home, const std::string& keybox,
+                                           const std::vector<std::string>& wanted, bool secret,
+                                           uint32_t now) {
+  if (wanted.empty() || !TrustDbCurrent(home + "/trustdb.gpg", now)) return std::nullopt;
+  std::vector<Wanted> names;
+  for (const std::string& w : wanted) {
+    if (!PlainName(w)) return std::nullopt;
+    Wanted n;
+    n.Digits = KeyIdDigits(w);
+    if (n.Digits && n.Digits->size() != 8 && n.Digits->size() != 16 && n.Digits->size() != 40)
+      return std::nullopt;
+    for (char c : w) n.Upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    names.push_back(std::move(n));
+  }
+  try {
+    ByteReader file;
+    if (!file.Open(keybox)) return std::nullopt;
+    const KeyboxScan scan = ScanKeybox(file);
+    if (scan.Damaged) return std::nullopt;
+    bool byDigits = false;
+    for (const Wanted& n : names) byDigits = byDigits || n.Digits;
+    std::string buffer;
+    for (size_t b = 0; b < scan.Keyblocks.size(); ++b) {
+      std::optional<PacketWalk> walk = Walk(file, scan.Keyblocks[b], buffer);
+      if (!walk || walk->Packets.front().Type != PublicKeyPacket) return std::nullopt;
+      std::optional<OpenPgpKey> primary;
+      if (byDigits) {
+        primary = ParseOpenPgpKey(Bytes(walk->Packets.front().Body), false, true);
+        if (!primary) return std::nullopt;
+      }
+      for (Wanted& n : names) {
+        bool takes = false;
+        if (n.Digits) {
+          const std::string id = n.Digits->size() == 40 ? Hex(primary->Fingerprint.View())
+                                                         : Hex64(primary->KeyId64());
+          takes = id.ends_with(*n.Digits);
+        } else {
+          for (const Packet& p : walk->Packets) {
+            takes = takes || (p.Type == UserIdPacket && HoldsWithoutCase(p.Body, n.Upper));
+          }
+        }
+        if (takes) n.Blocks.push_back(b);
+        // A second key for a name, whatever its secret: not the plain case.
+        if (n.Blocks.size() > 1) return std::nullopt;
+      }
+    }
+    TrustDb trust;
+    if (!trust.Load(home + "/trustdb.gpg")) return std::nullopt;
+    std::vector<Key> keys;
+    for (const Wanted& n : names) {
+      if (n.Blocks.size() != 1) return std::nullopt;
+      std::optional<PacketWalk> walk = Walk(file, scan.Keyblocks[n.Blocks[0]], buffer);
+      std::optional<Key> k = walk ? Judge(*walk, trust, home, secret, now) : std::nullopt;
+      if (!k) return std::nullopt;
+      bool listed = false;
+      for (const Key& have : keys) listed = listed || have.Fingerprint == k->Fingerprint;
+      if (!listed) keys.push_back(std::move(*k));
+    }
+    return keys;
+  } catch (const RunTimeError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace wx::pgp
