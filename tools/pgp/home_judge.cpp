@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "openpgp/byte_file.h"
 #include "openpgp/certificate.h"
@@ -72,13 +71,18 @@ bool PlainName(const std::string& name) {
   return true;
 }
 
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Whether text holds upper (upper case ASCII) without regard to ASCII case, as PGP's rule
+// compares a name with a user ID.
 bool HoldsWithoutCase(std::string_view text, const std::string& upper) {
   if (upper.size() > text.size()) return false;
+  const char first = upper[0];
+  const char lower = first >= 'A' && first <= 'Z' ? static_cast<char>(first + 32) : first;
   for (size_t i = 0; i + upper.size() <= text.size(); ++i) {
-    size_t j = 0;
-    while (j < upper.size() &&
-           std::toupper(static_cast<unsigned char>(text[i + j])) == static_cast<unsigned char>(upper[j]))
-      ++j;
+    if (text[i] != first && text[i] != lower) continue;
+    size_t j = 1;
+    while (j < upper.size() && AsciiUpper(text[i + j]) == upper[j]) ++j;
     if (j == upper.size()) return true;
   }
   return false;
@@ -90,12 +94,22 @@ struct Wanted {
   std::vector<size_t> Blocks;       // the keyblocks it takes
 };
 
+// The bytes of a keyblock where the reader holds them, or read into buffer when they
+// run past its block; empty when the file no longer holds them.
+std::string_view Keyblock(ByteReader& file, const KeyblockSpan& span, std::string& buffer) {
+  if (span.End <= span.Start || span.End > file.Size()) return {};
+  const auto size = static_cast<size_t>(span.End - span.Start);
+  std::span<const uint8_t> v = file.View(span.Start, size);
+  if (v.size() == size) return {reinterpret_cast<const char*>(v.data()), size};
+  buffer.resize(size);
+  file.Seek(span.Start);
+  file.Read(buffer.data(), size);
+  return buffer;
+}
+
 // The packets of one keyblock, or nothing when they do not walk whole.
 std::optional<PacketWalk> Walk(ByteReader& file, const KeyblockSpan& span, std::string& buffer) {
-  buffer.resize(static_cast<size_t>(span.End - span.Start));
-  file.Seek(span.Start);
-  file.Read(buffer.data(), buffer.size());
-  PacketWalk walk = WalkPackets(buffer);
+  PacketWalk walk = WalkPackets(Keyblock(file, span, buffer));
   if (!walk.Error.empty() || walk.Packets.empty()) return std::nullopt;
   return walk;
 }
@@ -194,7 +208,7 @@ std::optional<std::vector<Key>> JudgedHere(const std::string& home, const std::s
     n.Digits = KeyIdDigits(w);
     if (n.Digits && n.Digits->size() != 8 && n.Digits->size() != 16 && n.Digits->size() != 40)
       return std::nullopt;
-    for (char c : w) n.Upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : w) n.Upper += AsciiUpper(c);
     names.push_back(std::move(n));
   }
   try {
@@ -206,12 +220,25 @@ std::optional<std::vector<Key>> JudgedHere(const std::string& home, const std::s
     for (const Wanted& n : names) byDigits = byDigits || n.Digits;
     std::string buffer;
     for (size_t b = 0; b < scan.Keyblocks.size(); ++b) {
-      std::optional<PacketWalk> walk = Walk(file, scan.Keyblocks[b], buffer);
-      if (!walk || walk->Packets.front().Type != PublicKeyPacket) return std::nullopt;
+      const std::string_view block = Keyblock(file, scan.Keyblocks[b], buffer);
+      if (block.empty()) return std::nullopt;
+      // The packets one by one: their user IDs, and the primary key when a key ID is named.
+      std::vector<std::string_view> userIds;
       std::optional<OpenPgpKey> primary;
-      if (byDigits) {
-        primary = ParseOpenPgpKey(Bytes(walk->Packets.front().Body), false, true);
-        if (!primary) return std::nullopt;
+      for (size_t at = 0; at < block.size();) {
+        const PacketStep step = StepPacket(block.substr(at), block.size() - at);
+        if (step.Error || step.Length > block.size() - at - step.Header) return std::nullopt;
+        const std::string_view body = block.substr(at + step.Header, step.Length);
+        if (at == 0) {
+          if (step.Type != PublicKeyPacket) return std::nullopt;
+          if (byDigits) {
+            primary = ParseOpenPgpKey(Bytes(body), false, true);
+            if (!primary) return std::nullopt;
+          }
+        } else if (step.Type == UserIdPacket) {
+          userIds.push_back(body);
+        }
+        at += step.Header + step.Length;
       }
       for (Wanted& n : names) {
         bool takes = false;
@@ -220,9 +247,7 @@ std::optional<std::vector<Key>> JudgedHere(const std::string& home, const std::s
                                                          : Hex64(primary->KeyId64());
           takes = id.ends_with(*n.Digits);
         } else {
-          for (const Packet& p : walk->Packets) {
-            takes = takes || (p.Type == UserIdPacket && HoldsWithoutCase(p.Body, n.Upper));
-          }
+          for (std::string_view u : userIds) takes = takes || HoldsWithoutCase(u, n.Upper);
         }
         if (takes) n.Blocks.push_back(b);
         // A second key for a name, whatever its secret: not the plain case.
