@@ -85,7 +85,7 @@ Gnupg2Engine::Gnupg2Engine(Session& s)
                                                 : std::string("it is not a regular file")) +
                                        "."};
   }
-  if (std::optional<size_t> at = KeyboxDamage(gpg_.Keybox())) {
+  if (std::optional<size_t> at = KeyboxDamage(gpg_.Keybox(), keybox_)) {
     throw PgpFailure{EngineFailed, "gpg cannot read the keybox '" + gpg_.Keybox() +
                                        "': it is damaged at byte " + std::to_string(*at) +
                                        ", and gpg would pass over the keys from there on."};
@@ -194,7 +194,7 @@ std::optional<std::vector<Key>> Gnupg2Engine::KeysJudgedHere(
   if (what != KeyListing::Public && what != KeyListing::Secret) return std::nullopt;
   if (std::getenv("WENDAX_PGP_LIST_ALWAYS")) return std::nullopt;
   std::optional<std::vector<Key>> keys =
-      JudgedHere(gpg_.Home(), gpg_.Keybox(), wanted, what == KeyListing::Secret,
+      JudgedHere(gpg_.Home(), keybox_.File, keybox_.Scan, wanted, what == KeyListing::Secret,
                  static_cast<uint32_t>(time(nullptr)));
   if (keys && what == KeyListing::Public) recipientsJudgedHere_ = true;
   return keys;

@@ -84,6 +84,7 @@ class Gnupg2Engine : public Engine {
   void NeedKeyboxToWrite();
 
   Gnupg2 gpg_;
+  KeyboxRead keybox_;  // read whole when the engine was made
   bool recipientsJudgedHere_ = false;  // the recipients were judged without gpg's listing
   std::map<std::string, std::string> offered_;  // the key blocks -ka offers, by fingerprint
 };

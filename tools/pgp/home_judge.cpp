@@ -197,7 +197,8 @@ std::optional<Key> Judge(const PacketWalk& walk, const TrustDb& trust, const std
 
 }  // namespace
 
-std::optional<std::vector<Key>> JudgedHere(const std::string& home, const std::string& keybox,
+std::optional<std::vector<Key>> JudgedHere(const std::string& home, ByteReader& file,
+                                           const KeyboxScan& scan,
                                            const std::vector<std::string>& wanted, bool secret,
                                            uint32_t now) {
   if (wanted.empty() || !TrustDbCurrent(home + "/trustdb.gpg", now)) return std::nullopt;
@@ -212,10 +213,7 @@ std::optional<std::vector<Key>> JudgedHere(const std::string& home, const std::s
     names.push_back(std::move(n));
   }
   try {
-    ByteReader file;
-    if (!file.Open(keybox)) return std::nullopt;
-    const KeyboxScan scan = ScanKeybox(file);
-    if (scan.Damaged) return std::nullopt;
+    if (scan.Damaged || scan.Keyblocks.empty()) return std::nullopt;
     bool byDigits = false;
     for (const Wanted& n : names) byDigits = byDigits || n.Digits;
     std::string buffer;

@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "keys.h"
+#include "openpgp/byte_file.h"
+#include "openpgp/keybox.h"
 
 namespace wx::pgp {
 
 // The keys the names take, as gpg's listing of them would give them (the public or, for
 // secret, the secret listing); nullopt when it is not the plain case.
-std::optional<std::vector<Key>> JudgedHere(const std::string& home, const std::string& keybox,
+// file is the home's keybox, scan its keyblocks, read whole.
+std::optional<std::vector<Key>> JudgedHere(const std::string& home, ByteReader& file,
+                                           const KeyboxScan& scan,
                                            const std::vector<std::string>& wanted, bool secret,
                                            uint32_t now);
 
