@@ -107,6 +107,17 @@ std::string_view Keyblock(ByteReader& file, const KeyblockSpan& span, std::strin
   return buffer;
 }
 
+// The primary key's fingerprint as the blob's key table of a version 1 blob gives it
+// (hexadecimal, upper case); nothing when the table does not hold one.
+std::optional<std::string> TableFingerprint(ByteReader& file, const KeyblockSpan& span) {
+  if (span.Start < span.Blob + 40) return std::nullopt;
+  std::span<const uint8_t> v = file.View(span.Blob, 40);
+  if (v.size() != 40 || v[5] != 1) return std::nullopt;
+  const unsigned keys = v[16] << 8 | v[17], info = v[18] << 8 | v[19];
+  if (keys < 1 || info < 28) return std::nullopt;
+  return Hex(v.subspan(20, 20));
+}
+
 // The packets of one keyblock, or nothing when they do not walk whole.
 std::optional<PacketWalk> Walk(ByteReader& file, const KeyblockSpan& span, std::string& buffer) {
   PacketWalk walk = WalkPackets(Keyblock(file, span, buffer));
@@ -218,6 +229,10 @@ std::optional<std::vector<Key>> JudgedHere(const std::string& home, ByteReader& 
     for (const Wanted& n : names) byDigits = byDigits || n.Digits;
     std::string buffer;
     for (size_t b = 0; b < scan.Keyblocks.size(); ++b) {
+      // gpg's own search for a key ID or fingerprint goes by the blob's key table: a key
+      // is taken only when the table and the key packet both say so.
+      std::optional<std::string> listed;
+      if (byDigits) listed = TableFingerprint(file, scan.Keyblocks[b]);
       const std::string_view block = Keyblock(file, scan.Keyblocks[b], buffer);
       if (block.empty()) return std::nullopt;
       // The packets one by one: their user IDs, and the primary key when a key ID is named.
@@ -229,7 +244,11 @@ std::optional<std::vector<Key>> JudgedHere(const std::string& home, ByteReader& 
         const std::string_view body = block.substr(at + step.Header, step.Length);
         if (at == 0) {
           if (step.Type != PublicKeyPacket) return std::nullopt;
-          if (byDigits) {
+          bool maybe = false;
+          for (const Wanted& n : names) {
+            maybe = maybe || (n.Digits && (!listed || listed->ends_with(*n.Digits)));
+          }
+          if (maybe) {
             primary = ParseOpenPgpKey(Bytes(body), false, true);
             if (!primary) return std::nullopt;
           }
@@ -241,6 +260,7 @@ std::optional<std::vector<Key>> JudgedHere(const std::string& home, ByteReader& 
       for (Wanted& n : names) {
         bool takes = false;
         if (n.Digits) {
+          if (!primary || (listed && !listed->ends_with(*n.Digits))) continue;
           const std::string id = n.Digits->size() == 40 ? Hex(primary->Fingerprint.View())
                                                          : Hex64(primary->KeyId64());
           takes = id.ends_with(*n.Digits);
