@@ -56,7 +56,7 @@ bool ScanKeyboxSome(ByteReader& file, KeyboxScan& scan, uint64_t& pos, size_t bl
       const uint64_t offset = BE32(head + 8), count = BE32(head + 12);
       // The keyblock must follow the blob's fixed fields and end inside the blob.
       if (offset >= OpenPgpFields && offset <= length && count <= length - offset && count > 0)
-        scan.Keyblocks.push_back({pos + offset, pos + offset + count});
+        scan.Keyblocks.push_back({pos + offset, pos + offset + count, pos});
     }
     pos += length;
   }

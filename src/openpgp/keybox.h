@@ -23,6 +23,7 @@ bool IsKeyboxFile(const std::string& fileName);
 struct KeyblockSpan {
   uint64_t Start = 0;  // of the keyblock's first packet, in the file
   uint64_t End = 0;    // one past its last byte; never past its blob
+  uint64_t Blob = 0;   // the first byte of its blob (the blob's key table follows its head)
 };
 
 struct KeyboxScan {

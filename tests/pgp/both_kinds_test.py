@@ -217,7 +217,7 @@ class BothKindsMessageTest(BothKindsCase):
         # Encrypting to a newcomer and signing as Ann: the PGP 2.x rings hold no key
         # either name can take, and gpg lists only the keys the names find.
         code, out = self.pgp("-sea", "WENDAX.TMP", "-o", "n", "+batchmode", "-z", ANN_PASS,
-                             "+verbose=2", "nina")
+                             "+verbose=2", "nina", env={"WENDAX_PGP_LIST_ALWAYS": "1"})
         self.assertEqual(code, 0, out)
         runs = self.runs(out)
         self.assertEqual([r[0] for r in runs], ["gpg"] * 3, out)

@@ -7,6 +7,7 @@ Every home made is ended with `gpgconf --homedir H --kill all`, and removed.
 """
 
 import os
+import re
 import shutil
 import signal
 import stat
@@ -53,6 +54,10 @@ def make_key(home, uid, algo, sub, passphrase):
 def fingerprint(home, uid):
     out = gpg(home, "--with-colons", "--list-keys", uid).stdout.decode()
     return [l.split(":")[9] for l in out.splitlines() if l.startswith("fpr:")][0]
+
+
+# Every name through gpg's listing, not judged in wendax-pgp from the keybox and trustdb.
+LIST_ALWAYS = {"WENDAX_PGP_LIST_ALWAYS": "1"}
 
 
 def copy_home(src, dst):
@@ -200,7 +205,7 @@ class Gnupg2MessageTest(Gnupg2Case):
         for name, uid in cases:
             with self.subTest(name=name):
                 code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "+batchmode", "+force",
-                                     "+verbose=2", name)
+                                     "+verbose=2", name, env=LIST_ALWAYS)
                 self.assertEqual(code, 0, out)
                 self.assertIn("Key for user ID: " + uid, out)
                 listings = [l for l in out.splitlines()
@@ -641,6 +646,84 @@ class Gnupg2TrustTest(Gnupg2Case):
         self.assertEqual(code, 53, out)
         self.assertIn('The key of "%s" (key ID %s) has been revoked' % (ANN, self.ann[-8:]), out)
         self.assertFalse(os.path.exists(self.path("m.asc")))
+
+    def both_ways(self, *args):
+        """The run judged here and through gpg's listing: exit code, text without the
+        commands, the keys given to gpg, and whether gpg listed keys."""
+        seen = []
+        for env in ({}, LIST_ALWAYS):
+            code, out = self.pgp(args[0], "+verbose=2", "+force", *args[1:], env=env)
+            runs = [l for l in out.splitlines() if l.startswith("Running: ")]
+            words = " ".join(runs).split()
+            keys = [words[i + 1] for i, w in enumerate(words)
+                    if w in ("--recipient", "--local-user")]
+            text = [re.sub(r"wendax-pgp\.\d+\.\w+", "SCRATCH", l) for l in out.splitlines()
+                    if not l.startswith("Running: ")]
+            seen.append((code, text, keys, any("--list-" in r for r in runs)))
+        return seen
+
+    def test_keys_judged_here_agree_with_gpgs_listing(self):
+        self.add_carol()
+        make_key(self.home, "Ann Second <ann2@example.org>", "ed25519", "cv25519", "")
+        plain = [("-ea", "Bob"), ("-ea", "0x" + self.bob), ("-ea", "0x" + self.ann[-8:]),
+                 ("-ea", "bob rsa", "ann modern"), ("-sa", "-u", "Bob"), ("-sea", "-u", "bob", "ann m")]
+        # Carol not valid, "ann" names two keys, nobody none, "-u Carol" has no secret.
+        others = [("-ea", "Carol"), ("-ea", "ann"), ("-ea", "nobody"), ("-sa", "-u", "Carol"),
+                  ("-sa", "-u", "ann")]
+        gpg(self.home, "--trust-model", "pgp", "--check-trustdb")
+        for args in plain + others:
+            with self.subTest(args=args):
+                here, listed = self.both_ways(args[0], "WENDAX.TMP", "-o", "m", "+batchmode",
+                                              "-z", ANN_PASS, *args[1:])
+                self.assertEqual(here[:3], listed[:3])
+                self.assertTrue(listed[3])
+                self.assertEqual(here[3], args not in plain, here)
+        # Expired, revoked and disabled keys go through gpg's listing, as before.
+        gpg(self.home, "--quick-set-expire", self.bob, "seconds=1")
+        gpg(self.home, "--batch", "--edit-key", self.ann, "disable", "quit")
+        time.sleep(2)
+        gpg(self.home, "--trust-model", "pgp", "--check-trustdb")
+        for args in (("-ea", "Bob"), ("-ea", "Ann Modern"), ("-sa", "-u", "Bob")):
+            with self.subTest(args=args):
+                here, listed = self.both_ways(args[0], "WENDAX.TMP", "-o", "m", "+batchmode",
+                                              *args[1:])
+                self.assertEqual(here[:3], listed[:3])
+                self.assertTrue(here[3], here)
+
+    def test_a_key_gpg_refuses_after_it_was_judged_here_goes_to_gpgs_listing(self):
+        # A stand-in gpg changes the home just before the encryption, after wendax-pgp
+        # read it: gpg refuses the key, and its own listing then decides.
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        real = shutil.which("gpg")
+        for change, code_wanted, text in (
+                (["--batch", "--edit-key", self.bob, "disable", "quit"], 21,
+                 "Encryption error: a recipient's key cannot encrypt."),
+                (["--import-ownertrust"], 52, "was not accepted; nothing was encrypted")):
+            with self.subTest(change=change[-2:]):
+                mark = os.path.join(self.dir, "changed")
+                with open(os.path.join(bin_dir, "gpg"), "w") as f:
+                    f.write('#!/bin/sh\ncase " $* " in *" --encrypt "*)\n'
+                            '  if [ ! -e %s ]; then : > %s\n'
+                            '    echo %s:2: | %s --homedir %s %s >/dev/null 2>&1; fi;;\nesac\n'
+                            'exec %s "$@"\n' % (mark, mark, self.bob, real, self.home,
+                                                " ".join(change), real))
+                os.chmod(os.path.join(bin_dir, "gpg"), 0o755)
+                gpg(self.home, "--trust-model", "pgp", "--check-trustdb")
+                code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "+batchmode", "+force",
+                                     "+verbose=2", "Bob",
+                                     env={"PATH": bin_dir + ":" + os.environ["PATH"]})
+                self.assertTrue(os.path.exists(mark))
+                self.assertEqual(code, code_wanted, out)
+                self.assertIn(text, out)
+                # Judged here first; gpg's listing only after gpg refused.
+                self.assertLess(out.index("--encrypt"), out.index("--list-keys"), out)
+                self.assertFalse(os.path.exists(self.path("m.asc")))
+                if change == ["--import-ownertrust"]:
+                    self.assertIn(self.WARNING % BOB, out)
+                os.unlink(mark)
+                gpg(self.home, "--batch", "--edit-key", self.bob, "enable", "quit")
+                gpg(self.home, "--import-ownertrust", input=("%s:6:\n" % self.bob).encode())
 
     def test_check_of_a_signer_that_is_not_valid_warns(self):
         self.add_carol()

@@ -55,6 +55,15 @@ class Engine {
     return List(what);
   }
 
+  // The keys the names take, found and judged without the engine's listing when that is
+  // the plain case (each name one key, valid for the use); nullopt otherwise.
+  virtual std::optional<std::vector<Key>> KeysJudgedHere(KeyListing what,
+                                                        const std::vector<std::string>& wanted) {
+    (void)what;
+    (void)wanted;
+    return std::nullopt;
+  }
+
   // The key's validity letter (see Key::Validity), as this engine's keyrings judge it.
   virtual char Validity(const Key& k) { return k.Validity; }
 

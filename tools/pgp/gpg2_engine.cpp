@@ -9,11 +9,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "colon_listing.h"
 #include "exit_codes.h"
+#include "home_judge.h"
 #include "pgp_env.h"
 #include "terminal_io.h"
+#include "trust.h"
 
 namespace wx::pgp {
 namespace {
@@ -82,7 +85,7 @@ Gnupg2Engine::Gnupg2Engine(Session& s)
                                                 : std::string("it is not a regular file")) +
                                        "."};
   }
-  if (std::optional<size_t> at = KeyboxDamage(gpg_.Keybox())) {
+  if (std::optional<size_t> at = KeyboxDamage(gpg_.Keybox(), keybox_)) {
     throw PgpFailure{EngineFailed, "gpg cannot read the keybox '" + gpg_.Keybox() +
                                        "': it is damaged at byte " + std::to_string(*at) +
                                        ", and gpg would pass over the keys from there on."};
@@ -186,6 +189,17 @@ std::vector<Key> Gnupg2Engine::ListOnly(KeyListing what,
   return ParseColonListing(r.Out, true);
 }
 
+std::optional<std::vector<Key>> Gnupg2Engine::KeysJudgedHere(
+    KeyListing what, const std::vector<std::string>& wanted) {
+  if (what != KeyListing::Public && what != KeyListing::Secret) return std::nullopt;
+  if (std::getenv("WENDAX_PGP_LIST_ALWAYS")) return std::nullopt;
+  std::optional<std::vector<Key>> keys =
+      JudgedHere(gpg_.Home(), keybox_.File, keybox_.Scan, wanted, what == KeyListing::Secret,
+                 static_cast<uint32_t>(time(nullptr)));
+  if (keys && what == KeyListing::Public) recipientsJudgedHere_ = true;
+  return keys;
+}
+
 GpgResult Gnupg2Engine::RunWithPassPhrase(std::vector<std::string> args, bool& badPassphrase,
                                           const Converser& answer, bool batch) {
   badPassphrase = false;
@@ -264,6 +278,28 @@ std::string Gnupg2Engine::MakeMessageFile(const MessageJob& job) {
     return std::nullopt;
   };
   GpgResult r = RunWithPassPhrase(args, badPass, accepted, !job.AcceptedNotValid);
+  if (recipientsJudgedHere_ && !badPass && r.Has("INV_RECP")) {
+    // gpg judged a recipient otherwise than the trustdb read before (it changed, or gpg
+    // checked it anew): its own listing decides, with the warnings and questions it
+    // brings, and gpg runs once more.
+    recipientsJudgedHere_ = false;
+    std::vector<std::string> fingerprints;
+    for (const Key* k : job.Recipients) fingerprints.push_back("0x" + k->Fingerprint);
+    const std::vector<Key> listed = ListOnly(KeyListing::Public, fingerprints);
+    std::vector<const Key*> recipients;
+    for (const Key* k : job.Recipients) {
+      for (const Key& l : listed) {
+        if (l.Fingerprint == k->Fingerprint) recipients.push_back(&l);
+      }
+    }
+    if (recipients.size() == job.Recipients.size()) {
+      MessageJob again = job;
+      again.InputFile = in;
+      again.Recipients = recipients;
+      again.AcceptedNotValid = ConfirmRecipients(*this, recipients);
+      return MakeMessageFile(again);
+    }
+  }
   if (badPass) throw PgpFailure{SignatureError, "Error:  Bad pass phrase.\nSignature error"};
   if (r.Has("INV_RECP")) {
     throw PgpFailure{RsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};

@@ -33,6 +33,10 @@ class Gnupg2Engine : public Engine {
   // Keys as gpg lists them, validity from the home's trustdb.
   std::vector<Key> List(KeyListing what) override;
   std::vector<Key> ListOnly(KeyListing what, const std::vector<std::string>& patterns) override;
+  // Read from the keybox and the trustdb for Sign and Encrypt in the plain case (not when
+  // WENDAX_PGP_LIST_ALWAYS is set, which the tests use to compare both ways).
+  std::optional<std::vector<Key>> KeysJudgedHere(KeyListing what,
+                                                 const std::vector<std::string>& wanted) override;
   std::string SecretKeysPlace() const override;        // the GnuPG home
   void NeedKeyrings(bool, bool) override {}            // the keybox is there: it chose this engine
   void UseKeyring(const std::string& path) override;   // only the keybox itself
@@ -80,6 +84,8 @@ class Gnupg2Engine : public Engine {
   void NeedKeyboxToWrite();
 
   Gnupg2 gpg_;
+  KeyboxRead keybox_;  // read whole when the engine was made
+  bool recipientsJudgedHere_ = false;  // the recipients were judged without gpg's listing
   std::map<std::string, std::string> offered_;  // the key blocks -ka offers, by fingerprint
 };
 

@@ -18,12 +18,16 @@ namespace wx::pgp {
 bool IsKeybox(const std::string& path) { return IsKeyboxFile(path); }
 
 std::optional<size_t> KeyboxDamage(const std::string& path) {
+  KeyboxRead read;
+  return KeyboxDamage(path, read);
+}
+
+std::optional<size_t> KeyboxDamage(const std::string& path, KeyboxRead& read) {
   try {
-    ByteReader file;
-    if (!file.Open(path)) return 0;
-    const KeyboxScan scan = ScanKeybox(file);
-    if (!scan.Damaged) return std::nullopt;
-    return static_cast<size_t>(scan.DamagedAt);
+    if (!read.File.Open(path)) return 0;
+    read.Scan = ScanKeybox(read.File);
+    if (!read.Scan.Damaged) return std::nullopt;
+    return static_cast<size_t>(read.Scan.DamagedAt);
   } catch (const RunTimeError&) {
     return 0;  // a read error: as unreadable as a keybox that does not open
   }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "child_runner.h"
+#include "openpgp/byte_file.h"
+#include "openpgp/keybox.h"
 
 namespace wx::pgp {
 
@@ -49,6 +51,13 @@ bool IsKeybox(const std::string& path);
 // The offset of the first blob whose length does not fit the file, or nullopt when the
 // keybox is whole. gpg passes over such a blob and the keys after it without a word.
 std::optional<size_t> KeyboxDamage(const std::string& path);
+// The same, keeping the open keybox and its keyblocks in read for a later look at them
+// (the same file, also when gpg has since put a new keybox in its place).
+struct KeyboxRead {
+  ByteReader File;
+  KeyboxScan Scan;
+};
+std::optional<size_t> KeyboxDamage(const std::string& path, KeyboxRead& read);
 
 // The GnuPG error code of a FAILURE or ERROR status line's last word (0 when none).
 int StatusErrorCode(const GpgResult& r);

@@ -113,6 +113,7 @@ std::vector<std::string> WantedRecipients(const CommandLine& c) {
 }
 
 std::vector<Key> KeysNamed(Engine& e, KeyListing what, const std::vector<std::string>& wanted) {
+  if (std::optional<std::vector<Key>> here = e.KeysJudgedHere(what, wanted)) return *here;
   std::vector<std::string> patterns;
   for (const std::string& w : wanted) {
     std::optional<std::string> p = GpgPatternFor(w);
