@@ -78,7 +78,8 @@ std::vector<uint32_t> MemoryOrder(const std::unique_ptr<KeyEntry>* slots, size_t
   constexpr int Shift = 4, Bits = 11;
   constexpr uintptr_t Digits = uintptr_t{1} << Bits;
   std::vector<uint32_t> counts(Digits + 1);
-  for (int shift = Shift; shift < 64 && ((high - low) >> shift) != 0; shift += Bits) {
+  constexpr int Width = static_cast<int>(8 * sizeof(uintptr_t));
+  for (int shift = Shift; shift < Width && ((high - low) >> shift) != 0; shift += Bits) {
     auto digit = [&](uint32_t i) { return ((address(i) - low) >> shift) & (Digits - 1); };
     std::fill(counts.begin(), counts.end(), 0);
     for (uint32_t i : order) ++counts[digit(i) + 1];
@@ -186,7 +187,7 @@ class UserIdRanks {
   // a few, or of names alike in the whole head, by comparison. Far fewer steps than a
   // comparison sort of them all, as most user IDs part within their first few bytes.
   void SortFrom(Name* names, size_t n, size_t at) const {
-    constexpr size_t Few = 32;
+    constexpr size_t Few = 128;
     for (;; ++at) {
       if (n < Few || at == HeadBytes) {
         std::sort(names, names + n, [this](const Name& x, const Name& y) { return Less(x, y); });
