@@ -2,7 +2,8 @@
 # Bytes the real wendax writes to its terminal for one key, on an 80 x 25 pseudo-terminal
 # with the 1,000-key genuine keyring: the main menu's bar, the keyring viewer's bar within
 # the page, and Down and Up where the list scrolls. Measured as an xterm and as inside
-# tmux (where runs of blanks cannot be erased and are written).
+# tmux (where runs of blanks cannot be erased and are written, and erased or scrolled-in
+# cells take the default colours: its terminfo entry names neither ech nor bce).
 # Usage: scripts/bench-render.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -256,7 +256,7 @@ def floor_note(run):
     ratios = sorted(s / f for s, f in zip(sizes, floors) if f)
     worst = f", the key furthest from it {ratios[-1]:.2f} x" if ratios else ""
     return (f"the floor for the same screens (cells that change, least cursor moves and SGR, the "
-            f"terminal's scroll region{' and margins' if os.environ.get('WX_BENCH_TERMINAL', 'xterm') != 'tmux' else ''}): "
+            f"terminal's scroll region{' and margins' if os.environ.get('WX_BENCH_TERMINAL', 'xterm') != 'tmux' else ', no bce or ech, as its terminfo says'}): "
             f"mean {statistics.mean(floors):.0f}, most {max(floors)} bytes{worst}")
 
 

@@ -182,9 +182,11 @@ def _move_cost(fr, fc, tr, tc):
     return min(cup, vert + horiz)
 
 
-def draw_cost(before, after, cursor, pen=None, ech=True):
+def draw_cost(before, after, cursor, pen=None, ech=True, bce=True):
     """Bytes to turn before into after by writing the cells that differ, in row order;
-    ech: whether the terminal erases a run of blanks with ECH (else only to the line's end)."""
+    ech: whether the terminal erases a run of blanks with ECH (else only to the line's end);
+    bce: whether erased cells take the pen's background (else the default colours, so that
+    only blanks in the default background can be erased)."""
     rows, cols = len(after), len(after[0])
     cost, (r0, c0) = 0, cursor
     for r in range(rows):
@@ -222,15 +224,18 @@ def draw_cost(before, after, cursor, pen=None, ech=True):
                     pen = attrs
                 if text == " " and attrs[:5] == (0, 0, 0, 0, ("d",)) and not pen[1] and not pen[3]:
                     attrs = pen[:5] + (attrs[5],)  # a blank needs only its background
-                if text == " ":  # a run of blanks of one colour: erased, when that is cheaper
+                erasable = bce or (attrs[5] == ("d",) and not attrs[3])
+                if text == " " and erasable:  # a run of blanks of one colour: erased, when cheaper
                     n = 1
                     while c + n <= e and after[r][c + n] == after[r][c]:
                         n += 1
                     to_eol = c + n == cols and all(after[r][x] == after[r][c] for x in range(c, cols))
                     erase = 3 if to_eol else 3 + (_digits(n) if n > 1 else 0) if ech else n
                     if erase < n:
-                        cost += _sgr_cost(pen, attrs) + erase
-                        pen = attrs
+                        if bce:  # the erase takes the pen's background
+                            cost += _sgr_cost(pen, attrs)
+                            pen = attrs
+                        cost += erase
                         if c + n <= e:
                             cost += _move_cost(r, c, r, c + n)
                         c += n
@@ -243,14 +248,14 @@ def draw_cost(before, after, cursor, pen=None, ech=True):
     return cost
 
 
-def _row_cost(src, dst, r, pen, ech):
+def _row_cost(src, dst, r, pen, ech, bce):
     """Bytes to turn one row src into dst, the cursor coming from the end of the row above."""
     if src == dst:
         return 0
     cols = len(dst)
     before = [[(" ", pen)] * cols for _ in range(r)] + [src]
     after = [[(" ", pen)] * cols for _ in range(r)] + [dst]
-    return draw_cost(before, after, (max(0, r - 1), cols - 1), pen, ech)
+    return draw_cost(before, after, (max(0, r - 1), cols - 1), pen, ech, bce)
 
 
 def _digits_pair(a, b):
@@ -260,15 +265,16 @@ def _digits_pair(a, b):
 def floor_bytes(before, after, cursor, pen, margins):
     """The least bytes for the key: drawing in place, or one scroll of a region (and, with
     margins, of a column band) by one to three rows and then drawing what still differs.
-    margins: an xterm (left and right margins, ECH); else tmux (neither: its terminfo
-    entry names no ech, and runs of blanks inside a line are written).
+    margins: an xterm (left and right margins, ECH, bce); else tmux (none of them: its
+    terminfo entry names no ech and no bce, so runs of blanks inside a line are written,
+    and only blanks in the default colours are erased or scrolled in).
     Rows are costed one by one (the cursor coming from the row above), so that every
     region of every band can be tried."""
     rows, cols = len(after), len(after[0])
-    ech = margins  # an xterm; tmux's terminfo entry names no ech
-    blank_attrs = (0, 0, 0, 0, ("d",), pen[5])
-    out = [_row_cost(before[r], after[r], r, pen, ech) for r in range(rows)]
-    best = draw_cost(before, after, cursor, pen, ech)
+    ech = bce = margins  # an xterm; tmux's terminfo entry names neither
+    blank_attrs = (0, 0, 0, 0, ("d",), pen[5] if bce else ("d",))
+    out = [_row_cost(before[r], after[r], r, pen, ech, bce) for r in range(rows)]
+    best = draw_cost(before, after, cursor, pen, ech, bce)
     changed = [r for r in range(rows) if out[r]]
     if not changed:
         return best
@@ -286,11 +292,11 @@ def floor_bytes(before, after, cursor, pen, margins):
                 src = r + k
                 if 0 <= src < rows:
                     row = before[r][:left] + before[src][left:right + 1] + before[r][right + 1:]
-                    inn.append(_row_cost(row, after[r], r, pen, ech))
+                    inn.append(_row_cost(row, after[r], r, pen, ech, bce))
                 else:
                     inn.append(None)
                 row = before[r][:left] + [(" ", blank_attrs)] * (right - left + 1) + before[r][right + 1:]
-                blank.append(_row_cost(row, after[r], r, pen, ech))
+                blank.append(_row_cost(row, after[r], r, pen, ech, bce))
             prefix = [0]
             for r in range(rows):
                 prefix.append(prefix[-1] + out[r])

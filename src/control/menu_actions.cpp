@@ -39,11 +39,10 @@ OperationResult EditMessage(Session& s, uint16_t) {
 }
 
 // The message items, each with the environment and settings as they stand when chosen.
-template <OperationResult (*Item)(Ui&, const Settings&, const PgpEnvironment&,
-                                  const BadSignatureSearch&, uint16_t)>
+template <MessageItem Item>
 OperationResult OnMessage(Session& s, uint16_t choice) {
   Services& sv = s.Services;
-  return Item(sv.Ui, sv.Settings, sv.Env, s.BadSignature, choice);
+  return MessageItemOnScreen(Item, sv.Ui, sv.Settings, sv.Env, s.BadSignature, choice);
 }
 
 template <bool Sign>
@@ -114,21 +113,21 @@ using Rule = ResultRule;
 // The main menu: a row's text, keys, function, result rule, editor and what follows.
 const MainMenuItem Table[] = {
     {"Edi~t~ message", {}, EditMessage, Rule::Shown, true},
-    {"~S~ign message", {}, OnMessage<SignMessage>},
-    {"~C~learSign message", {}, OnMessage<ClearSignMessage>},
-    {"C~l~earSign & Collar message", {}, OnMessage<ClearSignAndCollarMessage>},
+    {"~S~ign message", {}, OnMessage<MessageItem::Sign>},
+    {"~C~learSign message", {}, OnMessage<MessageItem::ClearSign>},
+    {"C~l~earSign & Collar message", {}, OnMessage<MessageItem::ClearSignAndCollar>},
     {"~E~ncrypt message", {}, EncryptItem<false>, Rule::SilentWhenCancelled},
     {"Sig~n~ & Encrypt message", {}, EncryptItem<true>, Rule::SilentWhenCancelled},
-    {"C~h~eck signature", {}, OnMessage<CheckMessageSignature>},
-    {"~D~ecrypt message", {}, OnMessage<DecryptMessage>, Rule::Silent},
+    {"C~h~eck signature", {}, OnMessage<MessageItem::CheckSignature>},
+    {"~D~ecrypt message", {}, OnMessage<MessageItem::Decrypt>, Rule::Silent},
     {"~G~roup management", {}, GroupManagement},
     {"E~x~tract public keyblock(s)", {}, ExtractKeys},
     {"~I~nsert public key", {}, InsertKey},  // the message viewer and editor
     {"~V~iew public keyring", {}, ViewRing<false>},
     {"View sec~r~et keyring", {}, ViewRing<true>},
     {"~K~ey management", {}, KeyManagementItem},
-    {"C~o~llar message", {}, OnMessage<CollarMessage>},
-    {"~U~ncollar message", {}, OnMessage<UncollarMessage>},
+    {"C~o~llar message", {}, OnMessage<MessageItem::Collar>},
+    {"~U~ncollar message", {}, OnMessage<MessageItem::Uncollar>},
     {"View ~m~essage", {}, ViewCommand, Rule::Shown, false, nullptr, InsertKey},
     {"~Q~uit", {}, nullptr},
     {"", {Z}, EditConfig, Rule::Shown, true, ReloadConfig},

@@ -55,6 +55,19 @@ void TakeMyNameOfHome(Console& con, PgpEnvironment& env) {
   }
 }
 
+// CONFIG.TXT of the PGP directory, when there is one: its MyName and PUBRING. Returns its
+// path.
+std::string ReadConfigTxt(Console& con, PgpEnvironment& env) {
+  std::string configPath = env.PgpFile("CONFIG.TXT");
+  const PgpConfig config = ReadPgpConfig(configPath);
+  if (config.Opened) {
+    con.WriteLine("\xFE Reading " + SystemTextToCp437(configPath));
+    env.MyName = config.MyName;
+    env.PubringPath = config.Pubring;
+  }
+  return configPath;
+}
+
 // The PGP 2.x rings of dir, when one of them is there.
 bool FindClassicRings(PgpEnvironment& env, const std::string& dir) {
   const std::string pub = FindFileNoCase(dir, "PUBRING.PGP");
@@ -89,13 +102,7 @@ bool UseGnupgHome(Ui& ui, PgpEnvironment& env, const std::string& home, const Pg
   if (!UsePgpRingsOfHome(env, places)) setenv("PGPPATH", home.c_str(), 1);
   con.WriteLine("\xFE Using GnuPG home " + SystemTextToCp437(home));
   // A config.txt of its own still has the last word, as in a PGP directory.
-  const std::string configPath = env.PgpFile("CONFIG.TXT");
-  const PgpConfig config = ReadPgpConfig(configPath);
-  if (config.Opened) {
-    con.WriteLine("\xFE Reading " + SystemTextToCp437(configPath));
-    env.MyName = config.MyName;
-    env.PubringPath = config.Pubring;
-  }
+  ReadConfigTxt(con, env);
   if (env.PubringPath.empty()) env.PubringPath = HomeKeybox(home);
   if (env.MyName.empty()) TakeMyNameOfHome(con, env);
   if (env.MyName.empty()) env.MyName.assign(1, ' ');  // one blank, as without MyName
@@ -127,13 +134,7 @@ bool LocatePgp(Ui& ui, PgpEnvironment& env, const PgpPlaces& places) {
     return false;
   }
   con.WriteLine("\xFE Located PGP in " + SystemTextToCp437(env.PgpDir));
-  const std::string configPath = env.PgpFile("CONFIG.TXT");
-  const PgpConfig config = ReadPgpConfig(configPath);
-  if (config.Opened) {
-    con.WriteLine("\xFE Reading " + SystemTextToCp437(configPath));
-    env.MyName = config.MyName;
-    env.PubringPath = config.Pubring;
-  }
+  const std::string configPath = ReadConfigTxt(con, env);
   // A keybox that PUBRING names goes together with the directory's PGP 2.x rings.
   if (!env.PubringPath.empty() && IsKeyboxFile(env.PublicRing())) FindClassicRings(env, env.PgpDir);
   if (env.MyName.empty()) {

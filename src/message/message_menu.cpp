@@ -5,16 +5,12 @@
 
 namespace wx {
 
-namespace {
-
-OperationResult OnScreen(MessageItem item, Ui& ui, const Settings& settings,
-                         const PgpEnvironment& env, const BadSignatureSearch& badSignature,
-                         uint16_t choice) {
+OperationResult MessageItemOnScreen(MessageItem item, Ui& ui, const Settings& settings,
+                                    const PgpEnvironment& env,
+                                    const BadSignatureSearch& badSignature, uint16_t choice) {
   ScreenOperationUi screen(ui, env.PgpProgram());
   return RunMessageItem(item, screen, env, settings, badSignature, choice);
 }
-
-}  // namespace
 
 OperationResult RunMessageItem(MessageItem item, OperationUi& screen, const PgpEnvironment& env,
                                const Settings& settings, const BadSignatureSearch& badSignature,
@@ -38,36 +34,6 @@ OperationResult RunMessageItem(MessageItem item, OperationUi& screen, const PgpE
       return UncollarMessage(message, screen);
   }
   return OperationResult::Ok();
-}
-
-OperationResult SignMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
-                            const BadSignatureSearch& badSignature, uint16_t choice) {
-  return OnScreen(MessageItem::Sign, ui, settings, env, badSignature, choice);
-}
-OperationResult ClearSignMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
-                                 const BadSignatureSearch& badSignature, uint16_t choice) {
-  return OnScreen(MessageItem::ClearSign, ui, settings, env, badSignature, choice);
-}
-OperationResult ClearSignAndCollarMessage(Ui& ui, const Settings& settings,
-                                          const PgpEnvironment& env,
-                                          const BadSignatureSearch& badSignature, uint16_t choice) {
-  return OnScreen(MessageItem::ClearSignAndCollar, ui, settings, env, badSignature, choice);
-}
-OperationResult CheckMessageSignature(Ui& ui, const Settings& settings, const PgpEnvironment& env,
-                                      const BadSignatureSearch& badSignature, uint16_t choice) {
-  return OnScreen(MessageItem::CheckSignature, ui, settings, env, badSignature, choice);
-}
-OperationResult DecryptMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
-                               const BadSignatureSearch& badSignature, uint16_t choice) {
-  return OnScreen(MessageItem::Decrypt, ui, settings, env, badSignature, choice);
-}
-OperationResult CollarMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
-                              const BadSignatureSearch& badSignature, uint16_t choice) {
-  return OnScreen(MessageItem::Collar, ui, settings, env, badSignature, choice);
-}
-OperationResult UncollarMessage(Ui& ui, const Settings& settings, const PgpEnvironment& env,
-                                const BadSignatureSearch& badSignature, uint16_t choice) {
-  return OnScreen(MessageItem::Uncollar, ui, settings, env, badSignature, choice);
 }
 
 }  // namespace wx
