@@ -106,15 +106,14 @@ uint64_t BigEndianUpper(const char* p) {
   return __builtin_bswap64(UpperWord(w));
 }
 
-// The user IDs of a list, upper-cased, for the sort by user ID: of each its first 32
-// bytes as four big-endian numbers (zeros after its end) kept with its number and length,
-// and the rest of it in one block. Nearly all pairs are told apart by the numbers; the
-// block is read only for user IDs alike that far. The entries are read once, in the
-// order they lie in memory.
+// The user IDs of a list for the sort by user ID: of each its first 32 bytes upper-cased,
+// as four big-endian numbers (zeros after its end), kept with its number and length.
+// Nearly all pairs are told apart by the numbers; only user IDs alike that far are read
+// again from their entries. The entries are read once, in the order they lie in memory,
+// and no more memory is taken than the numbers (fresh memory is slow to come by).
 class UserIdRanks {
  public:
-  UserIdRanks(const std::unique_ptr<KeyEntry>* slots, size_t n) : names_(n), tailStart_(n) {
-    tails_.reserve(n * 32);  // taken as it is written
+  UserIdRanks(const std::unique_ptr<KeyEntry>* slots, size_t n) : slots_(slots), names_(n) {
     for (uint32_t i : MemoryOrder(slots, n)) {
       const std::string& uid = slots[i]->UserId;
       char head[HeadBytes] = {};
@@ -123,12 +122,6 @@ class UserIdRanks {
       for (size_t w = 0; w < HeadWords; ++w) name.Head[w] = BigEndianUpper(head + 8 * w);
       name.Index = i;
       name.Size = static_cast<uint32_t>(uid.size());
-      tailStart_[i] = tails_.size();
-      if (uid.size() > HeadBytes) {
-        const size_t at = tails_.size();
-        tails_.append(uid, HeadBytes);
-        for (size_t k = at; k < tails_.size(); ++k) tails_[k] = static_cast<char>(Upper(tails_[k]));
-      }
     }
   }
 
@@ -159,8 +152,13 @@ class UserIdRanks {
     uint64_t Head[HeadWords];
     uint32_t Index, Size;
   };
-  std::string_view Tail(const Name& x) const {
-    return {tails_.data() + tailStart_[x.Index], x.Size > HeadBytes ? x.Size - HeadBytes : 0};
+  // The order of two user IDs alike in their heads, by the rest of them, -1, 0 or 1 (read
+  // from the entries: few are alike that far).
+  int CompareTails(const Name& x, const Name& y) const {
+    const std::string &a = slots_[x.Index]->UserId, &b = slots_[y.Index]->UserId;
+    for (size_t i = HeadBytes; i < a.size() && i < b.size(); ++i)
+      if (Upper(a[i]) != Upper(b[i])) return Upper(a[i]) < Upper(b[i]) ? -1 : 1;
+    return 0;
   }
   bool SameHead(const Name& x, const Name& y) const {
     for (size_t w = 0; w < HeadWords; ++w)
@@ -168,7 +166,7 @@ class UserIdRanks {
     return true;
   }
   bool Equal(const Name& x, const Name& y) const {
-    return x.Size == y.Size && SameHead(x, y) && Tail(x) == Tail(y);
+    return x.Size == y.Size && SameHead(x, y) && CompareTails(x, y) == 0;
   }
   // Two heads alike, the zeros after a user ID's end sort below any byte the longer one
   // has there (or are equal to a zero byte of it): the rest, then the length, decide.
@@ -176,7 +174,7 @@ class UserIdRanks {
   bool Less(const Name& x, const Name& y) const {
     for (size_t w = 0; w < HeadWords; ++w)
       if (x.Head[w] != y.Head[w]) return x.Head[w] < y.Head[w];
-    const int c = Tail(x).compare(Tail(y));
+    const int c = CompareTails(x, y);
     return c != 0 ? c < 0 : x.Size < y.Size;
   }
   static uint8_t ByteAt(const Name& x, size_t at) {
@@ -216,9 +214,8 @@ class UserIdRanks {
     }
   }
 
+  const std::unique_ptr<KeyEntry>* slots_;
   std::vector<Name> names_;
-  std::vector<size_t> tailStart_;
-  std::string tails_;
 };
 
 // The quicksort of the list as it always was (middle pivot, both scans, swap and step);
