@@ -2,7 +2,7 @@
 # Sign message as the user meets it: the real wendax on an 80 x 25 pseudo-terminal, key S
 # to "Press any key" (work file, PGP, merge back, the message synced and renamed), with the
 # static PGP stand-in of bench/pgp_stand_in.cpp that hands back the work file (a hard
-# link), against cp followed by sync -d of the same message; 10 and 50 MB netmails, whole
+# link), against cp followed by sync -d of the same message; 10 KB, 10 and 50 MB netmails, whole
 # processes in random turns, the files in a scratch directory in BUILD_DIR (on the disk),
 # removed at the end.
 # Usage: scripts/bench-sign.sh [BUILD_DIR] [RUNS]

@@ -88,7 +88,10 @@ class Engine:
                 f.write(f'MyName = "Demo Modern"\nPubRing = {box}\n')
             with open(os.path.join(self.home, "gpg-agent.conf"), "w") as f:
                 f.write("default-cache-ttl 86400\nmax-cache-ttl 86400\nallow-loopback-pinentry\n")
-            self.recipient, self.search = "Sysop Jane", "Sysop"
+            # The netmails go to Sysop Jane: her key is tagged as the addressee's when the
+            # list opens (a netmail to Demo User would tag his PGP 2.x key beside one's own
+            # newer key, a mix that wendax-pgp refuses).
+            self.recipient, self.search, self.to = "Sysop Jane", None, b"Sysop Jane"
             self.warm()
             self.certify("Sysop Jane")
         else:
@@ -96,7 +99,7 @@ class Engine:
             ring = os.path.join(self.pgppath, "pubring.pgp")
             with open(ring, "ab") as f, open(os.path.join(a.homes, f"gpg1-{keys}.gpg"), "rb") as g:
                 shutil.copyfileobj(g, f, 1 << 20)
-            self.recipient, self.search = "Sysop Joe", "Sysop"
+            self.recipient, self.search, self.to = "Sysop Joe", "Sysop", None
         self.log = os.path.join(self.dir, "gpg-calls.log")
         self.shims = os.path.join(self.dir, "shims")
         os.makedirs(self.shims)
@@ -157,10 +160,11 @@ def run_item(eng, msg, key, path_extra=None, list_ms=None):
             if list_ms is not None:
                 list_ms.append((time.monotonic() - t0) * 1000)
             w.read(quiet_ms=100)
-            w.send(eng.search.encode())
-            w.read(quiet_ms=200, timeout=60)
-            w.send(b" ")
-            w.read(quiet_ms=100)
+            if eng.search:
+                w.send(eng.search.encode())
+                w.read(quiet_ms=200, timeout=60)
+                w.send(b" ")
+                w.read(quiet_ms=100)
             key = "\r"
         t0 = time.monotonic()
         w.send(key.encode())
@@ -254,6 +258,11 @@ def prepare(eng, size, scratch):
     """The plain, clear-signed and encrypted messages of one size, made by wendax."""
     plain = os.path.join(eng.dir, f"plain-{size}.msg")
     write_big_message(plain, SIZES[size])
+    if eng.to:
+        with open(plain, "rb") as f:
+            text = f.read()
+        with open(plain, "wb") as f:
+            f.write(text.replace(b"To: Demo User, 2:240/5", b"To: " + eng.to, 1))
     msg = os.path.join(eng.dir, "BENCH.MSG")
     made = {}
     for key, name in (("c", "signed"), ("e", "encrypted")):

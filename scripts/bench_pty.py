@@ -618,7 +618,9 @@ def bench_sign(a):
     msg = os.path.join(a.demo, "SIGN.MSG")
     original = os.path.join(a.demo, "sign-original.msg")
     copy = os.path.join(a.demo, "sign-copy.msg")
-    for mb, goal in ((10, 1.5), (50, 2.0)):
+    # A 10 KB netmail shows the fixed cost of an operation (goal: at most 2 ms over the
+    # peer); the big ones what grows with the message (goal: a ratio).
+    for mb, goal in ((0.01, None), (10, 1.5), (50, 2.0)):
         write_big_message(original, mb)
         subprocess.run(["sync"], check=True)
         turns = ["wendax"] * a.runs + ["cp"] * a.runs
@@ -650,12 +652,17 @@ def bench_sign(a):
         s, smin, smax = spread(sign)
         c, cmin, cmax = spread(cp)
         ratios = [x / y for x, y in zip(sorted(sign), sorted(cp))]
-        line(f"Sign message, {mb} MB netmail, key S to \"Press any key\", against cp + sync -d",
-             f"{s / c:.2f} x (medians of {a.runs}; {min(ratios):.2f}-{max(ratios):.2f} rank by rank)",
-             f"at most {goal:g} x", s / c <= goal,
-             f"wendax {s:.0f} ms ({smin:.0f}-{smax:.0f}) with a static PGP stand-in that links the "
-             f"work file as its output; cp + sync -d {c:.0f} ms ({cmin:.0f}-{cmax:.0f}); whole processes in"
-             f" random turns, files in the build directory ({fs_type})")
+        size = f"{mb:g} MB" if mb >= 1 else f"{mb * 1000:g} KB"
+        beside = (f"wendax {s:.2f} ms ({smin:.2f}-{smax:.2f}) with a static PGP stand-in that links the "
+                  f"work file as its output; cp + sync -d {c:.2f} ms ({cmin:.2f}-{cmax:.2f}); whole "
+                  f"processes in random turns, files in the build directory ({fs_type})")
+        name = f"Sign message, {size} netmail, key S to \"Press any key\", against cp + sync -d"
+        if goal is None:
+            line(name, f"{s - c:+.2f} ms (medians of {a.runs})", "at most 2 ms more", s - c <= 2.0,
+                 beside)
+        else:
+            line(name, f"{s / c:.2f} x (medians of {a.runs}; {min(ratios):.2f}-{max(ratios):.2f} "
+                 "rank by rank)", f"at most {goal:g} x", s / c <= goal, beside)
     for f in (msg, original, copy):
         if os.path.exists(f):
             os.remove(f)

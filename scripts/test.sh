@@ -16,10 +16,9 @@ for variant in build:OFF build-asan:ON; do
   dir=${variant%%:*}
   cmake -S . -B "$dir" -DWX_WERROR=ON -DWX_SANITIZE="${variant##*:}" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
   cmake --build "$dir" -j "$jobs"
-  # A test that fails is run once more before it counts: the tmux tests drive real
-  # terminals and PGP runs against a clock, and on a loaded machine one of them can miss
-  # its deadline; a real fault fails both times (and its first failure is in the log).
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --repeat until-pass:2)
+  # Every test counts the first time: a second try would hide a fault that shows only
+  # under load (a leftover file of a race is one).
+  (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
 # The naming convention over src/ and tools/ (clang-tidy, through build/'s compile database).
 scripts/tidy.sh build

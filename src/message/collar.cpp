@@ -4,6 +4,7 @@
 
 #include "message/message_rewrite.h"
 #include "message/work_file.h"
+#include "support/line_scan.h"
 #include "support/text_file.h"
 
 namespace wx {
@@ -25,6 +26,10 @@ MessageResult Rewrite(const std::string& messageFile, int16_t nothingFound,
                       const std::function<bool(TextReader&, MessageRewrite&)>& transform) {
   MessageResult result;
   result.Code = nothingFound;
+  // Most messages hold no marker line: one quick look through the file says so without
+  // reading it line by line (Decrypt asks first, on every message).
+  int error = 0;
+  if (!HasLineIgnoringCase(messageFile, marker, error) && error == 0) return result;
   TextReader in;
   if (!in.Open(messageFile))
     return ReportedFailure("Error opening " + messageFile + ", cannot write message");
@@ -100,6 +105,8 @@ void Uncollaring::Finish() {
 }
 
 bool IsCollared(const std::string& messageFile) {
+  int error = 0;
+  if (!HasLineIgnoringCase(messageFile, CollarMarker, error) && error == 0) return false;
   TextReader in;
   if (!in.Open(messageFile)) return false;
   std::string_view line;

@@ -49,7 +49,7 @@ MessageResult MergeDecrypted(const std::string& messageFile, const std::string& 
   if (auto failed = StartRewrite(messageFile, message, rewrite)) return *failed;
   for (const std::string& w : warning) rewrite.WriteLine(w);
 
-  std::string line;
+  std::string_view line;
   bool have = false;
   while ((have = message.ReadLine(line)) && !IsArmorBegin(line))
     if (!IsEncKludge(line)) rewrite.WriteLine(line);
@@ -64,8 +64,10 @@ MessageResult MergeDecrypted(const std::string& messageFile, const std::string& 
   }
   rewrite.CopyRest(output);
 
-  // The armored block is gone; what followed it stays.
-  while (have && !IsArmorEnd(line)) have = message.ReadLine(line);
+  // The armored block is gone; what followed it stays. The block's lines are passed over
+  // where they lie: only a line that starts with '-' can end it.
+  if (have && !IsArmorEnd(line))
+    have = message.SkipLinesUntil([](std::string_view l) { return IsArmorEnd(l); }, line, "-");
   if (have) rewrite.CopyRest(message);
 
   const bool outputIsMessage = SameFile(pgpOutputFile, messageFile);

@@ -104,7 +104,15 @@ int16_t ExtractArmor(const std::string& messageFile, ScratchFile& workFile, bool
     while (state != State::Done && f.In.ReadLine(line)) lines.Take(line);
     lines.Finish();
   } else {
-    while (state != State::Done && f.In.ReadLine(line)) take(line);
+    while (state != State::Done && state != State::Copying && f.In.ReadLine(line)) take(line);
+    // The rest of the block goes in runs of lines where they lie: only a line that
+    // starts with '-' can end it.
+    if (state == State::Copying &&
+        f.In.CopyLinesUntil(
+            f.Out, [](std::string_view l) { return IsArmorEnd(l); }, line, "-")) {
+      f.Out.WriteLine(line);
+      state = State::Done;
+    }
   }
   f.Finish(messageFile);
   return state == State::Copying || state == State::Done ? 0 : 1;

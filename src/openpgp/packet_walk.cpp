@@ -12,58 +12,78 @@ uint32_t Be(std::string_view s, size_t at, size_t n) {
 
 }  // namespace
 
+PacketStep StepPacket(std::string_view head, uint64_t left) {
+  PacketStep step;
+  const auto ctb = static_cast<unsigned char>(head[0]);
+  if (!(ctb & 0x80)) {
+    step.Error = "not a packet header";
+    return step;
+  }
+  const char* const shortHeader = "ends inside a packet header";
+  if (ctb & 0x40) {
+    step.Type = ctb & 0x3F;
+    if (left < 2) {
+      step.Error = shortHeader;
+      return step;
+    }
+    const auto l0 = static_cast<unsigned char>(head[1]);
+    if (l0 < 192) {
+      step.Length = l0;
+      step.Header = 2;
+    } else if (l0 < 224) {
+      if (left < 3) {
+        step.Error = shortHeader;
+        return step;
+      }
+      step.Length = ((l0 - 192u) << 8) + static_cast<unsigned char>(head[2]) + 192;
+      step.Header = 3;
+    } else if (l0 == 255) {
+      if (left < 6) {
+        step.Error = shortHeader;
+        return step;
+      }
+      step.Length = Be(head, 2, 4);
+      step.Header = 6;
+    } else {
+      step.Error = "partial body lengths are not allowed here";
+      return step;
+    }
+  } else {
+    step.Type = (ctb >> 2) & 0x0F;
+    const int type = ctb & 3;
+    const size_t n = type == 0 ? 1 : type == 1 ? 2 : type == 2 ? 4 : 0;
+    if (type == 3) {
+      step.Length = left - 1;
+    } else {
+      if (left < 1 + n) {
+        step.Error = shortHeader;
+        return step;
+      }
+      step.Length = Be(head, 1, n);
+    }
+    step.Header = 1 + n;
+  }
+  if (step.Header + step.Length > left) step.Error = "ends inside a packet";
+  return step;
+}
+
 PacketWalk WalkPackets(std::string_view data) {
   PacketWalk walk;
   size_t pos = 0;
-  auto fail = [&](const char* what) {
-    walk.Error = what;
-    walk.ErrorOffset = pos;
-    return walk;
-  };
   while (pos < data.size()) {
-    const auto ctb = static_cast<unsigned char>(data[pos]);
-    if (!(ctb & 0x80)) return fail("not a packet header");
-    Packet p;
-    p.Offset = pos;
-    size_t header = 1;
-    uint64_t length = 0;
-    const size_t left = data.size() - pos;
-    if (ctb & 0x40) {
-      p.Type = ctb & 0x3F;
-      if (left < 2) break;
-      const auto l0 = static_cast<unsigned char>(data[pos + 1]);
-      if (l0 < 192) {
-        length = l0;
-        header = 2;
-      } else if (l0 < 224) {
-        if (left < 3) break;
-        length = ((l0 - 192u) << 8) + static_cast<unsigned char>(data[pos + 2]) + 192;
-        header = 3;
-      } else if (l0 == 255) {
-        if (left < 6) break;
-        length = Be(data, pos + 2, 4);
-        header = 6;
-      } else {
-        return fail("partial body lengths are not allowed here");
-      }
-    } else {
-      p.Type = (ctb >> 2) & 0x0F;
-      const int type = ctb & 3;
-      const size_t n = type == 0 ? 1 : type == 1 ? 2 : type == 2 ? 4 : 0;
-      if (type == 3) {
-        length = left - 1;
-      } else {
-        if (left < 1 + n) break;
-        length = Be(data, pos + 1, n);
-      }
-      header = 1 + n;
+    const PacketStep step = StepPacket(data.substr(pos), data.size() - pos);
+    if (step.Error) {
+      walk.Error = step.Error;
+      walk.ErrorOffset = pos;
+      return walk;
     }
-    if (header + length > left) return fail("ends inside a packet");
-    p.Body = data.substr(pos + header, static_cast<size_t>(length));
+    Packet p;
+    p.Type = step.Type;
+    p.Offset = pos;
+    p.Body = data.substr(pos + step.Header, static_cast<size_t>(step.Length));
     walk.Packets.push_back(p);
-    pos += header + static_cast<size_t>(length);
+    pos += step.Header + static_cast<size_t>(step.Length);
   }
-  if (pos < data.size()) return fail("ends inside a packet header");
   return walk;
 }
 

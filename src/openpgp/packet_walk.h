@@ -42,6 +42,17 @@ struct PacketWalk {
 // found in keys, and wendax-pgp's messages have none).
 PacketWalk WalkPackets(std::string_view data);
 
+// The header of the packet that head starts with, where left bytes of the data are left
+// from there on (head holds at least six of them, or all): its type, header size and
+// body length, or the error the walk reports at that place.
+struct PacketStep {
+  int Type = 0;
+  size_t Header = 0;
+  uint64_t Length = 0;
+  const char* Error = nullptr;
+};
+PacketStep StepPacket(std::string_view head, uint64_t left);
+
 // Whether the walk holds a public or secret key packet.
 bool HoldsKeys(const PacketWalk& walk);
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <utmp.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -93,7 +94,7 @@ std::vector<char*> PointersOf(std::vector<std::string>& strings) {
   return p;
 }
 
-// In the forked child: only async-signal-safe calls until exec.
+// In the child, which shares our memory until exec: only system calls, then exec.
 [[noreturn]] void ExecChild(const char* path, char* const argv[], char* const envp[], int errorFd) {
   // Ignored signals and the signal mask survive exec; the child gets a clean set.
   for (int sig = 1; sig < NSIG; ++sig) {
@@ -106,6 +107,25 @@ std::vector<char*> PointersOf(std::vector<std::string>& strings) {
   const int err = errno;
   [[maybe_unused]] ssize_t n = write(errorFd, &err, sizeof err);
   _exit(127);
+}
+
+// Starts the child on the pty as the leader of a session of its own, the pty its
+// terminal; returns its pid, or -1 (errno). A failed start comes back on the error pipe.
+// Kept out of line: the child runs on this stack frame's memory until exec.
+[[gnu::noinline]] pid_t StartChild(int master, int slave, const char* path, char* const argv[],
+                                   char* const envp[], const int errorPipe[2]) {
+  const pid_t pid = vfork();
+  if (pid == 0) {
+    close(master);
+    close(errorPipe[0]);
+    if (login_tty(slave) != 0) {
+      const int err = errno;
+      [[maybe_unused]] ssize_t n = write(errorPipe[1], &err, sizeof err);
+      _exit(127);
+    }
+    ExecChild(path, argv, envp, errorPipe[1]);
+  }
+  return pid;
 }
 
 int StatusOf(int waitStatus) {
@@ -265,7 +285,7 @@ void EndRunningChild() {
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      ScreenBuffer& screen, Terminal& terminal, const ChildOptions& options) {
-  // Everything the child needs is made before fork: after it, only exec.
+  // Everything the child needs is made before it starts: after that, only exec.
   std::vector<std::string> argStrings;
   argStrings.push_back(program);
   argStrings.insert(argStrings.end(), args.begin(), args.end());
@@ -284,13 +304,28 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) return {-1, errno};
 
-  session.Pid = forkpty(&session.Master, nullptr, &modes, &size);
-  if (session.Pid == 0) {
+  // vfork: the child borrows this process's memory until its exec instead of getting a
+  // copy of it (no page tables copied, no copy-on-write faults), and this process waits
+  // meanwhile. Every signal is held until the child has put its handlers back to the
+  // defaults, so none of ours can run in it, and until the child is known to
+  // EndRunningChild.
+  int slave = -1;
+  if (openpty(&session.Master, &slave, nullptr, &modes, &size) != 0) {
+    const int err = errno;
     close(errorPipe[0]);
-    ExecChild(argStrings[0].c_str(), argv.data(), envp.data(), errorPipe[1]);
+    close(errorPipe[1]);
+    return {-1, err};
   }
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  session.Pid = StartChild(session.Master, slave, argStrings[0].c_str(), argv.data(), envp.data(),
+                           errorPipe);
   const int forkError = errno;
   if (session.Pid > 0) g_running_child.store(session.Pid);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  close(slave);
   close(errorPipe[1]);
   if (session.Pid < 0) {
     close(errorPipe[0]);

@@ -99,7 +99,9 @@ bool HasLineIgnoringCase(const std::string& path, std::initializer_list<std::str
   for (const std::string_view word : words) w = std::max(w, word.size());
   // The text is read a chunk at a time; the last bytes of one, too few to be told a line
   // of a word or not, are kept in front of the next.
-  std::vector<char> buf(chunk + w + 1);
+  // A file smaller than a chunk is read whole into a buffer of its size: a chunk's worth
+  // of fresh pages costs more than the look through a short message.
+  std::vector<char> buf(std::min(chunk, static_cast<size_t>(end)) + w + 1);
   size_t have = 0;        // bytes in buf
   off_t next = 0;         // where in the file the next read starts
   bool lineStart = true;  // buf[0] starts a line

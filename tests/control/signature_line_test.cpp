@@ -33,7 +33,7 @@ class SignatureLineTest : public test::UiServicesFixture {
   }
   void Verdict(const std::string& line) {
     script_.Reset();
-    script_.Print(std::string(SignatureFormat) + "\n").Exit(0).NextRun();
+    script_.AnswersSignatureStatus().Print(std::string(SignatureFormat) + "\n").Exit(0).NextRun();
     script_.Sleep(100).Print(line + "\n").Exit(0);
   }
   // The menu's key wait, until the row changes or two seconds have passed.

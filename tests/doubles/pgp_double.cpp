@@ -22,6 +22,10 @@
 //     exit N              ends with exit code N (the default is 0)
 //     next                the commands after it are for the next run (the last part
 //                         serves every later run)
+//     signature-status    this script answers the background check's runs (first argument
+//                         --signature-status); without it such a run is a PGP 2.6's: it
+//                         ends at once with 1, logging nothing and touching no file, and the
+//                         script is left for the runs of the operations
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -244,6 +248,8 @@ int Run(const std::vector<std::string>& script) {
       Grandchild(std::atoi(rest.c_str()));
     } else if (cmd == "exit") {
       return std::atoi(rest.c_str());
+    } else if (cmd == "signature-status") {
+      // read with the script
     } else {
       Fail("unknown command: " + line);
     }
@@ -255,6 +261,30 @@ int Run(const std::vector<std::string>& script) {
 
 int main(int argc, char** argv) {
   if (const char* log = std::getenv("WX_DOUBLE_LOG")) g_log_path = log;
+  // The script, in its parts.
+  std::vector<std::vector<std::string>> parts(1);
+  bool answersSignatureStatus = false;
+  if (const char* path = std::getenv("WX_DOUBLE_SCRIPT")) {
+    std::ifstream in(path);
+    if (!in) Fail(std::string("cannot read the script ") + path);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '#') continue;
+      if (line == "signature-status") answersSignatureStatus = true;
+      if (line == "next") {
+        parts.emplace_back();
+      } else {
+        parts.back().push_back(line);
+      }
+    }
+  }
+  // Wendax asks its PGP program in the background whether it makes the signature check,
+  // at any moment of a test; an operation's script (which may write files or wait at a
+  // prompt) must not run then, nor count as a run.
+  if (argc > 1 && std::strcmp(argv[1], "--signature-status") == 0 && !answersSignatureStatus)
+    return 1;
+
   const int previousRuns = RunsLogged();
   Log("run", "");
   for (int i = 0; i < argc; ++i) Log("arg", argv[i]);
@@ -268,21 +298,6 @@ int main(int argc, char** argv) {
   }
 
   // The part of the script for this run.
-  std::vector<std::vector<std::string>> parts(1);
-  if (const char* path = std::getenv("WX_DOUBLE_SCRIPT")) {
-    std::ifstream in(path);
-    if (!in) Fail(std::string("cannot read the script ") + path);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty() || line[0] == '#') continue;
-      if (line == "next") {
-        parts.emplace_back();
-      } else {
-        parts.back().push_back(line);
-      }
-    }
-  }
   const size_t part = std::min(static_cast<size_t>(previousRuns), parts.size() - 1);
   const int code = Run(parts[part]);
   Log("exit", std::to_string(code));

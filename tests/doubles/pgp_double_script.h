@@ -104,6 +104,9 @@ class PgpDoubleScript {
   PgpDoubleScript& Grandchild(int ms) { return Line("grandchild " + std::to_string(ms)); }
   PgpDoubleScript& Exit(int code) { return Line("exit " + std::to_string(code)); }
   PgpDoubleScript& NextRun() { return Line("next"); }
+  // The script also answers the background signature check's runs (--signature-status);
+  // without this line the double does not know that question, as a PGP 2.6 does not.
+  PgpDoubleScript& AnswersSignatureStatus() { return Line("signature-status"); }
   PgpDoubleScript& Line(const std::string& line) {
     script_ += line + "\n";
     Save();

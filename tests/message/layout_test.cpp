@@ -394,12 +394,22 @@ TEST(ExtractArmorTest, Table) {
       {"no block", {"plain"}, 1, {}},
       {"empty file", {}, 1, {}},
   };
+  // Whatever the message's line ends (and with none after its last line), the WorkFile's
+  // lines end with CR LF.
   for (const ArmorCase& c : cases) {
-    TempDir dir;
-    WriteBytes(dir.File("m"), DosText(c.message));
-    WriteBytes(dir.File("WENDAX.TMP"), "old work file");
-    EXPECT_EQ(ExtractArmor(dir.File("m"), dir.File("WENDAX.TMP")), c.not_found) << c.name;
-    EXPECT_EQ(ReadBytes(dir.File("WENDAX.TMP")), DosText(c.work)) << c.name;
+    for (const std::string end : {"\r\n", "\n", "\r"}) {
+      for (const bool lastEnded : {true, false}) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        for (const std::string& l : c.message) text += l + end;
+        if (!lastEnded && !text.empty()) text.resize(text.size() - end.size());
+        TempDir dir;
+        WriteBytes(dir.File("m"), text);
+        WriteBytes(dir.File("WENDAX.TMP"), "old work file");
+        EXPECT_EQ(ExtractArmor(dir.File("m"), dir.File("WENDAX.TMP")), c.not_found);
+        EXPECT_EQ(ReadBytes(dir.File("WENDAX.TMP")), DosText(c.work));
+      }
+    }
   }
 }
 

@@ -98,7 +98,7 @@ class SignatureGlanceTest : public ::testing::Test {
   // The double answers the question, then prints the check's line.
   void Answers(const std::string& line) {
     script_.Reset();
-    script_.Print(std::string(SignatureFormat) + "\n").Exit(0).NextRun();
+    script_.AnswersSignatureStatus().Print(std::string(SignatureFormat) + "\n").Exit(0).NextRun();
     script_.LogTty().Print(line + "\n").Exit(0);
   }
   bool WaitForVerdict() {
@@ -168,7 +168,7 @@ TEST_F(SignatureGlanceTest, AnotherPgpProgramIsNeverAskedToCheck) {
   for (const std::string& answer : {std::string("Pretty Good Privacy(tm) 2.6.3i\n"),
                                     std::string(SignatureFormat) + "x\n", std::string()}) {
     script_.Reset();
-    script_.Print(answer).Exit(answer.empty() ? 1 : 0);
+    script_.AnswersSignatureStatus().Print(answer).Exit(answer.empty() ? 1 : 0);
     ASSERT_TRUE(glance_.Start(message_));
     EXPECT_FALSE(WaitForVerdict());
     EXPECT_FALSE(glance_.Verdict());
@@ -176,6 +176,19 @@ TEST_F(SignatureGlanceTest, AnotherPgpProgramIsNeverAskedToCheck) {
     EXPECT_EQ(script_.Runs().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(BlockPath()));
   }
+}
+
+// The double of the other tests is PGP 2.6 unless told otherwise: an operation's script
+// (which writes PGP's output) never runs for the check that starts with every message.
+TEST_F(SignatureGlanceTest, AnOperationsScriptNeverRunsForTheCheck) {
+  WriteBytes(message_, ClearSigned);
+  script_.Reset();
+  script_.Output(work_.File("MSG.asc"), "plain text").Exit(0);
+  ASSERT_TRUE(glance_.Start(message_));
+  EXPECT_FALSE(WaitForVerdict());
+  EXPECT_FALSE(glance_.Verdict());
+  EXPECT_TRUE(script_.Runs().empty());
+  EXPECT_FALSE(std::filesystem::exists(work_.File("MSG.asc")));
 }
 
 TEST_F(SignatureGlanceTest, ACheckThatSaysNothingReadableIsNotChecked) {

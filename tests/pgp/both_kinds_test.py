@@ -195,6 +195,65 @@ class BothKindsMessageTest(BothKindsCase):
         self.assertIn("Key matching expected Key ID %s not found in file '%s'"
                       % (self.eve["keyid"], self.ring("PUBRING.PGP")), out)
 
+    def runs(self, out):
+        """The gpg and gpg1 commands wendax-pgp ran (+verbose=2), each as its words."""
+        return [l.split()[1:] for l in out.splitlines() if l.startswith("Running: ")]
+
+    def test_messages_find_their_engine_without_listing_a_ring_whole(self):
+        # The PGP 2.x rings are read here for the message's key IDs: a newer key's
+        # message runs no gpg1, and neither side is listed whole to choose.
+        for name, data, signer, _, _ in self.messages():
+            with self.subTest(message=name):
+                self.write(name, data)
+                code, out = self.pgp(name, "-o", name + ".out", "+verbose=2")
+                self.assertEqual(code, 0, out)
+                self.assertIn('Good signature from user "%s".' % signer, out)
+                if signer != ANN:
+                    continue  # gpg1 judges an old-timer's key from its rings
+                runs = self.runs(out)
+                self.assertEqual([r[0] for r in runs if r[0] != "gpg"], [], out)
+                for r in runs:
+                    self.assertNotIn(r[-1], ("--list-keys", "--list-secret-keys"), out)
+        # Encrypting to a newcomer and signing as Ann: the PGP 2.x rings hold no key
+        # either name can take, and gpg lists only the keys the names find.
+        code, out = self.pgp("-sea", "WENDAX.TMP", "-o", "n", "+batchmode", "-z", ANN_PASS,
+                             "+verbose=2", "nina")
+        self.assertEqual(code, 0, out)
+        runs = self.runs(out)
+        self.assertEqual([r[0] for r in runs], ["gpg"] * 3, out)
+        self.assertIn(["--list-keys", "--", "*nina"], [r[-3:] for r in runs], out)
+        self.assertIn(["--list-secret-keys", "--", "*Ann"], [r[-3:] for r in runs], out)
+
+    def test_a_damaged_pgp2_ring_is_told_when_a_message_is_routed(self):
+        messages = {m[0]: m[1] for m in self.messages()}
+        ring = self.ring("PUBRING.PGP")
+        with open(ring, "r+b") as f:
+            f.truncate(os.path.getsize(ring) - 10)  # the last packet cut short
+        for name in ("new-clear.asc", "old-clear.asc"):
+            with self.subTest(message=name):
+                self.write(name, messages[name])
+                code, out = self.pgp(name, "-o", name + ".out")
+                self.assertEqual(code, 1, out)
+                self.assertIn("Keyring '%s' is damaged at byte" % ring, out)
+                self.assertFalse(os.path.exists(self.path(name + ".out")))
+
+    def test_a_damaged_keybox_is_told_also_for_a_pgp2_signature(self):
+        # A version-3 signature by a key neither side holds: the keybox is asked about
+        # its signer, and a damaged one is told, not passed over.
+        eve_alone = os.path.join(self.dir, "eve")
+        shutil.copytree(self.eve_rings, eve_alone)
+        code, out = self.pgp("-sat", "+clearsig=on", "WENDAX.TMP", "-o", "eve", "-u", "Eve",
+                             pgppath=eve_alone)
+        self.assertEqual(code, 0, out)
+        box = os.path.join(self.home, "pubring.kbx")
+        with open(box, "rb") as f:
+            head = f.read(32)
+        with open(box, "wb") as f:
+            f.write(head + b"\xff" * 200)
+        code, out = self.pgp("eve.asc", "-o", "eve.out")
+        self.assertEqual(code, 51, out)
+        self.assertIn("gpg cannot read the keybox '%s'" % box, out)
+
     def test_decrypt_to_the_pgp2_key_and_to_the_cv25519_subkey(self):
         code, out = self.classic_pgp("-ea", "WENDAX.TMP", "-o", "old.asc", "Alice")
         self.assertEqual(code, 0, out)

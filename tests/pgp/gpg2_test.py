@@ -190,6 +190,31 @@ class Gnupg2MessageTest(Gnupg2Case):
         self.assertIn("--recipient %s" % self.bob, out)
         self.assertIn("Key for user ID: " + BOB, out)
 
+    def test_names_take_keys_by_pgps_rule_and_gpg_lists_only_those(self):
+        cafe = "cafebabe <cb@example.org>"  # eight hex digits: a key ID to gpg alone
+        second = "Ann Second <ann2@example.org>"
+        for uid in (cafe, second):
+            make_key(self.home, uid, "ed25519", "cv25519", "")
+        cases = [("CAFEBABE", cafe), ("aNN", ANN), ("<ann2@", second), ("second <", second),
+                 ("0x" + self.bob[-8:], BOB), ("0x" + self.bob[-16:], BOB), ("0x" + self.bob, BOB)]
+        for name, uid in cases:
+            with self.subTest(name=name):
+                code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "m", "+batchmode", "+force",
+                                     "+verbose=2", name)
+                self.assertEqual(code, 0, out)
+                self.assertIn("Key for user ID: " + uid, out)
+                listings = [l for l in out.splitlines()
+                            if l.startswith("Running: ") and "--list-keys" in l]
+                self.assertEqual(len(listings), 1, out)
+                self.assertIn("--list-keys -- ", listings[0])
+        code, out = self.pgp("-sa", "WENDAX.TMP", "-o", "s", "+batchmode", "-u", "ann SECOND")
+        self.assertEqual(code, 0, out)
+        self.assertIn("Key for user ID: " + second, out)
+        code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "n", "+batchmode", "nobody")
+        self.assertEqual(code, 21, out)
+        self.assertIn("Key matching userid 'nobody' not found in file '%s/pubring.kbx'" % self.home,
+                      out)
+
     def test_what_gpg_made_is_read_and_a_bad_signature_is_told(self):
         gpg(self.home, "--passphrase", ANN_PASS, "-u", self.ann, "-r", self.bob, "--armor",
             "-o", self.path("g.asc"), "--sign", "--encrypt", self.path("WENDAX.TMP"))

@@ -342,6 +342,55 @@ class MessageTest(PgpCase):
         self.assertIn('Good signature from user "' + ALICE + '".', out)
         self.assertEqual(self.read("plain.asc"), TEXT)
 
+    def test_reading_commands_leave_the_rings_and_their_folder_as_they_were(self):
+        def state():
+            return {n: (sha(self.ring(n)), os.stat(self.ring(n)).st_mtime_ns)
+                    for n in sorted(os.listdir(self.pgppath))}
+        before = state()
+        shutil.copy(self.ring("pubring.pgp"), self.path("other.pgp"))
+        runs = [["-sat", "+clearsig=on", "WENDAX.TMP", "-o", "c.asc"],
+                ["-sea", "WENDAX.TMP", "-o", "e.asc", "0x" + self.info["alice"]["keyid"]],
+                ["c.asc", "-o", "c.out"], ["e.asc", "-o", "e.out"], ["-kvc", "Alice"], ["-kc", "Bob"],
+                # a ring named without a folder is the one in the current directory
+                ["-kv", "Dave", "other.pgp"]]
+        for args in runs:
+            with self.subTest(args=args):
+                code, out = self.pgp("+batchmode", *args)
+                self.assertEqual(code, 0, out)
+        self.assertIn("Dave (work)", out)
+        self.assertIn('Good signature from user "%s".' % ALICE, self.pgp("e.asc", "-o", "f.out")[1])
+        self.assertEqual(state(), before)
+
+    def test_recipients_are_found_by_every_name_among_both_versions_of_key(self):
+        # A version-4 key beside the version-3 ones, its encryption on a subkey.
+        params = ("Key-Type: RSA\nKey-Length: 1024\nSubkey-Type: RSA\nSubkey-Length: 1024\n"
+                  "Name-Real: Neu Nutzer\nName-Email: neu@example.org\nExpire-Date: 0\n%commit\n")
+        self.write("params", params.encode())
+        self.gpg.run("--trust-model", "pgp", "--gen-key", self.path("params"), check=True)
+        rows = self.gpg.run("--with-colons", "--fixed-list-mode", "--fingerprint", "--list-keys",
+                            "Neu Nutzer", check=True).stdout.decode().splitlines()
+        keyid = next(r.split(":")[4] for r in rows if r.startswith("pub:"))
+        subkey = next(r.split(":")[4] for r in rows if r.startswith("sub:"))
+        fingerprint = next(r.split(":")[9] for r in rows if r.startswith("fpr:"))
+        neu = "Neu Nutzer <neu@example.org>"
+        bob = self.info["bob"]
+        cases = (("neu NUTZER", neu), ("0x" + keyid[-8:], neu), ("0x" + keyid, neu),
+                 ("0x" + fingerprint, neu), ("0x" + bob["keyid"], BOB),
+                 ("0x" + bob["keyid64"], BOB), ("0x" + bob["fingerprint"], BOB), ("BOB", BOB))
+        for n, (name, who) in enumerate(cases):
+            with self.subTest(name=name):
+                code, out = self.pgp("+batchmode", "-ea", "WENDAX.TMP", "-o", str(n), name)
+                self.assertEqual(code, 0, out)
+                self.assertIn("Key for user ID: " + who + "\n", out)
+                self.assertEqual(out.count("Key for user ID: "), 1, out)
+        # A subkey's ID names no key, as PGP took it; neither does a name no key holds.
+        for name in ("0x" + subkey, "Nobody"):
+            with self.subTest(name=name):
+                code, out = self.pgp("+batchmode", "-ea", "WENDAX.TMP", "-o", "x", name)
+                self.assertEqual(code, 21, out)
+                self.assertIn("Key matching userid '%s' not found in file '%s'." %
+                              (name, self.ring("pubring.pgp")), out)
+
     def test_recipient_list_file(self):
         self.write("pgpusers.lst", b"0x%s\r\n\r\n0x%s\r\n" % (self.info["bob"]["keyid"].encode(),
                                                             self.info["carol"]["keyid"].encode()))

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <sstream>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -239,6 +240,49 @@ TEST_F(ChildLauncherTest, ArgumentsEnvironmentAndTerminalAreAsTheChildExpects) {
   EXPECT_EQ(runs[0].files[0].second, "Hello\r\nWorld\r\n");
   EXPECT_EQ(runs[0].tty, "rows=25 cols=80 icanon=1 echo=1 isig=1");
   EXPECT_EQ(runs[0].env, (std::vector<std::string>{"TERM=xterm", "WX_LAUNCHER_TEST=passed on"}));
+}
+
+// The child starts clean whatever this process holds: no signal ignored or blocked, the
+// leader of its own session and the foreground group of the pty, its terminal.
+TEST_F(ChildLauncherTest, TheChildStartsInASessionOfItsOwnWithCleanSignals) {
+  const std::string report = dir.File("state");
+  struct sigaction ignore {};
+  struct sigaction oldPipe {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &oldPipe), 0);
+  sigset_t usr1;
+  sigset_t oldMask;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  ASSERT_EQ(sigprocmask(SIG_BLOCK, &usr1, &oldMask), 0);
+  // The shell's own state, read from /proc before it runs anything.
+  const std::string script =
+      "exec 3>'" + report + "'; read -r stat < /proc/$$/stat; "
+      "grep -E '^Sig(Ign|Blk)' /proc/$$/status >&3; echo \"$stat\" >&3; "
+      "tty >&3";
+  const ChildResult r = RunChild("/bin/sh", {"-c", script}, screen, terminal);
+  sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+  sigaction(SIGPIPE, &oldPipe, nullptr);
+  ASSERT_EQ(r.Status, 0);
+  std::ifstream in(report);
+  std::string blk, ign, stat, tty;
+  std::getline(in, blk);
+  std::getline(in, ign);
+  std::getline(in, stat);
+  std::getline(in, tty);
+  EXPECT_EQ(ign, "SigIgn:\t0000000000000000");
+  EXPECT_EQ(blk, "SigBlk:\t0000000000000000");
+  // pid (comm) state ppid pgrp session tty_nr tpgid: its own session and group, in front.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string state;
+  long ppid = 0, pgrp = 0, session = 0, ttyNr = 0, tpgid = 0;
+  fields >> state >> ppid >> pgrp >> session >> ttyNr >> tpgid;
+  const long pid = std::stol(stat);
+  EXPECT_EQ(session, pid);
+  EXPECT_EQ(pgrp, pid);
+  EXPECT_EQ(tpgid, pid);
+  EXPECT_NE(ttyNr, 0);
+  EXPECT_EQ(tty.rfind("/dev/pts/", 0), 0u) << tty;
 }
 
 TEST_F(ChildLauncherTest, PassPhraseTypedAtThePromptReachesTheChildUnseen) {

@@ -10,6 +10,12 @@ std::unique_ptr<Engine> MakeEngine(Session& s) {
   return std::make_unique<Gpg1Engine>(s);
 }
 
+std::string Engine::MakeMessageFile(const MessageJob& job) {
+  std::string made = GetSession().Scratch("result");
+  WriteScratchFile(made, MakeMessage(job));
+  return made;
+}
+
 const char* EngineName(const CommandLine& c) {
   try {
     PgpEnv env = LoadPgpEnv(c);

@@ -17,7 +17,10 @@ namespace wx::pgp {
 
 // What a signed and/or encrypted message is made of.
 struct MessageJob {
-  std::string Text;         // the message as read
+  std::string Text;         // the message as read (empty when InputFile is set)
+  // A file of this run that gpg may read the message from in place of Text (a link to
+  // the message file); empty: Text is the message.
+  std::string InputFile;
   bool TextMode = false;    // -t
   bool Clear = false;       // a clear signature
   bool Armor = false;       // radix-64 armor
@@ -66,6 +69,10 @@ class Engine {
 
   // The signed and/or encrypted message, armored when asked; throws PgpFailure.
   virtual std::string MakeMessage(const MessageJob& job) = 0;
+  // The same in a file of this run's scratch directory, its name returned.
+  virtual std::string MakeMessageFile(const MessageJob& job);
+  // Whether the engine reads job.InputFile (else it needs job.Text).
+  virtual bool ReadsInputFile() const { return false; }
   // Decrypts and/or checks the message in file in, writing the plaintext to plain;
   // badPassphrase tells that every pass phrase given was wrong.
   virtual GpgResult Decrypt(const std::string& in, const std::string& plain,

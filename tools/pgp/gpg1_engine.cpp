@@ -12,13 +12,57 @@
 #include "colon_listing.h"
 #include "exit_codes.h"
 #include "message_parts.h"
+#include "openpgp/packet_stream.h"
 #include "openpgp/packet_walk.h"
 #include "pgp_env.h"
+#include "ring_extract.h"
+#include "ring_trust.h"
 #include "terminal_io.h"
-#include "trust.h"
 
 namespace wx::pgp {
 namespace {
+
+std::string UpperCase(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// The keys gpg1's search for the patterns finds among keys ("0x" and the end of a key or
+// subkey ID, "0x" and a fingerprint, "*" and a part of a user ID in either case), in
+// their order; nullopt for a pattern of another form.
+std::optional<std::vector<Key>> SecretKeysNamed(const std::vector<Key>& keys,
+                                                const std::vector<std::string>& patterns) {
+  auto endsIn = [](const std::string& id, const std::string& digits) {
+    return id.size() >= digits.size() && id.compare(id.size() - digits.size(), digits.size(), digits) == 0;
+  };
+  auto names = [&](const Key& k, const std::string& p) -> std::optional<bool> {
+    const std::string digits = p.starts_with("0x") ? UpperCase(p.substr(2)) : "";
+    if (digits.size() == 40) return k.Fingerprint == digits;
+    if (digits.size() == 8 || digits.size() == 16) {
+      bool hit = endsIn(k.Keyid, digits);
+      for (const Subkey& sub : k.Subkeys) hit = hit || endsIn(sub.Keyid, digits);
+      return hit;
+    }
+    if (p.size() < 2 || p[0] != '*') return std::nullopt;
+    const std::string part = UpperCase(p.substr(1));
+    bool hit = false;
+    for (const KeyUserId& u : k.UserIds) hit = hit || UpperCase(u.Text).find(part) != std::string::npos;
+    return hit;
+  };
+  std::vector<Key> found;
+  for (const Key& k : keys) {
+    bool hit = false;
+    for (const std::string& p : patterns) {
+      std::optional<bool> h = names(k, p);
+      if (!h) return std::nullopt;
+      hit = hit || *h;
+    }
+    if (hit) found.push_back(k);
+  }
+  return found;
+}
 
 bool AllVersion3(const std::vector<const Key*>& keys) {
   for (const Key* k : keys) {
@@ -52,23 +96,63 @@ Gpg1Engine::Gpg1Engine(Session& s) : Engine(s), gpg_(s.ScratchHome(), s.Cmd().Ve
 Gpg1Engine::Gpg1Engine(Session& s, PgpEnv env)
     : Engine(s, std::move(env)), gpg_(s.ScratchHome(), s.Cmd().Verbose) {}
 
+void Gpg1Engine::RefuseDamage(const std::string& path, const std::string& error,
+                              uint64_t offset) {
+  if (error.empty()) return;
+  throw PgpFailure{InvalidFile, "Keyring '" + path + "' is damaged at byte " +
+                                    std::to_string(offset) + ": " + error + "."};
+}
+
+void Gpg1Engine::CheckRing(const std::string& path, bool required) {
+  RefuseSpecialFile(path);
+  if (!FileExists(path)) {
+    if (required) throw PgpFailure{FileNotFound, "Keyring file '" + path + "' does not exist."};
+    return;
+  }
+  PacketStream ring;
+  if (!ring.Open(path)) RefuseSpecialFile(path);  // it changed in between; or unreadable
+  for (Packet p; ring.Next(p, 0);) {
+  }
+  RefuseDamage(path, ring.Error(), ring.ErrorOffset());
+}
+
+std::string Gpg1Engine::RingPath(const std::string& path, const std::string& emptyName) {
+  RefuseSpecialFile(path);
+  if (!FileExists(path)) {
+    // gpg1 would make a missing keyring: it is shown an empty one of its own.
+    std::string empty = gpg_.Scratch(emptyName);
+    if (!FileExists(empty)) WriteScratchFile(empty, "");
+    return empty;
+  }
+  // gpg1 takes a name without a slash for one in its home directory.
+  return path.starts_with('/') ? path : "./" + path;
+}
+
 std::string Gpg1Engine::CopyRing(const std::string& path, const std::string& name, bool required) {
   std::string copy = gpg_.Scratch(name);
   std::string data;
-  RefuseSpecialFile(path);
-  if (FileExists(path)) {
-    data = ReadFile(path);
-    PacketWalk walk = WalkPackets(data);
-    if (!walk.Error.empty()) {
-      throw PgpFailure{InvalidFile, "Keyring '" + path + "' is damaged at byte " +
-                                        std::to_string(walk.ErrorOffset) + ": " + walk.Error + "."};
-    }
-  } else if (required) {
-    throw PgpFailure{FileNotFound, "Keyring file '" + path + "' does not exist."};
-  }
+  CheckRing(path, required);
+  if (FileExists(path)) data = ReadFile(path);
   unlink(copy.c_str());  // an earlier copy of this run, made again from the named ring
   WriteScratchFile(copy, data);
   return copy;
+}
+
+const std::string& Gpg1Engine::PublicRing() {
+  if (!pubCopy_.empty()) return pubCopy_;
+  if (pubRing_.empty()) pubRing_ = RingPath(Env().Pubring, "no-pubring.pgp");
+  if (!pubChecked_) CheckRing(Env().Pubring, false);
+  pubChecked_ = true;
+  return pubRing_;
+}
+
+const std::string& Gpg1Engine::SecretRing() {
+  if (!secCopy_.empty()) return secCopy_;
+  if (secRing_.empty()) {
+    secRing_ = RingPath(Env().Secring, "no-secring.pgp");
+    CheckRing(Env().Secring, false);
+  }
+  return secRing_;
 }
 
 const std::string& Gpg1Engine::PublicCopy() {
@@ -83,37 +167,46 @@ const std::string& Gpg1Engine::SecretCopy() {
 
 void Gpg1Engine::UseKeyring(const std::string& path) {
   MutableEnv().Pubring = path;
-  pubCopy_ = CopyRing(path, "pubring.pgp", true);
-  judged_ = false;
+  CheckRing(path, true);
+  pubCopy_.clear();
+  pubRing_ = RingPath(path, "no-pubring.pgp");
+  pubChecked_ = true;
+  Forget();
 }
 
-void Gpg1Engine::JudgeKeys() {
-  judged_ = true;
+void Gpg1Engine::Forget() {
   validity_.clear();
-  std::set<std::string> own;
-  for (const Key& k : SecretKeys()) own.insert(k.Keyid);
-  std::vector<Key> keys = List(KeyListing::Signatures);
-  const std::vector<int> legit = RingLegitimacy(ReadFile(PublicCopy()));
-  const bool inOrder = legit.size() == keys.size();
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const Key& k = keys[i];
-    char v = inOrder && legit[i] == 3 ? 'f' : inOrder && legit[i] == 2 ? 'm' : '-';
-    if (v != 'f' && CertifiedByOwnKey(k, own)) v = 'f';
-    if (own.count(k.Keyid)) v = 'u';
-    validity_[k.Keyid] = v;
+  secretKeys_.reset();
+  namedKeys_.clear();
+  own_.reset();
+}
+
+const std::set<std::string>& Gpg1Engine::OwnKeyIds() {
+  if (!own_) {
+    own_.emplace();
+    for (const Key& k : SecretKeys()) own_->insert(k.Keyid);
   }
+  return *own_;
+}
+
+char Gpg1Engine::Judge(const Key& k) {
+  const std::set<std::string>& own = OwnKeyIds();
+  if (own.count(k.Keyid)) return 'u';
+  // A key just listed from a ring of the named keys is read there (its block whole).
+  const std::string& ring = namedKeys_.count(k.Fingerprint) ? namedRing_ : PublicRing();
+  const RingKeyTrust trust = ReadRingKeyTrust(ring, k.Fingerprint, k.Created);
+  char v = trust.Legitimacy == 3 ? 'f' : trust.Legitimacy == 2 ? 'm' : '-';
+  bool claimed = false;
+  for (const std::string& id : trust.Issuers) claimed = claimed || (id != k.Keyid && own.count(id));
+  if (v != 'f' && claimed && CertifiedByOwnKey(k, own)) v = 'f';
+  return v;
 }
 
 bool Gpg1Engine::CertifiedByOwnKey(const Key& k, const std::set<std::string>& own) {
-  bool claimed = false;
-  for (const KeyUserId& u : k.UserIds) {
-    for (const KeySignature& sig : u.Signatures) claimed = claimed || own.count(sig.Keyid) > 0;
-  }
-  if (!claimed) return false;
   // A signature packet can name any key ID: only one that verifies counts.
   GpgRun run;
-  run.Pubring = PublicCopy();
-  run.Secring = SecretCopy();
+  run.Pubring = PublicRing();
+  run.Secring = SecretRing();
   run.Args = {"--with-colons", "--fixed-list-mode", "--fingerprint",
               "--fingerprint", "--check-sigs",      k.Fingerprint};
   GpgResult r = gpg_.Run(run);
@@ -130,17 +223,47 @@ bool Gpg1Engine::CertifiedByOwnKey(const Key& k, const std::set<std::string>& ow
 
 char Gpg1Engine::Validity(const Key& k) {
   if (std::string("erdi").find(k.Validity) != std::string::npos) return k.Validity;
-  if (!judged_) JudgeKeys();
-  auto it = validity_.find(k.Keyid);
-  return it == validity_.end() ? '-' : it->second;
+  auto it = validity_.find(k.Fingerprint);
+  if (it == validity_.end()) it = validity_.emplace(k.Fingerprint, Judge(k)).first;
+  return it->second;
 }
 
 std::vector<Key> Gpg1Engine::List(KeyListing what) {
-  return ListKeys(gpg_, PublicCopy(), SecretCopy(), what);
+  // The secret keys are listed once a run (until a key command changes the rings): the
+  // signer, the own keys that judge the others and the key commands all ask for them.
+  if (what == KeyListing::Secret) {
+    if (!secretKeys_) secretKeys_ = ListKeys(gpg_, PublicRing(), SecretRing(), what);
+    return *secretKeys_;
+  }
+  return ListKeys(gpg_, PublicRing(), SecretRing(), what);
 }
 
 std::vector<Key> Gpg1Engine::ListOnly(KeyListing what, const std::vector<std::string>& patterns) {
-  return ListKeys(gpg_, PublicCopy(), SecretCopy(), what, patterns);
+  // A secret ring holds a few keys: its listing, once made, is searched here.
+  if (what == KeyListing::Secret) {
+    if (std::optional<std::vector<Key>> named = SecretKeysNamed(List(what), patterns)) return *named;
+  }
+  if (what == KeyListing::Public) {
+    // gpg1 lists a ring of the keys the patterns can name: it searches all of a ring. The
+    // pass that picks them out checks the ring on the way.
+    if (pubCopy_.empty() && pubRing_.empty()) pubRing_ = RingPath(Env().Pubring, "no-pubring.pgp");
+    const std::string ring = pubCopy_.empty() ? pubRing_ : pubCopy_;
+    RingPass pass;
+    std::optional<std::string> blocks = KeyBlocksNamed(ring, patterns, pass);
+    RefuseDamage(Env().Pubring, pass.Error, pass.ErrorOffset);
+    pubChecked_ = pubChecked_ || pass.Whole;
+    if (blocks) {
+      namedKeys_.clear();
+      if (blocks->empty()) return {};
+      namedRing_ = gpg_.Scratch("named.pgp");
+      unlink(namedRing_.c_str());
+      WriteScratchFile(namedRing_, *blocks);
+      std::vector<Key> keys = ListKeys(gpg_, namedRing_, SecretRing(), what, patterns);
+      for (const Key& k : keys) namedKeys_.insert(k.Fingerprint);
+      return keys;
+    }
+  }
+  return ListKeys(gpg_, PublicRing(), SecretRing(), what, patterns);
 }
 
 std::string Gpg1Engine::SecretKeysPlace() const {
@@ -209,12 +332,16 @@ void Gpg1Engine::InstallKeyring(const std::string& copy, const std::string& targ
 std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
   const bool sign = job.Signer != nullptr, encrypt = !job.Recipients.empty();
   std::string in = gpg_.Scratch("input");
-  WriteScratchFile(in, job.TextMode ? Canonical(job.Text) : job.Text);
+  // The text as signed and sent: made once (10 MB of a big message is copied no more
+  // than it must be).
+  const std::string canonical = job.TextMode ? Canonical(job.Text) : std::string();
+  const std::string& text = job.TextMode ? canonical : job.Text;
+  WriteScratchFile(in, text);
   std::string payload;  // what goes to the output file
   if (sign) {
     GpgRun run;
-    run.Pubring = PublicCopy();
-    run.Secring = SecretCopy();
+    run.Pubring = PublicRing();
+    run.Secring = SecretRing();
     AddPgp2Options(run.Args, job.Signer->IsVersion3());
     run.Args.insert(run.Args.end(), {"--local-user", job.Signer->Keyid + "!"});
     std::string sigFile = gpg_.Scratch(job.Clear ? "clear.asc" : "signature.sig");
@@ -241,14 +368,14 @@ std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
     }
     // PGP 2.x order: the signature packet, then the literal packet it covers.
     uint32_t now = static_cast<uint32_t>(std::time(nullptr));
-    payload = sig + LiteralPacket(job.TextMode ? 't' : 'b', job.LiteralName, now,
-                                  job.TextMode ? Canonical(job.Text) : job.Text);
+    payload = std::move(sig);
+    payload += LiteralPacket(job.TextMode ? 't' : 'b', job.LiteralName, now, text);
   }
   if (encrypt) {
     std::string source = in;
     GpgRun run;
-    run.Pubring = PublicCopy();
-    run.Secring = SecretCopy();
+    run.Pubring = PublicRing();
+    run.Secring = SecretRing();
     AddPgp2Options(run.Args, AllVersion3(job.Recipients) && (!sign || job.Signer->IsVersion3()));
     if (sign) {
       source = gpg_.Scratch("signed");
@@ -259,14 +386,11 @@ std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
       run.Args.insert(run.Args.end(), {"--set-filename", job.LiteralName});
     }
     // The recipients have been judged (and, where not valid, accepted by the user): gpg1
-    // is told so, on a keyring copy of this run only, as its trust check rewrites it.
-    run.Pubring = gpg_.Scratch("encrypt-pubring.pgp");
-    unlink(run.Pubring.c_str());
-    WriteScratchFile(run.Pubring, ReadFile(PublicCopy()));
-    run.Args.insert(run.Args.end(), {"--trust-model", "pgp", "--auto-check-trustdb",
-                                     "--trustdb-name", gpg_.Scratch("encrypt-trustdb.gpg")});
+    // takes them as they are, with no trustdb to check (which would rewrite the ring).
+    // Expired, revoked and disabled keys were refused before; gpg1 refuses them too.
+    run.Args.insert(run.Args.end(), {"--trust-model", "always"});
     for (const Key* k : job.Recipients) {
-      run.Args.insert(run.Args.end(), {"--trusted-key", k->Keyid, "--recipient", k->Fingerprint});
+      run.Args.insert(run.Args.end(), {"--recipient", k->Fingerprint});
     }
     std::string enc = gpg_.Scratch("encrypted.pgp");
     run.Args.insert(run.Args.end(), {"--encrypt", "-o", enc, source});
@@ -285,8 +409,8 @@ std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
 GpgResult Gpg1Engine::Decrypt(const std::string& in, const std::string& plain,
                               bool& badPassphrase) {
   GpgRun run;
-  run.Pubring = PublicCopy();
-  run.Secring = SecretCopy();
+  run.Pubring = PublicRing();
+  run.Secring = SecretRing();
   run.Args = {"--decrypt", "-o", plain, in};
   return RunWithPassPhrase(run, badPassphrase);
 }

@@ -1,9 +1,11 @@
-// The engine on gpg1 and PGP 2.x keyrings. gpg1 only ever sees copies of the keyrings in
-// the scratch home; a change is checked for lost keys on the copies and only then put in
-// place, the old keyring kept as .bak.
+// The engine on gpg1 and PGP 2.x keyrings. gpg1 reads the keyrings in place (without
+// locks, its trustdb the scratch home's), and changes only copies of them in the scratch
+// home; a change is checked for lost keys on the copies and only then put in place, the
+// old keyring kept as .bak.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,7 +57,12 @@ class Gpg1Engine : public Engine {
   GpgResult ImportKeys(const std::vector<std::string>& fingerprints) override;
   void Commit() override;
 
-  // Checks a keyring (a missing one counts as empty) and copies it into the scratch home.
+  // The keyrings gpg1 reads: the copy once this run has made one, else the keyring in
+  // place (checked once: a missing one counts as empty).
+  const std::string& PublicRing();
+  const std::string& SecretRing();
+  // Checks a keyring (a missing one counts as empty) and copies it into the scratch home,
+  // for gpg1 to change.
   const std::string& PublicCopy();
   const std::string& SecretCopy();
 
@@ -68,11 +75,25 @@ class Gpg1Engine : public Engine {
   void InstallKeyring(const std::string& copy, const std::string& target);
 
  private:
+  // Throws when the keyring at path is no regular file or is damaged, or (required) is
+  // not there. Every packet header is read, the file never held whole.
+  static void CheckRing(const std::string& path, bool required);
+  // Throws the damage a pass over the keyring at path found (error empty: none).
+  static void RefuseDamage(const std::string& path, const std::string& error, uint64_t offset);
+  // The keyring as gpg1 is given it (refused when it is no regular file), or an empty
+  // one in the scratch home when it is not there.
+  std::string RingPath(const std::string& path, const std::string& emptyName);
   std::string CopyRing(const std::string& path, const std::string& name, bool required);
 
-  void JudgeKeys();
+  // PGP 2.6's judgement of one key, from the ring's trust packets and, where one of the
+  // own keys is named as a signer, gpg1's check of that signature.
+  char Judge(const Key& k);
+  // The key IDs of the user's own keys (those of the secret ring).
+  const std::set<std::string>& OwnKeyIds();
   // Whether a signature of one of the own keys (IDs in own) that verifies certifies k.
   bool CertifiedByOwnKey(const Key& k, const std::set<std::string>& own);
+  // Forgets what was judged, once a keyring has changed.
+  void Forget();
   // gpg1 on the copies with its questions answered by answer.
   GpgResult Converse(std::vector<std::string> args, const Converser& answer);
   // An empty secret ring: what gpg1 is shown when it must not see the secret keys.
@@ -80,9 +101,14 @@ class Gpg1Engine : public Engine {
 
   Gpg gpg_;
   std::string pubCopy_, secCopy_;
+  std::string pubRing_, secRing_;  // in place
+  bool pubChecked_ = false;        // pubRing_ has been read whole and found sound
+  std::string namedRing_;          // the keys ListOnly picked out of the ring last
+  std::set<std::string> namedKeys_;  // the fingerprints gpg1 listed from it
   std::string staging_;  // the keys -ka offers, as gpg1 imported them
-  bool judged_ = false;
-  std::map<std::string, char> validity_;  // by key ID, for the keys JudgeKeys could judge
+  std::map<std::string, char> validity_;  // by fingerprint, of the keys judged so far
+  std::optional<std::set<std::string>> own_;
+  std::optional<std::vector<Key>> secretKeys_;  // the secret ring's listing, once made
 };
 
 }  // namespace wx::pgp

@@ -1,5 +1,6 @@
 // The key commands' work on gpg1: every change is made on the keyring copies in the
-// scratch home, checked by the command, and only then put in place by Commit.
+// scratch home, checked by the command, and only then put in place by Commit. (What only
+// reads the rings reads them in place.)
 #include <unistd.h>
 
 #include "exit_codes.h"
@@ -45,7 +46,7 @@ GpgResult Gpg1Engine::Converse(std::vector<std::string> args, const Converser& a
   run.Args = std::move(args);
   run.Converse = answer;
   GpgResult r = gpg_.Run(run);
-  judged_ = false;
+  Forget();
   return r;
 }
 
@@ -56,7 +57,7 @@ GpgResult Gpg1Engine::DeleteKey(const Key& key, bool withSecret) {
   run.Pubring = PublicCopy();
   run.Secring = withSecret ? SecretCopy() : EmptySecretRing();
   run.Args = {withSecret ? "--delete-secret-and-public-key" : "--delete-key", key.Fingerprint};
-  judged_ = false;
+  Forget();
   return gpg_.Run(run);
 }
 
@@ -89,7 +90,7 @@ std::string Gpg1Engine::MakeKey(size_t type, const std::string& userId, const Se
   run.Passphrase = &pass;
   run.Args = {"--allow-freeform-uid", "--gen-key", path};
   GpgResult r = gpg_.Run(run);
-  judged_ = false;
+  Forget();
   std::string created = r.Arg("KEY_CREATED").value_or("");
   if (r.ExitCode != 0 || created.find(' ') == std::string::npos) {
     throw PgpFailure{KeyGenerationError, "Key generation failed; the keyrings are unchanged."};
@@ -237,15 +238,17 @@ GpgResult Gpg1Engine::ImportKeys(const std::vector<std::string>& fingerprints) {
   add.Pubring = PublicCopy();
   add.Secring = EmptySecretRing();
   add.Args = {"--import", chosen};
-  judged_ = false;
+  Forget();
   return gpg_.Run(add);
 }
 
 void Gpg1Engine::Commit() {
-  std::string oldPub = FileExists(Env().Pubring) ? ReadFile(Env().Pubring) : "";
-  std::string oldSec = FileExists(Env().Secring) ? ReadFile(Env().Secring) : "";
-  if (ReadFile(PublicCopy()) != oldPub) InstallKeyring(PublicCopy(), Env().Pubring);
-  if (ReadFile(SecretCopy()) != oldSec) InstallKeyring(SecretCopy(), Env().Secring);
+  // Only a ring that gpg1 was given a copy of can have changed.
+  for (auto [copy, target] : {std::pair{&pubCopy_, &Env().Pubring}, {&secCopy_, &Env().Secring}}) {
+    if (copy->empty()) continue;
+    std::string old = FileExists(*target) ? ReadFile(*target) : "";
+    if (ReadFile(*copy) != old) InstallKeyring(*copy, *target);
+  }
 }
 
 }  // namespace wx::pgp

@@ -233,9 +233,16 @@ void CheckPassPhraseLength(const Secret& pass) {
 }
 
 std::string Gnupg2Engine::MakeMessage(const MessageJob& job) {
+  return ReadFile(MakeMessageFile(job));
+}
+
+std::string Gnupg2Engine::MakeMessageFile(const MessageJob& job) {
   const bool sign = job.Signer != nullptr, encrypt = !job.Recipients.empty();
-  std::string in = GetSession().Scratch("input");
-  WriteScratchFile(in, job.Text);
+  std::string in = job.InputFile;
+  if (in.empty()) {
+    in = GetSession().Scratch("input");
+    WriteScratchFile(in, job.Text);
+  }
   std::string out = GetSession().Scratch("output");
   std::vector<std::string> args = {"--set-filename", job.LiteralName, "-o", out};
   if (job.Armor) args.push_back("--armor");
@@ -268,7 +275,7 @@ std::string Gnupg2Engine::MakeMessage(const MessageJob& job) {
     throw PgpFailure{encrypt ? EncryptionError : SignatureError,
                      encrypt ? "Encryption error" : "Signature error"};
   }
-  return ReadFile(out);
+  return out;
 }
 
 GpgResult Gnupg2Engine::Decrypt(const std::string& in, const std::string& plain,

@@ -40,6 +40,9 @@ class Gnupg2Engine : public Engine {
 
   // Messages as gpg makes them (OpenPGP, not PGP 2.x packet order).
   std::string MakeMessage(const MessageJob& job) override;
+  // gpg writes the result into the scratch directory, and reads the message where it is.
+  std::string MakeMessageFile(const MessageJob& job) override;
+  bool ReadsInputFile() const override { return true; }
   GpgResult Decrypt(const std::string& in, const std::string& plain, bool& badPassphrase) override;
 
   // Key work with gpg's --quick-* commands, in place.

@@ -141,6 +141,18 @@ std::optional<std::string> KeyIdDigits(const std::string& wanted) {
   return hex;
 }
 
+std::optional<std::string> GpgPatternFor(const std::string& wanted) {
+  if (std::optional<std::string> hex = KeyIdDigits(wanted)) {
+    if (hex->size() == 8 || hex->size() == 16 || hex->size() == 40) return "0x" + *hex;
+    return std::nullopt;
+  }
+  if (wanted.empty()) return std::nullopt;
+  for (char c : wanted) {
+    if (c < 0x20 || c > 0x7E) return std::nullopt;
+  }
+  return "*" + wanted;
+}
+
 bool KeyMatches(const Key& key, const std::string& wanted) {
   if (std::optional<std::string> hex = KeyIdDigits(wanted)) {
     if (hex->size() > 16) return key.Fingerprint == *hex;

@@ -76,6 +76,13 @@ bool KeyMatches(const Key& key, const std::string& wanted);
 // when wanted is a user ID.
 std::optional<std::string> KeyIdDigits(const std::string& wanted);
 
+// A gpg pattern that lists every key wanted names by the rule above (and maybe more),
+// in keyring order: "*" and a name of printable ASCII (gpg's substring of a user ID,
+// without case, as PGP's), "0x" and 8 or 16 digits (gpg's key ID of the key or a
+// subkey), "0x" and 40 (a fingerprint). nullopt when gpg has no such search (a name
+// beyond ASCII, another number of digits).
+std::optional<std::string> GpgPatternFor(const std::string& wanted);
+
 // The key that wanted names: the first whose user ID holds it, or the one key whose key
 // ID ends in its digits. A key ID that more than one key ends in is refused
 // (PgpFailure AmbiguousKeyId), naming them all. nullptr when none matches.

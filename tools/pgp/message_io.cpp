@@ -1,5 +1,6 @@
 #include "message_io.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,7 +46,7 @@ bool IsStdout(const std::string& output) {
 
 void WriteResult(const std::string& output, const std::string& data) {
   if (!IsStdout(output)) {
-    WriteFileAtomically(output, data);
+    WriteFileAtomically(output, data, false);
     return;
   }
   size_t done = 0;
@@ -61,6 +62,32 @@ void WriteResult(const std::string& output, const std::string& data) {
     }
     done += static_cast<size_t>(n);
   }
+}
+
+}  // namespace wx::pgp
+
+namespace wx::pgp {
+
+void MoveResult(const std::string& output, const std::string& made) {
+  struct stat dir, file;
+  const std::string parent = output.find('/') == std::string::npos
+                                 ? std::string(".")
+                                 : output.substr(0, output.rfind('/') + 1);
+  if (!IsStdout(output) && stat(parent.c_str(), &dir) == 0 && stat(made.c_str(), &file) == 0 &&
+      dir.st_dev == file.st_dev) {
+    // A file that is replaced keeps its permissions; a new one gets them by the umask.
+    struct stat old;
+    mode_t mode = 0;
+    if (stat(output.c_str(), &old) == 0) {
+      mode = old.st_mode & 07777;
+    } else {
+      const mode_t mask = umask(0);
+      umask(mask);
+      mode = 0666 & ~mask;
+    }
+    if (chmod(made.c_str(), mode) == 0 && rename(made.c_str(), output.c_str()) == 0) return;
+  }
+  WriteResult(output, ReadFile(made));
 }
 
 }  // namespace wx::pgp

@@ -15,8 +15,13 @@ std::string ReadMessage(const CommandLine& c, const std::string& input);
 std::string LiteralName(const CommandLine& c, const std::string& input);
 
 // Writes the result: to stdout when the output is "-" (-f, -o -), else whole into the
-// file by an atomic rename. Throws PgpFailure.
+// file by an atomic rename (an existing file keeps its permissions). The file is not
+// synced, as gpg and PGP 2.6 leave theirs: the message it was made from is left as it
+// was, and Wendax syncs the message it rewrites from it. Throws PgpFailure.
 void WriteResult(const std::string& output, const std::string& data);
+// The same for a result that gpg wrote into made, a file of this run's scratch directory:
+// renamed into place when both are on one file system, else copied.
+void MoveResult(const std::string& output, const std::string& made);
 
 // Whether output names stdout.
 bool IsStdout(const std::string& output);

@@ -46,9 +46,13 @@ void CheckOverwrite(const CommandLine& c, const std::string& out) {
   }
 }
 
-const Key& FindSigner(Engine& e, std::vector<Key>& secret) {
+std::string SignerWanted(const Engine& e) {
   const CommandLine& c = e.Cmd();
-  std::string who = c.User ? *c.User : e.Env().Myname;
+  return c.User ? *c.User : e.Env().Myname;
+}
+
+const Key& FindSigner(Engine& e, std::vector<Key>& secret) {
+  const std::string who = SignerWanted(e);
   if (secret.empty()) {
     throw PgpFailure{SignatureError, "Key matching userid '" + who + "' not found in " +
                                          e.SecretKeysPlace() + ".\nSignature error"};
@@ -58,6 +62,8 @@ const Key& FindSigner(Engine& e, std::vector<Key>& secret) {
   throw PgpFailure{SignatureError, "Key matching userid '" + who + "' not found in " +
                                        e.SecretKeysPlace() + ".\nSignature error"};
 }
+
+namespace {
 
 // Recipients from the command line and the -@ list files, in that order.
 std::vector<std::string> RecipientSpecs(const CommandLine& c) {
@@ -91,17 +97,41 @@ std::vector<std::string> RecipientSpecs(const CommandLine& c) {
   return wantedIds;
 }
 
-std::vector<const Key*> FindRecipients(Engine& e, const std::vector<Key>& keys,
-                                       const std::string& places) {
-  std::vector<std::string> wantedIds = RecipientSpecs(e.Cmd());
+}  // namespace
+
+std::vector<std::string> WantedRecipients(const CommandLine& c) {
+  std::vector<std::string> wantedIds = RecipientSpecs(c);
   if (wantedIds.empty()) {
     Say("\nA user ID is required to select the recipient's public key. ");
-    std::string answer = AskLine(e.Cmd(), "\nEnter the recipient's user ID: ");
+    std::string answer = AskLine(c, "\nEnter the recipient's user ID: ");
     if (answer.find_first_not_of(" \t") == std::string::npos) {
       throw PgpFailure{RsaEncryptError, "No recipient given.\nEncryption error"};
     }
     wantedIds.push_back(answer);
   }
+  return wantedIds;
+}
+
+std::vector<Key> KeysNamed(Engine& e, KeyListing what, const std::vector<std::string>& wanted) {
+  std::vector<std::string> patterns;
+  for (const std::string& w : wanted) {
+    std::optional<std::string> p = GpgPatternFor(w);
+    if (!p) return e.List(what);
+    patterns.push_back(*p);
+  }
+  if (patterns.empty()) return e.List(what);
+  std::vector<Key> keys = e.ListOnly(what, patterns);
+  for (const std::string& w : wanted) {
+    bool found = false;
+    for (const Key& k : keys) found = found || KeyMatches(k, w);
+    if (!found) return e.List(what);
+  }
+  return keys;
+}
+
+std::vector<const Key*> FindRecipients(Engine& e, const std::vector<Key>& keys,
+                                       const std::vector<std::string>& wantedIds,
+                                       const std::string& places) {
   std::vector<const Key*> found;
   for (const std::string& wanted : wantedIds) {
     const Key* match = FindOneKey(keys, wanted);

@@ -24,13 +24,13 @@ void SayResultFile(const std::string& outName, bool clear, bool armor) {
   }
 }
 
-void WritePlaintext(const CommandLine& c, const std::string& input, const std::string& text) {
+void WritePlaintext(const CommandLine& c, const std::string& input, const std::string& plain) {
   std::string outName = OutputToStdout(c) ? FilterInput
                          : c.Output        ? *c.Output
                                            : DefaultOutput(input, "");
   if (outName == input && !IsStdout(outName)) outName += ".out";
   CheckOverwrite(c, outName);
-  WriteResult(outName, text);
+  MoveResult(outName, plain);
   if (!IsStdout(outName)) Say("\nPlaintext filename: " + outName + "\n");
 }
 

@@ -14,8 +14,9 @@ const std::string& OnlyInputFile(const CommandLine& c);
 // Tells where a signed or encrypted result went (nothing when it went to stdout).
 void SayResultFile(const std::string& outName, bool clear, bool armor);
 
-// Writes a recovered plaintext where -o, -f or input's name say (never over input
-// itself), after asking before overwriting, and tells its name.
-void WritePlaintext(const CommandLine& c, const std::string& input, const std::string& text);
+// Puts a recovered plaintext (the file plain, of this run's scratch directory) where -o,
+// -f or input's name say (never over input itself), after asking before overwriting, and
+// tells its name.
+void WritePlaintext(const CommandLine& c, const std::string& input, const std::string& plain);
 
 }  // namespace wx::pgp

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include "armor.h"
+#include "pgp_env.h"
+#include "ring_key_ids.h"
 #include "openpgp/packet_walk.h"
 #include "session.h"
 
@@ -86,6 +88,35 @@ bool HoldsKeyId(const std::vector<Key>& keys, const std::string& id) {
   return false;
 }
 
+// Which of ids the PGP 2.x ring at path holds (its primary keys and subkeys), read here;
+// when the ring is not one that is read here (damaged, no regular file, keys of a kind
+// not read here), gpg1's listing of both rings answers, or tells what is wrong as before.
+std::vector<bool> ClassicHolds(EngineSet& set, bool secret, const std::vector<std::string>& ids) {
+  const PgpEnv& env = set.Classic().Env();
+  std::optional<std::vector<bool>> held = RingHoldsKeyIds(secret ? env.Secring : env.Pubring, ids);
+  // gpg1 is shown both rings: either one damaged stops a look at the other too.
+  if (held && !RingHoldsKeyIds(secret ? env.Pubring : env.Secring, {})) held.reset();
+  if (held) return *held;
+  const std::vector<Key> keys = secret ? set.Classic().SecretKeys() : set.Classic().PublicKeys();
+  std::vector<bool> listed;
+  for (const std::string& id : ids) listed.push_back(HoldsKeyId(keys, id));
+  return listed;
+}
+
+// Which of ids the keybox holds: gpg lists only those keys (a damaged keybox was refused
+// when its engine was made).
+std::vector<bool> ModernHolds(EngineSet& set, const std::vector<std::string>& ids) {
+  std::vector<std::string> patterns;
+  for (const std::string& id : ids) {
+    if (!id.empty()) patterns.push_back("0x" + id);
+  }
+  const std::vector<Key> keys =
+      patterns.empty() ? std::vector<Key>{} : set.Modern().ListOnly(KeyListing::Public, patterns);
+  std::vector<bool> held;
+  for (const std::string& id : ids) held.push_back(HoldsKeyId(keys, id));
+  return held;
+}
+
 }  // namespace
 
 MessageKeys KeysOfMessage(std::string_view source) {
@@ -105,24 +136,40 @@ MessageKeys KeysOfMessage(std::string_view source) {
   return keys;
 }
 
+// Neither ring is listed whole: the PGP 2.x rings are read here for the few key IDs the
+// message names, and gpg is asked about the keybox only when its answer can change the
+// choice (a version-3 signature, or a signer of the PGP 2.x ring after another signer).
 Engine* EngineForMessage(EngineSet& set, std::string_view source) {
   if (!set.Both()) return &set.Main();
   MessageKeys keys = KeysOfMessage(source);
   if (!keys.SessionKeyFor.empty()) {
-    std::vector<Key> classicSecret = set.Classic().SecretKeys();
-    for (const std::string& id : keys.SessionKeyFor) {
-      if (HoldsKeyId(classicSecret, id)) return &set.Classic();
+    for (bool held : ClassicHolds(set, true, keys.SessionKeyFor)) {
+      if (held) return &set.Classic();
     }
     return &set.Modern();
   }
   if (keys.Signers.empty()) return nullptr;
-  std::vector<Key> classicPublic = set.Classic().PublicKeys();
-  std::vector<Key> modernPublic = set.Modern().PublicKeys();
-  for (const MessageKeys::Signer& s : keys.Signers) {
-    if (HoldsKeyId(classicPublic, s.Keyid)) return &set.Classic();
-    if (HoldsKeyId(modernPublic, s.Keyid)) return &set.Modern();
+  std::vector<std::string> ids;
+  // A signature without an issuer: no ring holds it.
+  for (const MessageKeys::Signer& s : keys.Signers) ids.push_back(s.Keyid.empty() ? "-" : s.Keyid);
+  const std::vector<bool> classic = ClassicHolds(set, false, ids);
+  size_t firstClassic = ids.size();
+  for (size_t i = 0; i < ids.size() && firstClassic == ids.size(); ++i) {
+    if (classic[i]) firstClassic = i;
   }
-  return keys.Signers.front().Version == 3 ? &set.Classic() : &set.Modern();
+  const bool versionSays = keys.Signers.front().Version == 3;
+  // The keybox decides only for a signer before the first of the PGP 2.x ring's, or when
+  // none is the ring's and the first signature is of version 3.
+  const size_t ask = firstClassic < ids.size() ? firstClassic : versionSays ? ids.size() : 0;
+  if (ask > 0) {
+    std::vector<std::string> before;
+    for (size_t i = 0; i < ask; ++i) before.push_back(keys.Signers[i].Keyid);
+    for (bool held : ModernHolds(set, before)) {
+      if (held) return &set.Modern();
+    }
+  }
+  if (firstClassic < ids.size()) return &set.Classic();
+  return versionSays ? &set.Classic() : &set.Modern();
 }
 
 CheckedMessage CheckOrDecrypt(EngineSet& set, std::string_view source, const std::string& in,
@@ -134,7 +181,7 @@ CheckedMessage CheckOrDecrypt(EngineSet& set, std::string_view source, const std
   std::optional<std::string> missing = checked.Result.Arg("ERRSIG");
   if (!missing || checked.Result.Has("BEGIN_DECRYPTION")) return checked;
   std::string id = missing->substr(0, missing->find(' '));
-  if (!HoldsKeyId(set.Classic().PublicKeys(), id)) return checked;
+  if (!ClassicHolds(set, false, {id.size() == 16 ? id : std::string("-")}).front()) return checked;
   unlink(plain.c_str());  // GnuPG 2's plaintext, of this run: gpg1 writes it anew
   return {&set.Classic(), set.Classic().Decrypt(in, plain, badPassphrase)};
 }

@@ -1,5 +1,6 @@
 // Signing, encrypting, checking and decrypting messages: PGP 2.6's dialogue, texts and
 // exit codes around the engine's work.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,14 @@ bool LinkWholeFile(const CommandLine& c, const std::string& input, bool whole,
     free(cwd);
   }
   return symlink(target.c_str(), link.c_str()) == 0;
+}
+
+// Whether the file opens for reading now (gpg is to read it through a link).
+bool Readable(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
 }
 
 std::string Field(const std::string& words, size_t index) {
@@ -96,18 +105,24 @@ int DoMessage(EngineSet& set) {
     throw PgpFailure{BadArguments, "Unexpected argument: '" + c.Args[1] + "'."};
   }
   MessageJob job;
-  job.Text = ReadMessage(c, input);
+  // The message is there (stdin is read now) before any key is looked for; a whole
+  // regular file is read later, by gpg where it is when the engine can.
+  const bool readLater = !c.Filter && FileExists(input);
+  if (!readLater) job.Text = ReadMessage(c, input);
   Engine* by = &set.Main();
   std::vector<Key> publicKeys, secretKeys;
   if (!set.Both()) {
     by->NeedKeyrings(encrypt, sign);
+    // Only the keys the names can take are listed, not the whole keyring.
     if (encrypt) {
-      publicKeys = by->PublicKeys();
-      job.Recipients = FindRecipients(*by, publicKeys);
+      const std::vector<std::string> wanted = WantedRecipients(c);
+      publicKeys = KeysNamed(*by, KeyListing::Public, wanted);
+      job.Recipients = FindRecipients(*by, publicKeys, wanted);
       RefuseMixedRecipients(job.Recipients);
     }
     if (sign) {
-      secretKeys = by->SecretKeys();
+      const std::string who = SignerWanted(*by);
+      secretKeys = who.empty() ? by->SecretKeys() : KeysNamed(*by, KeyListing::Secret, {who});
       job.Signer = &FindSigner(*by, secretKeys);
     }
   } else {
@@ -127,6 +142,14 @@ int DoMessage(EngineSet& set) {
     by->NeedKeyrings(encrypt, sign);
   }
   Engine& e = *by;
+  if (readLater) {
+    const std::string link = e.GetSession().Scratch("message");
+    if (e.ReadsInputFile() && Readable(input) && LinkWholeFile(c, input, true, link)) {
+      job.InputFile = link;
+    } else {
+      job.Text = ReadMessage(c, input);
+    }
+  }
   if (sign) Say("\nA secret key is required to make a signature.\n" + KeyDescription(*job.Signer));
   job.TextMode = c.Text;
   job.Clear = sign && !encrypt && c.Text && c.Clearsig && c.Armor;
@@ -139,9 +162,9 @@ int DoMessage(EngineSet& set) {
     for (const Key* k : job.Recipients) Say(KeyDescription(*k));
     job.AcceptedNotValid = ConfirmRecipients(e, job.Recipients);
   }
-  std::string payload = e.MakeMessage(job);
+  const std::string made = e.MakeMessageFile(job);
   if (sign) Say("Just a moment....\n");
-  WriteResult(outName, payload);
+  MoveResult(outName, made);
   SayResultFile(outName, job.Clear, job.Armor);
   return Ok;
 }
@@ -251,12 +274,12 @@ int DoCheckOrDecrypt(EngineSet& set) {
     throw PgpFailure{encrypted ? DecryptError : InvalidFile,
                      "Error: no plaintext in '" + input + "'."};
   }
-  std::string text = ReadFile(plain);
   if (r.Arg("PLAINTEXT").value_or("").find("_CONSOLE") != std::string::npos) {
-    Say("\n\nThis message is marked \"For your eyes only\".  Display now.\n\n" + text + "\n");
+    Say("\n\nThis message is marked \"For your eyes only\".  Display now.\n\n" + ReadFile(plain) +
+        "\n");
     return result;
   }
-  WritePlaintext(c, input, text);
+  WritePlaintext(c, input, plain);
   return result;
 }
 

@@ -34,7 +34,7 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
-void WriteFileAtomically(const std::string& path, const std::string& data) {
+void WriteFileAtomically(const std::string& path, const std::string& data, bool sync) {
   // A file that is replaced keeps its permissions (a secret keyring stays private).
   mode_t mode = 0666;
   struct stat st;
@@ -45,7 +45,7 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
   bool ok = fd >= 0 && WriteAll(fd, data);
   if (fd >= 0) {
     if (ok && mode != 0666) ok = fchmod(fd, mode) == 0;
-    ok = fsync(fd) == 0 && ok;
+    ok = (!sync || fsync(fd) == 0) && ok;
     ok = close(fd) == 0 && ok;
   }
   if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {

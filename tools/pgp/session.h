@@ -41,7 +41,9 @@ class Session {
 };
 
 std::string BaseName(const std::string& path);
-void WriteFileAtomically(const std::string& path, const std::string& data);
+// data in place of path, whole or not at all: a temporary beside it, synced unless sync
+// is false, renamed over it (an existing file keeps its permissions).
+void WriteFileAtomically(const std::string& path, const std::string& data, bool sync = true);
 // Writes data into a new file of this run (the scratch directory's), refusing one that
 // is there already.
 void WriteScratchFile(const std::string& path, const std::string& data);

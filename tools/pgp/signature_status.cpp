@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <set>
 
 #include "armor.h"
 #include "colon_listing.h"
 #include "engine.h"
 #include "engine_set.h"
 #include "exit_codes.h"
-#include "gpg1_engine.h"
 #include "gpg2_engine.h"
 #include "message_io.h"
 #include "message_results.h"
@@ -85,51 +83,16 @@ bool TrustdbCurrent(const std::string& listing) {
 }
 
 // The signer's key as the engine's public key listing has it, and whether its validity
-// is current. GnuPG 2 lists the one key (the same listing as of all keys, for one: a
-// keybox of thousands is not listed for one signature); gpg1 lists the ring, as the PGP
-// 2.x keys' user IDs are put in keyring order from the whole ring.
+// is current. Only that key is listed (the same listing as of all keys, for one: a ring
+// or keybox of thousands is not listed for one signature).
 std::vector<Key> SignerKeys(Engine& e, const std::string& id, bool& trustCurrent) {
   trustCurrent = true;
   auto* gnupg2 = dynamic_cast<Gnupg2Engine*>(&e);
-  if (!gnupg2) return e.PublicKeys();
+  if (!gnupg2) return e.ListOnly(KeyListing::Public, {"0x" + id});
   GpgResult r = gnupg2->Runner().Run(
       {"--with-colons", "--fixed-list-mode", "--with-fingerprint", "--list-keys", "0x" + id});
   trustCurrent = r.ExitCode == 0 && TrustdbCurrent(r.Out);
   return r.ExitCode == 0 ? ParseColonListing(r.Out, true) : std::vector<Key>{};
-}
-
-// PGP 2.6's judgement of one key of a PGP 2.x ring, by the rules Gpg1Engine::Validity
-// applies to every key of it: the user's own keys (those of the secret ring) are valid;
-// so is a key with a user ID whose trust packet says its legitimacy is complete (2:
-// marginal), or that one of the user's own keys has certified. Only the signer's
-// signatures are listed: gpg1 lists those of a whole ring of a thousand keys slowly
-// (it looks up every signer), and the line must not wait for that.
-char Gpg1Validity(Gpg1Engine& e, const std::vector<Key>& keys, const Key& signer) {
-  if (std::string("erdi").find(signer.Validity) != std::string::npos) return signer.Validity;
-  std::set<std::string> own;
-  for (const Key& k : e.SecretKeys()) own.insert(k.Keyid);
-  if (own.count(signer.Keyid)) return 'u';
-  const std::vector<int> legit = RingLegitimacy(ReadFile(e.PublicCopy()));
-  char v = '-';
-  if (legit.size() == keys.size()) {
-    const size_t at = static_cast<size_t>(&signer - keys.data());
-    v = legit[at] == 3 ? 'f' : legit[at] == 2 ? 'm' : '-';
-  }
-  GpgRun run;
-  run.Pubring = e.PublicCopy();
-  run.Secring = e.SecretCopy();
-  run.Args = {"--with-colons", "--fixed-list-mode", "--fingerprint",
-              "--fingerprint", "--list-sigs",       "0x" + signer.Keyid};
-  GpgResult r = e.Runner().Run(run);
-  for (const Key& k : ParseColonListing(r.Out, false)) {
-    if (k.Keyid != signer.Keyid) continue;
-    for (const KeyUserId& u : k.UserIds) {
-      for (const KeySignature& sig : u.Signatures) {
-        if (sig.Keyid != k.Keyid && own.count(sig.Keyid)) v = 'f';
-      }
-    }
-  }
-  return v;
 }
 
 }  // namespace
@@ -215,10 +178,9 @@ int DoSignatureStatus(EngineSet& set) {
         keys = SignerKeys(e, id, current);
       }
       const Key* signer = KeyById(keys, id);
-      auto* gpg1 = dynamic_cast<Gpg1Engine*>(&e);
-      char validity = !signer ? '-'
-                      : gpg1  ? Gpg1Validity(*gpg1, keys, *signer)
-                              : e.Validity(*signer);
+      // A PGP 2.x signer is judged as checking the file judges it (a certification
+      // counts only once gpg1 has verified it).
+      char validity = signer ? e.Validity(*signer) : '-';
       line = SignatureStatusLine(r, signer, validity, current || !TellsValidity(word));
     }
   } catch (const PgpFailure& f) {

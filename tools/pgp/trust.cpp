@@ -1,10 +1,7 @@
 #include "trust.h"
 
-#include <algorithm>
-
 #include "engine.h"
 #include "exit_codes.h"
-#include "openpgp/packet_walk.h"
 #include "terminal_io.h"
 
 namespace wx::pgp {
@@ -63,21 +60,6 @@ bool ConfirmRecipients(Engine& e, const std::vector<const Key*>& recipients) {
     accepted = true;
   }
   return accepted;
-}
-
-std::vector<int> RingLegitimacy(const std::string& ring) {
-  std::vector<int> legit;
-  const PacketWalk walk = WalkPackets(ring);
-  for (size_t i = 0; i < walk.Packets.size(); ++i) {
-    const Packet& p = walk.Packets[i];
-    if (p.Type == PublicKeyPacket) legit.push_back(0);
-    if (p.Type != UserIdPacket || legit.empty() || i + 1 >= walk.Packets.size()) continue;
-    const Packet& next = walk.Packets[i + 1];
-    if (next.Type == TrustPacket && !next.Body.empty()) {
-      legit.back() = std::max(legit.back(), static_cast<unsigned char>(next.Body[0]) & 3);
-    }
-  }
-  return legit;
 }
 
 }  // namespace wx::pgp

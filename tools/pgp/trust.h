@@ -15,11 +15,6 @@ class Engine;
 // Whether a validity letter counts as valid: the user's own keys and fully valid ones.
 bool IsValid(char validity);
 
-// The legitimacy PGP 2.6 stored in the trust packet after each user ID of a PGP 2.x
-// public ring (its low two bits; 3 complete, 2 marginal), the highest per key, one entry
-// per key in keyring order, as gpg1 lists the keys.
-std::vector<int> RingLegitimacy(const std::string& ring);
-
 // PGP 2.6's warning for a key that no trusted signature certifies.
 std::string NotCertifiedWarning(const std::string& userId);
 
