@@ -109,12 +109,13 @@ uint64_t BigEndianUpper(const char* p) {
 // The user IDs of a list for the sort by user ID: of each its first 32 bytes upper-cased,
 // as four big-endian numbers (zeros after its end), kept with its number and length.
 // Nearly all pairs are told apart by the numbers; only user IDs alike that far are read
-// again from their entries. The entries are read once, in the order they lie in memory,
+// again from their entries, each once. The entries are read once, in the order they lie in memory,
 // and no more memory is taken than the numbers (fresh memory is slow to come by).
 class UserIdRanks {
  public:
-  UserIdRanks(const std::unique_ptr<KeyEntry>* slots, size_t n) : slots_(slots), names_(n) {
-    for (uint32_t i : MemoryOrder(slots, n)) {
+  UserIdRanks(const std::unique_ptr<KeyEntry>* slots, size_t n)
+      : slots_(slots), names_(n), memory_(MemoryOrder(slots, n)) {
+    for (uint32_t i : memory_) {
       const std::string& uid = slots[i]->UserId;
       char head[HeadBytes] = {};
       std::memcpy(head, uid.data(), std::min(uid.size(), HeadBytes));
@@ -128,6 +129,7 @@ class UserIdRanks {
   // Sorts the user IDs; false when two of them are equal.
   bool Sort() {
     SortFrom(names_.data(), names_.size(), 0);
+    SortAlike();
     for (size_t k = 1; k < names_.size(); ++k)
       if (Equal(names_[k], names_[k - 1])) return false;
     return true;
@@ -152,43 +154,63 @@ class UserIdRanks {
     uint64_t Head[HeadWords];
     uint32_t Index, Size;
   };
-  // The order of two user IDs alike in their heads, by the rest of them, -1, 0 or 1 (read
-  // from the entries: few are alike that far).
-  int CompareTails(const Name& x, const Name& y) const {
-    const std::string &a = slots_[x.Index]->UserId, &b = slots_[y.Index]->UserId;
-    for (size_t i = HeadBytes; i < a.size() && i < b.size(); ++i)
-      if (Upper(a[i]) != Upper(b[i])) return Upper(a[i]) < Upper(b[i]) ? -1 : 1;
-    return 0;
+  static bool HeadLess(const Name& x, const Name& y) {
+    for (size_t w = 0; w < HeadWords; ++w)
+      if (x.Head[w] != y.Head[w]) return x.Head[w] < y.Head[w];
+    return false;
   }
-  bool SameHead(const Name& x, const Name& y) const {
+  // Sorts each run of names alike in their heads by the rest of their user IDs: those read
+  // from their entries (upper-cased, kept for Equal) in the order the entries lie in
+  // memory, once each, then compared where they are kept.
+  void SortAlike() {
+    if (alike_.empty()) return;
+    std::vector<bool> wanted(names_.size());
+    for (const auto& [from, n] : alike_)
+      for (size_t i = from; i < from + n; ++i) wanted[names_[i].Index] = true;
+    tailAt_.resize(names_.size());
+    for (uint32_t i : memory_) {
+      if (!wanted[i]) continue;
+      const std::string& uid = slots_[i]->UserId;
+      tailAt_[i] = tails_.size();
+      for (size_t k = HeadBytes; k < uid.size(); ++k) tails_.push_back(static_cast<char>(Upper(uid[k])));
+    }
+    for (const auto& [from, n] : alike_)
+      std::sort(names_.begin() + static_cast<long>(from), names_.begin() + static_cast<long>(from + n),
+                [this](const Name& x, const Name& y) {
+                  const int c = Tail(x).compare(Tail(y));
+                  return c != 0 ? c < 0 : x.Size < y.Size;
+                });
+  }
+  // After SortAlike: the rest of a user ID alike in its head with another.
+  std::string_view Tail(const Name& x) const {
+    if (x.Size <= HeadBytes) return {};
+    return {tails_.data() + tailAt_[x.Index], x.Size - HeadBytes};
+  }
+  static bool SameHead(const Name& x, const Name& y) {
     for (size_t w = 0; w < HeadWords; ++w)
       if (x.Head[w] != y.Head[w]) return false;
     return true;
   }
   bool Equal(const Name& x, const Name& y) const {
-    return x.Size == y.Size && SameHead(x, y) && CompareTails(x, y) == 0;
-  }
-  // Two heads alike, the zeros after a user ID's end sort below any byte the longer one
-  // has there (or are equal to a zero byte of it): the rest, then the length, decide.
-  // char_traits<char> compares as unsigned bytes, and a proper prefix first.
-  bool Less(const Name& x, const Name& y) const {
-    for (size_t w = 0; w < HeadWords; ++w)
-      if (x.Head[w] != y.Head[w]) return x.Head[w] < y.Head[w];
-    const int c = CompareTails(x, y);
-    return c != 0 ? c < 0 : x.Size < y.Size;
+    return x.Size == y.Size && SameHead(x, y) && Tail(x) == Tail(y);
   }
   static uint8_t ByteAt(const Name& x, size_t at) {
     return static_cast<uint8_t>(x.Head[at / 8] >> (56 - 8 * (at % 8)));
   }
   // Sorts n names whose first `at` bytes are the same: into 256 piles by the byte at `at`
   // (moved in place, no memory taken), each pile in turn by the next byte, and a pile of
-  // a few, or of names alike in the whole head, by comparison. Far fewer steps than a
-  // comparison sort of them all, as most user IDs part within their first few bytes.
-  void SortFrom(Name* names, size_t n, size_t at) const {
+  // a few, or of names alike in the whole head, by comparison of heads, then of the rest
+  // where heads are alike. Far fewer steps than a comparison sort of them all, as most
+  // user IDs part within their first few bytes.
+  void SortFrom(Name* names, size_t n, size_t at) {
     constexpr size_t Few = 128;
     for (;; ++at) {
       if (n < Few || at == HeadBytes) {
-        std::sort(names, names + n, [this](const Name& x, const Name& y) { return Less(x, y); });
+        std::sort(names, names + n, [](const Name& x, const Name& y) { return HeadLess(x, y); });
+        for (size_t i = 0, j; i < n; i = j) {
+          for (j = i + 1; j < n && SameHead(names[i], names[j]);) ++j;
+          if (j - i > 1) alike_.emplace_back(static_cast<size_t>(names + i - names_.data()), j - i);
+        }
         return;
       }
       size_t count[256] = {};
@@ -216,6 +238,10 @@ class UserIdRanks {
 
   const std::unique_ptr<KeyEntry>* slots_;
   std::vector<Name> names_;
+  std::vector<uint32_t> memory_;  // the numbers in the order the entries lie in memory
+  std::vector<std::pair<size_t, size_t>> alike_;  // runs of names alike in their heads
+  std::vector<size_t> tailAt_;  // by number: where its tail is kept, of those SortAlike read
+  std::string tails_;
 };
 
 // The quicksort of the list as it always was (middle pivot, both scans, swap and step);
