@@ -227,6 +227,12 @@ def peer_command(eng, calls, src, out):
             args += [x, os.path.join(eng.peer_home, "trustdb.gpg")]
             i += 2
             continue
+        if x in ("--keyring", "--secret-keyring") and main[i + 1].startswith("/proc/self/fd/"):
+            # the ring in place, handed to gpg1 as the descriptor wendax-pgp checked it on
+            ring = "pubring.pgp" if x == "--keyring" else "secring.pgp"
+            args += [x, os.path.join(eng.pgppath, ring)]
+            i += 2
+            continue
         if x in ("--keyring", "--secret-keyring") and "/wendax-pgp." in main[i + 1]:
             # wendax-pgp's byte-for-byte copy of the ring: the ring itself
             args += [x, os.path.join(eng.pgppath, os.path.basename(main[i + 1]))]

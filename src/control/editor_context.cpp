@@ -36,6 +36,7 @@ void OpenMessageEditor(Session& s) {
   if (SignatureLine* line = s.Signature) {
     ctx.SignatureWords = [line](size_t room) { return line->Words(room); };
     ctx.OnSignatureWords = [line](std::function<void()> redraw) { line->OnWords(std::move(redraw)); };
+    line->Resume();  // a check the choice stopped: the viewer shows its words
   }
   const std::string& message = s.Services.Env.MessageFile;
   EditFile(ctx, EditRequest::FullScreen(message, 1, s.Services.Ui.Colors, SystemTextToCp437(message)));

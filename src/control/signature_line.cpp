@@ -34,7 +34,13 @@ void SignatureLine::Start() {
     con.WriteLine();
   }
   // The check starts once the menu is on the screen, so that it never comes later.
+  StartWhenWaiting();
+}
+
+void SignatureLine::StartWhenWaiting() {
+  startPending_ = true;
   sv_.Ui.Kbd.Pump().WhenWaiting([this] {
+    startPending_ = false;
     glance_.Start(sv_.Env.MessageFile);
     Watch();
   });
@@ -42,21 +48,40 @@ void SignatureLine::Start() {
 
 void SignatureLine::StartScreenShown(bool shown) {
   shown_ = shown;
-  if (shown) DrawRow();
+  if (shown) {
+    DrawRow();
+    return;
+  }
+  if (glance_.Fd() < 0 && !startPending_) return;
+  // No verdict yet: the check waits until the choice is done.
+  sv_.Ui.Kbd.Pump().WhenWaiting(nullptr);
+  startPending_ = false;
+  glance_.Stop();
+  Watch();
+  stopped_ = true;
 }
 
 void SignatureLine::AfterChoice() {
   if (row_ == 0) return;
   if (!sv_.Settings.SignatureStatus) {  // turned off in WENDAX.CFG meanwhile
+    stopped_ = false;
     glance_.Clear();
     Watch();
     if (shown_) DrawRow();
     return;
   }
-  if (!glance_.MessageChanged()) return;
-  glance_.Start(sv_.Env.MessageFile);  // the old verdict goes with it
-  Watch();
+  Resume();
   if (shown_) DrawRow();
+}
+
+void SignatureLine::Resume() {
+  if (row_ == 0 || !sv_.Settings.SignatureStatus || startPending_) return;
+  const bool changed = glance_.MessageChanged();
+  if (!changed && !stopped_) return;
+  stopped_ = false;
+  if (changed) glance_.Clear();  // the old verdict goes at once, the new one comes later
+  Watch();
+  StartWhenWaiting();
 }
 
 std::u32string SignatureLine::Words(size_t room) const {

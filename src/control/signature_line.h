@@ -29,10 +29,17 @@ class SignatureLine {
   // the check of the message when the key wait first finds nothing to do: the menu is on
   // the screen by then. Nothing when SIGNATURESTATUS is off.
   void Start();
-  // Whether the start screen is what the user sees (the main menu over it).
+  // Whether the start screen is what the user sees (the main menu over it). Hidden, a
+  // menu choice begins: a check still under way is stopped, so that it never competes
+  // with what the user waits for (a check of its own, PGP on a large message).
   void StartScreenShown(bool shown);
-  // After a menu choice: a message that has changed is checked again, its old line gone.
+  // After a menu choice: a message that has changed is checked again, its old line gone;
+  // a check the choice stopped is made again. Either starts once the menu waits again,
+  // the choice's result shown and gone. A message left as it was keeps its line.
   void AfterChoice();
+  // A screen that shows the words (the message viewer) opens: a check the choice stopped
+  // starts again when that screen waits.
+  void Resume();
 
   // The words for the viewer's top edge (at most room characters), empty while there are
   // none; redraw (null: none) runs when they come.
@@ -43,6 +50,8 @@ class SignatureLine {
   void Watch();
   void Ready();
   void DrawRow();
+  // The check of the message as it is then, at the next wait for a key.
+  void StartWhenWaiting();
 
   Services& sv_;
   SignatureGlance glance_;
@@ -50,6 +59,8 @@ class SignatureLine {
   uint8_t attr_ = 0x07;
   std::array<Cell, 39> sky_{};  // what the row held before the line (the start screen's sky)
   bool shown_ = false;
+  bool startPending_ = false;  // StartWhenWaiting has not run its check yet
+  bool stopped_ = false;       // a choice stopped a check before its verdict
   std::function<void()> viewerRedraw_;
 };
 

@@ -114,6 +114,7 @@ OperationResult EncryptWith(bool sign, const std::string& messageFile, Ui& ui,
                                          MyNameArgument(env, settings.PgpVersion), onLine)
                  : EncryptCommand(settings.PgpOptions, output.Base, onLine);
         pgpResult = OperationResult::PgpExit(screen.RunPgp(cmd));
+        pgpOutput.ChildEnded();
         listFile.Remove();  // PGP has read them, whatever it returned
         work.Remove();
         if (pgpResult.IsOk()) {
@@ -162,6 +163,7 @@ void EncryptToGroupMembers(const std::string& messageFile, const Recipients& rec
   pgpOutput.Claim();
   const int result = screen.RunPgp(
       GroupEncryptCommand(sign, settings.PgpOptions, output.Base, recipients.ForCommand()));
+  pgpOutput.ChildEnded();
   listFile.Remove();
   work.Remove();
   if (result == 0)

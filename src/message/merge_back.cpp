@@ -1,9 +1,9 @@
 #include "message/merge_back.h"
 
-#include <unistd.h>
 
 #include "message/message_rewrite.h"
 #include "message/work_file.h"
+#include "support/scratch_file.h"
 #include "support/text_file.h"
 
 namespace wx {
@@ -92,8 +92,10 @@ MessageResult MergeBack(const std::string& messageFile, const std::string& pgpOu
   }
 
   const bool outputIsMessage = SameFile(pgpOutputFile, messageFile);
+  // Only the output that was read goes: not a file put under its name since.
+  const FileStamp read = output.Stamp();
   if (auto failed = FinishRewrite({&message, &output}, rewrite)) return *failed;
-  if (!outputIsMessage) ::unlink(pgpOutputFile.c_str());
+  if (!outputIsMessage) RemoveIfStill(pgpOutputFile, read.Device, read.Inode);
   return result;
 }
 

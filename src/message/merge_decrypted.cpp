@@ -1,10 +1,10 @@
 #include "message/merge_decrypted.h"
 
-#include <unistd.h>
 
 #include "message/message_layout.h"
 #include "message/message_rewrite.h"
 #include "message/work_file.h"
+#include "support/scratch_file.h"
 #include "support/strings.h"
 #include "support/text_file.h"
 
@@ -71,8 +71,10 @@ MessageResult MergeDecrypted(const std::string& messageFile, const std::string& 
   if (have) rewrite.CopyRest(message);
 
   const bool outputIsMessage = SameFile(pgpOutputFile, messageFile);
+  // Only the output that was read goes: not a file put under its name since.
+  const FileStamp read = output.Stamp();
   if (auto failed = FinishRewrite({&message, &output}, rewrite)) return *failed;
-  if (!outputIsMessage) ::unlink(pgpOutputFile.c_str());
+  if (!outputIsMessage) RemoveIfStill(pgpOutputFile, read.Device, read.Inode);
   return result;
 }
 

@@ -64,6 +64,7 @@ SignOutcome SignWith(bool clear, const std::string& messageFile, uint16_t menuCh
   const PgpCommand cmd = clear ? ClearSignCommand(config.PgpOptions, output.Base, myName)
                                : SignCommand(config.PgpOptions, output.Base, myName);
   const OperationResult pgpResult = OperationResult::PgpExit(ui.RunPgp(cmd));
+  pgpOutput.ChildEnded();
   work.Remove();
   bool merged = false;
   if (pgpResult.IsOk()) {
@@ -134,6 +135,7 @@ OperationResult CheckSignature(const std::string& messageFile, const PgpEnvironm
     pgpOutput.Claim();
     pgpResult =
         OperationResult::PgpExit(ui.RunPgp(CheckSignatureCommand(config.PgpOptions, output.Base)));
+    pgpOutput.ChildEnded();
     work.Remove();
     pgpOutput.Remove();
     ui.WaitAnyKey();
@@ -164,6 +166,7 @@ OperationResult Decrypt(const std::string& messageFile, const PgpEnvironment& en
   ScratchFile pgpOutput(chosen.Path);
   pgpOutput.Claim();
   const int pgpExit = ui.RunPgp(DecryptCommand(config.PgpOptions, chosen.Base));
+  pgpOutput.ChildEnded();
   work.Remove();
   const std::string& output = chosen.Path;
   // A signature that does not verify gives 30, but PGP has still written the plain text:

@@ -31,6 +31,29 @@ int StatusOf(int waitStatus) {
   return 255;
 }
 
+// In the child, which shares this process's memory until exec: only system calls, then
+// exec. Kept out of line: the child runs on this frame's memory until then.
+[[gnu::noinline]] pid_t StartInBackground(const char* path, char* const argv[], int null,
+                                          int out) {
+  const pid_t pid = vfork();
+  if (pid == 0) {
+    // Ignored signals and the signal mask survive exec; the child gets a clean set.
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    setsid();  // no controlling terminal: nothing it runs can take ours
+    dup2(null, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execve(path, argv, environ);
+    _exit(127);
+  }
+  return pid;
+}
+
 }  // namespace
 
 bool BackgroundChild::Start(const std::string& program, const std::vector<std::string>& args) {
@@ -48,23 +71,17 @@ bool BackgroundChild::Start(const std::string& program, const std::vector<std::s
     close(pipeFds[1]);
     return false;
   }
-  // Everything the child needs is made before fork: after it, only async-signal-safe
-  // calls until exec.
-  const pid_t pid = fork();
-  if (pid == 0) {
-    for (int sig = 1; sig < NSIG; ++sig) {
-      if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    setsid();  // no controlling terminal: nothing it runs can take ours
-    dup2(null, STDIN_FILENO);
-    dup2(pipeFds[1], STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    execve(program.c_str(), argv.data(), environ);
-    _exit(127);
-  }
+  // Everything the child needs is made before it starts. vfork: the child borrows this
+  // process's memory until its exec instead of a copy of it, and this process waits
+  // meanwhile; every signal is held until the child has put its handlers back to the
+  // defaults and until EndBackgroundChild knows the child.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  const pid_t pid = StartInBackground(program.c_str(), argv.data(), null, pipeFds[1]);
+  if (pid > 0) g_background_child.store(pid);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   close(null);
   close(pipeFds[1]);
   if (pid < 0) {
@@ -74,7 +91,6 @@ bool BackgroundChild::Start(const std::string& program, const std::vector<std::s
   fcntl(pipeFds[0], F_SETFL, fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
   pid_ = pid;
   fd_ = pipeFds[0];
-  g_background_child.store(pid);
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 
 namespace wx {
@@ -25,6 +26,11 @@ class ScratchFile {
   // The path is a free name that a child program is about to write: whatever stands
   // there until the operation ends is the child's work.
   void Claim();
+  // The child that was to write the claimed name has ended: the file that stands there
+  // now (if any) is its work, and from now on only that file is removed, never whatever
+  // another program puts under the name later. It is held open until then, so that its
+  // inode cannot pass to a newcomer.
+  void ChildEnded();
   // From now on the file belongs to the user; it is no longer removed.
   void Keep();
   // Removes the file now (only the one this object stands for).
@@ -40,6 +46,11 @@ class ScratchFile {
   enum class Hold { Nothing, Made, Claimed } hold_ = Hold::Nothing;
   dev_t device_ = 0;
   ino_t inode_ = 0;
+  int held_ = -1;  // the child's output, from ChildEnded on
 };
+
+// Removes the regular file at path only if the name still refers to the file of that
+// device and inode (not through a link). Whether it did.
+bool RemoveIfStill(const std::string& path, uint64_t device, uint64_t inode);
 
 }  // namespace wx

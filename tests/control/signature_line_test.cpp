@@ -123,6 +123,48 @@ TEST_F(SignatureLineTest, NotWhileAnotherScreenIsShown) {
   EXPECT_EQ(Row(6, 1, 21), "\xFE Good signature: Joe");
 }
 
+// A menu choice stops a check still under way (it would compete with what the user waits
+// for), and the check is made again once the menu waits after it; a message the choice
+// left as it was keeps its verdict, with no check of its own again.
+TEST_F(SignatureLineTest, AChoiceStopsTheCheckAndOnlyWhatItStoppedOrChangedIsCheckedAgain) {
+  Verdict("SIGSTATUS GOODSIG 0123456789ABCDEF u Joe");
+  SignatureLine line(sv_);
+  line.Start();
+  line.StartScreenShown(true);
+  pump.PumpOne(5);  // the menu waits: the check starts
+  ASSERT_GE(pump.Watched(), 0);
+  line.StartScreenShown(false);  // a choice, before the verdict
+  EXPECT_EQ(pump.Watched(), -1);
+  Verdict("SIGSTATUS GOODSIG 0123456789ABCDEF u Joe");  // the check made again
+  line.AfterChoice();
+  EXPECT_EQ(pump.Watched(), -1);  // not before the menu waits again
+  line.StartScreenShown(true);
+  EXPECT_EQ(WaitForRow(sky_).substr(0, 21), "\xFE Good signature: Joe");
+  const size_t checked = script_.Runs().size();
+  EXPECT_EQ(checked, 2u);
+
+  // Check signature, Esc from a menu: the message as it was keeps its line.
+  for (int choice = 0; choice < 2; ++choice) {
+    line.StartScreenShown(false);
+    line.AfterChoice();
+    line.StartScreenShown(true);
+    for (int i = 0; i < 20; ++i) pump.PumpOne(5);
+    EXPECT_EQ(pump.Watched(), -1);
+    EXPECT_EQ(Row(6, 1, 21), "\xFE Good signature: Joe");
+  }
+  EXPECT_EQ(script_.Runs().size(), checked);
+
+  // Rewritten (Sign, Decrypt, Collar, an edit): a new inode, or the same file grown.
+  Verdict("SIGSTATUS BAD 0123456789ABCDEF - Joe");
+  testutil::WriteBytes(env_.MessageFile + ".new", Signed + "x\r\n");
+  ASSERT_EQ(::rename((env_.MessageFile + ".new").c_str(), env_.MessageFile.c_str()), 0);
+  line.StartScreenShown(false);
+  line.AfterChoice();
+  line.StartScreenShown(true);
+  EXPECT_EQ(Row(6, 1, 39), sky_);  // the old verdict is gone at once
+  EXPECT_EQ(WaitForRow(sky_).substr(0, 15), "\xFE BAD signature");
+}
+
 TEST_F(SignatureLineTest, TurnedOff) {
   settings_.SignatureStatus = false;
   Verdict("SIGSTATUS GOODSIG 0123456789ABCDEF u Joe");

@@ -60,7 +60,10 @@ class PgpStandIn : public OperationUi {
   }
   void MessageBox(const std::string& text) override { lines.push_back("box " + text); }
   void WriteLine(const std::string& text) override { lines.push_back(text); }
-  void WaitAnyKey() override {}
+  void WaitAnyKey() override {
+    if (onWait) onWait();
+  }
+  std::function<void()> onWait;
   std::string ScreenText() override { return std::string(2000, ' '); }
 
  private:
@@ -218,6 +221,32 @@ TEST_F(NothingLeftTest, FilesFreedLateHaveNoNameAndCloseWhenTheProgramWaits) {
     }
     late_close::CloseHeld();
     EXPECT_EQ(OpenFiles(), before) << op.name;
+  }
+}
+
+// While the result is on the screen another program puts a file of its own under the
+// name PGP wrote (its output removed already, or still there): that file is not the run's
+// and stays.
+TEST_F(NothingLeftTest, AFileSwappedInUnderTheOutputNameStays) {
+  const std::string output = cwd_.File("MSG00001.asc");
+  const std::string theirs = cwd_.File("theirs");
+  for (const Operation& op : Operations) {
+    for (const int code : {0, 20}) {
+      Prepare(op);
+      PgpStandIn ui(cwd_.Path());
+      ui.decrypting = std::string(op.name) == "Decrypt";
+      ui.code = code;
+      ui.onWait = [&] {
+        late_close::CloseHeld();  // as the terminal does: the run's output may be freed
+        WriteBytes(theirs, "not the run's\r\n");
+        ASSERT_EQ(::rename(theirs.c_str(), output.c_str()), 0);
+      };
+      OperationResult result = OperationResult::Ok();
+      op.run(message_, result, env_, settings_, search_, ui);
+      EXPECT_EQ(ReadBytes(output), "not the run's\r\n") << op.name << " code " << code;
+      EXPECT_EQ(Leftovers(), Lines{}) << op.name << " code " << code;
+      ::unlink(output.c_str());
+    }
   }
 }
 

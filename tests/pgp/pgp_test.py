@@ -14,6 +14,7 @@ import re
 import select
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import sys
@@ -341,6 +342,31 @@ class MessageTest(PgpCase):
         self.assertEqual(code, 0, out)
         self.assertIn('Good signature from user "' + ALICE + '".', out)
         self.assertEqual(self.read("plain.asc"), TEXT)
+
+    def test_binary_encryption_of_a_file_in_place_keeps_every_byte_and_its_name(self):
+        # gpg1 reads such a message where it is (through a link): bytes no text holds, a
+        # file in another folder, with and without armor, and a message that is a link.
+        data = bytes(range(256)) * 40 + b"\r\n\x00\x1a end"
+        os.mkdir(self.path("sub"))
+        self.write("sub/BIN.DAT", data)
+        os.symlink("sub/BIN.DAT", self.path("LINK.DAT"))
+        bob = os.path.join(self.fixture, "bob")
+        g = Gpg(os.path.join(self.dir, "g-bob"), os.path.join(bob, "pubring.pgp"),
+                os.path.join(bob, "secring.pgp"))
+        for args, name in ((["-e"], "BIN.DAT"), (["-ea"], "BIN.DAT"), (["-e"], "LINK.DAT")):
+            with self.subTest(args=args, name=name):
+                source = "sub/BIN.DAT" if name == "BIN.DAT" else name
+                code, out = self.pgp(*args, source, "-o", "msg.out", "0x" + self.info["bob"]["keyid"])
+                self.assertEqual(code, 0, out)
+                armored = self.read("msg.out").startswith(b"-----BEGIN PGP MESSAGE-----")
+                self.assertEqual(armored, args == ["-ea"])
+                r = g.run("--decrypt", "-o", self.path("plain.out"), self.path("msg.out"))
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(self.read("plain.out"), data)
+                self.assertRegex(r.stderr, rb"PLAINTEXT 62 \d+ " + name.encode())
+                self.assertEqual(self.read("sub/BIN.DAT"), data)
+                self.assertEqual(os.listdir(self.tmp), [])
+                os.unlink(self.path("msg.out"))
 
     def test_reading_commands_leave_the_rings_and_their_folder_as_they_were(self):
         def state():
@@ -970,6 +996,38 @@ class BadInputTest(PgpCase):
                 self.assertIn("is damaged", out)
                 self.assertRingsUnchanged(before)
 
+    def test_rings_swapped_for_fifos_after_their_check_are_not_what_gpg1_reads(self):
+        # gpg1 is handed the rings wendax-pgp opened and checked: a FIFO that takes a
+        # ring's name just before gpg1 runs neither blocks it nor is read.
+        shims = os.path.join(self.dir, "shims")
+        os.mkdir(shims)
+        rings = [self.ring("pubring.pgp"), self.ring("secring.pgp")]
+        # The shim swaps each of the user's rings that gpg1 is given (by name or by
+        # descriptor) for a FIFO, the ring itself kept aside.
+        with open(os.path.join(shims, "gpg1"), "w") as f:
+            f.write("#!/bin/sh\nprev=\nfor a in \"$@\"; do\n"
+                    "  case \"$prev\" in --keyring|--secret-keyring)\n"
+                    "    r=$(readlink -f \"$a\")\n"
+                    "    case \"$r\" in %s|%s) mv \"$r\" \"$r.real\"; mkfifo \"$r\";; esac;;\n"
+                    "  esac\n  prev=$a\ndone\nexec %s \"$@\"\n"
+                    % (rings[0], rings[1], shutil.which("gpg1")))
+        os.chmod(os.path.join(shims, "gpg1"), 0o755)
+        env = {"PATH": shims + os.pathsep + os.environ["PATH"]}
+        bob = "0x" + self.info["bob"]["keyid"]
+        for args, says in ((["-ea", "WENDAX.TMP", "-o", "x.asc", bob], "Transport armor file: x.asc"),
+                           (["-kvc", bob], "1 matching key found."),
+                           (["-sa", "WENDAX.TMP", "-o", "s.asc"], "Transport armor file: s.asc"),
+                           (["s.asc", "-o", "plain.out"], "Good signature from user")):
+            with self.subTest(args=args):
+                code, out = self.pgp(*args, env=env)
+                self.assertEqual(code, 0, out)
+                self.assertIn(says, out)
+                swapped = [r for r in rings if stat.S_ISFIFO(os.lstat(r).st_mode)]
+                self.assertTrue(swapped)
+                for r in swapped:
+                    os.unlink(r)
+                    os.rename(r + ".real", r)
+        self.assertEqual(self.read("plain.out"), TEXT)
 
     def test_scratch_directories_of_killed_runs_are_removed(self):
         """A scratch directory is stale when no one holds the flock on its lock file; the

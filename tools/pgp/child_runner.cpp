@@ -183,6 +183,9 @@ GpgResult RunChild(const ChildRun& run) {
                      "Cannot start " + run.Name + ": " + std::string(std::strerror(errno))};
   }
   if (pid == 0) {
+    for (int fd : run.Inherited) {
+      if (fd >= 10) fcntl(fd, F_SETFD, 0);
+    }
     Place(status.Write.Get(), ChildStatusFd);
     Place(pass.Read.Get(), ChildPassphraseFd);
     Place(command.Read.Get(), ChildCommandFd);

@@ -64,6 +64,9 @@ struct ChildRun {
   std::string MissingText;
   int Verbose = 1;                    // 2 shows the command and the child's stderr
   std::vector<std::string> ExtraEnv;  // "NAME=value" added to ChildEnvironment()
+  // Descriptors of ours (10 and up) the child keeps under the same numbers, to read as
+  // /proc/self/fd/N: a file we have opened and checked is the one it reads.
+  std::vector<int> Inherited;
 };
 
 // Runs the child to its end. Throws PgpFailure when it cannot be started (MissingCode),

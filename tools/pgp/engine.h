@@ -71,8 +71,13 @@ class Engine {
   virtual std::string MakeMessage(const MessageJob& job) = 0;
   // The same in a file of this run's scratch directory, its name returned.
   virtual std::string MakeMessageFile(const MessageJob& job);
-  // Whether the engine reads job.InputFile (else it needs job.Text).
-  virtual bool ReadsInputFile() const { return false; }
+  // Whether the engine reads job.InputFile for a message made as asked (text mode -t, a
+  // signature); else it needs job.Text.
+  virtual bool ReadsInputFile(bool textMode, bool sign) const {
+    (void)textMode;
+    (void)sign;
+    return false;
+  }
   // Decrypts and/or checks the message in file in, writing the plaintext to plain;
   // badPassphrase tells that every pass phrase given was wrong.
   virtual GpgResult Decrypt(const std::string& in, const std::string& plain,

@@ -1,6 +1,21 @@
 #include "gpg.h"
 
+#include <charconv>
+
 namespace wx::pgp {
+namespace {
+
+// N of a ring named /proc/self/fd/N, else -1.
+int DescriptorOf(const std::string& ring) {
+  const std::string_view prefix = "/proc/self/fd/";
+  if (!ring.starts_with(prefix)) return -1;
+  int fd = -1;
+  const char* end = ring.data() + ring.size();
+  auto [at, error] = std::from_chars(ring.data() + prefix.size(), end, fd);
+  return error == std::errc() && at == end ? fd : -1;
+}
+
+}  // namespace
 
 GpgResult Gpg::Run(const GpgRun& run) {
   ChildRun child;
@@ -34,6 +49,9 @@ GpgResult Gpg::Run(const GpgRun& run) {
                 "--allow-non-selfsigned-uid",
                 "--status-fd",
                 std::to_string(ChildStatusFd)};
+  for (const std::string* ring : {&run.Pubring, &run.Secring}) {
+    if (int fd = DescriptorOf(*ring); fd >= 0) child.Inherited.push_back(fd);
+  }
   child.Args.insert(child.Args.end(), trustArgs_.begin(), trustArgs_.end());
   if (run.Passphrase) {
     child.Args.insert(child.Args.end(), {"--passphrase-fd", std::to_string(ChildPassphraseFd)});

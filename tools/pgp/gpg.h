@@ -11,7 +11,9 @@ namespace wx::pgp {
 
 struct GpgRun {
   std::vector<std::string> Args;
-  std::string Pubring;  // keyrings for this run (usually copies in the scratch home)
+  // Keyrings for this run (usually copies in the scratch home); one named
+  // /proc/self/fd/N is a descriptor of ours that gpg1 inherits.
+  std::string Pubring;
   std::string Secring;
   const Secret* Passphrase = nullptr;  // given on --passphrase-fd when set
   Converser Converse;                  // answers on --command-fd when set

@@ -17,6 +17,7 @@
 #include "pgp_env.h"
 #include "ring_extract.h"
 #include "ring_trust.h"
+#include "support/open_file.h"
 #include "terminal_io.h"
 
 namespace wx::pgp {
@@ -96,6 +97,12 @@ Gpg1Engine::Gpg1Engine(Session& s) : Engine(s), gpg_(s.ScratchHome(), s.Cmd().Ve
 Gpg1Engine::Gpg1Engine(Session& s, PgpEnv env)
     : Engine(s, std::move(env)), gpg_(s.ScratchHome(), s.Cmd().Verbose) {}
 
+Gpg1Engine::~Gpg1Engine() {
+  for (int fd : {pubFd_, secFd_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
 void Gpg1Engine::RefuseDamage(const std::string& path, const std::string& error,
                               uint64_t offset) {
   if (error.empty()) return;
@@ -103,20 +110,21 @@ void Gpg1Engine::RefuseDamage(const std::string& path, const std::string& error,
                                     std::to_string(offset) + ": " + error + "."};
 }
 
-void Gpg1Engine::CheckRing(const std::string& path, bool required) {
+void Gpg1Engine::CheckRing(const std::string& path, bool required, const std::string& readAs) {
   RefuseSpecialFile(path);
   if (!FileExists(path)) {
     if (required) throw PgpFailure{FileNotFound, "Keyring file '" + path + "' does not exist."};
     return;
   }
   PacketStream ring;
-  if (!ring.Open(path)) RefuseSpecialFile(path);  // it changed in between; or unreadable
+  // It changed in between; or it is unreadable.
+  if (!ring.Open(readAs.empty() ? path : readAs)) RefuseSpecialFile(path);
   for (Packet p; ring.Next(p, 0);) {
   }
   RefuseDamage(path, ring.Error(), ring.ErrorOffset());
 }
 
-std::string Gpg1Engine::RingPath(const std::string& path, const std::string& emptyName) {
+std::string Gpg1Engine::RingPath(const std::string& path, const std::string& emptyName, int& fd) {
   RefuseSpecialFile(path);
   if (!FileExists(path)) {
     // gpg1 would make a missing keyring: it is shown an empty one of its own.
@@ -124,6 +132,18 @@ std::string Gpg1Engine::RingPath(const std::string& path, const std::string& emp
     if (!FileExists(empty)) WriteScratchFile(empty, "");
     return empty;
   }
+  if (fd >= 0) close(fd);
+  fd = -1;
+  const int opened = OpenRegularFile(path);
+  if (opened < 0) RefuseSpecialFile(path);  // a FIFO in its place by now
+  if (opened >= 0) {
+    fd = fcntl(opened, F_DUPFD_CLOEXEC, 10);  // above the child's channels
+    close(opened);
+  }
+  const std::string named = "/proc/self/fd/" + std::to_string(fd);
+  if (fd >= 0 && access(named.c_str(), R_OK) == 0) return named;
+  if (fd >= 0) close(fd);  // no /proc: gpg1 opens it by its name
+  fd = -1;
   // gpg1 takes a name without a slash for one in its home directory.
   return path.starts_with('/') ? path : "./" + path;
 }
@@ -131,8 +151,24 @@ std::string Gpg1Engine::RingPath(const std::string& path, const std::string& emp
 std::string Gpg1Engine::CopyRing(const std::string& path, const std::string& name, bool required) {
   std::string copy = gpg_.Scratch(name);
   std::string data;
-  CheckRing(path, required);
-  if (FileExists(path)) data = ReadFile(path);
+  RefuseSpecialFile(path);
+  if (!FileExists(path)) {
+    CheckRing(path, required);  // throws when it is required
+  } else {
+    // Checked and copied through one descriptor: the bytes checked are the bytes copied.
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) RefuseSpecialFile(path);  // a FIFO in its place by now
+    std::string ring = "/proc/self/fd/" + std::to_string(fd);
+    if (fd < 0 || access(ring.c_str(), R_OK) != 0) ring = path;
+    try {
+      CheckRing(path, required, ring);
+      data = ReadFile(ring);
+    } catch (...) {
+      if (fd >= 0) close(fd);
+      throw;
+    }
+    if (fd >= 0) close(fd);
+  }
   unlink(copy.c_str());  // an earlier copy of this run, made again from the named ring
   WriteScratchFile(copy, data);
   return copy;
@@ -140,8 +176,8 @@ std::string Gpg1Engine::CopyRing(const std::string& path, const std::string& nam
 
 const std::string& Gpg1Engine::PublicRing() {
   if (!pubCopy_.empty()) return pubCopy_;
-  if (pubRing_.empty()) pubRing_ = RingPath(Env().Pubring, "no-pubring.pgp");
-  if (!pubChecked_) CheckRing(Env().Pubring, false);
+  if (pubRing_.empty()) pubRing_ = RingPath(Env().Pubring, "no-pubring.pgp", pubFd_);
+  if (!pubChecked_) CheckRing(Env().Pubring, false, pubFd_ >= 0 ? pubRing_ : "");
   pubChecked_ = true;
   return pubRing_;
 }
@@ -149,8 +185,8 @@ const std::string& Gpg1Engine::PublicRing() {
 const std::string& Gpg1Engine::SecretRing() {
   if (!secCopy_.empty()) return secCopy_;
   if (secRing_.empty()) {
-    secRing_ = RingPath(Env().Secring, "no-secring.pgp");
-    CheckRing(Env().Secring, false);
+    secRing_ = RingPath(Env().Secring, "no-secring.pgp", secFd_);
+    CheckRing(Env().Secring, false, secFd_ >= 0 ? secRing_ : "");
   }
   return secRing_;
 }
@@ -167,9 +203,11 @@ const std::string& Gpg1Engine::SecretCopy() {
 
 void Gpg1Engine::UseKeyring(const std::string& path) {
   MutableEnv().Pubring = path;
-  CheckRing(path, true);
+  RefuseSpecialFile(path);
+  if (!FileExists(path)) CheckRing(path, true);
   pubCopy_.clear();
-  pubRing_ = RingPath(path, "no-pubring.pgp");
+  pubRing_ = RingPath(path, "no-pubring.pgp", pubFd_);
+  CheckRing(path, true, pubFd_ >= 0 ? pubRing_ : "");
   pubChecked_ = true;
   Forget();
 }
@@ -246,7 +284,9 @@ std::vector<Key> Gpg1Engine::ListOnly(KeyListing what, const std::vector<std::st
   if (what == KeyListing::Public) {
     // gpg1 lists a ring of the keys the patterns can name: it searches all of a ring. The
     // pass that picks them out checks the ring on the way.
-    if (pubCopy_.empty() && pubRing_.empty()) pubRing_ = RingPath(Env().Pubring, "no-pubring.pgp");
+    if (pubCopy_.empty() && pubRing_.empty()) {
+      pubRing_ = RingPath(Env().Pubring, "no-pubring.pgp", pubFd_);
+    }
     const std::string ring = pubCopy_.empty() ? pubRing_ : pubCopy_;
     RingPass pass;
     std::optional<std::string> blocks = KeyBlocksNamed(ring, patterns, pass);
@@ -330,6 +370,7 @@ void Gpg1Engine::InstallKeyring(const std::string& copy, const std::string& targ
 }
 
 std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
+  if (!job.InputFile.empty()) return ReadFile(MakeMessageFile(job));
   const bool sign = job.Signer != nullptr, encrypt = !job.Recipients.empty();
   std::string in = gpg_.Scratch("input");
   // The text as signed and sent: made once (10 MB of a big message is copied no more
@@ -373,37 +414,60 @@ std::string Gpg1Engine::MakeMessage(const MessageJob& job) {
   }
   if (encrypt) {
     std::string source = in;
-    GpgRun run;
-    run.Pubring = PublicRing();
-    run.Secring = SecretRing();
-    AddPgp2Options(run.Args, AllVersion3(job.Recipients) && (!sign || job.Signer->IsVersion3()));
     if (sign) {
       source = gpg_.Scratch("signed");
       WriteScratchFile(source, payload);
-      run.Args.push_back("--no-literal");
-    } else {
-      if (job.TextMode) run.Args.push_back("--textmode");
-      run.Args.insert(run.Args.end(), {"--set-filename", job.LiteralName});
     }
-    // The recipients have been judged (and, where not valid, accepted by the user): gpg1
-    // takes them as they are, with no trustdb to check (which would rewrite the ring).
-    // Expired, revoked and disabled keys were refused before; gpg1 refuses them too.
-    run.Args.insert(run.Args.end(), {"--trust-model", "always"});
-    for (const Key* k : job.Recipients) {
-      run.Args.insert(run.Args.end(), {"--recipient", k->Fingerprint});
-    }
-    std::string enc = gpg_.Scratch("encrypted.pgp");
-    run.Args.insert(run.Args.end(), {"--encrypt", "-o", enc, source});
-    GpgResult r = gpg_.Run(run);
-    if (r.Has("INV_RECP")) {
-      throw PgpFailure{RsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
-    }
-    if (r.ExitCode != 0 || !r.Has("END_ENCRYPTION") || !FileExists(enc)) {
-      throw PgpFailure{EncryptionError, "Encryption error"};
-    }
-    payload = ReadFile(enc);
+    payload = ReadFile(EncryptFile(job, source, sign));
   }
   return job.Armor ? Armor("MESSAGE", payload) : payload;
+}
+
+std::string Gpg1Engine::EncryptFile(const MessageJob& job, const std::string& source,
+                                    bool signedPayload) {
+  GpgRun run;
+  run.Pubring = PublicRing();
+  run.Secring = SecretRing();
+  AddPgp2Options(run.Args,
+                 AllVersion3(job.Recipients) && (!signedPayload || job.Signer->IsVersion3()));
+  if (signedPayload) {
+    run.Args.push_back("--no-literal");
+  } else {
+    if (job.TextMode) run.Args.push_back("--textmode");
+    run.Args.insert(run.Args.end(), {"--set-filename", job.LiteralName});
+  }
+  // The recipients have been judged (and, where not valid, accepted by the user): gpg1
+  // takes them as they are, with no trustdb to check (which would rewrite the ring).
+  // Expired, revoked and disabled keys were refused before; gpg1 refuses them too.
+  run.Args.insert(run.Args.end(), {"--trust-model", "always"});
+  for (const Key* k : job.Recipients) {
+    run.Args.insert(run.Args.end(), {"--recipient", k->Fingerprint});
+  }
+  std::string enc = gpg_.Scratch("encrypted.pgp");
+  run.Args.insert(run.Args.end(), {"--encrypt", "-o", enc, source});
+  GpgResult r = gpg_.Run(run);
+  if (r.Has("INV_RECP")) {
+    throw PgpFailure{RsaEncryptError, "Encryption error: a recipient's key cannot encrypt."};
+  }
+  if (r.ExitCode != 0 || !r.Has("END_ENCRYPTION") || !FileExists(enc)) {
+    throw PgpFailure{EncryptionError, "Encryption error"};
+  }
+  return enc;
+}
+
+std::string Gpg1Engine::MakeMessageFile(const MessageJob& job) {
+  if (job.InputFile.empty()) return Engine::MakeMessageFile(job);
+  if (!ReadsInputFile(job.TextMode, job.Signer != nullptr) || job.Recipients.empty()) {
+    MessageJob read = job;  // not one gpg1 reads in place: the message is read here
+    read.Text = ReadFile(job.InputFile);
+    read.InputFile.clear();
+    return Engine::MakeMessageFile(read);
+  }
+  const std::string enc = EncryptFile(job, job.InputFile, false);
+  if (!job.Armor) return enc;
+  std::string made = GetSession().Scratch("result");
+  WriteScratchFile(made, Armor("MESSAGE", ReadFile(enc)));
+  return made;
 }
 
 GpgResult Gpg1Engine::Decrypt(const std::string& in, const std::string& plain,

@@ -20,6 +20,9 @@ class Gpg1Engine : public Engine {
   explicit Gpg1Engine(Session& s);
   // On the rings env names (the PGP 2.x rings beside a keybox).
   Gpg1Engine(Session& s, PgpEnv env);
+  ~Gpg1Engine() override;
+  Gpg1Engine(const Gpg1Engine&) = delete;
+  Gpg1Engine& operator=(const Gpg1Engine&) = delete;
 
   Gpg& Runner() { return gpg_; }
 
@@ -37,6 +40,11 @@ class Gpg1Engine : public Engine {
   // PGP 2.x messages: a detached version-3 signature and our own packet order, which
   // gpg1 cannot make by itself.
   std::string MakeMessage(const MessageJob& job) override;
+  // A message encrypted in binary mode, unsigned, gpg1 reads where it is (the signed one
+  // takes our literal packet, and text mode our canonical text); unarmored, its result is
+  // gpg1's output file.
+  std::string MakeMessageFile(const MessageJob& job) override;
+  bool ReadsInputFile(bool textMode, bool sign) const override { return !textMode && !sign; }
   GpgResult Decrypt(const std::string& in, const std::string& plain, bool& badPassphrase) override;
 
   // Key work on the copies, over gpg1's command channel (version-3 signatures and IDEA
@@ -76,13 +84,19 @@ class Gpg1Engine : public Engine {
 
  private:
   // Throws when the keyring at path is no regular file or is damaged, or (required) is
-  // not there. Every packet header is read, the file never held whole.
-  static void CheckRing(const std::string& path, bool required);
+  // not there. Every packet header is read (from readAs, the ring as opened, when given),
+  // the file never held whole.
+  static void CheckRing(const std::string& path, bool required, const std::string& readAs = "");
   // Throws the damage a pass over the keyring at path found (error empty: none).
   static void RefuseDamage(const std::string& path, const std::string& error, uint64_t offset);
+  // gpg1 encrypting source (a signed payload: our packets, no literal packet of its
+  // own) to the job's recipients; the name of its output file.
+  std::string EncryptFile(const MessageJob& job, const std::string& source, bool signedPayload);
   // The keyring as gpg1 is given it (refused when it is no regular file), or an empty
-  // one in the scratch home when it is not there.
-  std::string RingPath(const std::string& path, const std::string& emptyName);
+  // one in the scratch home when it is not there. Opened here, it is /proc/self/fd/N of
+  // the descriptor fd (which the child inherits): the ring checked is the ring gpg1
+  // reads, even once another file (a FIFO) has taken its name.
+  std::string RingPath(const std::string& path, const std::string& emptyName, int& fd);
   std::string CopyRing(const std::string& path, const std::string& name, bool required);
 
   // PGP 2.6's judgement of one key, from the ring's trust packets and, where one of the
@@ -102,6 +116,7 @@ class Gpg1Engine : public Engine {
   Gpg gpg_;
   std::string pubCopy_, secCopy_;
   std::string pubRing_, secRing_;  // in place
+  int pubFd_ = -1, secFd_ = -1;    // their descriptors, once opened
   bool pubChecked_ = false;        // pubRing_ has been read whole and found sound
   std::string namedRing_;          // the keys ListOnly picked out of the ring last
   std::set<std::string> namedKeys_;  // the fingerprints gpg1 listed from it

@@ -42,7 +42,7 @@ class Gnupg2Engine : public Engine {
   std::string MakeMessage(const MessageJob& job) override;
   // gpg writes the result into the scratch directory, and reads the message where it is.
   std::string MakeMessageFile(const MessageJob& job) override;
-  bool ReadsInputFile() const override { return true; }
+  bool ReadsInputFile(bool, bool) const override { return true; }
   GpgResult Decrypt(const std::string& in, const std::string& plain, bool& badPassphrase) override;
 
   // Key work with gpg's --quick-* commands, in place.

@@ -144,7 +144,7 @@ int DoMessage(EngineSet& set) {
   Engine& e = *by;
   if (readLater) {
     const std::string link = e.GetSession().Scratch("message");
-    if (e.ReadsInputFile() && Readable(input) && LinkWholeFile(c, input, true, link)) {
+    if (e.ReadsInputFile(c.Text, sign) && Readable(input) && LinkWholeFile(c, input, true, link)) {
       job.InputFile = link;
     } else {
       job.Text = ReadMessage(c, input);
