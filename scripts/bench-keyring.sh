@@ -6,7 +6,9 @@
 # keybox, and RSA keys imported by gpg1 into a pubring.gpg: scripts/make_bench_homes.py,
 # kept in BUILD_DIR/bench-homes) of 1,000, 10,000 and 100,000 keys, on the Debian keyring
 # (debian-keyring) as a ring and imported into a fresh GnuPG 2 home. On the 100,000-key
-# rings and the Debian ones also the sorts, End and a search, key to screen.
+# rings and the Debian ones also the sorts, End and a search, key to screen. Last a setup
+# of both kinds at 100,000 + 100,000 keys: the 100,000-key pubring.gpg as the PGP 2.x ring
+# of the PGP directory, beside the 100,000-key keybox.
 # Usage: scripts/bench-keyring.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,5 +45,7 @@ done
 rings+=("Debian keyring, as shipped=$debian" "Debian keys imported into a GnuPG 2 home=$homes/debian.kbx")
 python3 scripts/bench_rings.py --build "$build" --demo "$work/run" --scratch "$work/homes" \
   --runs "$runs" --rings "${rings[@]}" \
-  --keys-on "gpg 2 keybox of distinct keys, imported|pubring.gpg of distinct RSA keys, imported by gpg1|Debian keyring, as shipped|Debian keys imported into a GnuPG 2 home" \
+  --both-kinds "both kinds: the gpg1 pubring.gpg of distinct RSA keys as the PGP 2.x ring, beside the gpg 2 keybox of distinct keys" \
+    "$homes/gpg1-100000.gpg" "$homes/gpg2-100000.kbx" \
+  --keys-on "gpg 2 keybox of distinct keys, imported|pubring.gpg of distinct RSA keys, imported by gpg1|Debian keyring, as shipped|Debian keys imported into a GnuPG 2 home|both kinds: the gpg1 pubring.gpg of distinct RSA keys as the PGP 2.x ring, beside the gpg 2 keybox of distinct keys" \
   ${WX_BENCH_RINGS_ARGS:-}

@@ -9,7 +9,13 @@ imported into a fresh GnuPG 2 home (a keybox). Then, on the largest rings and th
 ones, the keys that need the whole ring: the four sorts, End and a search that matches
 no key, key to the last byte of the screen. Runs of one ring in random turns.
 
+A setup of both kinds (--both-kinds LABEL RING KEYBOX: the PGP 2.x ring in the PGP
+directory beside a GnuPG 2 home's keybox, which the viewer lists in one, the ring's keys
+first) is timed the same way, against gpg with the keybox's home and the ring as a
+keyring of its own.
+
 Usage: bench_rings.py --build BUILD --demo RUN_DIR --rings SPEC... --scratch DIR [--runs N]
+                      [--both-kinds LABEL RING KEYBOX]...
   SPEC is LABEL=PATH; a PATH ending in .kbx is a keybox (a GnuPG 2 home is made for it)
 Prints one row per figure: WHAT<TAB>FIGURE<TAB>GOAL<TAB>VERDICT<TAB>BESIDE IT
 """
@@ -42,12 +48,16 @@ def gpg_env():
 
 
 class Ring:
-    def __init__(self, label, path, scratch, index):
+    def __init__(self, label, path, scratch, index, classic=None):
         self.label, self.path = label, os.path.abspath(path)
+        self.classic = os.path.abspath(classic) if classic else None
         self.keybox = path.endswith(".kbx")
         self.home = os.path.join(scratch, f"home-{index}")
         os.makedirs(self.home, mode=0o700)
-        if self.keybox:
+        if self.classic:
+            shutil.copyfile(self.path, os.path.join(self.home, "pubring.kbx"))
+            self.gpg = ["gpg", "--homedir", self.home, "--keyring", self.classic]
+        elif self.keybox:
             shutil.copyfile(self.path, os.path.join(self.home, "pubring.kbx"))
             self.gpg = ["gpg", "--homedir", self.home]
         else:
@@ -60,6 +70,10 @@ class Ring:
         listing = subprocess.run(self.gpg + ["--batch", "--with-colons", "-k"], capture_output=True,
                                  env=gpg_env()).stdout.decode("utf-8", "replace").splitlines()
         self.count = sum(1 for l in listing if l.startswith("pub:"))
+        if self.classic:  # the viewer shows the ring's keys first
+            listing = subprocess.run(["gpg", "--homedir", self.home, "--no-default-keyring", "--keyring",
+                                      self.classic, "--batch", "--with-colons", "-k"], capture_output=True,
+                                     env=gpg_env()).stdout.decode("utf-8", "replace").splitlines()
         first = next(l for l in listing if l.startswith("pub:"))
         self.first_keyid = first.split(":")[4][-8:].upper()
         # What less shows on its first screen: the last fingerprint (a line of its own,
@@ -74,16 +88,43 @@ class Ring:
             if re.fullmatch(r" +[0-9A-F]{40}", l):
                 fprs.append(l.strip())
         self.less_marker = fprs[-1].encode()
-        self.size = os.path.getsize(self.path)
+        self.size = os.path.getsize(self.path) + (os.path.getsize(self.classic) if self.classic else 0)
 
     def end(self):
         subprocess.run(["gpgconf", "--homedir", self.home, "--kill", "all"],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+class PgpDirRing:
+    """Of a setup of both kinds, the PGP 2.x ring put in the demo's PGP directory (linked, or
+    copied) in place of its own while the viewer runs, which is then put back."""
+
+    def __init__(self, demo, ring):
+        self.ring, self.own = ring.classic, os.path.join(demo, "pgp", "pubring.pgp")
+        self.kept = self.own + ".kept"
+
+    def __enter__(self):
+        if self.ring:
+            os.replace(self.own, self.kept)
+            try:
+                os.link(self.ring, self.own)
+            except OSError:
+                shutil.copyfile(self.ring, self.own)
+        return self
+
+    def __exit__(self, *exc):
+        if self.ring:
+            os.replace(self.kept, self.own)
+
+
 def wendax_open(a, ring, keys_too):
     """Key v to the first screen and to the count; with keys_too the sorts, End and a
     search after that."""
+    with PgpDirRing(a.demo, ring):
+        return wendax_open_here(a, ring, keys_too)
+
+
+def wendax_open_here(a, ring, keys_too):
     set_pubring(a.demo, ring.path)
     w = Wendax(a.build, a.demo, ["NETMAIL.MSG", "FORCEMENU"])
     try:
@@ -159,19 +200,23 @@ def main():
     ap.add_argument("--keys-on", default="", help="labels (separated by |) of the rings whose sorts, End and search are timed")
     ap.add_argument("--scratch", required=True)
     ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--both-kinds", nargs=3, action="append", default=[], metavar=("LABEL", "RING", "KEYBOX"),
+                    help="a PGP 2.x ring beside a keybox, listed in one")
     a = ap.parse_args()
     keys_on = set(a.keys_on.split("|")) if a.keys_on else set()
-    for index, spec in enumerate(a.rings):
-        label, path = spec.split("=", 1)
-        ring = Ring(label, path, a.scratch, index)
+    setups = [spec.split("=", 1) + [None] for spec in a.rings]
+    setups += [[label, keybox, classic] for label, classic, keybox in a.both_kinds]
+    for index, (label, path, classic) in enumerate(setups):
+        ring = Ring(label, path, a.scratch, index, classic)
         try:
-            with open(ring.path, "rb") as f:  # from the page cache for every program alike
-                while f.read(1 << 20):
-                    pass
+            for p in filter(None, [ring.path, ring.classic]):  # from the page cache for every program alike
+                with open(p, "rb") as f:
+                    while f.read(1 << 20):
+                        pass
             big = ring.count >= 50000
             peer_runs = 2 if big else a.runs
             tasks = ["wendax"] * a.runs + ["less"] * a.runs + ["gpg"] * peer_runs
-            if not ring.keybox:
+            if not ring.keybox and not ring.classic:
                 tasks += ["gpg1"] * peer_runs
             if label in keys_on:
                 tasks += ["keys"] * a.runs

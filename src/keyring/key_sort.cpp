@@ -1,6 +1,7 @@
 #include "keyring/key_sort.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -58,63 +59,190 @@ uint64_t SortKey(const KeyEntry& e, SortColumn column) {
   return 0;
 }
 
-// The first eight bytes of an upper-cased user ID, big-endian, zeros after its end: two
-// that differ here are ordered as their whole texts are (a shorter text's zeros sort
-// below any byte the longer one has there, or are equal to a zero byte of it).
-uint64_t Prefix(std::string_view text) {
-  uint64_t p = 0;
-  for (size_t i = 0; i < 8; ++i)
-    p = p << 8 | (i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
-  return p;
+// The numbers (from 0) of the entries of slots in the order the entries lie in memory.
+// After a sort the list's order is not the heap's, and reading 100,000 entries in list
+// order waits on memory for nearly every one (most of a sort's time); in the heap's order
+// (near the order they were read in) the memory is read ahead. A radix sort of the
+// addresses, which reads no entry.
+std::vector<uint32_t> MemoryOrder(const std::unique_ptr<KeyEntry>* slots, size_t n) {
+  std::vector<uint32_t> order(n), other(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  if (n < 2) return order;
+  auto address = [&](uint32_t i) { return reinterpret_cast<uintptr_t>(slots[i].get()); };
+  uintptr_t low = UINTPTR_MAX, high = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    low = std::min(low, address(i));
+    high = std::max(high, address(i));
+  }
+  // Entries lie far more than sixteen bytes apart: the lowest bits never tell two apart.
+  constexpr int Shift = 4, Bits = 11;
+  constexpr uintptr_t Digits = uintptr_t{1} << Bits;
+  std::vector<uint32_t> counts(Digits + 1);
+  constexpr int Width = static_cast<int>(8 * sizeof(uintptr_t));
+  for (int shift = Shift; shift < Width && ((high - low) >> shift) != 0; shift += Bits) {
+    auto digit = [&](uint32_t i) { return ((address(i) - low) >> shift) & (Digits - 1); };
+    std::fill(counts.begin(), counts.end(), 0);
+    for (uint32_t i : order) ++counts[digit(i) + 1];
+    for (size_t d = 1; d <= Digits; ++d) counts[d] += counts[d - 1];
+    for (uint32_t i : order) other[counts[digit(i)]++] = i;
+    order.swap(other);
+  }
+  return order;
 }
 
-// Ranks every item's user ID: equal user IDs (a-z upper-cased) share one, and the ranks
-// are in the order UserIdLess gives (unsigned bytes, a proper prefix first). When no two
-// are equal, the ranks are the order itself and the items are put there at once (any
-// sort leaves distinct keys in the one order); true then. With equal ones the quicksort
-// has to arrange them as it always did.
-bool RankUserIds(std::vector<Item>& items) {
-  size_t total = 0;
-  for (const Item& it : items) total += it.Entry->UserId.size();
-  std::string arena(total, '\0');
-  std::vector<size_t> start(items.size() + 1);
-  char* out = arena.data();
-  for (size_t i = 0; i < items.size(); ++i) {
-    start[i] = static_cast<size_t>(out - arena.data());
-    for (char c : items[i].Entry->UserId) *out++ = static_cast<char>(Upper(c));
-  }
-  start[items.size()] = total;
-  auto view = [&](size_t i) {
-    return std::string_view(arena.data() + start[i], start[i + 1] - start[i]);
-  };
-  struct Named {
-    uint64_t Prefix;
-    uint32_t Index;
-  };
-  std::vector<Named> order(items.size());
-  for (size_t i = 0; i < items.size(); ++i) order[i] = {Prefix(view(i)), static_cast<uint32_t>(i)};
-  // char_traits<char> compares as unsigned bytes, and a proper prefix first.
-  std::sort(order.begin(), order.end(), [&](const Named& x, const Named& y) {
-    if (x.Prefix != y.Prefix) return x.Prefix < y.Prefix;
-    return view(x.Index) < view(y.Index);
-  });
-  bool ties = false;
-  uint32_t rank = 0;
-  for (size_t k = 0; k < order.size(); ++k) {
-    if (k > 0) {
-      const bool same = order[k].Prefix == order[k - 1].Prefix &&
-                        view(order[k].Index) == view(order[k - 1].Index);
-      ties |= same;
-      rank += same ? 0 : 1;
-    }
-    items[order[k].Index].Key = rank;
-  }
-  if (ties) return false;
-  std::vector<Item> placed(items.size());
-  for (size_t k = 0; k < order.size(); ++k) placed[k] = items[order[k].Index];
-  items.swap(placed);
-  return true;
+// Eight bytes with a-z upper-cased, all at once; every other byte as it is.
+uint64_t UpperWord(uint64_t w) {
+  constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+  const uint64_t seven = w & ~Highs;
+  const uint64_t fromA = seven + (0x80 - 'a') * Ones;     // high bit: at least 'a'
+  const uint64_t pastZ = seven + (0x80 - 'z' - 1) * Ones;  // high bit: past 'z'
+  const uint64_t lower = fromA & ~pastZ & ~w & Highs;
+  return w - (lower >> 2);
 }
+
+uint64_t BigEndianUpper(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return __builtin_bswap64(UpperWord(w));
+}
+
+// The user IDs of a list for the sort by user ID: of each its first 32 bytes upper-cased,
+// as four big-endian numbers (zeros after its end), kept with its number and length.
+// Nearly all pairs are told apart by the numbers; only user IDs alike that far are read
+// again from their entries, each once. The entries are read once, in the order they lie in memory,
+// and no more memory is taken than the numbers (fresh memory is slow to come by).
+class UserIdRanks {
+ public:
+  UserIdRanks(const std::unique_ptr<KeyEntry>* slots, size_t n)
+      : slots_(slots), names_(n), memory_(MemoryOrder(slots, n)) {
+    for (uint32_t i : memory_) {
+      const std::string& uid = slots[i]->UserId;
+      char head[HeadBytes] = {};
+      std::memcpy(head, uid.data(), std::min(uid.size(), HeadBytes));
+      Name& name = names_[i];
+      for (size_t w = 0; w < HeadWords; ++w) name.Head[w] = BigEndianUpper(head + 8 * w);
+      name.Index = i;
+      name.Size = static_cast<uint32_t>(uid.size());
+    }
+  }
+
+  // Sorts the user IDs; false when two of them are equal.
+  bool Sort() {
+    SortFrom(names_.data(), names_.size(), 0);
+    SortAlike();
+    for (size_t k = 1; k < names_.size(); ++k)
+      if (Equal(names_[k], names_[k - 1])) return false;
+    return true;
+  }
+
+  // After Sort: the number of the k-th user ID, from 0.
+  uint32_t IndexAt(size_t k) const { return names_[k].Index; }
+  // After Sort: the rank of each user ID (equal ones share one), by its number.
+  std::vector<uint32_t> Ranks() const {
+    std::vector<uint32_t> rank(names_.size());
+    uint32_t r = 0;
+    for (size_t k = 0; k < names_.size(); ++k) {
+      if (k > 0 && !Equal(names_[k], names_[k - 1])) ++r;
+      rank[names_[k].Index] = r;
+    }
+    return rank;
+  }
+
+ private:
+  static constexpr size_t HeadWords = 4, HeadBytes = 8 * HeadWords;
+  struct Name {
+    uint64_t Head[HeadWords];
+    uint32_t Index, Size;
+  };
+  static bool HeadLess(const Name& x, const Name& y) {
+    for (size_t w = 0; w < HeadWords; ++w)
+      if (x.Head[w] != y.Head[w]) return x.Head[w] < y.Head[w];
+    return false;
+  }
+  // Sorts each run of names alike in their heads by the rest of their user IDs: those read
+  // from their entries (upper-cased, kept for Equal) in the order the entries lie in
+  // memory, once each, then compared where they are kept.
+  void SortAlike() {
+    if (alike_.empty()) return;
+    std::vector<bool> wanted(names_.size());
+    for (const auto& [from, n] : alike_)
+      for (size_t i = from; i < from + n; ++i) wanted[names_[i].Index] = true;
+    tailAt_.resize(names_.size());
+    for (uint32_t i : memory_) {
+      if (!wanted[i]) continue;
+      const std::string& uid = slots_[i]->UserId;
+      tailAt_[i] = tails_.size();
+      for (size_t k = HeadBytes; k < uid.size(); ++k) tails_.push_back(static_cast<char>(Upper(uid[k])));
+    }
+    for (const auto& [from, n] : alike_)
+      std::sort(names_.begin() + static_cast<long>(from), names_.begin() + static_cast<long>(from + n),
+                [this](const Name& x, const Name& y) {
+                  const int c = Tail(x).compare(Tail(y));
+                  return c != 0 ? c < 0 : x.Size < y.Size;
+                });
+  }
+  // After SortAlike: the rest of a user ID alike in its head with another.
+  std::string_view Tail(const Name& x) const {
+    if (x.Size <= HeadBytes) return {};
+    return {tails_.data() + tailAt_[x.Index], x.Size - HeadBytes};
+  }
+  static bool SameHead(const Name& x, const Name& y) {
+    for (size_t w = 0; w < HeadWords; ++w)
+      if (x.Head[w] != y.Head[w]) return false;
+    return true;
+  }
+  bool Equal(const Name& x, const Name& y) const {
+    return x.Size == y.Size && SameHead(x, y) && Tail(x) == Tail(y);
+  }
+  static uint8_t ByteAt(const Name& x, size_t at) {
+    return static_cast<uint8_t>(x.Head[at / 8] >> (56 - 8 * (at % 8)));
+  }
+  // Sorts n names whose first `at` bytes are the same: into 256 piles by the byte at `at`
+  // (moved in place, no memory taken), each pile in turn by the next byte, and a pile of
+  // a few, or of names alike in the whole head, by comparison of heads, then of the rest
+  // where heads are alike. Far fewer steps than a comparison sort of them all, as most
+  // user IDs part within their first few bytes.
+  void SortFrom(Name* names, size_t n, size_t at) {
+    constexpr size_t Few = 128;
+    for (;; ++at) {
+      if (n < Few || at == HeadBytes) {
+        std::sort(names, names + n, [](const Name& x, const Name& y) { return HeadLess(x, y); });
+        for (size_t i = 0, j; i < n; i = j) {
+          for (j = i + 1; j < n && SameHead(names[i], names[j]);) ++j;
+          if (j - i > 1) alike_.emplace_back(static_cast<size_t>(names + i - names_.data()), j - i);
+        }
+        return;
+      }
+      size_t count[256] = {};
+      for (size_t i = 0; i < n; ++i) ++count[ByteAt(names[i], at)];
+      if (count[ByteAt(names[0], at)] == n) continue;  // all alike here: the next byte
+      size_t next[256], end[256];
+      for (size_t b = 0, from = 0; b < 256; ++b) {
+        next[b] = from;
+        from += count[b];
+        end[b] = from;
+      }
+      for (size_t b = 0; b < 256; ++b)
+        while (next[b] < end[b]) {
+          const uint8_t c = ByteAt(names[next[b]], at);
+          if (c == b)
+            ++next[b];
+          else
+            std::swap(names[next[b]], names[next[c]++]);
+        }
+      for (size_t b = 0, from = 0; b < 256; from += count[b++])
+        if (count[b] > 1) SortFrom(names + from, count[b], at + 1);
+      return;
+    }
+  }
+
+  const std::unique_ptr<KeyEntry>* slots_;
+  std::vector<Name> names_;
+  std::vector<uint32_t> memory_;  // the numbers in the order the entries lie in memory
+  std::vector<std::pair<size_t, size_t>> alike_;  // runs of names alike in their heads
+  std::vector<size_t> tailAt_;  // by number: where its tail is kept, of those SortAlike read
+  std::string tails_;
+};
 
 // The quicksort of the list as it always was (middle pivot, both scans, swap and step);
 // the smaller part is sorted first by recursion and the larger one by the loop, so the
@@ -185,7 +313,20 @@ KeyNumber FindUserId(const KeyList& list, KeyNumber from, KeyNumber count, const
 KeyNumber FindUserId(const KeyList& list, KeyNumber from, KeyNumber count, std::u32string_view text) {
   for (KeyNumber j = std::max<KeyNumber>(from, 1); j <= count && list.IsOccupied(j); ++j) {
     const KeyEntry& e = list[j];
-    const std::u32string uid = DecodeUserId(e.RawUserId.empty() ? e.UserId : e.RawUserId, e.Version);
+    const std::string& raw = e.RawUserId.empty() ? e.UserId : e.RawUserId;
+    // A user ID that begins with as many printable ASCII characters is those characters
+    // read either way (UTF-8 or code page 437): compared where it lies, nothing decoded.
+    if (raw.size() >= text.size()) {
+      size_t i = 0;
+      while (i < text.size() && raw[i] >= 0x20 && raw[i] < 0x7F) ++i;
+      if (i == text.size()) {
+        i = 0;
+        while (i < text.size() && UpperChar(static_cast<uint8_t>(raw[i])) == UpperChar(text[i])) ++i;
+        if (i == text.size()) return j;
+        continue;
+      }
+    }
+    const std::u32string uid = DecodeUserId(raw, e.Version);
     if (uid.size() < text.size()) continue;
     size_t i = 0;
     while (i < text.size() && UpperChar(uid[i]) == UpperChar(text[i])) ++i;
@@ -199,12 +340,32 @@ void SortKeys(KeyList& list, KeyTags& tags, KeyNumber lo, KeyNumber hi, SortColu
   for (KeyNumber k = lo; k <= hi; ++k) (void)list[k];  // an empty slot is a range check error
   std::unique_ptr<KeyEntry>* slots = list.Slots() + (lo - 1);
   const size_t n = hi - lo + 1;
-  std::vector<Item> items(n);
-  for (size_t i = 0; i < n; ++i) {
-    KeyEntry* e = slots[i].release();
-    items[i] = {SortKey(*e, column), e, tags.IsTagged(static_cast<KeyNumber>(lo + i))};
+  std::vector<uint32_t> ranks;
+  if (column == SortUserId) {
+    UserIdRanks byUserId(slots, n);
+    if (byUserId.Sort()) {
+      // No two are equal: every sort leaves them in this one order, so they go there at once.
+      const KeyTags before = tags;
+      std::vector<KeyEntry*> entries(n);
+      for (size_t i = 0; i < n; ++i) entries[i] = slots[i].release();
+      for (size_t k = 0; k < n; ++k) {
+        const uint32_t i = byUserId.IndexAt(k);
+        slots[k].reset(entries[i]);
+        const auto from = static_cast<KeyNumber>(lo + i), to = static_cast<KeyNumber>(lo + k);
+        if (tags.IsTagged(to) != before.IsTagged(from)) tags.SetTag(to, before.IsTagged(from));
+      }
+      return;
+    }
+    // With equal ones the quicksort has to arrange them as it always did, by rank.
+    ranks = byUserId.Ranks();
   }
-  if (column != SortUserId || !RankUserIds(items)) Sort(items.data(), 0, static_cast<long>(n) - 1);
+  std::vector<Item> items(n);
+  if (column != SortUserId)
+    for (uint32_t i : MemoryOrder(slots, n)) items[i].Key = SortKey(*slots[i], column);
+  for (size_t i = 0; i < n; ++i)
+    items[i] = {column == SortUserId ? ranks[i] : items[i].Key, slots[i].release(),
+                tags.IsTagged(static_cast<KeyNumber>(lo + i))};
+  Sort(items.data(), 0, static_cast<long>(n) - 1);
   for (size_t i = 0; i < n; ++i) {
     slots[i].reset(items[i].Entry);
     const auto k = static_cast<KeyNumber>(lo + i);

@@ -87,12 +87,16 @@ struct KeyFields {
 
 class RingReader {
  public:
+  // The keys go into the list after its first `after` ones, each naming ring as its file
+  // when ring is not empty.
   RingReader(ByteReader& file, KeyList& list, bool shortKeyIds, std::string secretDir, uint32_t now,
-             const TrustDb* trust = nullptr)
+             const TrustDb* trust = nullptr, KeyNumber after = 0, std::string ring = {})
       : file_(file),
         list_(list),
         shortKeyIds_(shortKeyIds),
         secretDir_(std::move(secretDir)),
+        ring_(std::move(ring)),
+        n_(after),
         builder_(now, false),
         trust_(trust) {}
 
@@ -126,7 +130,8 @@ class RingReader {
     return true;
   }
 
-  // The keys whose packets are all read: the one being read is not yet.
+  // The keys whose packets are all read (the one being read is not yet), counted from the
+  // list's start.
   KeyNumber Whole() const { return entry_ ? n_ - 1 : n_; }
   KeyNumber Count() const { return n_; }
   bool Stopped() const { return stop_; }
@@ -174,6 +179,7 @@ class RingReader {
     }
     entry_ = fresh.get();
     list_.Put(++n_, std::move(fresh));
+    if (!ring_.empty()) entry_->Ring = ring_;
     entry_->FilePos = static_cast<int64_t>(h.HeaderPos);
     entry_->BodyPos = static_cast<int64_t>(h.BodyPos);
     entry_->BlockEnd = static_cast<int64_t>(blockEnd_);
@@ -350,9 +356,10 @@ class RingReader {
   KeyList& list_;
   const bool shortKeyIds_;
   const std::string secretDir_;  // private-keys-v1.d of the keybox's home; empty: no choice
+  const std::string ring_;       // the file each entry names; empty: none
   uint64_t limit_ = 0, blockEnd_ = 0;
   std::vector<uint8_t> buffer_;  // the body being read
-  KeyNumber n_ = 0;
+  KeyNumber n_;
   bool stop_ = false;
 
   KeyEntry* entry_ = nullptr;  // the key being read; nullptr for a key that is not listed
@@ -416,9 +423,8 @@ std::string DirectoryOf(const std::string& fileName) {
 
 }  // namespace
 
-struct KeyringStream::State {
-  explicit State(KeyList& l) : List(l) {}
-  KeyList& List;
+// One file of a stream.
+struct StreamedFile {
   ByteReader File;
   TrustDb Trust;
   std::unique_ptr<RingReader> Reader;
@@ -427,40 +433,105 @@ struct KeyringStream::State {
   uint64_t ScanPos = 0;  // the next blob to scan
   size_t Block = 0;      // the next keyblock to read
   bool Scanned = false;
+};
+
+struct KeyringStream::State {
+  explicit State(KeyList& l) : List(l) {}
+  KeyList& List;
+  std::string PgpVersion;
+  uint32_t Now = 0;
+  std::unique_ptr<StreamedFile> Part;  // the file being read
+  // Of a setup of both kinds, the keybox to read after the PGP 2.x ring (empty once it is
+  // begun), and what the list said of the ring.
+  std::string Keybox;
+  KeySelection KeyboxKeys = KeySelection::All;
+  std::string RingNotice;
   bool Done = true;
   KeyNumber Count = 0;
+
+  // Begins reading fileName after the keys in the list, each naming ring (when not empty)
+  // as its file; false for a file that does not open, which the list's notice names.
+  bool Open(const std::string& fileName, KeySelection which, const std::string& ring) {
+    Part = std::make_unique<StreamedFile>();
+    StreamedFile& p = *Part;
+    if (!p.File.Open(fileName)) {
+      // A FIFO, a directory or a device in the keyring's place says so, not "[0 Keys]".
+      List.SetNotice(UnopenedText(fileName, p.File.OpenError()));
+      Part.reset();
+      return false;
+    }
+    List.SetNotice({});
+    const bool shortKeyIds = PgpVersion == "2.3";
+    p.Keybox = IsKeybox(p.File);
+    if (!p.Keybox) {
+      p.Reader = std::make_unique<RingReader>(p.File, List, shortKeyIds, std::string(), Now, nullptr,
+                                              Count, ring);
+      p.Reader->Begin(0, p.File.Size(), false);
+      return true;
+    }
+    const std::string secretDir = which == KeySelection::SecretInHome
+                                      ? JoinPath(DirectoryOf(fileName), "private-keys-v1.d")
+                                      : std::string();
+    // Read whole before the keys, as the first rows show what it says of them: a few
+    // records a key, far less than the keybox.
+    p.Trust.Load(JoinPath(DirectoryOf(fileName), "trustdb.gpg"));
+    p.Reader = std::make_unique<RingReader>(p.File, List, shortKeyIds, secretDir, Now, &p.Trust, Count,
+                                            ring);
+    return true;
+  }
+
+  // Reads on in the file being read until keys keys are whole in the list; true once the
+  // file is read.
+  bool Step(KeyNumber keys) {
+    StreamedFile& p = *Part;
+    if (!p.Keybox) {
+      const bool done = p.Reader->Step(keys);
+      Count = p.Reader->Whole();
+      return done;
+    }
+    // Blob by blob: the scan a few blobs ahead of the keys, each keyblock read whole.
+    constexpr size_t ScanAhead = 256;
+    while (p.Reader->Count() < keys && !p.Reader->Stopped()) {
+      if (p.Block == p.Scan.Keyblocks.size()) {
+        if (p.Scanned) break;
+        p.Scanned = ScanKeyboxSome(p.File, p.Scan, p.ScanPos, ScanAhead);
+        continue;
+      }
+      const KeyblockSpan& b = p.Scan.Keyblocks[p.Block++];
+      p.Reader->ReadPackets(b.Start, b.End, true);
+    }
+    Count = p.Reader->Count();
+    if (p.Reader->Count() < keys || p.Reader->Stopped()) {
+      if (p.Scan.Damaged) List.SetNotice(Count > 0 ? DamagedText : UnusableText);
+      return true;
+    }
+    return false;
+  }
 };
 
 KeyringStream::KeyringStream(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
                              KeySelection which, uint32_t now)
+    : KeyringStream(std::string(), fileName, list, pgpVersion, which, now) {}
+
+KeyringStream::KeyringStream(const std::string& classicRing, const std::string& keybox, KeyList& list,
+                             std::string_view pgpVersion, KeySelection which, uint32_t now)
     : s_(std::make_unique<State>(list)) {
-  if (now == 0) now = static_cast<uint32_t>(std::time(nullptr));
   State& s = *s_;
+  s.PgpVersion = std::string(pgpVersion);
+  s.Now = now != 0 ? now : static_cast<uint32_t>(std::time(nullptr));
   if (list.IsOccupied(1)) {
     s.Count = list.Count();
     return;
   }
-  if (!s.File.Open(fileName)) {
-    // A FIFO, a directory or a device in the keyring's place says so, not "[0 Keys]".
-    list.SetNotice(UnopenedText(fileName, s.File.OpenError()));
-    return;
-  }
-  list.SetNotice({});
   s.Done = false;
-  const bool shortKeyIds = pgpVersion == "2.3";
-  s.Keybox = IsKeybox(s.File);
-  if (!s.Keybox) {
-    s.Reader = std::make_unique<RingReader>(s.File, list, shortKeyIds, std::string(), now);
-    s.Reader->Begin(0, s.File.Size(), false);
+  if (classicRing.empty()) {
+    s.Done = !s.Open(keybox, which, std::string());
     return;
   }
-  const std::string secretDir = which == KeySelection::SecretInHome
-                                    ? JoinPath(DirectoryOf(fileName), "private-keys-v1.d")
-                                    : std::string();
-  // Read whole before the keys, as the first rows show what it says of them: a few
-  // records a key, far less than the keybox.
-  s.Trust.Load(JoinPath(DirectoryOf(fileName), "trustdb.gpg"));
-  s.Reader = std::make_unique<RingReader>(s.File, list, shortKeyIds, secretDir, now, &s.Trust);
+  // The PGP 2.x ring first (all its keys, whichever the keybox gives), then the keybox.
+  s.Keybox = keybox;
+  s.KeyboxKeys = which;
+  s.Open(classicRing, KeySelection::All, classicRing);
 }
 
 KeyringStream::~KeyringStream() = default;
@@ -470,29 +541,22 @@ KeyNumber KeyringStream::Count() const { return s_->Count; }
 
 bool KeyringStream::ReadUntil(KeyNumber keys) {
   State& s = *s_;
-  if (s.Done) return true;
-  if (!s.Keybox) {
-    s.Done = s.Reader->Step(keys);
-    s.Count = s.Reader->Whole();
-    return s.Done;
-  }
-  // Blob by blob: the scan a few blobs ahead of the keys, each keyblock read whole.
-  constexpr size_t ScanAhead = 256;
-  while (s.Reader->Count() < keys && !s.Reader->Stopped()) {
-    if (s.Block == s.Scan.Keyblocks.size()) {
-      if (s.Scanned) break;
-      s.Scanned = ScanKeyboxSome(s.File, s.Scan, s.ScanPos, ScanAhead);
-      continue;
+  while (!s.Done) {
+    if (s.Part && !s.Step(keys)) return false;
+    if (s.Keybox.empty()) {
+      s.Done = true;
+      s.Part.reset();
+      // The keybox's notice, when it has one, else the ring's.
+      if (s.List.Notice().empty()) s.List.SetNotice(s.RingNotice);
+      break;
     }
-    const KeyblockSpan& b = s.Scan.Keyblocks[s.Block++];
-    s.Reader->ReadPackets(b.Start, b.End, true);
+    // The ring is read: on to the keybox, its keys after the ring's.
+    s.RingNotice = s.List.Notice();
+    const std::string keybox = std::move(s.Keybox);
+    s.Keybox.clear();
+    if (!s.Open(keybox, s.KeyboxKeys, keybox)) s.Part.reset();
   }
-  s.Count = s.Reader->Count();
-  if (s.Reader->Count() < keys || s.Reader->Stopped()) {
-    s.Done = true;
-    if (s.Scan.Damaged) s.List.SetNotice(s.Count > 0 ? DamagedText : UnusableText);
-  }
-  return s.Done;
+  return true;
 }
 
 KeyNumber KeyringStream::ReadAll() {
@@ -507,18 +571,7 @@ KeyNumber ReadKeyring(const std::string& fileName, KeyList& list, std::string_vi
 
 KeyNumber ReadBothKinds(const std::string& classicRing, const std::string& keybox, KeyList& list,
                         std::string_view pgpVersion, KeySelection which) {
-  if (classicRing.empty() || list.IsOccupied(1))
-    return ReadKeyring(keybox, list, pgpVersion, which);
-  const KeyNumber classic = ReadKeyring(classicRing, list, pgpVersion);
-  for (KeyNumber n = 1; n <= classic; ++n) list[n].Ring = classicRing;
-  KeyList newer;
-  const KeyNumber count = ReadKeyring(keybox, newer, pgpVersion, which);
-  for (KeyNumber n = 1; n <= count; ++n) {
-    newer.Slots()[n - 1]->Ring = keybox;
-    list.Put(classic + n, std::move(newer.Slots()[n - 1]));
-  }
-  if (!newer.Notice().empty()) list.SetNotice(newer.Notice());
-  return classic + count;
+  return KeyringStream(classicRing, keybox, list, pgpVersion, which).ReadAll();
 }
 
 bool HasSecretInHome(const std::string& keybox, const KeyEntry& entry) {

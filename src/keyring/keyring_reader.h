@@ -51,6 +51,10 @@ class KeyringStream {
  public:
   KeyringStream(const std::string& fileName, KeyList& list, std::string_view pgpVersion,
                 KeySelection which = KeySelection::All, uint32_t now = 0);
+  // A setup of both kinds (ReadBothKinds): the PGP 2.x ring classicRing, then the keybox;
+  // with no classicRing the keybox alone.
+  KeyringStream(const std::string& classicRing, const std::string& keybox, KeyList& list,
+                std::string_view pgpVersion, KeySelection which = KeySelection::All, uint32_t now = 0);
   ~KeyringStream();
   KeyringStream(const KeyringStream&) = delete;
   KeyringStream& operator=(const KeyringStream&) = delete;
@@ -70,7 +74,8 @@ class KeyringStream {
 
 // A setup of both kinds: the keys of the PGP 2.x ring classicRing, then those of the
 // keybox (which selects its keys), in one list, each entry's Ring naming its file. With
-// no classicRing, ReadKeyring of the keybox alone.
+// no classicRing, ReadKeyring of the keybox alone. ReadAll of a stream of both. The list's
+// notice is the keybox's when it has one, else the ring's.
 KeyNumber ReadBothKinds(const std::string& classicRing, const std::string& keybox, KeyList& list,
                         std::string_view pgpVersion, KeySelection which = KeySelection::All);
 

@@ -1,8 +1,5 @@
 #include "keyring/keyring_viewer.h"
 
-#include <algorithm>
-#include <optional>
-
 #include "keyring/browser_loop.h"
 #include "keyring/keyring_reader.h"
 
@@ -10,22 +7,16 @@ namespace wx {
 
 void ViewKeyring(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringState& keys,
                  const ViewKeyringRequest& request) {
-  // One file is read while its first rows are shown; a setup of both kinds is read whole.
-  std::optional<KeyringStream> stream;
-  KeyNumber count = 0;
+  // The rings are read while their first rows are shown: the PGP 2.x ring's keys, then the
+  // keybox's.
   const KeySelection which = request.IsSecretRing ? KeySelection::SecretInHome : KeySelection::All;
-  if (request.ClassicRing.empty())
-    stream.emplace(request.KeyringName, keys.List, settings.PgpVersion, which);
-  else
-    count = ReadBothKinds(request.ClassicRing, request.KeyringName, keys.List, settings.PgpVersion,
-                          which);
+  KeyringStream stream(request.ClassicRing, request.KeyringName, keys.List, settings.PgpVersion, which);
   BrowserRun run;
   run.Kind = BrowserKind::Viewer;
   run.KeyringName = request.KeyringName;
-  // Fewer rows when there are fewer keys (the browser sees to it while a ring is read).
-  run.Rows = stream ? request.Rows : std::min<KeyNumber>(request.Rows, count);
-  run.Count = stream ? UINT32_MAX : count;
-  run.Stream = stream ? &*stream : nullptr;
+  run.Rows = request.Rows;  // fewer when there are fewer keys (the browser sees to it)
+  run.Count = UINT32_MAX;
+  run.Stream = &stream;
   run.Start = 1;
   run.Colors = request.Colors;
   run.X1 = request.X1;
@@ -36,7 +27,7 @@ void ViewKeyring(Ui& ui, const Settings& settings, PgpEnvironment& env, KeyringS
   run.Extracts = !request.IsSecretRing;
   RunKeyBrowser(ui, settings, env, keys, run);
   // Closed while the ring was read, the list may hold the key being read after them.
-  ClearKeyList(keys.List, stream ? stream->Count() + 1 : count);
+  ClearKeyList(keys.List, stream.Count() + 1);
 }
 
 void ViewKeyringFromMainMenu(Ui& ui, const Settings& settings, PgpEnvironment& env,

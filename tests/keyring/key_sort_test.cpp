@@ -1,6 +1,7 @@
 #include "keyring/key_sort.h"
 
 #include "keyring/keyring_reader.h"
+#include "openpgp/user_id_text.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,19 @@ TEST(SortKeys, UserIdOrderAsTheOriginalWithAndWithoutEqualOnes) {
          return u;
        }},
       {"case variants, equal", [&](KeyNumber i) { return std::string(i % 2 ? "abcdefgh" : "ABCDEFGH") + std::to_string(i / 2 % 50); }},
+      // Names and addresses alike for 16, 32 and more bytes, in any case, some equal, some
+      // ending where others go on with a NUL or a byte above 0x7F.
+      {"alike past the first 32 bytes",
+       [&](KeyNumber i) {
+         static const char* const first[] = {"yusuf w. hoffmann", "Yusuf W. Hoffmann", "tina n. silva"};
+         std::string u = std::string(first[gen() % 3]) + " <" + "yusuf.hoffmann" + std::to_string(gen() % 40);
+         if (gen() % 3) u += "@fidonet.example>";
+         if (gen() % 5 == 0) u += "\0\x81\xFF{"[gen() % 4];
+         (void)i;
+         return u;
+       }},
+      {"distinct, alike past the first 32 bytes",
+       [&](KeyNumber i) { return "Fidonet Sysop of the Bulletin Board " + std::to_string(i * 7919 % 100003); }},
   };
   for (const Case& c : cases) {
     for (int round = 0; round < 5; ++round) {
@@ -186,6 +200,51 @@ TEST(SortKeys, UserIdOrderAsTheOriginalWithAndWithoutEqualOnes) {
       ClearKeyList(list, n);
     }
   }
+}
+
+// The search in the characters typed, against the plain way: every user ID decoded, then
+// compared character by character. User IDs of printable ASCII (compared where they lie)
+// and of UTF-8, code page 437 and control bytes (decoded), texts shorter and longer.
+TEST(FindUserId, AsDecodingEveryUserId) {
+  auto plain = [](const KeyList& list, KeyNumber from, KeyNumber count, std::u32string_view text) -> KeyNumber {
+    auto upper = [](char32_t c) -> char32_t {
+      if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x430 && c <= 0x44F))
+        return c - 32;
+      if (c >= 0x450 && c <= 0x45F) return c - 80;
+      return c;
+    };
+    for (KeyNumber j = from; j <= count; ++j) {
+      const KeyEntry& e = list[j];
+      const std::u32string uid = DecodeUserId(e.RawUserId.empty() ? e.UserId : e.RawUserId, e.Version);
+      if (uid.size() < text.size()) continue;
+      size_t i = 0;
+      while (i < text.size() && upper(uid[i]) == upper(text[i])) ++i;
+      if (i == text.size()) return j;
+    }
+    return 0;
+  };
+  std::mt19937 gen(31);
+  const std::string pieces[] = {"a", "B", "z", " ", "\xC3\xA9", "\xC3\x89", "\xD0\xB6", "\x82", "\x90",
+                                "\x01", "\x7F", "~", "\xE2\x82\xAC", "\xFF"};
+  KeyList list;
+  const KeyNumber n = 3000;
+  for (KeyNumber i = 1; i <= n; ++i) {
+    auto e = std::make_unique<KeyEntry>();
+    const size_t len = gen() % 6;
+    for (size_t k = 0; k < len; ++k) e->UserId += pieces[gen() % 14];
+    e->Version = gen() % 2 ? 4 : 3;
+    if (gen() % 4 == 0) std::swap(e->RawUserId, e->UserId), e->UserId = "shown";
+    list.Put(i, std::move(e));
+  }
+  const std::u32string letters = U"aBz \u00e9\u00c9\u0436\u0416\u00e9\u00c7~\u20ac\u263a\u2302\u00ff";
+  for (int round = 0; round < 400; ++round) {
+    std::u32string text;
+    const size_t len = gen() % 4;
+    for (size_t k = 0; k < len; ++k) text += letters[gen() % letters.size()];
+    const KeyNumber from = 1 + gen() % n;
+    ASSERT_EQ(FindUserId(list, from, n, text), plain(list, from, n, text)) << "round " << round;
+  }
+  ClearKeyList(list, n);
 }
 
 }  // namespace

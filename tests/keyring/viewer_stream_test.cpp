@@ -1,11 +1,15 @@
 // The viewer draws its first rows while the rest of the ring is read: what it shows first
 // and what the keys typed meanwhile do must be what the list read whole gives.
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "keyring/browser_loop.h"
+#include "keyring/keyring_reader.h"
 #include "keyring/keyring_viewer.h"
 
 #include "browser_fixture.h"
+#include "packet_fixtures.h"
 #include "v4_fixtures.h"
 
 namespace wx {
@@ -38,6 +42,8 @@ struct RingCase {
   const char* name;
   const char* file;
   std::function<void(const std::string&)> write;
+  // A setup of both kinds: this PGP 2.x ring is read before the keybox file; nullptr: none.
+  const char* classicFile = nullptr;
 };
 
 class ViewerStreamTest : public test::BrowserFixture, public ::testing::WithParamInterface<RingCase> {
@@ -45,6 +51,11 @@ class ViewerStreamTest : public test::BrowserFixture, public ::testing::WithPara
   ViewerStreamTest() {
     file = dir.File(GetParam().file);
     GetParam().write(file);
+    if (GetParam().classicFile) {
+      classic = dir.File(GetParam().classicFile);
+      WritePgp2Ring(classic);
+    }
+    total = static_cast<KeyNumber>(classic.empty() ? KeyCount : 2 * KeyCount);
     term.OnPresent([this](const ScreenBuffer& s) {
       if (Text(s, Bottom).find("F1\xFAHelp") != std::string::npos) frames.push_back(s);
     });
@@ -60,14 +71,30 @@ class ViewerStreamTest : public test::BrowserFixture, public ::testing::WithPara
   void Streamed() {
     ViewKeyringRequest r;
     r.KeyringName = file;
+    r.ClassicRing = classic;
     r.Colors = BrowserColors::From(colors);
     ViewKeyring(ui, settings, env, keyring, r);
   }
 
+  // The list read whole, file by file: of both kinds the ring's keys, then the keybox's,
+  // each naming its file.
+  KeyNumber ReadWhole(KeyList& list) {
+    if (classic.empty()) return ReadKeyring(file, list, settings.PgpVersion);
+    const KeyNumber first = ReadKeyring(classic, list, settings.PgpVersion);
+    for (KeyNumber n = 1; n <= first; ++n) list[n].Ring = classic;
+    KeyList second;
+    const KeyNumber more = ReadKeyring(file, second, settings.PgpVersion);
+    for (KeyNumber n = 1; n <= more; ++n) {
+      second.Slots()[n - 1]->Ring = file;
+      list.Put(first + n, std::move(second.Slots()[n - 1]));
+    }
+    return first + more;
+  }
+
   // The same viewer over the list read whole before it opens.
   void Whole() {
-    const KeyNumber count = ReadKeyring(file, keyring.List, settings.PgpVersion);
-    ASSERT_EQ(count, static_cast<KeyNumber>(KeyCount));
+    const KeyNumber count = ReadWhole(keyring.List);
+    ASSERT_EQ(count, total);
     BrowserRun run;
     run.Kind = BrowserKind::Viewer;
     run.KeyringName = file;
@@ -93,12 +120,13 @@ class ViewerStreamTest : public test::BrowserFixture, public ::testing::WithPara
     Play({K(key::Esc)});
     streamed ? Streamed() : Whole();
     Outcome out{frames, {}};
-    for (KeyNumber i = 1; i <= KeyCount; ++i)
+    for (KeyNumber i = 1; i <= total; ++i)
       if (keyring.Tags.IsTagged(i)) out.tagged.push_back(i);
     return out;
   }
 
-  std::string file;
+  std::string file, classic;
+  KeyNumber total = 0;
   std::vector<ScreenBuffer> frames;  // those that show the viewer
 };
 
@@ -117,7 +145,7 @@ TEST_P(ViewerStreamTest, FirstScreenIsTheWholeListsFirstScreen) {
     for (int x = y == Bottom ? 18 : 1; x <= ScreenCols; ++x)
       EXPECT_TRUE(first.At(x, y) == reference.At(x, y)) << x << "," << y;
   EXPECT_NE(Text(first, 6).find("Key "), std::string::npos);
-  const std::string count = "[" + IntToStr(KeyCount) + " Keys]";
+  const std::string count = "[" + IntToStr(static_cast<int>(total)) + " Keys]";
   EXPECT_EQ(Text(first, Bottom).find("Keys]"), std::string::npos);
   EXPECT_NE(Text(reference, Bottom).find(count), std::string::npos);
   // Once read, the screen is the whole list's, count and all.
@@ -162,9 +190,69 @@ TEST_P(ViewerStreamTest, EscWhileReadingEmptiesTheList) {
   EXPECT_EQ(Text(frames.front(), Bottom).find("Keys]"), std::string::npos);
 }
 
+// Read in steps of any size, the stream's list is the list read whole, file by file:
+// every key in its place with all it shows, each naming the file it came from.
+TEST_P(ViewerStreamTest, ReadInStepsIsTheListReadWhole) {
+  KeyList whole;
+  ASSERT_EQ(ReadWhole(whole), total);
+  for (const KeyNumber step : {1u, 7u, 4096u, static_cast<KeyNumber>(KeyCount)}) {
+    KeyList list;
+    KeyringStream stream(classic, file, list, settings.PgpVersion);
+    KeyNumber want = 0;
+    while (!stream.ReadUntil(want += step)) {
+      ASSERT_GE(stream.Count(), want);
+      for (KeyNumber n = 1; n <= stream.Count(); ++n) ASSERT_TRUE(list.IsOccupied(n)) << n;
+    }
+    ASSERT_EQ(stream.Count(), total) << step;
+    for (KeyNumber n = 1; n <= total; ++n) {
+      const KeyEntry &a = list[n], &b = whole[n];
+      ASSERT_TRUE(a.UserId == b.UserId && a.KeyId == b.KeyId && a.Created == b.Created &&
+                  a.Bits == b.Bits && a.FilePos == b.FilePos && a.BlockEnd == b.BlockEnd &&
+                  a.Version == b.Version && a.Validity == b.Validity && a.Ring == b.Ring)
+          << "key " << n << ", steps of " << step;
+    }
+    EXPECT_EQ(list.Notice(), whole.Notice());
+    ClearKeyList(list, total);
+  }
+  ClearKeyList(whole, total);
+}
+
+// What the list says of the files of both kinds, read in steps, is what it said when they
+// were read whole one after the other: the keybox's notice when it has one (damaged, not
+// a regular file), else the ring's.
+TEST(BothKindsStream, NoticeOfTheKeyboxElseOfTheRing) {
+  fixtures::TempDir dir;
+  const std::string ring = dir.File("PUBRING.PGP"), fifo = dir.File("fifo"), box = dir.File("pubring.kbx"),
+                    damaged = dir.File("damaged.kbx"), missing = dir.File("missing.kbx");
+  WritePgp2Ring(ring);
+  WriteKeybox(box);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fixtures::Bytes bytes = fixtures::ReadFile(box);
+  bytes.resize(bytes.size() / 2 + 3);  // ends inside a blob
+  fixtures::WriteFile(damaged, bytes);
+  const std::pair<std::string, std::string> cases[] = {
+      {fifo, box}, {ring, damaged}, {fifo, damaged}, {fifo, missing}, {ring, fifo}, {missing, box}};
+  for (const auto& [classic, keybox] : cases) {
+    KeyList first, second;
+    ReadKeyring(classic, first, "2.6.2");
+    ReadKeyring(keybox, second, "2.6.2");
+    const std::string want = second.Notice().empty() ? first.Notice() : second.Notice();
+    KeyList list;
+    KeyringStream stream(classic, keybox, list, "2.6.2");
+    while (!stream.ReadUntil(stream.Count() + 100)) {
+    }
+    EXPECT_EQ(list.Notice(), want) << classic << " " << keybox;
+    EXPECT_EQ(stream.Count(), first.Count() + second.Count()) << classic << " " << keybox;
+    ClearKeyList(first, first.Count());
+    ClearKeyList(second, second.Count());
+    ClearKeyList(list, stream.Count());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rings, ViewerStreamTest,
                          ::testing::Values(RingCase{"Pgp2Ring", "PUBRING.PGP", WritePgp2Ring},
-                                           RingCase{"Keybox", "pubring.kbx", WriteKeybox}),
+                                           RingCase{"Keybox", "pubring.kbx", WriteKeybox},
+                                           RingCase{"BothKinds", "pubring.kbx", WriteKeybox, "PUBRING.PGP"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
