@@ -24,6 +24,22 @@ std::string HexLong(uint32_t l) {
   return HexWord(static_cast<uint16_t>(l >> 16)) + HexWord(static_cast<uint16_t>(l));
 }
 
+std::string HexBytes(std::span<const uint8_t> bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (uint8_t b : bytes) {
+    out += Hex[b >> 4];
+    out += Hex[b & 15];
+  }
+  return out;
+}
+
+std::string HexKeyId(uint64_t id) {
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, id >>= 4) out[static_cast<size_t>(i)] = Hex[id & 15];
+  return out;
+}
+
 std::string IntToStr(int32_t n) { return std::to_string(n); }
 
 std::string UpperCase(std::string_view s) {

@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ CharSet Chars(std::string_view members);
 std::string HexByte(uint8_t b);
 std::string HexWord(uint16_t w);
 std::string HexLong(uint32_t l);
+std::string HexBytes(std::span<const uint8_t> bytes);  // upper-case, two digits a byte
+std::string HexKeyId(uint64_t id);                     // 16 upper-case digits
 std::string IntToStr(int32_t n);
 std::string UpperCase(std::string_view s);  // a-z only; code page 437 letters stay
 std::string LowerCase(std::string_view s);  // A-Z only

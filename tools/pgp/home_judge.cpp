@@ -14,6 +14,7 @@
 #include "openpgp/packet_walk.h"
 #include "openpgp/trust_db.h"
 #include "support/run_time_error.h"
+#include "support/strings.h"
 
 namespace wx::pgp {
 namespace {
@@ -34,21 +35,6 @@ bool TrustDbCurrent(const std::string& path, uint32_t now) {
   return next == 0 || next > now;
 }
 
-std::string Hex(std::span<const uint8_t> bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
-std::string Hex64(uint64_t v) {
-  uint8_t b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
-  return Hex(b);
-}
 
 std::string GpgCurve(uint8_t curve) {
   // gpg's names in field 17 of its listing.
@@ -115,7 +101,7 @@ std::optional<std::string> TableFingerprint(ByteReader& file, const KeyblockSpan
   if (v.size() != 40 || v[5] != 1) return std::nullopt;
   const unsigned keys = v[16] << 8 | v[17], info = v[18] << 8 | v[19];
   if (keys < 1 || info < 28) return std::nullopt;
-  return Hex(v.subspan(20, 20));
+  return HexBytes(v.subspan(20, 20));
 }
 
 // The packets of one keyblock, or nothing when they do not walk whole.
@@ -191,8 +177,8 @@ std::optional<Key> Judge(const PacketWalk& walk, const TrustDb& trust, const std
     return std::nullopt;
   }
   k.Validity = entry->Validity == trust::Ultimate ? 'u' : 'f';
-  k.Keyid = Hex64(primary->KeyId64());
-  k.Fingerprint = Hex(primary->Fingerprint.View());
+  k.Keyid = HexKeyId(primary->KeyId64());
+  k.Fingerprint = HexBytes(primary->Fingerprint.View());
   k.Bits = primary->Bits;
   k.Algorithm = primary->Algorithm;
   k.Curve = primary->Curve ? GpgCurve(primary->Curve) : "";
@@ -201,7 +187,7 @@ std::optional<Key> Judge(const PacketWalk& walk, const TrustDb& trust, const std
   for (const OpenPgpKey& s : subkeys) {
     std::string curve = s.Curve ? GpgCurve(s.Curve) : "";
     if (s.Curve && curve.empty()) return std::nullopt;
-    k.Subkeys.push_back({Hex64(s.KeyId64()), s.Algorithm, curve});
+    k.Subkeys.push_back({HexKeyId(s.KeyId64()), s.Algorithm, curve});
   }
   return k;
 }
@@ -261,8 +247,8 @@ std::optional<std::vector<Key>> JudgedHere(const std::string& home, ByteReader& 
         bool takes = false;
         if (n.Digits) {
           if (!primary || (listed && !listed->ends_with(*n.Digits))) continue;
-          const std::string id = n.Digits->size() == 40 ? Hex(primary->Fingerprint.View())
-                                                         : Hex64(primary->KeyId64());
+          const std::string id = n.Digits->size() == 40 ? HexBytes(primary->Fingerprint.View())
+                                                         : HexKeyId(primary->KeyId64());
           takes = id.ends_with(*n.Digits);
         } else {
           for (std::string_view u : userIds) takes = takes || HoldsWithoutCase(u, n.Upper);

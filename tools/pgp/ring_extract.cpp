@@ -11,6 +11,7 @@
 #include "openpgp/packet_stream.h"
 #include "openpgp/signature_info.h"
 #include "support/open_file.h"
+#include "support/strings.h"
 
 namespace wx::pgp {
 namespace {
@@ -19,23 +20,6 @@ bool IsHex(const std::string& s) {
   return !s.empty() && s.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
 }
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string Hex(std::span<const uint8_t> bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
 
 // A key packet's 64-bit key ID (of a version-2 or -3 key the low bits of its modulus) and,
 // when asked for, its fingerprint if it is of version 4 or later; false for a key not read
@@ -59,7 +43,7 @@ bool KeyNames(std::string_view body, uint64_t& keyId, std::string* fingerprint) 
       ParseOpenPgpKey({reinterpret_cast<const uint8_t*>(body.data()), body.size()}, false, true);
   if (!key) return false;
   keyId = key->KeyId64();
-  if (fingerprint) *fingerprint = Hex(key->Fingerprint.View());
+  if (fingerprint) *fingerprint = HexBytes(key->Fingerprint.View());
   return true;
 }
 
@@ -80,12 +64,12 @@ std::optional<Wanted> ReadPatterns(const std::vector<std::string>& patterns) {
     } else if (p.starts_with("0x") && IsHex(digits) && digits.size() == 16) {
       w.LongIds.push_back(std::stoull(digits, nullptr, 16));
     } else if (p.starts_with("0x") && IsHex(digits) && digits.size() == 40) {
-      w.Fingerprints.push_back(Upper(digits));
+      w.Fingerprints.push_back(UpperCase(digits));
     } else if (p.size() > 1 && p[0] == '*') {
       for (char c : p) {
         if (c < 0x20 || c > 0x7E) return std::nullopt;
       }
-      w.UserIdParts.push_back(Upper(p.substr(1)));
+      w.UserIdParts.push_back(UpperCase(p.substr(1)));
     } else {
       return std::nullopt;
     }
@@ -164,7 +148,7 @@ std::optional<std::string> KeyBlocksNamed(const std::string& path,
     } else if (p.Type == PublicSubkeyPacket && byId && !picked) {
       picked = Names(*wanted, p.Body, failed);
     } else if (p.Type == UserIdPacket && !picked && !wanted->UserIdParts.empty()) {
-      const std::string text = Upper(p.Body);
+      const std::string text = UpperCase(p.Body);
       for (const std::string& part : wanted->UserIdParts)
         picked = picked || text.find(part) != std::string::npos;
     } else if (p.Type == SignaturePacket && p.Body.size() > 2) {

@@ -10,16 +10,10 @@
 #include "openpgp/openpgp_key.h"
 #include "openpgp/packet_walk.h"
 #include "pgp_env.h"
+#include "support/strings.h"
 
 namespace wx::pgp {
 namespace {
-
-std::string Hex64(uint64_t id) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out(16, '0');
-  for (int i = 15; i >= 0; --i, id >>= 4) out[static_cast<size_t>(i)] = digits[id & 15];
-  return out;
-}
 
 // A version-2 or -3 key's ID: the low 64 bits of its RSA modulus.
 std::optional<std::string> OldKeyId(std::string_view body) {
@@ -35,7 +29,7 @@ std::optional<std::string> OldKeyId(std::string_view body) {
   if (bytes < 8 || 10 + bytes > body.size()) return std::nullopt;
   uint64_t id = 0;
   for (size_t i = 10 + bytes - 8; i < 10 + bytes; ++i) id = (id << 8) | static_cast<uint8_t>(body[i]);
-  return Hex64(id);
+  return HexKeyId(id);
 }
 
 struct KeyNames {
@@ -43,15 +37,6 @@ struct KeyNames {
   std::string Fingerprint;  // of a key of version 4 or later; empty for an old one
 };
 
-std::string HexBytes(std::span<const uint8_t> bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (uint8_t b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
 
 std::optional<KeyNames> KeyIdOf(const Packet& p) {
   if (p.Body.empty()) return std::nullopt;
@@ -65,7 +50,7 @@ std::optional<KeyNames> KeyIdOf(const Packet& p) {
   std::span<const uint8_t> body(reinterpret_cast<const uint8_t*>(p.Body.data()), p.Body.size());
   std::optional<OpenPgpKey> key = ParseOpenPgpKey(body, secret, true);
   if (!key) return std::nullopt;
-  return KeyNames{Hex64(key->KeyId64()), HexBytes(key->Fingerprint.View())};
+  return KeyNames{HexKeyId(key->KeyId64()), HexBytes(key->Fingerprint.View())};
 }
 
 bool IsKeyPacket(int type) {
