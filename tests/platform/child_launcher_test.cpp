@@ -255,11 +255,12 @@ TEST_F(ChildLauncherTest, TheChildStartsInASessionOfItsOwnWithCleanSignals) {
   sigemptyset(&usr1);
   sigaddset(&usr1, SIGUSR1);
   ASSERT_EQ(sigprocmask(SIG_BLOCK, &usr1, &oldMask), 0);
-  // The shell's own state, read from /proc before it runs anything.
+  // The shell's own state, read from /proc by the shell itself before it starts
+  // anything (a shell waiting for a command it started blocks every signal meanwhile).
   const std::string script =
       "exec 3>'" + report + "'; read -r stat < /proc/$$/stat; "
-      "grep -E '^Sig(Ign|Blk)' /proc/$$/status >&3; echo \"$stat\" >&3; "
-      "tty >&3";
+      "while read -r line; do case $line in SigBlk*|SigIgn*) echo \"$line\" >&3;; esac; "
+      "done < /proc/$$/status; echo \"$stat\" >&3; tty >&3";
   const ChildResult r = RunChild("/bin/sh", {"-c", script}, screen, terminal);
   sigprocmask(SIG_SETMASK, &oldMask, nullptr);
   sigaction(SIGPIPE, &oldPipe, nullptr);
