@@ -71,6 +71,24 @@ def keygen_keys(directory, keys, extra_args=()):
     return {n: json.loads(line) for n, line in zip(names, out.splitlines())}
 
 
+def forge_certification(ring, keyid, by):
+    """Adds to the PGP 2.x ring a copy of the self-signature of key keyid (16 hex digits)
+    that names key by as its signer: it claims by's certification but does not verify."""
+    with open(ring, "rb") as f:
+        data = f.read()
+    own = bytes.fromhex(keyid)
+    # The key ID ends the modulus too; the signature's comes after CTB 0x89, two length
+    # bytes, version, length 5, class and time.
+    at = data.index(own)
+    while data[at - 10] != 0x89 or data[at - 7] != 3:
+        at = data.index(own, at + 1)
+    at -= 10
+    end = at + 3 + int.from_bytes(data[at + 1:at + 3], "big")
+    forged = data[at:end].replace(own, bytes.fromhex(by))
+    with open(ring, "wb") as f:
+        f.write(data[:end] + forged + data[end:])
+
+
 def sha(path):
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
@@ -1119,22 +1137,8 @@ class Gpg1TrustTest(PgpCase):
         self.assertNotIn("WARNING", out)
 
     def test_a_forged_certification_does_not_make_a_key_valid(self):
-        # A copy of Carol's self-signature that names Alice's key ID as its signer: it
-        # claims Alice's certification but does not verify.
-        ring = self.ring("pubring.pgp")
-        with open(ring, "rb") as f:
-            data = f.read()
-        carol = bytes.fromhex(self.keys["carol"]["keyid64"])
-        # Her key ID ends her modulus too; the signature's comes after CTB 0x89, two length
-        # bytes, version, length 5, class and time.
-        at = data.index(carol)
-        while data[at - 10] != 0x89 or data[at - 7] != 3:
-            at = data.index(carol, at + 1)
-        at -= 10
-        end = at + 3 + int.from_bytes(data[at + 1:at + 3], "big")
-        forged = data[at:end].replace(carol, bytes.fromhex(self.keys["alice"]["keyid64"]))
-        with open(ring, "wb") as f:
-            f.write(data[:end] + forged + data[end:])
+        forge_certification(self.ring("pubring.pgp"), self.keys["carol"]["keyid64"],
+                            self.keys["alice"]["keyid64"])
         code, out = self.pgp("-ea", "WENDAX.TMP", "-o", "c", "+batchmode", "Carol")
         self.assertEqual(code, 52, out)
         self.assertIn(self.WARNING % CAROL, out)

@@ -76,7 +76,7 @@ class Pgp2StatusTest(pgp_test.PgpCase, StatusRows):
         keys = [dict(pgp_test.KEYS["alice"], name="alice"),
                 dict(pgp_test.KEYS["carol"], name="carol", uid_trust=[0x00]),
                 dict(pgp_test.KEYS["eve"], name="eve", secret=False, uid_trust=[0x03])]
-        pgp_test.keygen_keys(self.pgppath, keys)
+        self.keyinfo = pgp_test.keygen_keys(self.pgppath, keys)
         # The signers' own rings: the same keys, each with its secret part, and Frank.
         self.signers = os.path.join(self.dir, "signers")
         os.mkdir(self.signers)
@@ -134,6 +134,12 @@ class Pgp2StatusTest(pgp_test.PgpCase, StatusRows):
         code, out = self.pgp("-ks", "Carol", "+force")
         self.assertEqual(code, 0, out)
         self.assertAgrees("carol.asc", "GOODSIG", ["GOODSIG"], valid=True, user=pgp_test.CAROL)
+
+    def test_a_forged_certification_does_not_make_the_signer_valid(self):
+        self.sign("Carol", "carol")
+        pgp_test.forge_certification(self.ring("pubring.pgp"), self.keyinfo["carol"]["keyid64"],
+                                     self.keyinfo["alice"]["keyid64"])
+        self.assertAgrees("carol.asc", "GOODSIG", ["GOODSIG"], valid=False, user=pgp_test.CAROL)
 
     def test_an_encrypted_message_is_no_signed_block_and_asks_nothing(self):
         code, out = self.pgp("-sea", "WENDAX.TMP", "-o", "enc", "-u", "Alice", "Alice")
