@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/child_signals.h"
+
 extern char** environ;
 
 namespace wx {
@@ -37,13 +39,7 @@ int StatusOf(int waitStatus) {
                                           int out) {
   const pid_t pid = vfork();
   if (pid == 0) {
-    // Ignored signals and the signal mask survive exec; the child gets a clean set.
-    for (int sig = 1; sig < NSIG; ++sig) {
-      if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    CleanSignalsForExec();  // ignored signals and the mask survive exec
     setsid();  // no controlling terminal: nothing it runs can take ours
     dup2(null, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/child_signals.h"
 #include "platform/vterm_screen.h"
 
 extern char** environ;
@@ -96,13 +97,7 @@ std::vector<char*> PointersOf(std::vector<std::string>& strings) {
 
 // In the child, which shares our memory until exec: only system calls, then exec.
 [[noreturn]] void ExecChild(const char* path, char* const argv[], char* const envp[], int errorFd) {
-  // Ignored signals and the signal mask survive exec; the child gets a clean set.
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
-  }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  CleanSignalsForExec();  // ignored signals and the mask survive exec
   execve(path, argv, envp);
   const int err = errno;
   [[maybe_unused]] ssize_t n = write(errorFd, &err, sizeof err);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -255,6 +256,13 @@ TEST_F(ChildLauncherTest, TheChildStartsInASessionOfItsOwnWithCleanSignals) {
   sigemptyset(&usr1);
   sigaddset(&usr1, SIGUSR1);
   ASSERT_EQ(sigprocmask(SIG_BLOCK, &usr1, &oldMask), 0);
+  // The C library's own signal 32, ignored as a parent started through posix_spawn (a
+  // make) hands it on; only the kernel's sigaction sets it.
+  struct {
+    uintptr_t handler, flags, restorer;
+    uint64_t mask;
+  } kernelIgnore{reinterpret_cast<uintptr_t>(SIG_IGN), 0, 0, 0}, kernelOld{};
+  ASSERT_EQ(syscall(SYS_rt_sigaction, 32, &kernelIgnore, &kernelOld, sizeof(uint64_t)), 0);
   // The shell's own state, read from /proc by the shell itself before it starts
   // anything (a shell waiting for a command it started blocks every signal meanwhile).
   const std::string script =
@@ -262,6 +270,7 @@ TEST_F(ChildLauncherTest, TheChildStartsInASessionOfItsOwnWithCleanSignals) {
       "while read -r line; do case $line in SigBlk*|SigIgn*) echo \"$line\" >&3;; esac; "
       "done < /proc/$$/status; echo \"$stat\" >&3; tty >&3";
   const ChildResult r = RunChild("/bin/sh", {"-c", script}, screen, terminal);
+  syscall(SYS_rt_sigaction, 32, &kernelOld, nullptr, sizeof(uint64_t));
   sigprocmask(SIG_SETMASK, &oldMask, nullptr);
   sigaction(SIGPIPE, &oldPipe, nullptr);
   ASSERT_EQ(r.Status, 0);
