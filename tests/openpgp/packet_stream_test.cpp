@@ -9,16 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "testutil/bytes.h"
 #include "testutil/temp_dir.h"
 
 namespace wx {
 namespace {
 
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s += static_cast<char>(b);
-  return s;
-}
+using testutil::Bytes;
 
 TEST(PacketStream, GivesWhatTheWalkInMemoryGives) {
   testutil::TempDir dir;

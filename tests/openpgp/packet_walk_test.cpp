@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "testutil/bytes.h"
+
 namespace wx {
 namespace {
 
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s += static_cast<char>(b);
-  return s;
-}
+using testutil::Bytes;
 
 TEST(WalkPackets, HeadersOfBothFormats) {
   struct Case {
